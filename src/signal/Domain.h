@@ -1,0 +1,102 @@
+#pragma once
+// Named signal containers: a time domain of equally long sample channels and
+// a frequency domain of spectra of one transform length. Each is shown by at
+// most one chart, which it tells about changes (IDomainChart).
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+#include "signal/DomainChannel.h"
+#include "signal/DomainChart.h"
+
+class TDomain : public TPersistent {
+public:
+  TDomain(const TDomain&) = delete;
+  TDomain& operator=(const TDomain&) = delete;
+  ~TDomain() override;
+
+  IDomainChart* Chart() const { return FChart; }
+  // Called by a chart that links this container. Same chart: nothing.
+  virtual void AttachChart(IDomainChart* Chart);
+  // Called by a chart that stops showing this container.
+  void DetachChart(const IDomainChart* Chart);
+
+  bool Locked() const { return FLockCount > 0; }
+  std::function<void(TDomain* Sender)> OnDataCountChanged;
+
+  virtual TDomainChannels& BaseChannels() = 0;
+
+protected:
+  TDomain() = default;
+  IDomainChart* FChart = nullptr;
+
+private:
+  int32_t FLockCount = 0;
+};
+
+class TTimeDomain : public TDomain {
+public:
+  TTimeDomain() : FChannels(this) {}
+  ~TTimeDomain() override;
+  const char* ClassName() const override { return "TTimeDomain"; }
+
+  TTimeDomainChannels& Channels() { return FChannels; }
+  const TTimeDomainChannels& Channels() const { return FChannels; }
+  void SetChannels(const TTimeDomainChannels& Value) { FChannels.Assign(Value); }
+  TDomainChannels& BaseChannels() override { return FChannels; }
+
+  // Samples in every channel. Safe to read from any thread; written by one
+  // thread at a time.
+  uint32_t MaximumTime() const { return FMaximumTime.load(std::memory_order_acquire); }
+  void SetMaximumTime(uint32_t Value);
+
+  // Reserves storage for Capacity samples in every channel, so that later
+  // growth up to it moves no storage and allocates nothing. Call only while no
+  // other thread uses the container.
+  void Reserve(uint32_t Capacity);
+
+  bool IsImpulseResponse() const { return FIsImpulseResponse; }
+  void SetIsImpulseResponse(bool Value) { FIsImpulseResponse = Value; }
+  int32_t PlayPosition() const { return FPlayPosition; }
+  void SetPlayPosition(int32_t Value);
+
+  void AttachChart(IDomainChart* Chart) override;
+  void Assign(const TPersistent& Source) override;
+
+private:
+  TTimeDomainChannels FChannels;
+  std::atomic<uint32_t> FMaximumTime{0};
+  bool FIsImpulseResponse = false;
+  int32_t FPlayPosition = 0;
+};
+
+class TFrequencyDomain : public TDomain {
+public:
+  TFrequencyDomain() : FChannels(this) {}
+  ~TFrequencyDomain() override;
+  const char* ClassName() const override { return "TFrequencyDomain"; }
+
+  TFrequencyDomainChannels& Channels() { return FChannels; }
+  const TFrequencyDomainChannels& Channels() const { return FChannels; }
+  void SetChannels(const TFrequencyDomainChannels& Value) { FChannels.Assign(Value); }
+  TDomainChannels& BaseChannels() override { return FChannels; }
+
+  double Samplerate() const { return FSamplerate; }
+  double SamplerateReciprocal() const { return FSamplerateReciprocal; }
+  void SetSamplerate(double Value);
+
+  uint32_t FFTSize() const { return FFFTSize; }
+  uint32_t HalfFFTSize() const { return FHalfFFTSize; }
+  double FFTSizeReciprocal() const { return FFFTSizeReciprocal; }
+  void SetFFTSize(uint32_t Value);
+
+  void Assign(const TPersistent& Source) override;
+
+private:
+  TFrequencyDomainChannels FChannels;
+  double FSamplerate = 44100.0;
+  double FSamplerateReciprocal = 1.0 / 44100.0;
+  uint32_t FFFTSize = 0;
+  uint32_t FHalfFFTSize = 0;
+  double FFFTSizeReciprocal = 0.0;
+};

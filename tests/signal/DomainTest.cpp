@@ -1,0 +1,285 @@
+#include "signal/Domain.h"
+
+#include <memory>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "signal/RecordingChart.h"
+
+using ::testing::ElementsAre;
+
+namespace {
+void Fill(TTimeDomain& domain, uint32_t length, int channels) {
+  domain.SetMaximumTime(length);
+  for (int i = 0; i < channels; ++i)
+    domain.Channels().Add();
+}
+} // namespace
+
+TEST(TimeDomain, SameLengthChangesNothing) {
+  TTimeDomain domain;
+  domain.SetMaximumTime(4);
+  domain.Channels().Add().ChannelData = {1, 2, 3, 4};
+  TRecordingChart chart;
+  domain.AttachChart(&chart);
+  chart.Calls.clear();
+  domain.SetMaximumTime(4);
+  EXPECT_TRUE(chart.Calls.empty());
+}
+
+TEST(TimeDomain, ResizingKeepsSamplesAndTellsTheChart) {
+  TTimeDomain domain;
+  domain.SetMaximumTime(4);
+  domain.Channels().Add().ChannelData = {1, 2, 3, 4};
+  domain.Channels().Add().ChannelData = {5, 6, 7, 8};
+  TRecordingChart chart;
+  domain.AttachChart(&chart);
+  EXPECT_THAT(chart.Calls, ElementsAre("attached 4"));
+  chart.Calls.clear();
+
+  domain.SetMaximumTime(6);
+  EXPECT_EQ(domain.Channels().Items(0).ChannelData, (TSingleArray{1, 2, 3, 4, 0, 0}));
+  EXPECT_EQ(domain.Channels().Items(1).ChannelData, (TSingleArray{5, 6, 7, 8, 0, 0}));
+  // Each resized channel asks for a redraw, then the length reaches the axis.
+  EXPECT_THAT(chart.Calls, ElementsAre("redraw", "redraw", "length 6"));
+
+  domain.SetMaximumTime(2);
+  EXPECT_EQ(domain.Channels().Items(0).ChannelData, (TSingleArray{1, 2}));
+  EXPECT_EQ(domain.Channels().Items(1).ChannelData, (TSingleArray{5, 6}));
+}
+
+TEST(TimeDomain, NewChannelTakesTheContainerLength) {
+  TTimeDomain domain;
+  domain.SetMaximumTime(8192);
+  auto& channel = domain.Channels().Add();
+  EXPECT_EQ(channel.ChannelData.size(), 8192u);
+  EXPECT_EQ(channel.DisplayName(), "TTimeDomainChannel");
+  EXPECT_TRUE(channel.Visible());
+}
+
+TEST(TimeDomain, ReservedGrowthMovesNoStorage) {
+  TTimeDomain domain;
+  domain.Channels().Add();
+  domain.Reserve(1000);
+  domain.SetMaximumTime(10);
+  const float* before = domain.Channels().Items(0).ChannelData.data();
+  domain.SetMaximumTime(1000);
+  EXPECT_EQ(domain.Channels().Items(0).ChannelData.data(), before);
+}
+
+TEST(DomainChannel, ColoursByIndex) {
+  TTimeDomain domain;
+  const TColor32 expected[] = {0xC0FF0000, 0xC00000FF, 0xC0007F7F, 0xC07F007F, 0xC07F7F00,
+                               0xC07F7FFF, 0xC0007FFF, 0xC0FF007F, 0x00000000, 0x00000000};
+  for (TColor32 colour : expected)
+    EXPECT_EQ(domain.Channels().Add().Color32(), colour);
+  EXPECT_EQ(domain.Channels().Items(0).Alpha(), 192);
+  EXPECT_EQ(domain.Channels().Items(0).Color(), 0x0000FF); // red as 0x00BBGGRR
+}
+
+TEST(DomainChannel, InsertedChannelColouredByPreviousCount) {
+  TTimeDomain domain;
+  domain.Channels().Add();
+  auto& inserted = domain.Channels().Insert(0);
+  EXPECT_EQ(inserted.Index(), 0);
+  EXPECT_EQ(inserted.Color32(), 0xC00000FFu); // the colour of index 1
+  EXPECT_EQ(domain.Channels().Items(1).Color32(), 0xC0FF0000u);
+}
+
+TEST(DomainChannel, NotificationsOfColourAlphaAndVisibility) {
+  TTimeDomain domain;
+  auto& channel = domain.Channels().Add();
+  TRecordingChart chart;
+  domain.AttachChart(&chart);
+  chart.Calls.clear();
+
+  channel.SetAlpha(10);
+  EXPECT_EQ(channel.Color32(), 0x0AFF0000u);
+  channel.SetVisible(true);
+  EXPECT_TRUE(chart.Calls.empty());
+
+  channel.SetVisible(false);
+  EXPECT_THAT(chart.Calls, ElementsAre("redraw"));
+
+  // A new colour keeps the alpha. The comparison includes alpha, so even the
+  // same colour notifies while alpha is not 255.
+  chart.Calls.clear();
+  channel.SetColor(0x00FF00); // green, 0x00BBGGRR
+  EXPECT_EQ(channel.Color32(), 0x0A00FF00u);
+  channel.SetColor(0x00FF00);
+  EXPECT_EQ(chart.Calls.size(), 2u);
+
+  channel.SetAlpha(255);
+  chart.Calls.clear();
+  channel.SetColor(0x00FF00);
+  EXPECT_TRUE(chart.Calls.empty());
+
+  channel.SetColor(SystemColor::clBtnShadow);
+  EXPECT_EQ(channel.Color32(), 0xFF808080u);
+}
+
+TEST(DomainChannel, ResizeNotifiesOnlyOnChange) {
+  TTimeDomain domain;
+  domain.SetMaximumTime(4);
+  auto& channel = domain.Channels().Add();
+  TRecordingChart chart;
+  domain.AttachChart(&chart);
+  chart.Calls.clear();
+  channel.Resize(4);
+  EXPECT_TRUE(chart.Calls.empty());
+  channel.Resize(5);
+  EXPECT_THAT(chart.Calls, ElementsAre("redraw"));
+}
+
+TEST(DomainChannel, AssignCopiesNameVisibilityColourAndData) {
+  TTimeDomain source;
+  Fill(source, 3, 1);
+  auto& from = source.Channels().Items(0);
+  from.ChannelData = {1, 2, 3};
+  from.SetDisplayName("Sweep");
+  from.SetVisible(false);
+  from.SetColor(0x00FF00);
+
+  TTimeDomain target;
+  Fill(target, 5, 2);
+  auto& to = target.Channels().Items(1); // blue, alpha 0xC0
+  to.SetAlpha(0x40);
+  to.Assign(from);
+  EXPECT_EQ(to.DisplayName(), "Sweep");
+  EXPECT_FALSE(to.Visible());
+  EXPECT_EQ(to.Color32(), 0x4000FF00u); // own alpha kept
+  EXPECT_EQ(to.ChannelData, (TSingleArray{1, 2, 3, 0, 0}));
+}
+
+TEST(DomainChannel, CopyChannelAndCopyFrom) {
+  TTimeDomain domain;
+  Fill(domain, 3, 2);
+  domain.Channels().Items(0).ChannelData = {1, 2, 3};
+  domain.Channels().Items(1).CopyChannel(0);
+  EXPECT_EQ(domain.Channels().Items(1).ChannelData, (TSingleArray{1, 2, 3}));
+
+  TTimeDomain other;
+  Fill(other, 2, 1);
+  other.Channels().Items(0).ChannelData = {9, 8};
+  domain.Channels().Items(1).CopyFrom(other.Channels().Items(0));
+  EXPECT_EQ(domain.Channels().Items(1).ChannelData, (TSingleArray{9, 8, 0}));
+}
+
+TEST(TimeDomain, AssignCopiesLengthAndChannels) {
+  TTimeDomain source;
+  Fill(source, 3, 2);
+  source.Channels().Items(1).ChannelData = {4, 5, 6};
+  source.Channels().Items(1).SetDisplayName("second");
+  TTimeDomain target;
+  Fill(target, 10, 1);
+  target.Assign(source);
+  EXPECT_EQ(target.MaximumTime(), 3u);
+  ASSERT_EQ(target.Channels().Count(), 2);
+  EXPECT_EQ(target.Channels().Items(1).ChannelData, (TSingleArray{4, 5, 6}));
+  EXPECT_EQ(target.Channels().Items(1).DisplayName(), "second");
+}
+
+TEST(TimeDomain, AssignFromAnotherClassFails) {
+  TTimeDomain time;
+  TFrequencyDomain frequency;
+  EXPECT_THROW(time.Assign(frequency), EConvertError);
+  frequency.SetFFTSize(8);
+  frequency.Assign(time); // ignored
+  EXPECT_EQ(frequency.FFTSize(), 8u);
+  // A channel cannot be assigned to a container.
+  TTimeDomain other;
+  Fill(other, 2, 1);
+  EXPECT_THROW(time.Assign(other.Channels().Items(0)), EConvertError);
+}
+
+TEST(TimeDomain, ChartLearnsOfDestruction) {
+  TRecordingChart chart;
+  const TDomain* address = nullptr;
+  {
+    TTimeDomain domain;
+    domain.AttachChart(&chart);
+    address = &domain;
+  }
+  EXPECT_EQ(chart.Destroyed, address);
+}
+
+TEST(TimeDomain, AttachSameChartTwiceAndDetach) {
+  TTimeDomain domain;
+  TRecordingChart chart;
+  domain.AttachChart(&chart);
+  domain.AttachChart(&chart);
+  EXPECT_EQ(chart.Calls.size(), 1u);
+  domain.DetachChart(&chart);
+  EXPECT_EQ(domain.Chart(), nullptr);
+}
+
+TEST(FrequencyDomain, FFTSizeSizesChannelsAndTellsTheChart) {
+  TFrequencyDomain domain;
+  auto& channel = domain.Channels().Add();
+  EXPECT_EQ(channel.Spectrum.size(), 0u);
+  EXPECT_EQ(channel.Magnitude.size(), 1u);
+  TRecordingChart chart;
+  domain.AttachChart(&chart);
+  EXPECT_TRUE(chart.Calls.empty()); // a frequency container only stores the link
+
+  domain.SetFFTSize(8);
+  EXPECT_EQ(channel.Spectrum.size(), 8u);
+  EXPECT_EQ(channel.Magnitude.size(), 5u);
+  EXPECT_EQ(domain.HalfFFTSize(), 4u);
+  EXPECT_EQ(domain.FFTSizeReciprocal(), 0.125);
+  EXPECT_EQ(chart.Calls.back(), "lowest 5512.500000");
+
+  domain.SetFFTSize(0);
+  EXPECT_EQ(channel.Spectrum.size(), 0u);
+  EXPECT_EQ(channel.Magnitude.size(), 1u);
+  EXPECT_EQ(domain.FFTSizeReciprocal(), 1.0);
+  EXPECT_EQ(chart.Calls.back(), "lowest 44100.000000");
+}
+
+TEST(FrequencyDomain, ChannelAddedAtSize8192) {
+  TFrequencyDomain domain;
+  domain.SetFFTSize(8192);
+  auto& channel = domain.Channels().Add();
+  EXPECT_EQ(channel.Spectrum.size(), 8192u);
+  EXPECT_EQ(channel.Magnitude.size(), 4097u);
+  EXPECT_EQ(channel.DisplayName(), "TFrequencyDomainChannel");
+}
+
+TEST(FrequencyDomain, SamplerateAndReciprocal) {
+  TFrequencyDomain domain;
+  TRecordingChart chart;
+  domain.AttachChart(&chart);
+  domain.SetSamplerate(44100);
+  EXPECT_TRUE(chart.Calls.empty());
+  domain.SetSamplerate(48000);
+  EXPECT_EQ(domain.SamplerateReciprocal(), 1.0 / 48000);
+  EXPECT_THAT(chart.Calls, ElementsAre("rate 48000.000000"));
+}
+
+TEST(FrequencyDomain, AssignCopiesSizeRateAndSpectra) {
+  TFrequencyDomain source;
+  source.SetFFTSize(4);
+  source.SetSamplerate(96000);
+  auto& from = source.Channels().Add();
+  from.Spectrum = {1, 2, 3, 4};
+  from.Magnitude = {5, 6, 7};
+  from.PhaseMode = 2;
+  TFrequencyDomain target;
+  target.Assign(source);
+  EXPECT_EQ(target.FFTSize(), 4u);
+  EXPECT_EQ(target.Samplerate(), 96000);
+  ASSERT_EQ(target.Channels().Count(), 1);
+  const auto& to = target.Channels().Items(0);
+  EXPECT_EQ(to.Spectrum, (TDoubleArray{1, 2, 3, 4}));
+  EXPECT_EQ(to.Magnitude, (TDoubleArray{5, 6, 7}));
+  EXPECT_EQ(to.PhaseMode, 2);
+}
+
+TEST(DomainChannels, DeleteOutOfRangeFails) {
+  TTimeDomain domain;
+  Fill(domain, 1, 1);
+  EXPECT_THROW(domain.Channels().Delete(1), std::out_of_range);
+  domain.Channels().Delete(0);
+  EXPECT_EQ(domain.Channels().Count(), 0);
+}
