@@ -22,7 +22,7 @@ TEST(TimeDomain, SameLengthChangesNothing) {
   domain.SetMaximumTime(4);
   domain.Channels().Add().ChannelData = {1, 2, 3, 4};
   TRecordingChart chart;
-  domain.AttachChart(&chart);
+  chart.Show(domain);
   chart.Calls.clear();
   domain.SetMaximumTime(4);
   EXPECT_TRUE(chart.Calls.empty());
@@ -34,7 +34,7 @@ TEST(TimeDomain, ResizingKeepsSamplesAndTellsTheChart) {
   domain.Channels().Add().ChannelData = {1, 2, 3, 4};
   domain.Channels().Add().ChannelData = {5, 6, 7, 8};
   TRecordingChart chart;
-  domain.AttachChart(&chart);
+  chart.Show(domain);
   EXPECT_THAT(chart.Calls, ElementsAre("attached 4"));
   chart.Calls.clear();
 
@@ -91,7 +91,7 @@ TEST(DomainChannel, NotificationsOfColourAlphaAndVisibility) {
   TTimeDomain domain;
   auto& channel = domain.Channels().Add();
   TRecordingChart chart;
-  domain.AttachChart(&chart);
+  chart.Show(domain);
   chart.Calls.clear();
 
   channel.SetAlpha(10);
@@ -124,7 +124,7 @@ TEST(DomainChannel, ResizeNotifiesOnlyOnChange) {
   domain.SetMaximumTime(4);
   auto& channel = domain.Channels().Add();
   TRecordingChart chart;
-  domain.AttachChart(&chart);
+  chart.Show(domain);
   chart.Calls.clear();
   channel.Resize(4);
   EXPECT_TRUE(chart.Calls.empty());
@@ -198,7 +198,7 @@ TEST(TimeDomain, ChartLearnsOfDestruction) {
   const TDomain* address = nullptr;
   {
     TTimeDomain domain;
-    domain.AttachChart(&chart);
+    chart.Show(domain);
     address = &domain;
   }
   EXPECT_EQ(chart.Destroyed, address);
@@ -207,8 +207,8 @@ TEST(TimeDomain, ChartLearnsOfDestruction) {
 TEST(TimeDomain, AttachSameChartTwiceAndDetach) {
   TTimeDomain domain;
   TRecordingChart chart;
-  domain.AttachChart(&chart);
-  domain.AttachChart(&chart);
+  chart.Show(domain);
+  chart.Show(domain);
   EXPECT_EQ(chart.Calls.size(), 1u);
   domain.DetachChart(&chart);
   EXPECT_EQ(domain.Chart(), nullptr);
@@ -220,7 +220,7 @@ TEST(FrequencyDomain, FFTSizeSizesChannelsAndTellsTheChart) {
   EXPECT_EQ(channel.Spectrum.size(), 0u);
   EXPECT_EQ(channel.Magnitude.size(), 1u);
   TRecordingChart chart;
-  domain.AttachChart(&chart);
+  chart.Show(domain);
   EXPECT_TRUE(chart.Calls.empty()); // a frequency container only stores the link
 
   domain.SetFFTSize(8);
@@ -249,7 +249,7 @@ TEST(FrequencyDomain, ChannelAddedAtSize8192) {
 TEST(FrequencyDomain, SamplerateAndReciprocal) {
   TFrequencyDomain domain;
   TRecordingChart chart;
-  domain.AttachChart(&chart);
+  chart.Show(domain);
   domain.SetSamplerate(44100);
   EXPECT_TRUE(chart.Calls.empty());
   domain.SetSamplerate(48000);

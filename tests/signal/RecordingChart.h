@@ -4,12 +4,22 @@
 #include <string>
 #include <vector>
 
-#include "signal/DomainChart.h"
+#include "signal/Domain.h"
 
 class TRecordingChart : public IDomainChart {
 public:
   std::vector<std::string> Calls;
   const TDomain* Destroyed = nullptr;
+
+  // Links a container the way a chart does, and unlinks it when the chart
+  // goes first.
+  void Show(TDomain& Domain) {
+    FShown = &Domain;
+    Domain.AttachChart(this);
+  }
+  ~TRecordingChart() override {
+    if (FShown) FShown->DetachChart(this);
+  }
 
   void TimeDomainAttached(uint32_t MaximumTime) override {
     Calls.push_back("attached " + std::to_string(MaximumTime));
@@ -24,5 +34,11 @@ public:
     Calls.push_back("rate " + std::to_string(SampleRate));
   }
   void Redraw() override { Calls.push_back("redraw"); }
-  void DomainDestroyed(const TDomain* Domain) override { Destroyed = Domain; }
+  void DomainDestroyed(const TDomain* Domain) override {
+    Destroyed = Domain;
+    if (Domain == FShown) FShown = nullptr;
+  }
+
+private:
+  TDomain* FShown = nullptr;
 };
