@@ -20,6 +20,6 @@ std::optional<TFileChoice> RunFileDialog(QWidget* Parent, const TFileDialogReque
     dialog.selectNameFilter(filters[Request.FilterIndex - 1]);
   if (!Request.Directory.isEmpty()) dialog.setDirectory(Request.Directory);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return TFileChoice{dialog.selectedFiles().front(),
-                     static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1};
+  const int chosen = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+  return TFileChoice{dialog.selectedFiles().front(), chosen > 0 ? chosen : Request.FilterIndex};
 }

@@ -178,10 +178,10 @@ void TFmMain::CBSizeChange() {
   FACSweep->Invalidate();
   UpdateGoButton();
   // Long excitations allow fewer repetitions: size index + repetitions stays
-  // within the item count.
+  // within the item count. A typed size that is no item is not coupled.
   const int count = CBSize->count();
   const int index = CBSizeIndex();
-  if (index > count - SEReps->value()) SEReps->setValue(count - index);
+  if (index >= 0 && index > count - SEReps->value()) SEReps->setValue(count - index);
 }
 
 void TFmMain::GenerateExcitation() {
@@ -213,7 +213,8 @@ void TFmMain::SERepsChange() {
   FEngine->Settings().SEReps = SEReps->value();
   FSettings.WriteInteger(kProgram, "Repetitions", SEReps->value());
   const int count = CBSize->count();
-  if (CBSizeIndex() > count - SEReps->value()) {
+  const int index = CBSizeIndex();
+  if (index >= 0 && index > count - SEReps->value()) {
     SelectSize(count - SEReps->value());
     CBSizeChange();
   }
@@ -242,18 +243,25 @@ void TFmMain::EdExFileChange() {
   FACSweep->Invalidate();
 }
 
+TFileDialogRequest TFmMain::FileRequest(bool Save) const {
+  return {Save, QString::fromStdString(FSettings.ReadString(kProgram, "Initial Directory", "")),
+          FSettings.ReadInteger(kProgram, "File Type", 1)};
+}
+
+void TFmMain::RememberFolder(const QString& Path) {
+  FSettings.WriteString(kProgram, "Initial Directory",
+                        QFileInfo(Path).absolutePath().toStdString());
+}
+
 void TFmMain::BtExFileClick() {
-  const auto choice = FileDialog(
-      {false, QString::fromStdString(FSettings.ReadString(kProgram, "Initial Directory", "")),
-       FSettings.ReadInteger(kProgram, "File Type", 1)});
+  const auto choice = FileDialog(FileRequest(false));
   if (!choice) return;
   {
     const QSignalBlocker blocker(EdExFile);
     EdExFile->setText(choice->Path);
   }
   EdExFileChange();
-  FSettings.WriteString(kProgram, "Initial Directory",
-                        QFileInfo(choice->Path).absolutePath().toStdString());
+  RememberFolder(choice->Path);
 }
 
 void TFmMain::ACSweepDblClick() {
@@ -298,25 +306,19 @@ void TFmMain::FE_GearChange() {
 }
 
 void TFmMain::BtSelectClick() {
-  const auto choice = FileDialog(
-      {true, QString::fromStdString(FSettings.ReadString(kProgram, "Initial Directory", "")),
-       FSettings.ReadInteger(kProgram, "File Type", 1)});
+  const auto choice = FileDialog(FileRequest(true));
   if (!choice) return;
   if (FResultFile) ApplyFileType(*FResultFile, choice->FilterIndex);
   FE_Result->setText(choice->Path);
-  FSettings.WriteString(kProgram, "Initial Directory",
-                        QFileInfo(choice->Path).absolutePath().toStdString());
+  RememberFolder(choice->Path);
   FSettings.WriteInteger(kProgram, "File Type", choice->FilterIndex);
 }
 
 void TFmMain::BtGearClick() {
-  const auto choice = FileDialog(
-      {false, QString::fromStdString(FSettings.ReadString(kProgram, "Initial Directory", "")),
-       FSettings.ReadInteger(kProgram, "File Type", 1)});
+  const auto choice = FileDialog(FileRequest(false));
   if (!choice) return;
   FE_Gear->setText(choice->Path);
-  FSettings.WriteString(kProgram, "Initial Directory",
-                        QFileInfo(choice->Path).absolutePath().toStdString());
+  RememberFolder(choice->Path);
 }
 
 void TFmMain::BtASIOClick() {

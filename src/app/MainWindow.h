@@ -143,6 +143,9 @@ private:
   void SelectSize(int Index);
   void GenerateExcitation();
   void FollowSampleRate();
+  // The file dialogs start in "Initial Directory" with the "File Type" filter.
+  TFileDialogRequest FileRequest(bool Save) const;
+  void RememberFolder(const QString& Path);
   double HostSampleRate() const;
   std::string Text(const QLineEdit* Edit) const;
   // Runs a handler; an error it raises goes to ErrorBox.
