@@ -136,6 +136,10 @@ void TFmMain::FormDestroy() {
   FSettings.WriteBool(kProgram, "Minimum Phase Transform", CPMinimumPhase->isChecked());
   FTimeDomain.SetMaximumTime(0);
   FResultFile.reset();
+  // The controls outlive the engine and the containers by a moment; nothing
+  // they signal while they go may reach the handlers.
+  for (QObject* child : findChildren<QObject*>())
+    child->blockSignals(true);
 }
 
 // --- excitation ----------------------------------------------------------------

@@ -68,6 +68,32 @@ private slots:
     QVERIFY(rig.Errors.isEmpty());
   }
 
+  void hintsShowAfterASecondForTwoAndAHalf() {
+    TRateHost host;
+    TWindowRig rig(host);
+    TFmMain& window = rig.Open();
+    int hints = 0;
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
+      if (widget->toolTip().isEmpty()) continue;
+      ++hints;
+      QVERIFY2(widget->toolTipDuration() == 2500, qPrintable(widget->objectName()));
+      QVERIFY2(widget->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, widget) == 1000,
+               qPrintable(widget->objectName()));
+    }
+    QCOMPARE(hints, 13);
+  }
+
+  void doubleClickResetsTheExcitationChart() {
+    TRateHost host;
+    TWindowRig rig(host);
+    TFmMain& window = rig.Open();
+    rig.ChooseSize("8192");
+    window.ACSweep().SetTimeRange(100, 300);
+    QTest::mouseDClick(window.ACSweep().Widget(), Qt::LeftButton);
+    QCOMPARE(window.ACSweep().TimeLower(), 0u);
+    QCOMPARE(window.ACSweep().TimeUpper(), 8192u);
+  }
+
   // The start button needs a size, a result name and the device settings.
   void goButtonNeedsSizeNameAndDevice_data() {
     QTest::addColumn<bool>("size");
