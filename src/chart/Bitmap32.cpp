@@ -1,10 +1,10 @@
 #include "chart/Bitmap32.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include <QPainter>
-#include <QPen>
 
 TBitmap32::TBitmap32() = default;
 
@@ -151,7 +151,6 @@ QPainter& TBitmap32::Painter() {
   if (!FPainter) {
     FPainter = std::make_unique<QPainter>(&FImage);
     FPainter->setRenderHint(QPainter::Antialiasing, true);
-    FPenSet = false;
   }
   return *FPainter;
 }
@@ -169,19 +168,50 @@ QPainter& TBitmap32::Canvas() {
 
 void TBitmap32::LineXS(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, TColor32 Color) {
   if (!FBits) return;
-  QPainter& p = Painter();
-  if (!FPenSet || FPenColor != Color) {
-    QPen pen(QColor::fromRgba(Color));
-    pen.setCosmetic(true);
-    pen.setWidthF(1.0);
-    pen.setCapStyle(Qt::FlatCap);
-    p.setPen(pen);
-    FPenColor = Color;
-    FPenSet = true;
-  }
-  // Qt's pixel centres lie at +0.5; ours at the integers.
   constexpr double kUnit = 1.0 / 65536.0;
-  p.drawLine(QLineF(X1 * kUnit + 0.5, Y1 * kUnit + 0.5, X2 * kUnit + 0.5, Y2 * kUnit + 0.5));
+  double x1 = X1 * kUnit, y1 = Y1 * kUnit, x2 = X2 * kUnit, y2 = Y2 * kUnit;
+  // Walk the major axis; "u" runs along it, "v" across.
+  const bool steep = std::fabs(y2 - y1) > std::fabs(x2 - x1);
+  if (steep) {
+    std::swap(x1, y1);
+    std::swap(x2, y2);
+  }
+  if (x1 > x2) {
+    std::swap(x1, x2);
+    std::swap(y1, y2);
+  }
+  const double gradient = x2 == x1 ? 0 : (y2 - y1) / (x2 - x1);
+  const uint32_t alpha = Color >> 24, rgb = Color & 0x00FFFFFFu;
+  const int64_t uSize = steep ? FHeight : FWidth, vSize = steep ? FWidth : FHeight;
+  auto plot = [&](int64_t U, int64_t V, double Coverage) {
+    if (U < 0 || V < 0 || U >= uSize || V >= vSize) return;
+    const auto a = static_cast<uint32_t>(alpha * Coverage + 0.5);
+    if (a == 0) return;
+    TColor32& p = steep ? FBits[U * FWidth + V] : FBits[V * FWidth + U];
+    p = Blend(rgb | a << 24, p);
+  };
+  auto frac = [](double X) { return X - std::floor(X); };
+  // Both across-positions of a column, weighted by how much of it is covered.
+  auto column = [&](int64_t U, double V, double Share) {
+    const double v = std::floor(V);
+    plot(U, static_cast<int64_t>(v), (1 - (V - v)) * Share);
+    plot(U, static_cast<int64_t>(v) + 1, (V - v) * Share);
+  };
+  const double u1 = std::floor(x1 + 0.5), u2 = std::floor(x2 + 0.5);
+  if (u2 < -1 || u1 > static_cast<double>(uSize)) return;
+  const double v1 = y1 + gradient * (u1 - x1), v2 = y2 + gradient * (u2 - x2);
+  if (u1 == u2) {
+    column(static_cast<int64_t>(u1), (v1 + v2) / 2, x2 - x1);
+    return;
+  }
+  column(static_cast<int64_t>(u1), v1, 1 - frac(x1 + 0.5));
+  column(static_cast<int64_t>(u2), v2, frac(x2 + 0.5));
+  // Far-off ends: only the columns that can land inside are walked.
+  const double first = std::max(u1 + 1, -1.0);
+  const double last = std::min(u2 - 1, static_cast<double>(uSize));
+  double v = v1 + gradient * (first - u1);
+  for (double u = first; u <= last; u += 1, v += gradient)
+    column(static_cast<int64_t>(u), v, 1);
 }
 
 const QFontMetrics& TBitmap32::Metrics() {
@@ -205,7 +235,6 @@ void TBitmap32::DrawText(int32_t X, int32_t Y, const std::string& Text, bool Ant
   p.setFont(FFont.ToQFont(Antialiased));
   p.setRenderHint(QPainter::TextAntialiasing, Antialiased);
   p.setPen(QColor::fromRgba(Color));
-  FPenSet = false;
   p.drawText(QPointF(X, Y + Metrics().ascent()), QString::fromStdString(Text));
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // A 32-bit ARGB bitmap (0xAARRGGBB per pixel) over a QImage, with the drawing
 // operations the charts use. Spans, rectangles and single pixels are blended
-// by our own routines (Blend.h); anti-aliased lines and text are QPainter's.
+// by our own routines (Blend.h), and so are the anti-aliased lines (Wu's
+// coverage, which keeps a polyline's joints from doubling); text is QPainter's.
 // Rectangles exclude their right and bottom edges; spans include both ends.
 // The "S" operations clip to the bitmap, the others expect coordinates
 // inside it.
@@ -81,7 +82,10 @@ public:
   void FrameRectTS(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, TColor32 Color);
 
   // Anti-aliased one-pixel line between end points in 16.16 fixed point,
-  // clipped to the bitmap. Integer coordinates are pixel centres.
+  // clipped to the bitmap (only the part inside is walked). Integer
+  // coordinates are pixel centres; each end pixel gets only the share of its
+  // column that the line covers, so that a polyline's joints are not blended
+  // at full strength twice.
   void LineXS(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, TColor32 Color);
 
   // Text with its cell's top-left corner at (X, Y): plain (no anti-aliasing,
@@ -113,8 +117,6 @@ private:
   TFont FFont;
   std::optional<QFontMetrics> FMetrics;
   mutable std::unique_ptr<QPainter> FPainter;
-  TColor32 FPenColor = 0;
-  bool FPenSet = false;
   int32_t FUpdateCount = 0;
   bool FChanged = false;
 };

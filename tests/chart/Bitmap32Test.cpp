@@ -126,6 +126,29 @@ TEST_F(Bitmap, AntiAliasedLinesLieOnPixelCentres) {
   EXPECT_EQ(B.Pixel(0, 2), kBlack);
 }
 
+TEST_F(Bitmap, SteepLinesAndJoints) {
+  // A vertical line on column 5 lights that column only, fully inside.
+  B.LineXS(5 << 16, 1 << 16, 5 << 16, 8 << 16, kWhite);
+  for (int y = 2; y < 8; ++y)
+    EXPECT_EQ(B.Pixel(5, y), kWhite) << y;
+  for (const auto& [x, y] : Lit())
+    EXPECT_EQ(x, 5) << y;
+  // Two segments meeting at (8, 4): each gives the joint half its coverage.
+  B.Clear(kBlack);
+  B.LineXS(2 << 16, 4 << 16, 8 << 16, 4 << 16, kWhite);
+  B.LineXS(8 << 16, 4 << 16, 15 << 16, 4 << 16, kWhite);
+  const TColor32 half = BlendReg(kHalfWhite, kBlack);
+  EXPECT_EQ(B.Pixel(8, 4), BlendReg(kHalfWhite, half));
+  EXPECT_EQ(B.Pixel(2, 4), half);
+  EXPECT_EQ(B.Pixel(7, 4), kWhite);
+  // A 45-degree line through pixel centres: one full pixel per column.
+  B.Clear(kBlack);
+  B.LineXS(1 << 16, 1 << 16, 7 << 16, 7 << 16, kWhite);
+  for (int i = 2; i < 7; ++i)
+    EXPECT_EQ(B.Pixel(i, i), kWhite) << i;
+  EXPECT_EQ(Lit().size(), 7u);
+}
+
 TEST(BitmapText, PlainAndAntiAliasedGlyphsInTheirCell) {
   TBitmap32 b;
   b.SetSize(120, 40);
