@@ -24,22 +24,26 @@ TAudioChart::~TAudioChart() {
   FFrequencyDomain.store(nullptr);
 }
 
+namespace {
+// Unlinks the chart from the container it showed and links it to Value.
+template <typename Domain>
+bool Relink(std::atomic<Domain*>& Field, Domain* Value, IDomainChart* Chart) {
+  Domain* old = Field.load(std::memory_order_acquire);
+  if (Value == old) return false;
+  if (old) old->DetachChart(Chart);
+  Field.store(Value, std::memory_order_release);
+  if (Value) Value->AttachChart(Chart);
+  return Value != nullptr;
+}
+} // namespace
+
 void TAudioChart::SetTimeDomain(TTimeDomain* Value) {
-  TTimeDomain* old = TimeDomain();
-  if (Value == old) return;
-  if (old) old->DetachChart(this);
-  FTimeDomain.store(Value, std::memory_order_release);
-  if (!Value) return;
-  Value->AttachChart(this);
-  ApplyDomainChanges();
+  // The container handed over its length: take it now.
+  if (Relink(FTimeDomain, Value, this)) ApplyDomainChanges();
 }
 
 void TAudioChart::SetFrequencyDomain(TFrequencyDomain* Value) {
-  TFrequencyDomain* old = FrequencyDomain();
-  if (Value == old) return;
-  if (old) old->DetachChart(this);
-  FFrequencyDomain.store(Value, std::memory_order_release);
-  if (Value) Value->AttachChart(this);
+  Relink(FFrequencyDomain, Value, this);
 }
 
 // --- The hand-over from the containers -----------------------------------------

@@ -14,6 +14,18 @@ double PowerOf(double Sample) {
 }
 
 namespace {
+// A curve with one value per pixel column: segments from column to column.
+template <typename ValueAt>
+void DrawPerPixel(TBitmap32& Bitmap, const TPlotGeometry& G, TColor32 Color, ValueAt Value) {
+  double previous = Value(0);
+  for (int32_t u = 0; u + 1 < G.PlotWidth; ++u) {
+    const double next = Value(u + 1);
+    Bitmap.LineXS(ToFixed(G.PlotLeft + u), ToFixed(G.ValueToY(previous)),
+                  ToFixed(G.PlotLeft + u + 1), ToFixed(G.ValueToY(next)), Color);
+    previous = next;
+  }
+}
+
 // Band-limited reconstruction between the samples, one value per pixel
 // column, then a square on every sample.
 void DrawReconstruction(TBitmap32& Bitmap, const TPlotGeometry& G, const TTimeCurve& Curve,
@@ -32,13 +44,7 @@ void DrawReconstruction(TBitmap32& Bitmap, const TPlotGeometry& G, const TTimeCu
     }
     return sum;
   };
-  double previous = value(0);
-  for (int32_t u = 0; u + 1 < G.PlotWidth; ++u) {
-    const double next = value(u + 1);
-    Bitmap.LineXS(ToFixed(G.PlotLeft + u), ToFixed(G.ValueToY(previous)),
-                  ToFixed(G.PlotLeft + u + 1), ToFixed(G.ValueToY(next)), Curve.Color);
-    previous = next;
-  }
+  DrawPerPixel(Bitmap, G, Curve.Color, value);
   const int32_t w = static_cast<int32_t>(Round(std::log10(b) - 0.4)) + 1;
   for (uint32_t k = G.TimeLower; k < End; ++k) {
     const int32_t cx = RoundPixel(G.SampleToX(k));
@@ -140,11 +146,5 @@ void DrawTimeMagnitude(TBitmap32& Bitmap, const TPlotGeometry& G, const TTimeCur
     }
     return 10 * std::log10(std::fabs(Scratch[0] + 1e-20 + 2 * sum));
   };
-  double previous = level(0);
-  for (int32_t u = 0; u + 1 < G.PlotWidth; ++u) {
-    const double next = level(u + 1);
-    Bitmap.LineXS(ToFixed(G.PlotLeft + u), ToFixed(G.ValueToY(previous)),
-                  ToFixed(G.PlotLeft + u + 1), ToFixed(G.ValueToY(next)), Curve.Color);
-    previous = next;
-  }
+  DrawPerPixel(Bitmap, G, Curve.Color, level);
 }

@@ -29,6 +29,12 @@ double CarriedPhase(const TPackedSpectrum& Spectrum, double Start, uint32_t Last
   return r;
 }
 
+void PlainPhases(const TPackedSpectrum& Spectrum, uint32_t First, uint32_t Last,
+                 std::vector<double>& Out) {
+  for (uint32_t k = First; k < Last; ++k)
+    Out[k - First] = Spectrum.Phase(k);
+}
+
 // From bin First + 1 on: the step from the running phase r to each bin's
 // phase unwrapped against it; r follows.
 void PhaseSteps(const TPackedSpectrum& Spectrum, double R, uint32_t First, uint32_t Last,
@@ -46,8 +52,7 @@ void CompletePhaseValues(const TPackedSpectrum& Spectrum, uint8_t PhaseMode, uin
   Out.resize(Last > First ? Last - First : 0);
   if (Out.empty()) return;
   if (PhaseMode == 0) {
-    for (uint32_t k = First; k < Last; ++k)
-      Out[k - First] = Spectrum.Phase(k);
+    PlainPhases(Spectrum, First, Last, Out);
     return;
   }
   const double r = CarriedPhase(Spectrum, Spectrum.Phase(First), First);
@@ -83,8 +88,7 @@ void FastPhaseValues(const TPackedSpectrum& Spectrum, uint8_t PhaseMode, uint32_
   Out.resize(Last > First ? Last - First : 0);
   if (Out.empty()) return;
   if (PhaseMode == 0) {
-    for (uint32_t k = First; k < Last; ++k)
-      Out[k - First] = Spectrum.Phase(k);
+    PlainPhases(Spectrum, First, Last, Out);
     return;
   }
   double r = CarriedPhase(Spectrum, 0, First);
