@@ -185,27 +185,28 @@ void TBitmap32::LineXS(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, TColor32 
   const int64_t uSize = steep ? FHeight : FWidth, vSize = steep ? FWidth : FHeight;
   auto plot = [&](int64_t U, int64_t V, double Coverage) {
     if (U < 0 || V < 0 || U >= uSize || V >= vSize) return;
-    const auto a = static_cast<uint32_t>(alpha * Coverage + 0.5);
+    const auto a = static_cast<uint32_t>(std::nearbyint(alpha * Coverage));
     if (a == 0) return;
     TColor32& p = steep ? FBits[U * FWidth + V] : FBits[V * FWidth + U];
     p = Blend(rgb | a << 24, p);
   };
-  auto frac = [](double X) { return X - std::floor(X); };
   // Both across-positions of a column, weighted by how much of it is covered.
   auto column = [&](int64_t U, double V, double Share) {
     const double v = std::floor(V);
     plot(U, static_cast<int64_t>(v), (1 - (V - v)) * Share);
     plot(U, static_cast<int64_t>(v) + 1, (V - v) * Share);
   };
-  const double u1 = std::floor(x1 + 0.5), u2 = std::floor(x2 + 0.5);
+  // The end columns (nearest, ties to even) and the share of each that the
+  // line covers: from the end point to the column's far edge.
+  const double u1 = std::nearbyint(x1), u2 = std::nearbyint(x2);
   if (u2 < -1 || u1 > static_cast<double>(uSize)) return;
   const double v1 = y1 + gradient * (u1 - x1), v2 = y2 + gradient * (u2 - x2);
   if (u1 == u2) {
     column(static_cast<int64_t>(u1), (v1 + v2) / 2, x2 - x1);
     return;
   }
-  column(static_cast<int64_t>(u1), v1, 1 - frac(x1 + 0.5));
-  column(static_cast<int64_t>(u2), v2, frac(x2 + 0.5));
+  column(static_cast<int64_t>(u1), v1, std::clamp(u1 + 0.5 - x1, 0.0, 1.0));
+  column(static_cast<int64_t>(u2), v2, std::clamp(x2 - (u2 - 0.5), 0.0, 1.0));
   // Far-off ends: only the columns that can land inside are walked.
   const double first = std::max(u1 + 1, -1.0);
   const double last = std::min(u2 - 1, static_cast<double>(uSize));

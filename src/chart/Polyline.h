@@ -29,7 +29,7 @@ public:
   ~TPolyline() { Finish(); }
 
   void Add(double X, double Key) {
-    const double column = std::floor(X + 0.5);
+    const double column = std::nearbyint(X);
     const TVertex p{X, Key, FCount++};
     if (!FOpen || column != FColumn) {
       Flush();
