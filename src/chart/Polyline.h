@@ -29,8 +29,11 @@ public:
   ~TPolyline() { Finish(); }
 
   void Add(double X, double Key) {
-    const double column = std::nearbyint(X);
     const TVertex p{X, Key, FCount++};
+    // Strictly inside the open column needs no rounding; on an edge or
+    // beyond, the column is X rounded (ties to even).
+    const bool inside = FOpen && X > FColumn - 0.5 && X < FColumn + 0.5;
+    const double column = inside ? FColumn : std::nearbyint(X);
     if (!FOpen || column != FColumn) {
       Flush();
       FOpen = true;
