@@ -48,6 +48,24 @@ std::vector<double> Inverse(const std::vector<T>& F) {
   return out;
 }
 
+// Packed spectrum of x in extended precision: the oracle for 64-bit stages.
+template <typename T>
+std::vector<double> ForwardExtended(const std::vector<T>& x) {
+  const int n = static_cast<int>(x.size());
+  std::vector<long double> in(x.begin(), x.end());
+  std::vector<std::complex<long double>> out(n / 2 + 1);
+  fftwl_plan plan = fftwl_plan_dft_r2c_1d(
+      n, in.data(), reinterpret_cast<fftwl_complex*>(out.data()), FFTW_ESTIMATE);
+  fftwl_execute(plan);
+  fftwl_destroy_plan(plan);
+  std::vector<double> packed(n);
+  for (int k = 0; k <= n / 2; ++k)
+    packed[k] = static_cast<double>(out[k].real());
+  for (int k = 1; k < n / 2; ++k)
+    packed[n / 2 + k] = -static_cast<double>(out[k].imag());
+  return packed;
+}
+
 template <typename T>
 std::vector<T> RandomBlock(int64_t N, uint32_t Seed) {
   std::mt19937 engine(Seed);
