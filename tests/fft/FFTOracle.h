@@ -95,4 +95,13 @@ inline double ErrorBound(double Epsilon, int32_t N) {
   return 1.5 * Epsilon * (std::log2(static_cast<double>(N)) + 1.0);
 }
 
+// Every length 2^0 ... 2^16 and one long one.
+inline std::vector<int32_t> TestedLengths() {
+  std::vector<int32_t> lengths;
+  for (int32_t n = 1; n <= 65536; n *= 2)
+    lengths.push_back(n);
+  lengths.push_back(1 << 20);
+  return lengths;
+}
+
 } // namespace FFTOracle

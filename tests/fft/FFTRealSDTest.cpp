@@ -38,15 +38,7 @@ TEST_P(FFTRealSDVsFFTW, InverseMatchesIn32Bits) {
             FFTOracle::ErrorBound(kFloatEps, n));
 }
 
-std::vector<int32_t> TestedLengths() {
-  std::vector<int32_t> lengths;
-  for (int32_t n = 1; n <= 65536; n *= 2)
-    lengths.push_back(n);
-  lengths.push_back(1 << 20);
-  return lengths;
-}
-
-INSTANTIATE_TEST_SUITE_P(Lengths, FFTRealSDVsFFTW, testing::ValuesIn(TestedLengths()),
+INSTANTIATE_TEST_SUITE_P(Lengths, FFTRealSDVsFFTW, testing::ValuesIn(FFTOracle::TestedLengths()),
                          [](const auto& info) { return "N" + std::to_string(info.param); });
 
 // The 64-bit result rounds to what the 32-bit transform gives, within the

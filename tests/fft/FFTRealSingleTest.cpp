@@ -94,15 +94,8 @@ TEST_P(FFTRealSingleVsFFTW, InverseOfForwardIsNTimesTheSignal) {
   EXPECT_LE(FFTOracle::RelativeError(y, scaled), 2 * FFTOracle::ErrorBound(kFloatEps, n));
 }
 
-std::vector<int32_t> TestedLengths() {
-  std::vector<int32_t> lengths;
-  for (int32_t n = 1; n <= 65536; n *= 2)
-    lengths.push_back(n);
-  lengths.push_back(1 << 20);
-  return lengths;
-}
-
-INSTANTIATE_TEST_SUITE_P(Lengths, FFTRealSingleVsFFTW, testing::ValuesIn(TestedLengths()),
+INSTANTIATE_TEST_SUITE_P(Lengths, FFTRealSingleVsFFTW,
+                         testing::ValuesIn(FFTOracle::TestedLengths()),
                          [](const auto& info) { return "N" + std::to_string(info.param); });
 
 TEST(FFTRealSingle, SixteenPointRoundTripIsSixteenTimesTheSignal) {
