@@ -128,16 +128,16 @@ TEST(WaveWriteHeader, Mono16BitBytesAsTheTableSays) {
   TScratchDir dir;
   const std::vector<uint8_t> bytes =
       WriteMono(dir, 16, TSampleEncoding::seLinear, {0.5f, -1.0f, 1.5f});
-  const std::vector<uint8_t> expected = {
-      'R',  'I',  'F',  'F', 42, 0, 0, 0, 'W',  'A',  'V', 'E',
-      'f',  'm',  't',  ' ', 16, 0, 0, 0, 1,    0,    1,   0, // PCM, mono
-      0x44, 0xAC, 0,    0,                                    // 44100 Hz
-      0x88, 0x58, 0x01, 0,                                    // 88200 bytes per second
-      2,    0,    16,   0,                                    // block align 2, 16 bits
-      'd',  'a',  't',  'a', 6,  0, 0, 0, 0x00, 0x40, // 0.5 * 32767 = 16383.5 rounds to the even
+  const std::vector<uint8_t> expected = {'R', 'I', 'F', 'F', 42, 0, 0, 0, 'W', 'A', 'V', 'E', 'f',
+                                         'm', 't', ' ', 16, 0, 0, 0, 1, 0, 1, 0, // PCM, mono
+                                         0x44, 0xAC, 0, 0,                       // 44100 Hz
+                                         0x88, 0x58, 0x01, 0, // 88200 bytes per second
+                                         2, 0, 16, 0,         // block align 2, 16 bits
+                                         'd', 'a', 't', 'a', 6, 0, 0, 0, 0x00,
+                                         0x40,        // 0.5 * 32767 = 16383.5 rounds to the even
                                                       // 16384
-      0x01, 0x80,                                     // -1.0 gives -32767
-      0xFF, 0x7F};                                    // 1.5 saturates at 32767
+                                         0x01, 0x80,  // -1.0 gives -32767
+                                         0xFF, 0x7F}; // 1.5 saturates at 32767
   EXPECT_EQ(bytes, expected); // 44 + 2n bytes, 36 + 2n at offset 4, 2n at offset 40
 }
 
@@ -207,14 +207,13 @@ TEST(WaveWriteHeader, ThreeChannelsUseTheStandardExtensibleForm) {
   const std::vector<uint8_t> b = ReadFileBytes(path);
   ASSERT_EQ(b.size(), 68u + 12);
   const std::vector<uint8_t> format(b.begin() + 12, b.begin() + 60);
-  const std::vector<uint8_t>
-      expected = {'f',  'm',  't', ' ',  40,   0, 0,    0,  0xFE, 0xFF, 3, 0,    0x40,
-                  0x1F, 0,    0,   0x00, 0x77, 1, 0,    12, 0,    32,   0, // block align, container
-                                                                           // bits
-                  22,   0,    32,  0, // extension size, valid bits
-                  7,    0,    0,   0, // front left, right, centre
-                  3,    0,    0,   0,    0,    0, 0x10, 0,  0x80, 0,    0, 0xAA, 0,
-                  0x38, 0x9B, 0x71}; // IEEE float GUID
+  const std::vector<uint8_t> expected = {
+      'f', 'm', 't', ' ', 40, 0, 0, 0, 0xFE, 0xFF, 3, 0, 0x40, 0x1F, 0, 0, 0x00, 0x77, 1, 0, 12, 0,
+      32, 0,        // block align, container
+                    // bits
+      22, 0, 32, 0, // extension size, valid bits
+      7, 0, 0, 0,   // front left, right, centre
+      3, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71}; // IEEE float GUID
   EXPECT_EQ(format, expected);
   EXPECT_EQ(std::string(b.begin() + 60, b.begin() + 64), "data");
   EXPECT_EQ(ReadWithSndfile(path).Format & SF_FORMAT_SUBMASK, SF_FORMAT_FLOAT);
