@@ -62,11 +62,13 @@ void TFinishStep::Deconvolve() {
   if (CBNormalize) {
     FView.SetStatus("Normalizing...");
     float peak = 0.0f;
-    for (float v : ir.ChannelData) peak = std::max(peak, std::fabs(v));
+    for (float v : ir.ChannelData)
+      peak = std::max(peak, std::fabs(v));
     // An all-zero response stays zero.
     if (peak > 0.0f) {
       const float factor = DecibelToAmplitude(-0.1f) / peak;
-      for (float& v : ir.ChannelData) v *= factor;
+      for (float& v : ir.ChannelData)
+        v *= factor;
     }
   }
   ir.SetVisible(true);
@@ -89,7 +91,8 @@ bool TFinishStep::ReadGear(std::span<float> GearBlock, int32_t Frames) {
       const int32_t count = std::min(kChunk, frames - done);
       FGearFile->ReadSamples(buffer.data(), count * channels);
       for (int32_t j = 0; j < count; ++j)
-        GearBlock[static_cast<std::size_t>(done + j)] = buffer[static_cast<std::size_t>(j) * channels];
+        GearBlock[static_cast<std::size_t>(done + j)] =
+            buffer[static_cast<std::size_t>(j) * channels];
       done += count;
     }
     FGearFile->Close();

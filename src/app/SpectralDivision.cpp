@@ -15,7 +15,9 @@ int32_t DeconvolutionLength(int64_t E, int64_t R) {
 }
 
 namespace {
-inline float Finite(float Value) { return std::isfinite(Value) ? Value : 0.0f; }
+inline float Finite(float Value) {
+  return std::isfinite(Value) ? Value : 0.0f;
+}
 } // namespace
 
 void DivideSpectra(std::span<float> Y, std::span<const float> X) {
@@ -33,8 +35,10 @@ void DivideSpectra(std::span<float> Y, std::span<const float> X) {
       Y[h + k] = 0.0f;
       continue;
     }
-    const auto re = static_cast<float>((static_cast<double>(a) * c + static_cast<double>(b) * d) / den);
-    const auto im = static_cast<float>((static_cast<double>(b) * c - static_cast<double>(a) * d) / den);
+    const auto re =
+        static_cast<float>((static_cast<double>(a) * c + static_cast<double>(b) * d) / den);
+    const auto im =
+        static_cast<float>((static_cast<double>(b) * c - static_cast<double>(a) * d) / den);
     if (std::isfinite(re) && std::isfinite(im)) {
       Y[k] = re;
       Y[h + k] = im;
