@@ -57,6 +57,9 @@ void TMeasurementEngine::StartMeasurement() {
                             "check the device settings.");
 
   const uint32_t e = FSweepTime.MaximumTime();
+  if (e == 0)
+    throw EMeasurementError(
+        "The excitation is empty: choose a size or an excitation file before measuring.");
   FTotalLatency = FHost.InputLatency() + FHost.OutputLatency() +
                   FSettings.AdditionalLatency.load(std::memory_order_relaxed);
 

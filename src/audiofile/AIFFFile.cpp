@@ -1,0 +1,196 @@
+#include "audiofile/AIFFFile.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "audiofile/AudioFileError.h"
+#include "audiofile/ByteOrder.h"
+#include "audiofile/ChunkReader.h"
+#include "audiofile/PcmCodec.h"
+
+namespace {
+constexpr int64_t kHeaderSize = 54;
+
+constexpr TChunkName kForm = ChunkName("FORM"), kAiff = ChunkName("AIFF"),
+                     kComm = ChunkName("COMM"), kSsnd = ChunkName("SSND");
+constexpr TChunkName kSkipped[] = {ChunkName("AESD"), ChunkName("minf"), ChunkName("regn"),
+                                   ChunkName("umid"), ChunkName("elm1"), ChunkName("ovwf"),
+                                   ChunkName("APPL"), ChunkName("COMT"), ChunkName("MIDI"),
+                                   ChunkName("MARK"), ChunkName("INST")};
+
+TPcmLayout Layout(int BytesPerSample, int Channels) {
+  TPcmLayout layout;
+  layout.Kind = TPcmKind::pkSigned;
+  layout.BytesPerSample = BytesPerSample;
+  layout.Channels = Channels;
+  layout.BigEndian = true;
+  layout.WriteFullScale = std::ldexp(1.0, 8 * BytesPerSample - 1) - 1;
+  layout.ReadScale = 1.0 / layout.WriteFullScale;
+  return layout;
+}
+} // namespace
+
+const TAudioFileClass& TAIFFFile::ClassType() {
+  static const TAudioFileClass type{"TAIFFFile", &TAudioFile::ClassType(),
+                                    &CreateAudioFile<TAIFFFile>};
+  return type;
+}
+
+TAIFFFile::~TAIFFFile() {
+  CloseQuietly();
+}
+
+double TAIFFFile::SampleRate() const {
+  return ExtendedToDouble(FRate);
+}
+
+void TAIFFFile::SetBitsPerSample(int32_t Value) {
+  if (FState != TAudioFileState::fsClosed || Value < 0 || Value > INT16_MAX) return;
+  FSampleSize = static_cast<int16_t>(Value);
+  FBytesPerSample = (Value + 7) / 8;
+}
+
+void TAIFFFile::SetChannels(int32_t Value) {
+  if (FState != TAudioFileState::fsClosed || Value == FChannels || Value < 0 || Value > INT16_MAX)
+    return;
+  FChannels = static_cast<int16_t>(Value);
+}
+
+void TAIFFFile::SetSampleRate(double Value) {
+  if (FState != TAudioFileState::fsClosed || Value == SampleRate()) return;
+  DoubleToExtended(std::isfinite(Value) ? std::nearbyint(Value) : 0.0, FRate);
+}
+
+void TAIFFFile::SetSampleFrames(int32_t Value) {
+  if (FState != TAudioFileState::fsClosed) return;
+  FSampleFrames = Value;
+  FFrames = static_cast<uint32_t>(std::max(Value, 0));
+}
+
+void TAIFFFile::SetEncoding(TSampleEncoding Value) {
+  if (FState != TAudioFileState::fsClosed) return;
+  if (Value != TSampleEncoding::seLinear) throw EAudioFileError("Invalid Encoding for AIFF Files!");
+}
+
+void TAIFFFile::ParseHeader(TStream& s) {
+  ReadFormHeader(s, kForm, kAiff, "FORM Chunk not found", "No AIFF Format", FFormatValid);
+  bool haveCommon = false, haveSound = false;
+  const auto known = [](const TChunkName& Id) {
+    return CompareChunkIdentifier(Id, kComm) || CompareChunkIdentifier(Id, kSsnd) ||
+           MatchesAny(Id, kSkipped);
+  };
+  ForEachChunk(s, true, known, [&](const TChunkHeader& c) {
+    if (CompareChunkIdentifier(c.Id, kComm)) {
+      haveCommon = true;
+      uint8_t common[18] = {};
+      s.Read(common, std::min<size_t>(c.Size, sizeof common));
+      FChannels = static_cast<int16_t>(LoadBE16(common));
+      FFrames = LoadBE32(common + 2);
+      FSampleSize = static_cast<int16_t>(LoadBE16(common + 6));
+      std::copy_n(common + 8, 10, FRate);
+      FBytesPerSample = FSampleSize > 0 ? (FSampleSize + 7) / 8 : 0;
+    } else if (CompareChunkIdentifier(c.Id, kSsnd)) {
+      haveSound = true;
+      FSoundPosition = c.Body;
+      FSoundEnd = c.Body + c.Size;
+      uint8_t fields[8] = {};
+      s.Read(fields, sizeof fields);
+      FSoundOffset = LoadBE32(fields);
+      FSoundBlockSize = LoadBE32(fields + 4);
+    }
+    return true;
+  });
+  if (!haveCommon) throw EAudioFileError("No Format Description!");
+  if (!haveSound) throw EAudioFileError("No DATA found!");
+}
+
+void TAIFFFile::OpenRead() {
+  if (FState != TAudioFileState::fsClosed) {
+    FState = TAudioFileState::fsReading;
+    return;
+  }
+  TStream& s = StreamForReading();
+  ParseHeader(s);
+  if (FChannels < 1)
+    throw EAudioFileError("Invalid AIFF format: the file declares " + std::to_string(FChannels) +
+                          " channels.");
+  if (FSampleSize < 1 || FSampleSize > 32)
+    throw EAudioFileError("Unsupported AIFF format: " + std::to_string(FSampleSize) +
+                          "-bit samples (1 to 32 bits are read).");
+  const double rate = SampleRate();
+  if (!std::isfinite(rate) || rate < 0)
+    throw EAudioFileError("Invalid AIFF format: the sample rate is not a positive number.");
+  const int64_t frameBytes = int64_t(FBytesPerSample) * FChannels;
+  const int64_t first = FSoundPosition + 8 + FSoundOffset;
+  const int64_t declared = int64_t(FFrames) * frameBytes;
+  int64_t present = std::min({declared, FSoundEnd - first, s.Size() - first, int64_t{INT32_MAX}});
+  present = std::max<int64_t>(present, 0);
+  present -= present % frameBytes;
+  FDataSize = static_cast<int32_t>(present);
+  FSampleFrames = static_cast<int32_t>(present / frameBytes);
+  FCodec = std::make_unique<TPcmCodec>(TDataRegion{&s, first, present},
+                                       Layout(FBytesPerSample, FChannels));
+  s.Seek(first);
+  FState = TAudioFileState::fsReading;
+}
+
+void TAIFFFile::OpenWrite() {
+  if (FState != TAudioFileState::fsClosed) Close();
+  if (FChannels < 1) throw EAudioFileError("Cannot write an AIFF file with 0 channels.");
+  if (FSampleSize < 1 || FSampleSize > 32)
+    throw EAudioFileError("Cannot write " + std::to_string(FSampleSize) +
+                          "-bit AIFF files (1 to 32 bits).");
+  if (!(SampleRate() > 0))
+    throw EAudioFileError("Cannot write an AIFF file with a sample rate of 0.");
+  if (FSampleFrames < 0) throw EAudioFileError("Cannot write a negative number of sample frames.");
+  const int64_t data = int64_t(FChannels) * FSampleFrames * FBytesPerSample;
+  if (data + 46 > UINT32_MAX)
+    throw EAudioFileError("Too many sample frames for one AIFF file (at most 4 GiB of data).");
+  uint8_t h[kHeaderSize] = {};
+  std::copy_n("FORM", 4, h);
+  StoreBE32(h + 4, static_cast<uint32_t>(46 + data));
+  std::copy_n("AIFFCOMM", 8, h + 8);
+  StoreBE32(h + 16, 18);
+  StoreBE16(h + 20, static_cast<uint16_t>(FChannels));
+  StoreBE32(h + 22, FFrames);
+  StoreBE16(h + 26, static_cast<uint16_t>(FSampleSize));
+  std::copy_n(FRate, 10, h + 28);
+  std::copy_n("SSND", 4, h + 38);
+  StoreBE32(h + 42, static_cast<uint32_t>(8 + data));
+  TStream& s = StreamForWriting();
+  s.Write(h, sizeof h);
+  FCodec = std::make_unique<TPcmCodec>(TDataRegion{&s, kHeaderSize, 0},
+                                       Layout(FBytesPerSample, FChannels));
+  FState = TAudioFileState::fsWriting;
+}
+
+// The sizes and the frame count follow what was really written, with the
+// pad byte an odd "SSND" chunk needs.
+void TAIFFFile::FinishWriting() {
+  TStream& s = *FStream;
+  const int64_t written = FCodec->Position();
+  s.Seek(kHeaderSize + written);
+  if (written % 2) s.Write("", 1);
+  uint8_t field[4];
+  StoreBE32(field, static_cast<uint32_t>(46 + written + written % 2));
+  s.Seek(4);
+  s.Write(field, 4);
+  StoreBE32(field, static_cast<uint32_t>(written / (int64_t(FChannels) * FBytesPerSample)));
+  s.Seek(22);
+  s.Write(field, 4);
+  StoreBE32(field, static_cast<uint32_t>(8 + written));
+  s.Seek(42);
+  s.Write(field, 4);
+}
+
+void TAIFFFile::Close() {
+  if (FState == TAudioFileState::fsWriting && FStream && FCodec) {
+    try {
+      FinishWriting();
+    } catch (...) {
+      ReleaseStream();
+      throw;
+    }
+  }
+  ReleaseStream();
+}

@@ -1,0 +1,123 @@
+#pragma once
+// The format-neutral face of a sound file: name, sample format, opening for
+// reading or writing, and samples as 32-bit floats in -1 ... +1, counted in
+// samples (not frames) and interleaved frame by frame as in the file.
+//
+// Reading: SetFileName, OpenRead (parses the header, sets the format and
+// SampleFrames), ReadSamples repeatedly, Close. Writing: set the format and
+// SampleFrames, OpenWrite (writes the header), WriteSamples, Close. The
+// format setters do nothing while the file is open.
+//
+// A file object is used by one thread at a time; it does I/O and allocates,
+// so it never runs on the audio thread.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audiofile/AudioFileTag.h"
+#include "audiofile/SampleCodec.h"
+#include "audiofile/SampleEncoding.h"
+#include "audiofile/Stream.h"
+#include "signal/SampleArrays.h"
+
+class TAudioFile;
+
+// A class reference, as the format registry keeps it: the class's name, its
+// parent (null for TAudioFile) and a factory (null for abstract classes).
+struct TAudioFileClass {
+  const char* Name;
+  const TAudioFileClass* Parent;
+  std::unique_ptr<TAudioFile> (*Create)();
+  bool InheritsFrom(const TAudioFileClass& Ancestor) const;
+};
+
+template <typename T>
+std::unique_ptr<TAudioFile> CreateAudioFile() {
+  return std::make_unique<T>();
+}
+
+enum class TAudioFileState { fsClosed, fsReading, fsWriting };
+
+class TAudioFile {
+public:
+  TAudioFile() = default;
+  // Each format's destructor closes the file (completing a written header);
+  // an error while closing is dropped there, so call Close yourself when you
+  // need to know that a written file is complete.
+  virtual ~TAudioFile();
+  TAudioFile(const TAudioFile&) = delete;
+  TAudioFile& operator=(const TAudioFile&) = delete;
+
+  static const TAudioFileClass& ClassType();
+  virtual const TAudioFileClass& FileClass() const = 0;
+
+  const std::string& FileName() const { return FFileName; }
+  // A different name closes an open file first; the same name changes nothing.
+  void SetFileName(const std::string& Value);
+  // Uses Stream instead of opening FileName on the next OpenRead or
+  // OpenWrite (a file in memory, say). Closes an open file first.
+  void AttachStream(std::unique_ptr<TStream> Stream);
+
+  int32_t BufferSize() const { return FBufferSize; }
+  // Kept for callers that size their own blocks by it; no read or write uses it.
+  void SetBufferSize(int32_t Frames) { FBufferSize = Frames; }
+
+  TAudioFileState State() const { return FState; }
+  const std::vector<std::unique_ptr<TAudioFileTag>>& Tags() const { return FTags; }
+
+  virtual void SetBitsPerSample(int32_t Value) = 0;
+  virtual void SetChannels(int32_t Value) = 0;
+  virtual void SetSampleRate(double Value) = 0;
+  virtual void SetSampleFrames(int32_t Value) = 0;
+  virtual int32_t SampleFrames() const { return 0; }
+  virtual int32_t BitsPerSample() const { return -1; }
+  virtual int32_t Channels() const { return -1; }
+  virtual double SampleRate() const { return -1.0; }
+  // Seconds of sample data; 0 when the rate, channel count or bit depth is 0.
+  virtual double Duration() const;
+  virtual bool FormatValid() const { return false; }
+  // Sample-data bytes delivered since the start of the data; -1 when closed.
+  virtual int32_t DataPosition() const;
+  virtual TSampleEncoding Encoding() const = 0;
+  virtual void SetEncoding(TSampleEncoding Value) = 0;
+
+  // Bytes of sample data as stored (PCM and float) or as decoded 16-bit PCM
+  // (ADPCM, MPEG); returns how many were copied.
+  virtual int32_t ReadRawData(void* Buffer, int32_t ByteCount);
+  virtual int32_t WriteRawData(const void* Buffer, int32_t ByteCount);
+  // Close, then OpenRead; never throws, leaves the object as far as it got.
+  virtual void Reopen();
+  virtual void OpenWrite() = 0;
+  virtual void OpenRead() = 0;
+  // Completes a written file (sizes in the header) and releases the stream.
+  virtual void Close();
+  virtual bool SeekToFrame(int32_t Frame);
+  // Reads Count interleaved samples; samples past the end of the data read as 0.
+  virtual void ReadSamples(float* Samples, int32_t Count);
+  // A deinterleaving read form that no format here provides (AU refuses it
+  // with "Unsupported!"); calling it on the others is a programming error.
+  virtual void ReadSamplesPerChannel(TArrayOfSingleArray& Data, int32_t Frames);
+  virtual void WriteSamples(const float* Samples, int32_t Count);
+
+protected:
+  // The attached stream, or FileName opened for reading.
+  TStream& StreamForReading();
+  // The attached stream rewound, or FileName created (truncated).
+  TStream& StreamForWriting();
+  // Finishes and releases the stream and the codec; state becomes closed.
+  void ReleaseStream();
+  void RequireState(TAudioFileState Wanted, const char* Operation) const;
+  // Close for destructors: errors are dropped (call Close to see them).
+  void CloseQuietly() noexcept;
+
+  std::string FFileName;
+  std::unique_ptr<TStream> FStream;
+  std::unique_ptr<TSampleCodec> FCodec;
+  TAudioFileState FState = TAudioFileState::fsClosed;
+  int32_t FDataSize = 0;
+  int32_t FBytesPerSample = 0;
+  int32_t FBufferSize = 0;
+  std::vector<std::unique_ptr<TAudioFileTag>> FTags;
+  static constexpr bool FSeekable = true;
+};

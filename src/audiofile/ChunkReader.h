@@ -1,0 +1,29 @@
+#pragma once
+// The chunk loop RIFF (little-endian) and IFF (big-endian) files share.
+// Tolerant but bounded: a chunk that claims more bytes than the stream
+// holds ends the loop; an unknown chunk that does so is searched past byte
+// by byte (its size is likely garbage); odd chunks carry a pad byte. Every
+// step moves forward, so the loop ends after at most one step per byte.
+#include <functional>
+
+#include "audiofile/ChunkId.h"
+#include "audiofile/Stream.h"
+
+struct TChunkHeader {
+  TChunkName Id;
+  uint32_t Size;
+  int64_t Body; // stream position of the first content byte
+};
+
+// Reads the 12-byte form header. Throws NoForm unless the first id matches
+// Form, NoType unless the form type matches Type. FormFound tells the
+// caller whether the first id matched, even when it throws.
+void ReadFormHeader(TStream& Stream, const TChunkName& Form, const TChunkName& Type,
+                    const char* NoForm, const char* NoType, bool& FormFound);
+
+// Calls Visit for each chunk after the form header, with the stream at the
+// chunk's content. Known tells the listed ids from unknown ones. Visit may
+// read; it returns false to end the loop.
+void ForEachChunk(TStream& Stream, bool BigEndian,
+                  const std::function<bool(const TChunkName&)>& Known,
+                  const std::function<bool(const TChunkHeader&)>& Visit);

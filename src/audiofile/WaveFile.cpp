@@ -1,0 +1,513 @@
+#include "audiofile/WaveFile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "audiofile/AdpcmCodec.h"
+#include "audiofile/AudioFileError.h"
+#include "audiofile/ByteOrder.h"
+#include "audiofile/ChunkReader.h"
+#include "audiofile/MpegDecoder.h"
+#include "audiofile/PcmCodec.h"
+
+namespace {
+// Offsets in the format block.
+constexpr size_t kTag = 0, kChannels = 2, kRate = 4, kBytesPerSecond = 8, kBlockAlign = 12,
+                 kBits = 14, kExtensionSize = 16, kValidBits = 18, kSamplesPerBlock = 18,
+                 kChannelMask = 20, kSubFormat = 24, kCoefficientCount = 20, kCoefficients = 22;
+
+constexpr int kPcm = 1, kMsAdpcm = 2, kFloat = 3, kImaAdpcm = 0x11, kMpeg = 0x50, kMpeg3 = 0x55;
+constexpr uint16_t kExtensible = 0xFFFE;
+
+// The rest of the KSDATAFORMAT_SUBTYPE GUIDs after their first 16-bit word.
+constexpr uint8_t kSubFormatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                        0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+
+constexpr TChunkName kRiff = ChunkName("RIFF"), kWave = ChunkName("WAVE"), kFmt = ChunkName("fmt "),
+                     kFact = ChunkName("fact"), kData = ChunkName("data"),
+                     kCart = ChunkName("cart"), kBext = ChunkName("bext");
+constexpr TChunkName kSkipped[] = {ChunkName("mext"), ChunkName("levl"), ChunkName("aux "),
+                                   ChunkName("slnt"), ChunkName("cue "), ChunkName("plst"),
+                                   ChunkName("labl"), ChunkName("LIST"), ChunkName("SyLp"),
+                                   ChunkName("Smpl"), ChunkName("DISP"), ChunkName("pad ")};
+
+double FullScale(int BytesPerSample) {
+  return std::ldexp(1.0, 8 * BytesPerSample - 1) - 1;
+}
+
+std::string Hex4(unsigned Value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%04X", Value & 0xFFFF);
+  return text;
+}
+
+// First speaker positions (front left, right, centre, LFE, ...) for a
+// channel count; 0 ("no assignment") beyond the 18 defined positions.
+uint32_t DefaultChannelMask(int Channels) {
+  return Channels > 18 ? 0 : static_cast<uint32_t>((uint64_t{1} << Channels) - 1);
+}
+} // namespace
+
+const TAudioFileClass& TWaveFile::ClassType() {
+  static const TAudioFileClass type{"TWaveFile", &TAudioFile::ClassType(),
+                                    &CreateAudioFile<TWaveFile>};
+  return type;
+}
+
+TWaveFile::TWaveFile() {
+  SetField16(kChannels, 1);
+  SetField32(kRate, 44100);
+  SetField16(kBits, 16);
+  UpdateDerived();
+}
+
+TWaveFile::~TWaveFile() {
+  CloseQuietly();
+}
+
+uint16_t TWaveFile::Field16(size_t Offset) const {
+  return LoadLE16(FFormat.data() + Offset);
+}
+uint32_t TWaveFile::Field32(size_t Offset) const {
+  return LoadLE32(FFormat.data() + Offset);
+}
+void TWaveFile::SetField16(size_t Offset, uint32_t Value) {
+  StoreLE16(FFormat.data() + Offset, Value);
+}
+void TWaveFile::SetField32(size_t Offset, uint32_t Value) {
+  StoreLE32(FFormat.data() + Offset, Value);
+}
+
+uint16_t TWaveFile::FormatTag() const {
+  return Field16(kTag);
+}
+uint16_t TWaveFile::BlockAlign() const {
+  return Field16(kBlockAlign);
+}
+int32_t TWaveFile::BitsPerSample() const {
+  return Field16(kBits);
+}
+int32_t TWaveFile::Channels() const {
+  return Field16(kChannels);
+}
+double TWaveFile::SampleRate() const {
+  return Field32(kRate);
+}
+
+int TWaveFile::EncodingCode() const {
+  const int low = FormatTag() & 0xFF;
+  return low == 0xFE ? FFormat[kSubFormat] : low;
+}
+
+void TWaveFile::UpdateDerived() {
+  FBytesPerSample = (BitsPerSample() + 7) / 8;
+  SetField16(kBlockAlign, static_cast<uint32_t>(Channels() * FBytesPerSample));
+  SetField32(kBytesPerSecond, BlockAlign() * Field32(kRate));
+}
+
+void TWaveFile::SetBitsPerSample(int32_t Value) {
+  if (FState != TAudioFileState::fsClosed || Value < 0 || Value > 0xFFFF) return;
+  SetField16(kBits, static_cast<uint32_t>(Value));
+  UpdateDerived();
+}
+
+void TWaveFile::SetChannels(int32_t Value) {
+  if (FState != TAudioFileState::fsClosed || Value == Channels() || Value < 0 || Value > 0xFFFF)
+    return;
+  const int code = EncodingCode();
+  SetField16(kChannels, static_cast<uint32_t>(Value));
+  if (FormatTag() != 0) SetCode(code); // the form follows the channel count
+  UpdateDerived();
+}
+
+void TWaveFile::SetSampleRate(double Value) {
+  if (FState != TAudioFileState::fsClosed) return;
+  const double rounded =
+      std::isfinite(Value) ? std::nearbyint(std::clamp(Value, 0.0, 4294967295.0)) : 0;
+  if (rounded == SampleRate()) return;
+  SetField32(kRate, static_cast<uint32_t>(rounded));
+  SetField32(kBytesPerSecond, BlockAlign() * Field32(kRate));
+}
+
+void TWaveFile::SetSampleFrames(int32_t Value) {
+  if (FState == TAudioFileState::fsClosed) FSampleFrames = Value;
+}
+
+TSampleEncoding TWaveFile::Encoding() const {
+  switch (EncodingCode()) {
+  case kPcm:
+    return TSampleEncoding::seLinear;
+  case kFloat:
+    return TSampleEncoding::seFloat;
+  case kMsAdpcm:
+    return TSampleEncoding::seMSADPCM;
+  case kImaAdpcm:
+    return TSampleEncoding::seIMAADPCM;
+  case kMpeg:
+  case kMpeg3:
+    return TSampleEncoding::seMP3;
+  default:
+    return TSampleEncoding::seOther;
+  }
+}
+
+void TWaveFile::SetCode(int Code) {
+  if (Channels() >= 3) {
+    // The standard extensible form: the code lives in the sub-format GUID.
+    SetField16(kTag, kExtensible);
+    SetField16(kSubFormat, static_cast<uint32_t>(Code));
+    std::copy(std::begin(kSubFormatTail), std::end(kSubFormatTail),
+              FFormat.begin() + kSubFormat + 2);
+  } else {
+    SetField16(kTag, static_cast<uint32_t>(Code));
+  }
+}
+
+void TWaveFile::SetEncoding(TSampleEncoding Value) {
+  if (FState != TAudioFileState::fsClosed) return;
+  const bool multi = Channels() >= 3;
+  int code;
+  switch (Value) {
+  case TSampleEncoding::seLinear:
+    code = kPcm;
+    break;
+  case TSampleEncoding::seFloat:
+    code = kFloat;
+    break;
+  case TSampleEncoding::seMP3:
+    code = kMpeg3;
+    break;
+  case TSampleEncoding::seADPCM:
+    if (!multi) throw EAudioFileError("Invalid Encoding for WAV-Files!");
+    code = kMsAdpcm;
+    break;
+  case TSampleEncoding::seMSADPCM:
+    code = kMsAdpcm;
+    break;
+  case TSampleEncoding::seIMAADPCM:
+    code = kImaAdpcm;
+    break;
+  default:
+    throw EAudioFileError("Invalid Encoding for WAV-Files!");
+  }
+  SetCode(code);
+}
+
+// Letter-case-blind ids; a "data" chunk that runs past the end is taken as
+// a truncated recording and ends the loop.
+void TWaveFile::ParseHeader(TStream& s) {
+  SetField16(kTag, 0);
+  FDataChunks.clear();
+  FFactSampleCount = -1;
+  FTags.clear();
+  ReadFormHeader(s, kRiff, kWave, "RIFF Chunk not found", "No WAVE Format", FFormatValid);
+  bool haveFormat = false;
+  static constexpr TChunkName kRead[] = {kFmt, kFact, kData, kCart, kBext};
+  const auto known = [](const TChunkName& Id) {
+    return MatchesAny(Id, kRead) || MatchesAny(Id, kSkipped);
+  };
+  ForEachChunk(s, false, known, [&](const TChunkHeader& c) {
+    const TChunkName& id = c.Id;
+    if (CompareChunkIdentifier(id, kFmt)) {
+      haveFormat = true;
+      FFormat.fill(0);
+      FFormatSize = s.Read(FFormat.data(), std::min<size_t>(c.Size, kMaxFormatSize));
+      const int code = EncodingCode();
+      if (code == kPcm || code == kFloat)
+        FBytesPerSample = Channels() ? BlockAlign() / Channels() : 0;
+    } else if (CompareChunkIdentifier(id, kFact)) {
+      uint8_t count[4] = {};
+      if (s.Read(count, std::min<size_t>(c.Size, 4)) == 4) FFactSampleCount = LoadLE32(count);
+    } else if (CompareChunkIdentifier(id, kCart)) {
+      ReadTag<TCartChunkTag>(s, c);
+    } else if (CompareChunkIdentifier(id, kBext)) {
+      ReadTag<TBextChunkTag>(s, c);
+    } else if (CompareChunkIdentifier(id, kData)) {
+      if (FDataChunks.empty()) FDeclaredDataSize = c.Size;
+      FDataChunks.push_back(c.Body);
+      return c.Body + c.Size <= s.Size();
+    }
+    return true;
+  });
+  if (!haveFormat) throw EAudioFileError("No Format Description!");
+  if (FDataChunks.empty()) throw EAudioFileError("No DATA found!");
+}
+
+template <typename TTag>
+void TWaveFile::ReadTag(TStream& s, const TChunkHeader& Chunk) {
+  auto tag = std::make_unique<TTag>(static_cast<int32_t>(std::min<int64_t>(Chunk.Body, INT32_MAX)));
+  s.Read(tag->Data().data(), std::min<size_t>(Chunk.Size, TTag::Capacity));
+  FTags.push_back(std::move(tag));
+}
+
+TDataRegion TWaveFile::DataRegion(TStream& s) const {
+  const int64_t start = FDataChunks.front();
+  const int64_t present = std::max<int64_t>(0, std::min(FDeclaredDataSize, s.Size() - start));
+  return {&s, start, std::min<int64_t>(present, INT32_MAX)};
+}
+
+void TWaveFile::OpenRead() {
+  if (FState != TAudioFileState::fsClosed) {
+    FState = TAudioFileState::fsReading;
+    return;
+  }
+  ParseHeader(StreamForReading());
+  FSampleFrames = 0;
+  FDataSize = 0;
+  const int code = EncodingCode();
+  if (Channels() == 0 && code != 0)
+    throw EAudioFileError("Invalid WAV format: the file declares 0 channels.");
+  switch (code) {
+  case 0:
+    FFormatValid = false;
+    return;
+  case kPcm:
+  case kFloat:
+    OpenLinear();
+    break;
+  case kMsAdpcm:
+  case kImaAdpcm:
+    OpenAdpcm();
+    break;
+  case kMpeg:
+  case kMpeg3:
+    OpenMpeg();
+    break;
+  default:
+    throw EAudioFileError("Unsupported WAV encoding (format tag " + Hex4(FormatTag()) +
+                          "): convert the file to PCM or float.");
+  }
+  FState = TAudioFileState::fsReading;
+}
+
+void TWaveFile::OpenLinear() {
+  const int code = EncodingCode();
+  const int bps = FBytesPerSample;
+  if (code == kPcm ? bps < 1 || bps > 4 : bps != 4 && bps != 8)
+    throw EAudioFileError(
+        "Unsupported WAV format: " + std::to_string(bps) + " bytes per " +
+        (code == kPcm ? "PCM sample (1 to 4 are read)." : "float sample (4 or 8 are read)."));
+  TDataRegion region = DataRegion(*FStream);
+  const int64_t frameBytes = int64_t(bps) * Channels();
+  region.Size -= region.Size % frameBytes;
+  FDataSize = static_cast<int32_t>(region.Size);
+  FSampleFrames = static_cast<int32_t>(region.Size / frameBytes);
+  TPcmLayout layout;
+  layout.Kind = code == kFloat ? TPcmKind::pkFloat
+                : bps == 1     ? TPcmKind::pkUnsigned8
+                               : TPcmKind::pkSigned;
+  layout.BytesPerSample = bps;
+  layout.Channels = Channels();
+  layout.ReadScale = 1.0 / FullScale(bps);
+  layout.WriteFullScale = FullScale(bps);
+  FCodec = std::make_unique<TPcmCodec>(region, layout);
+  FStream->Seek(region.Start);
+}
+
+void TWaveFile::OpenAdpcm() {
+  const bool ms = EncodingCode() == kMsAdpcm;
+  const char* name = ms ? "MS ADPCM" : "IMA ADPCM";
+  const int ch = Channels(), align = BlockAlign();
+  if (BitsPerSample() != 4)
+    throw EAudioFileError(std::string(name) + " with " + std::to_string(BitsPerSample()) +
+                          " bits per sample is not supported (4 bits are read).");
+  const int capacity =
+      ms ? TMsAdpcmCodec::FramesInBlock(align, ch) : TImaAdpcmCodec::FramesInBlock(align, ch);
+  if (capacity < 2)
+    throw EAudioFileError("Invalid " + std::string(name) + " format: blocks of " +
+                          std::to_string(align) + " bytes cannot hold " + std::to_string(ch) +
+                          " channels.");
+  TAdpcmLayout layout;
+  layout.Channels = ch;
+  layout.BlockAlign = align;
+  const int declared = FFormatSize >= kSamplesPerBlock + 2 ? Field16(kSamplesPerBlock) : 0;
+  layout.SamplesPerBlock = declared > 0 ? std::min(declared, capacity) : capacity;
+
+  const TDataRegion region = DataRegion(*FStream);
+  const int64_t rest = region.Size % align;
+  const int restFrames =
+      static_cast<int>(ms ? TMsAdpcmCodec::FramesInBlock(static_cast<int>(rest), ch)
+                          : TImaAdpcmCodec::FramesInBlock(static_cast<int>(rest), ch));
+  int64_t frames =
+      region.Size / align * layout.SamplesPerBlock + std::min(restFrames, layout.SamplesPerBlock);
+  if (FFactSampleCount >= 0) frames = std::min(frames, FFactSampleCount);
+  frames = std::min<int64_t>(frames, INT32_MAX / (2 * ch));
+  layout.TotalFrames = frames;
+  FSampleFrames = static_cast<int32_t>(frames);
+  FBytesPerSample = 2; // what the decoder delivers
+  FDataSize = static_cast<int32_t>(frames * ch * 2);
+
+  if (ms) {
+    const size_t count = FFormatSize >= kCoefficients ? Field16(kCoefficientCount) : 0;
+    if (count == 0 || kCoefficients + 4 * count > FFormatSize)
+      throw EAudioFileError("Invalid MS ADPCM format: the coefficient table is missing or "
+                            "longer than the format chunk.");
+    std::vector<TMsAdpcmCodec::TCoefficient> pairs(count);
+    for (size_t i = 0; i < count; ++i)
+      pairs[i] = {static_cast<int16_t>(Field16(kCoefficients + 4 * i)),
+                  static_cast<int16_t>(Field16(kCoefficients + 4 * i + 2))};
+    FCodec = std::make_unique<TMsAdpcmCodec>(region, layout, std::move(pairs));
+  } else {
+    FCodec = std::make_unique<TImaAdpcmCodec>(region, layout);
+  }
+}
+
+// The whole file is decoded to PCM first; the reader then parses the decoded
+// image as a PCM WAV and reports seMP3. Any failure leaves FormatValid false
+// and the file open for reading without data.
+void TWaveFile::OpenMpeg() {
+  TStream& file = *FStream;
+  uint8_t header[12] = {};
+  file.Seek(0);
+  const bool exactIds = file.Read(header, 12) == 12 && std::equal(header, header + 4, "RIFF") &&
+                        std::equal(header + 8, header + 12, "WAVE");
+  const TDataRegion region = DataRegion(file);
+  std::vector<uint8_t> compressed;
+  TDecodedPcm pcm;
+  if (exactIds && region.Size > 0) {
+    compressed.resize(static_cast<size_t>(region.Size));
+    file.Seek(region.Start);
+    compressed.resize(file.Read(compressed.data(), compressed.size()));
+  }
+  constexpr int64_t kMaxImageSamples = (INT32_MAX - 64) / 2;
+  if (compressed.empty() ||
+      !DecodeMpeg(compressed.data(), compressed.size(), kMaxImageSamples, pcm)) {
+    FFormatValid = false;
+    return;
+  }
+  compressed = {};
+  const uint32_t bytes = static_cast<uint32_t>(pcm.Samples.size() * 2);
+  const uint32_t align = static_cast<uint32_t>(pcm.Channels * 2);
+  std::vector<uint8_t> image(44 + size_t{bytes});
+  uint8_t* p = image.data();
+  std::copy_n("RIFF", 4, p);
+  StoreLE32(p + 4, 36 + bytes);
+  std::copy_n("WAVEfmt ", 8, p + 8);
+  StoreLE32(p + 16, 16);
+  StoreLE16(p + 20, kPcm);
+  StoreLE16(p + 22, static_cast<uint32_t>(pcm.Channels));
+  StoreLE32(p + 24, static_cast<uint32_t>(pcm.SampleRate));
+  StoreLE32(p + 28, static_cast<uint32_t>(pcm.SampleRate) * align);
+  StoreLE16(p + 32, align);
+  StoreLE16(p + 34, 16);
+  std::copy_n("data", 4, p + 36);
+  StoreLE32(p + 40, bytes);
+  for (size_t i = 0; i < pcm.Samples.size(); ++i)
+    StoreLE16(p + 44 + 2 * i, static_cast<uint16_t>(pcm.Samples[i]));
+  pcm = {};
+
+  FFileStream = std::move(FStream);
+  FStream = std::make_unique<TMemoryStream>(std::move(image));
+  ParseHeader(*FStream);
+  OpenLinear();
+  SetField16(kTag, kMpeg3);
+}
+
+// Codes whose samples the reader delivers (a decoded MPEG file reports 0x55).
+bool TWaveFile::Readable() const {
+  const int code = EncodingCode();
+  return code == kPcm || code == kFloat || code == kMpeg3 || code == kMsAdpcm || code == kImaAdpcm;
+}
+
+int32_t TWaveFile::ReadRawData(void* Buffer, int32_t ByteCount) {
+  return Readable() ? TAudioFile::ReadRawData(Buffer, ByteCount) : 0;
+}
+
+int32_t TWaveFile::WriteRawData(const void* Buffer, int32_t ByteCount) {
+  const int code = EncodingCode();
+  if (code != kPcm && code != kFloat) return 0;
+  return TAudioFile::WriteRawData(Buffer, ByteCount);
+}
+
+bool TWaveFile::SeekToFrame(int32_t Frame) {
+  return Readable() && TAudioFile::SeekToFrame(Frame);
+}
+
+void TWaveFile::OpenWrite() {
+  if (FState != TAudioFileState::fsClosed) Close();
+  const int code = EncodingCode();
+  const int ch = Channels(), bits = BitsPerSample();
+  if (code != kPcm && code != kFloat)
+    throw EAudioFileError("Writing " + Hex4(code) +
+                          "-encoded WAV files is not supported: choose linear PCM or float.");
+  if (ch < 1) throw EAudioFileError("Cannot write a WAV file with 0 channels.");
+  if (code == kPcm ? bits < 1 || bits > 32 : bits != 32 && bits != 64)
+    throw EAudioFileError("Cannot write " + std::to_string(bits) + "-bit " +
+                          (code == kPcm ? "PCM (1 to 32 bits)" : "float (32 or 64 bits)") +
+                          " WAV files.");
+  if (SampleRate() <= 0) throw EAudioFileError("Cannot write a WAV file with a sample rate of 0.");
+  if (FSampleFrames < 0) throw EAudioFileError("Cannot write a negative number of sample frames.");
+  const bool extensible = ch >= 3;
+  FHeaderSize = extensible ? 68 : 44;
+  const int64_t data = int64_t(BlockAlign()) * FSampleFrames;
+  if (data + FHeaderSize - 8 > UINT32_MAX)
+    throw EAudioFileError("Too many sample frames for one WAV file (at most 4 GiB of data).");
+
+  uint8_t header[68] = {};
+  std::copy_n("RIFF", 4, header);
+  StoreLE32(header + 4,
+            static_cast<uint32_t>(data + FHeaderSize - 8)); // final value if all frames come
+  std::copy_n("WAVEfmt ", 8, header + 8);
+  StoreLE32(header + 16, extensible ? 40 : 16);
+  uint8_t* format = header + 20;
+  std::copy_n(FFormat.data(), 16, format);
+  if (extensible) {
+    StoreLE16(format + kTag, kExtensible);
+    StoreLE16(format + kBits, static_cast<uint32_t>(8 * FBytesPerSample));
+    StoreLE16(format + kExtensionSize, 22);
+    StoreLE16(format + kValidBits, static_cast<uint32_t>(bits));
+    StoreLE32(format + kChannelMask, DefaultChannelMask(ch));
+    StoreLE16(format + kSubFormat, static_cast<uint32_t>(code));
+    std::copy(std::begin(kSubFormatTail), std::end(kSubFormatTail), format + kSubFormat + 2);
+  } else {
+    StoreLE16(format + kTag, static_cast<uint32_t>(code));
+  }
+  uint8_t* dataChunk = header + FHeaderSize - 8;
+  std::copy_n("data", 4, dataChunk);
+  StoreLE32(dataChunk + 4, static_cast<uint32_t>(data));
+
+  TStream& s = StreamForWriting();
+  s.Write(header, static_cast<size_t>(FHeaderSize));
+  TPcmLayout layout;
+  layout.Kind = code == kFloat         ? TPcmKind::pkFloat
+                : FBytesPerSample == 1 ? TPcmKind::pkUnsigned8
+                                       : TPcmKind::pkSigned;
+  layout.BytesPerSample = FBytesPerSample;
+  layout.Channels = ch;
+  layout.ReadScale = 1.0 / FullScale(FBytesPerSample);
+  layout.WriteFullScale = FullScale(FBytesPerSample);
+  FCodec = std::make_unique<TPcmCodec>(TDataRegion{&s, FHeaderSize, 0}, layout);
+  FState = TAudioFileState::fsWriting;
+}
+
+// The sizes in the header follow what was really written (with the pad
+// byte an odd "data" chunk needs), so a writer stopped short of
+// SampleFrames still leaves a well-formed file.
+void TWaveFile::FinishWriting() {
+  TStream& s = *FStream;
+  const int64_t written = FCodec->Position();
+  s.Seek(FHeaderSize + written);
+  if (written % 2) s.Write("", 1);
+  uint8_t size[4];
+  StoreLE32(size, static_cast<uint32_t>(std::min<int64_t>(written, UINT32_MAX)));
+  s.Seek(FHeaderSize - 4);
+  s.Write(size, 4);
+  StoreLE32(size, static_cast<uint32_t>(FHeaderSize + written + written % 2 - 8));
+  s.Seek(4);
+  s.Write(size, 4);
+}
+
+void TWaveFile::Close() {
+  if (FState == TAudioFileState::fsWriting && FStream && FCodec) {
+    try {
+      FinishWriting();
+    } catch (...) {
+      FFileStream.reset();
+      ReleaseStream();
+      throw;
+    }
+  }
+  FFileStream.reset();
+  ReleaseStream();
+}

@@ -1,0 +1,76 @@
+#pragma once
+// RIFF/WAVE files. Reads linear PCM of 8, 16, 24 and 32 bits, IEEE float of
+// 32 and 64 bits (plain or extensible), Microsoft and IMA ADPCM, and MPEG
+// audio (decoded to PCM in memory when opened). Writes PCM and float; three
+// or more channels use the extensible form. Keeps "bext" and "cart" chunks
+// as tags.
+#include <array>
+
+#include "audiofile/AudioFile.h"
+
+class TWaveFile : public TAudioFile {
+public:
+  TWaveFile();
+  ~TWaveFile() override;
+
+  static const TAudioFileClass& ClassType();
+  const TAudioFileClass& FileClass() const override { return ClassType(); }
+
+  void SetBitsPerSample(int32_t Value) override;
+  void SetChannels(int32_t Value) override;
+  void SetSampleRate(double Value) override;
+  void SetSampleFrames(int32_t Value) override;
+  int32_t SampleFrames() const override { return FSampleFrames; }
+  int32_t BitsPerSample() const override;
+  int32_t Channels() const override;
+  double SampleRate() const override;
+  bool FormatValid() const override { return FFormatValid; }
+  TSampleEncoding Encoding() const override;
+  // Throws "Invalid Encoding for WAV-Files!" for encodings WAV cannot carry.
+  void SetEncoding(TSampleEncoding Value) override;
+
+  int32_t ReadRawData(void* Buffer, int32_t ByteCount) override;
+  int32_t WriteRawData(const void* Buffer, int32_t ByteCount) override;
+  void OpenWrite() override;
+  void OpenRead() override;
+  void Close() override;
+  bool SeekToFrame(int32_t Frame) override;
+
+  // The format block as read or set ("fmt " contents, little-endian).
+  uint16_t FormatTag() const;
+  uint16_t BlockAlign() const;
+  // The low byte of the format tag, or of the sub-format for extensible files.
+  int EncodingCode() const;
+  // The "fact" sample count, -1 when the file has none.
+  int64_t FactSampleCount() const { return FFactSampleCount; }
+
+  static constexpr size_t kMaxFormatSize = 166;
+
+private:
+  uint16_t Field16(size_t Offset) const;
+  uint32_t Field32(size_t Offset) const;
+  void SetField16(size_t Offset, uint32_t Value);
+  void SetField32(size_t Offset, uint32_t Value);
+  void SetCode(int Code); // in the plain or extensible form the channel count asks for
+  void UpdateDerived();   // block align, bytes per second, bytes per sample
+
+  void ParseHeader(TStream& Stream);
+  template <typename TTag>
+  void ReadTag(TStream& Stream, const struct TChunkHeader& Chunk);
+  bool Readable() const;
+  TDataRegion DataRegion(TStream& Stream) const;
+  void OpenLinear();
+  void OpenAdpcm();
+  void OpenMpeg();
+  void FinishWriting();
+
+  std::array<uint8_t, kMaxFormatSize> FFormat{};
+  size_t FFormatSize = 0; // bytes of the format block the file supplied
+  int32_t FSampleFrames = 0;
+  bool FFormatValid = false;
+  int64_t FFactSampleCount = -1;
+  std::vector<int64_t> FDataChunks;     // first sample byte of each "data" chunk
+  int64_t FDeclaredDataSize = 0;        // size field of the first "data" chunk
+  int64_t FHeaderSize = 0;              // bytes before the samples, when writing
+  std::unique_ptr<TStream> FFileStream; // set aside while a decoded MPEG image is read
+};

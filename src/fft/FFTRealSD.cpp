@@ -1,0 +1,96 @@
+#include "fft/FFTRealSD.h"
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "fft/FFTTables.h"
+#include "fft/RealFFTRoutines.h"
+
+using namespace RealFFTRoutines;
+
+TFFTRealSD::TFFTRealSD() : TFFTRealSD(8192) {}
+
+TFFTRealSD::TFFTRealSD(int32_t Length) : TFFTReal(SDWindows()) {
+  SetFFTLength(Length);
+}
+
+void TFFTRealSD::AdoptLength() {
+  const auto tables = TFFTTables::Instance().Prepare<double>(FFTLength(), Order());
+  FBitReversedLUT = tables.BitReversal;
+  FBuffer.reset(); // release before allocating the new length
+  FBuffer = std::make_unique<std::byte[]>(static_cast<std::size_t>(FFTLength()) * sizeof(double));
+  // An array of bytes provides storage in which float and double objects
+  // come into being as the stages write them.
+  void* storage = FBuffer.get();
+  FPlan = {FFTLength(),
+           Order(),
+           FBitReversedLUT->LUT.data(),
+           tables.Cosines,
+           static_cast<double*>(storage),
+           static_cast<float*>(storage)};
+  std::tie(FForward, FInverse) = RoutinesFor(Order());
+}
+
+std::pair<TFFTRealSD::TForward, TFFTRealSD::TInverse> TFFTRealSD::RoutinesFor(int32_t Order) {
+  switch (Order) {
+  case 0:
+    return {[](const TPlan&, double* F, const float* x) { Forward1<double>(F, x); },
+            [](const TPlan&, float* x, const double* F) { Inverse1<double>(x, F); }};
+  case 1:
+    return {[](const TPlan&, double* F, const float* x) { Forward2<double>(F, x); },
+            [](const TPlan&, float* x, const double* F) { Inverse2<double>(x, F); }};
+  case 2:
+    return {[](const TPlan&, double* F, const float* x) { Forward4<double>(F, x); },
+            [](const TPlan&, float* x, const double* F) { Inverse4<double>(x, F); }};
+  case 3:
+    return {
+        [](const TPlan& P, double* F, const float* x) { Forward8<double>(F, x, P.Work); },
+        [](const TPlan& P, float* x, const double* F) { Inverse8<double>(x, F, P.SingleWork); }};
+  default:
+    break;
+  }
+  const TInverse inverse = [](const TPlan& P, float* x, const double* F) {
+    InverseGeneral<double>(x, F, P.SingleWork, P.BitReversal, P.Cosines, P.Length, P.Order);
+  };
+  if (Order % 2 != 0)
+    return {[](const TPlan& P, double* F, const float* x) {
+              ForwardGeneral<true, double>(F, x, P.Work, P.BitReversal, P.Cosines, P.Length,
+                                           P.Order);
+            },
+            inverse};
+  return {[](const TPlan& P, double* F, const float* x) {
+            ForwardGeneral<false, double>(F, x, P.Work, P.BitReversal, P.Cosines, P.Length,
+                                          P.Order);
+          },
+          inverse};
+}
+
+void TFFTRealSD::ForwardTransform(std::span<double> FrequencyBlock,
+                                  std::span<const float> TimeBlock) {
+  CheckBlocks(FrequencyBlock.size(), TimeBlock.size());
+  FForward(FPlan, FrequencyBlock.data(), TimeBlock.data());
+}
+
+void TFFTRealSD::InverseTransform(std::span<const double> FrequencyBlock,
+                                  std::span<float> TimeBlock) {
+  CheckBlocks(FrequencyBlock.size(), TimeBlock.size());
+  FInverse(FPlan, TimeBlock.data(), FrequencyBlock.data());
+}
+
+void TFFTRealSD::SpectrumToMagnitudeDB(std::span<const double> Spectrum,
+                                       std::span<double> Magnitude) const {
+  const int32_t n = FFTLength(), half = n / 2;
+  CheckBlocks(Spectrum.size(), Spectrum.size());
+  if (Magnitude.size() < static_cast<std::size_t>(half) + 1)
+    throw std::invalid_argument("magnitude block of " + std::to_string(Magnitude.size()) +
+                                " entries is shorter than FFTLength / 2 + 1 = " +
+                                std::to_string(half + 1) + "; size it to the bin count");
+  static const double log10Of2 = std::log10(2.0);
+  const auto db = [](double Amplitude) { return 20.0 * (std::log2(Amplitude + 1e-20) * log10Of2); };
+  Magnitude[0] = db(std::abs(Spectrum[0]));
+  for (int32_t k = 1; k < half; ++k)
+    Magnitude[k] =
+        db(std::sqrt(Spectrum[k] * Spectrum[k] + Spectrum[half + k] * Spectrum[half + k]));
+  Magnitude[half] = db(std::abs(Spectrum[half]));
+}

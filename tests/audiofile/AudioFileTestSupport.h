@@ -1,0 +1,56 @@
+#pragma once
+// Helpers of the audio-file tests: fixture paths, scratch files, the
+// libsndfile oracle, running sox/ffmpeg, and building small RIFF images.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+std::string DataPath(const std::string& Name);
+
+// A directory removed with everything in it when the object goes.
+class TScratchDir {
+public:
+  TScratchDir();
+  ~TScratchDir();
+  std::string Path(const std::string& Name) const { return (FPath / Name).string(); }
+
+private:
+  std::filesystem::path FPath;
+};
+
+// What libsndfile reads from a file: integers left-justified in 32 bits
+// (libsndfile's sf_read_int) and doubles without normalisation.
+struct TSndfileImage {
+  int Channels = 0;
+  int SampleRate = 0;
+  int Format = 0;
+  int64_t Frames = 0;
+  std::vector<int32_t> Ints;
+  std::vector<double> Doubles;
+};
+TSndfileImage ReadWithSndfile(const std::string& FileName);
+
+// Runs a shell command and returns its standard output; fails the test on
+// a nonzero exit.
+std::vector<uint8_t> RunCommand(const std::string& Command);
+std::vector<int16_t> AsInt16(const std::vector<uint8_t>& Bytes);
+
+std::vector<uint8_t> ReadFileBytes(const std::string& FileName);
+void WriteFileBytes(const std::string& FileName, const std::vector<uint8_t>& Bytes);
+
+// Little-endian RIFF/WAVE image built chunk by chunk.
+struct TRiffBuilder {
+  std::vector<uint8_t> Bytes;
+  explicit TRiffBuilder(const char* Riff = "RIFF", const char* Wave = "WAVE");
+  // A chunk with its size field; a pad byte follows odd contents unless
+  // NoPad. SizeField overrides the size written (for lying headers).
+  TRiffBuilder& Chunk(const char* Id, const std::vector<uint8_t>& Contents, bool NoPad = false,
+                      int64_t SizeField = -1);
+  TRiffBuilder& Raw(const std::vector<uint8_t>& Contents);
+  std::vector<uint8_t> Finish(); // RIFF size = length - 8
+};
+
+std::vector<uint8_t> PcmFormat(int Tag, int Channels, int Rate, int BitsPerSample,
+                               int BlockAlign = 0);
+std::vector<uint8_t> Le16(const std::vector<int>& Values);
