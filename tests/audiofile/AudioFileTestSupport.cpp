@@ -82,13 +82,14 @@ void WriteFileBytes(const std::string& FileName, const std::vector<uint8_t>& Byt
 }
 
 namespace {
-void Put32(std::vector<uint8_t>& b, uint32_t v) {
+void Put32(std::vector<uint8_t>& b, uint32_t v, bool BigEndian = false) {
   for (int i = 0; i < 4; ++i)
-    b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    b.push_back(static_cast<uint8_t>(v >> (BigEndian ? 24 - 8 * i : 8 * i)));
 }
 } // namespace
 
-TRiffBuilder::TRiffBuilder(const char* Riff, const char* Wave) {
+TRiffBuilder::TRiffBuilder(const char* Riff, const char* Wave, bool BigEndian_)
+    : BigEndian(BigEndian_) {
   Bytes.insert(Bytes.end(), Riff, Riff + 4);
   Put32(Bytes, 0);
   Bytes.insert(Bytes.end(), Wave, Wave + 4);
@@ -97,7 +98,8 @@ TRiffBuilder::TRiffBuilder(const char* Riff, const char* Wave) {
 TRiffBuilder& TRiffBuilder::Chunk(const char* Id, const std::vector<uint8_t>& Contents, bool NoPad,
                                   int64_t SizeField) {
   Bytes.insert(Bytes.end(), Id, Id + 4);
-  Put32(Bytes, static_cast<uint32_t>(SizeField >= 0 ? SizeField : int64_t(Contents.size())));
+  Put32(Bytes, static_cast<uint32_t>(SizeField >= 0 ? SizeField : int64_t(Contents.size())),
+        BigEndian);
   Bytes.insert(Bytes.end(), Contents.begin(), Contents.end());
   if (Contents.size() % 2 && !NoPad) Bytes.push_back(0);
   return *this;
@@ -131,5 +133,21 @@ std::vector<uint8_t> Le16(const std::vector<int>& Values) {
     b.push_back(static_cast<uint8_t>(v));
     b.push_back(static_cast<uint8_t>(v >> 8));
   }
+  return b;
+}
+
+std::vector<uint8_t> Be16(const std::vector<int>& Values) {
+  std::vector<uint8_t> b;
+  for (int v : Values) {
+    b.push_back(static_cast<uint8_t>(v >> 8));
+    b.push_back(static_cast<uint8_t>(v));
+  }
+  return b;
+}
+
+std::vector<uint8_t> Be32(const std::vector<uint32_t>& Values) {
+  std::vector<uint8_t> b;
+  for (uint32_t v : Values)
+    Put32(b, v, true);
   return b;
 }

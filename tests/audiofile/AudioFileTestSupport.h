@@ -39,10 +39,13 @@ std::vector<int16_t> AsInt16(const std::vector<uint8_t>& Bytes);
 std::vector<uint8_t> ReadFileBytes(const std::string& FileName);
 void WriteFileBytes(const std::string& FileName, const std::vector<uint8_t>& Bytes);
 
-// Little-endian RIFF/WAVE image built chunk by chunk.
+// A RIFF/WAVE (little-endian) or, with BigEndian, FORM/AIFF image built
+// chunk by chunk.
 struct TRiffBuilder {
   std::vector<uint8_t> Bytes;
-  explicit TRiffBuilder(const char* Riff = "RIFF", const char* Wave = "WAVE");
+  bool BigEndian;
+  explicit TRiffBuilder(const char* Riff = "RIFF", const char* Wave = "WAVE",
+                        bool BigEndian = false);
   // A chunk with its size field; a pad byte follows odd contents unless
   // NoPad. SizeField overrides the size written (for lying headers).
   TRiffBuilder& Chunk(const char* Id, const std::vector<uint8_t>& Contents, bool NoPad = false,
@@ -54,3 +57,5 @@ struct TRiffBuilder {
 std::vector<uint8_t> PcmFormat(int Tag, int Channels, int Rate, int BitsPerSample,
                                int BlockAlign = 0);
 std::vector<uint8_t> Le16(const std::vector<int>& Values);
+std::vector<uint8_t> Be16(const std::vector<int>& Values);
+std::vector<uint8_t> Be32(const std::vector<uint32_t>& Values);
