@@ -8,12 +8,6 @@
 #include "audiofile/AudioFileError.h"
 
 namespace {
-std::vector<float> ReadAll(TAudioFile& File) {
-  std::vector<float> out(static_cast<size_t>(File.SampleFrames()) * File.Channels());
-  File.ReadSamples(out.data(), static_cast<int32_t>(out.size()));
-  return out;
-}
-
 class AiffFixtureRead : public ::testing::TestWithParam<int> {};
 
 TEST_P(AiffFixtureRead, EqualsLibsndfileSampleForSample) {
@@ -29,7 +23,7 @@ TEST_P(AiffFixtureRead, EqualsLibsndfileSampleForSample) {
   EXPECT_EQ(aiff.Channels(), ref.Channels);
   EXPECT_EQ(aiff.SampleRate(), ref.SampleRate);
   ASSERT_EQ(aiff.SampleFrames(), ref.Frames);
-  const std::vector<float> ours = ReadAll(aiff);
+  const std::vector<float> ours = ReadAllSamples(aiff);
   const double scale = 1.0 / (std::ldexp(1.0, bits - 1) - 1);
   for (size_t i = 0; i < ours.size(); ++i)
     ASSERT_EQ(ours[i], static_cast<float>((ref.Ints[i] >> (32 - bits)) * scale)) << i;
@@ -189,29 +183,20 @@ TEST(AiffRead, StructuresAndMessages) {
     TAIFFFile aiff;
     aiff.AttachStream(std::make_unique<TMemoryStream>(c.Image));
     if (c.Message) {
-      try {
-        aiff.OpenRead();
-        ADD_FAILURE() << "opened";
-      } catch (const EAudioFileError& e) {
-        EXPECT_STREQ(e.what(), c.Message);
-      }
+      EXPECT_EQ(ErrorOf([&] { aiff.OpenRead(); }), c.Message);
       EXPECT_EQ(aiff.State(), TAudioFileState::fsClosed);
       continue;
     }
     ASSERT_NO_THROW(aiff.OpenRead());
-    EXPECT_EQ(ReadAll(aiff), c.Expected);
+    EXPECT_EQ(ReadAllSamples(aiff), c.Expected);
   }
 }
 
 TEST(AiffEncoding, OnlyLinear) {
   TAIFFFile aiff;
   EXPECT_NO_THROW(aiff.SetEncoding(TSampleEncoding::seLinear));
-  try {
-    aiff.SetEncoding(TSampleEncoding::seFloat);
-    FAIL();
-  } catch (const EAudioFileError& e) {
-    EXPECT_STREQ(e.what(), "Invalid Encoding for AIFF Files!");
-  }
+  EXPECT_EQ(ErrorOf([&] { aiff.SetEncoding(TSampleEncoding::seFloat); }),
+            "Invalid Encoding for AIFF Files!");
   EXPECT_EQ(aiff.Channels(), 0); // a new object's Common fields are zero
   EXPECT_EQ(aiff.SampleFrames(), 0);
   EXPECT_FALSE(aiff.FormatValid());

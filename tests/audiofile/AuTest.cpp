@@ -10,12 +10,6 @@
 #include "audiofile/PcmCodec.h"
 
 namespace {
-std::vector<float> ReadAll(TAudioFile& File) {
-  std::vector<float> out(static_cast<size_t>(File.SampleFrames()) * File.Channels());
-  File.ReadSamples(out.data(), static_cast<int32_t>(out.size()));
-  return out;
-}
-
 struct TAuFixture {
   const char* Name;
   TSampleEncoding Encoding;
@@ -38,7 +32,7 @@ TEST_P(AuFixtureRead, EqualsLibsndfileSampleForSample) {
   EXPECT_EQ(au.SampleRate(), ref.SampleRate);
   EXPECT_EQ(au.DataOffset(), 44u); // sox writes an annotation after the header
   ASSERT_EQ(au.SampleFrames(), ref.Frames);
-  const std::vector<float> ours = ReadAll(au);
+  const std::vector<float> ours = ReadAllSamples(au);
   for (size_t i = 0; i < ours.size(); ++i) {
     const float expected =
         f.Encoding == TSampleEncoding::seFloat
@@ -68,7 +62,7 @@ TEST(AuMuLaw, ContinuousCurveNearSoxDecode) {
   au.OpenRead();
   EXPECT_EQ(au.Encoding(), TSampleEncoding::seMuLaw);
   ASSERT_EQ(static_cast<size_t>(au.SampleFrames()), sox.size());
-  const std::vector<float> ours = ReadAll(au);
+  const std::vector<float> ours = ReadAllSamples(au);
   for (size_t i = 0; i < ours.size(); ++i) {
     ASSERT_NEAR(ours[i], sox[i], 0.025) << i;
     if (std::fabs(sox[i]) > 0.01) {
@@ -172,7 +166,7 @@ TEST(AuRead, AnnotationMovesTheDataAndSizesAreCheckedAgainstTheFile) {
     TAUFile au;
     au.AttachStream(std::make_unique<TMemoryStream>(image));
     au.OpenRead();
-    EXPECT_EQ(ReadAll(au), r.Expected);
+    EXPECT_EQ(ReadAllSamples(au), r.Expected);
     ASSERT_TRUE(au.SeekToFrame(static_cast<int32_t>(r.Expected.size()) - 1));
     float last;
     au.ReadSamples(&last, 1);
@@ -227,12 +221,7 @@ TEST(AuRead, Messages) {
   au.AttachStream(std::make_unique<TMemoryStream>(AuImage(24, 3, 1)));
   au.OpenRead();
   TArrayOfSingleArray channels;
-  try {
-    au.ReadSamplesPerChannel(channels, 1);
-    FAIL();
-  } catch (const EAudioFileError& e) {
-    EXPECT_STREQ(e.what(), "Unsupported!");
-  }
+  EXPECT_EQ(ErrorOf([&] { au.ReadSamplesPerChannel(channels, 1); }), "Unsupported!");
 }
 
 TEST(AuFormat, SettersFollowTheCodeTable) {
@@ -255,12 +244,7 @@ TEST(AuFormat, SettersFollowTheCodeTable) {
   EXPECT_EQ(au.EncodingCode(), 23u);
   au.SetEncoding(TSampleEncoding::seALaw);
   EXPECT_EQ(au.EncodingCode(), 27u);
-  try {
-    au.SetEncoding(TSampleEncoding::seMP3);
-    FAIL();
-  } catch (const EAudioFileError& e) {
-    EXPECT_STREQ(e.what(), "Invalid Encoding for *.au!");
-  }
+  EXPECT_EQ(ErrorOf([&] { au.SetEncoding(TSampleEncoding::seMP3); }), "Invalid Encoding for *.au!");
 }
 
 TEST(AuFormat, WritingAnUnwritableCodeFails) {
@@ -271,11 +255,6 @@ TEST(AuFormat, WritingAnUnwritableCodeFails) {
   au.SetEncoding(TSampleEncoding::seMuLaw);
   au.OpenWrite();
   const float x = 0.5f;
-  try {
-    au.WriteSamples(&x, 1);
-    FAIL();
-  } catch (const EAudioFileError& e) {
-    EXPECT_STREQ(e.what(), "Unsupported!");
-  }
+  EXPECT_EQ(ErrorOf([&] { au.WriteSamples(&x, 1); }), "Unsupported!");
 }
 } // namespace

@@ -9,9 +9,29 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include "audiofile/AudioFile.h"
+#include "audiofile/AudioFileError.h"
+
 std::string DataPath(const std::string& Name) {
   const char* root = std::getenv("ZEZAVO_TEST_DATA");
   return std::string(root ? root : "tests/data") + "/" + Name;
+}
+
+std::vector<float> ReadAllSamples(TAudioFile& File, int Piece) {
+  std::vector<float> out(static_cast<size_t>(File.SampleFrames()) * File.Channels());
+  for (size_t at = 0; at < out.size(); at += static_cast<size_t>(Piece))
+    File.ReadSamples(out.data() + at,
+                     static_cast<int32_t>(std::min<size_t>(Piece, out.size() - at)));
+  return out;
+}
+
+std::string ErrorOf(const std::function<void()>& Action) {
+  try {
+    Action();
+  } catch (const EAudioFileError& e) {
+    return e.what();
+  }
+  return "opened";
 }
 
 TScratchDir::TScratchDir() {

@@ -3,10 +3,20 @@
 // libsndfile oracle, running sox/ffmpeg, and building small RIFF images.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+class TAudioFile;
+
 std::string DataPath(const std::string& Name);
+
+// Every sample of an open file, read in pieces of Piece samples.
+std::vector<float> ReadAllSamples(TAudioFile& File, int Piece = 1 << 20);
+
+// The what() of the EAudioFileError that Action throws; "opened" when it
+// throws nothing.
+std::string ErrorOf(const std::function<void()>& Action);
 
 // A directory removed with everything in it when the object goes.
 class TScratchDir {
