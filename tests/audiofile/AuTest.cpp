@@ -15,6 +15,13 @@ struct TAuFixture {
   TSampleEncoding Encoding;
   int Bits;
 };
+void PrintTo(const TAuFixture& Value, std::ostream* Out) {
+  *Out << Value.Name << " " << Value.Bits;
+}
+
+std::string AuName(const TAuFixture& f) {
+  return (f.Encoding == TSampleEncoding::seFloat ? "float" : "pcm") + std::to_string(f.Bits);
+}
 
 class AuFixtureRead : public ::testing::TestWithParam<TAuFixture> {};
 
@@ -48,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TAuFixture{"8000-2-pcm24.au", TSampleEncoding::seLinear, 24},
                       TAuFixture{"8000-2-pcm32.au", TSampleEncoding::seLinear, 32},
                       TAuFixture{"8000-1-float32.au", TSampleEncoding::seFloat, 32},
-                      TAuFixture{"8000-1-float64.au", TSampleEncoding::seFloat, 64}));
+                      TAuFixture{"8000-1-float64.au", TSampleEncoding::seFloat, 64}),
+    [](const auto& Info) { return AuName(Info.param); });
 
 // µ-law is read on the continuous curve, not G.711's segments; against
 // sox's G.711 decode it stays within 0.025 (3.7 % of the value).
@@ -113,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(EveryWriterCode, AuWrite,
                                            TAuFixture{"", TSampleEncoding::seLinear, 24},
                                            TAuFixture{"", TSampleEncoding::seLinear, 32},
                                            TAuFixture{"", TSampleEncoding::seFloat, 32},
-                                           TAuFixture{"", TSampleEncoding::seFloat, 64}));
+                                           TAuFixture{"", TSampleEncoding::seFloat, 64}),
+                         [](const auto& Info) { return AuName(Info.param); });
 
 TEST(AuWriteHeader, Mono16BitBytesAsTheTableSays) {
   TScratchDir dir;

@@ -38,6 +38,9 @@ struct TWriteCase {
   int Bits;
   int Channels;
 };
+void PrintTo(const TWriteCase& Value, std::ostream* Out) {
+  *Out << static_cast<int>(Value.Encoding) << "/" << Value.Bits << "/" << Value.Channels;
+}
 
 class WaveWrite : public ::testing::TestWithParam<TWriteCase> {
 protected:
@@ -107,7 +110,12 @@ INSTANTIATE_TEST_SUITE_P(
         TWriteCase{TSampleEncoding::seLinear, 24, 2}, TWriteCase{TSampleEncoding::seLinear, 32, 2},
         TWriteCase{TSampleEncoding::seFloat, 32, 1}, TWriteCase{TSampleEncoding::seFloat, 64, 2},
         TWriteCase{TSampleEncoding::seLinear, 16, 3}, TWriteCase{TSampleEncoding::seLinear, 24, 6},
-        TWriteCase{TSampleEncoding::seFloat, 32, 4}, TWriteCase{TSampleEncoding::seFloat, 64, 3}));
+        TWriteCase{TSampleEncoding::seFloat, 32, 4}, TWriteCase{TSampleEncoding::seFloat, 64, 3}),
+    [](const auto& Info) {
+      const TWriteCase& c = Info.param;
+      return std::string(c.Encoding == TSampleEncoding::seFloat ? "float" : "pcm") +
+             std::to_string(c.Bits) + "_" + std::to_string(c.Channels) + "ch";
+    });
 
 std::vector<uint8_t> WriteMono(TScratchDir& Dir, int Bits, TSampleEncoding Encoding,
                                const std::vector<float>& Samples, int32_t Frames = -1) {
