@@ -57,6 +57,7 @@ TEST_P(AiffWrite, LibsndfileReadsBackWhatWasWritten) {
   const TSndfileImage ref = ReadWithSndfile(path);
   ASSERT_EQ(ref.Frames, 5);
   EXPECT_EQ(ref.SampleRate, 22050);
+  EXPECT_EQ(ReadWithSox(path), ref.Ints) << "sox and libsndfile agree";
   const double fs = std::ldexp(1.0, bits - 1) - 1;
   for (size_t i = 0; i < samples.size(); ++i) {
     const double v = std::clamp(std::nearbyint(samples[i] * fs), -fs - 1, fs);

@@ -104,6 +104,9 @@ TEST_P(AuWrite, LibsndfileReadsBackWhatWasWritten) {
   const TSndfileImage ref = ReadWithSndfile(path);
   ASSERT_EQ(ref.Frames, 5);
   EXPECT_EQ(ref.SampleRate, 11025);
+  if (f.Encoding == TSampleEncoding::seLinear) {
+    EXPECT_EQ(ReadWithSox(path), ref.Ints) << "sox and libsndfile agree";
+  }
   const double fs = std::ldexp(1.0, f.Bits - 1) - 1;
   for (size_t i = 0; i < samples.size(); ++i) {
     if (f.Encoding == TSampleEncoding::seFloat) {

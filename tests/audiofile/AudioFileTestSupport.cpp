@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -81,6 +82,13 @@ std::vector<uint8_t> RunCommand(const std::string& Command) {
     out.insert(out.end(), buffer, buffer + got);
   EXPECT_EQ(pclose(pipe), 0) << Command;
   return out;
+}
+
+std::vector<int32_t> ReadWithSox(const std::string& FileName) {
+  const std::vector<uint8_t> bytes = RunCommand("sox -V1 -D '" + FileName + "' -t s32 -");
+  std::vector<int32_t> samples(bytes.size() / 4);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 4);
+  return samples;
 }
 
 std::vector<int16_t> AsInt16(const std::vector<uint8_t>& Bytes) {

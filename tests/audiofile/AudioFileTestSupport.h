@@ -41,6 +41,11 @@ struct TSndfileImage {
 };
 TSndfileImage ReadWithSndfile(const std::string& FileName);
 
+// sox's decode of a PCM file as 32-bit integers, left-justified like
+// libsndfile's, without dither. Quiet: sox warns that a 24-byte AU header
+// (what the AU writer is specified to write) is below the Sun minimum of 28.
+std::vector<int32_t> ReadWithSox(const std::string& FileName);
+
 // Runs a shell command and returns its standard output; fails the test on
 // a nonzero exit.
 std::vector<uint8_t> RunCommand(const std::string& Command);

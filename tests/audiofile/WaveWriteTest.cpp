@@ -80,6 +80,10 @@ TEST_P(WaveWrite, LibsndfileReadsBackWhatWasWritten) {
     }
   }
 
+  if (c.Encoding == TSampleEncoding::seLinear) {
+    EXPECT_EQ(ReadWithSox(path), ref.Ints) << "sox and libsndfile agree";
+  }
+
   // And our reader reads it back.
   TWaveFile wave;
   wave.SetFileName(path);
