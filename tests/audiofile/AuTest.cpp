@@ -89,33 +89,11 @@ TEST_P(AuWrite, LibsndfileReadsBackWhatWasWritten) {
   const std::string path = dir.Path("out.au");
   const std::vector<float> samples = {0.0f, 0.5f,  -0.5f, 1.0f,  -1.0f,
                                       1.5f, -1.5f, 0.1f,  -0.3f, 1e-6f};
-  {
-    TAUFile au;
-    au.SetFileName(path);
-    au.SetChannels(2);
-    au.SetBitsPerSample(f.Bits);
-    au.SetEncoding(f.Encoding);
-    au.SetSampleRate(11025);
-    au.SetSampleFrames(5);
-    au.OpenWrite();
-    au.WriteSamples(samples.data(), 10);
-    au.Close();
-  }
-  const TSndfileImage ref = ReadWithSndfile(path);
-  ASSERT_EQ(ref.Frames, 5);
-  EXPECT_EQ(ref.SampleRate, 11025);
-  if (f.Encoding == TSampleEncoding::seLinear) {
-    EXPECT_EQ(ReadWithSox(path), ref.Ints) << "sox and libsndfile agree";
-  }
-  const double fs = std::ldexp(1.0, f.Bits - 1) - 1;
-  for (size_t i = 0; i < samples.size(); ++i) {
-    if (f.Encoding == TSampleEncoding::seFloat) {
-      ASSERT_EQ(ref.Doubles[i], static_cast<double>(samples[i])) << i;
-    } else {
-      const double v = std::clamp(std::nearbyint(samples[i] * fs), -fs - 1, fs);
-      ASSERT_EQ(ref.Ints[i] >> (32 - f.Bits), static_cast<int64_t>(v)) << i;
-    }
-  }
+  TAUFile au;
+  au.SetBitsPerSample(f.Bits);
+  au.SetEncoding(f.Encoding);
+  ExpectWrittenStereoReadsBack(au, path, f.Bits, f.Encoding == TSampleEncoding::seFloat, 11025,
+                               samples);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWriterCode, AuWrite,
