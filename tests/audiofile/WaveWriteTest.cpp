@@ -320,3 +320,30 @@ TEST(WaveWriteDefaults, NewObject) {
   EXPECT_EQ(wave.DataPosition(), -1);
 }
 } // namespace
+
+namespace {
+// The window keeps one result writer across measurements: each save sets
+// the frame count, opens, writes and closes the same file name again.
+TEST(WaveWriteReuse, OneWriterSavesSeveralResults) {
+  TScratchDir dir;
+  const std::string path = dir.Path("result.wav");
+  TWaveFile result;
+  result.SetFileName(path);
+  result.SetChannels(1);
+  result.SetSampleRate(48000);
+  result.SetBitsPerSample(24);
+  result.SetEncoding(TSampleEncoding::seLinear);
+  for (int32_t frames : {5, 2, 7}) {
+    const std::vector<float> response(static_cast<size_t>(frames),
+                                      0.25f * static_cast<float>(frames) / 7);
+    result.SetSampleFrames(frames);
+    result.OpenWrite();
+    result.WriteSamples(response.data(), frames);
+    result.Close();
+    const TSndfileImage ref = ReadWithSndfile(path);
+    ASSERT_EQ(ref.Frames, frames);
+    EXPECT_EQ(ref.Format & SF_FORMAT_SUBMASK, SF_FORMAT_PCM_24);
+    EXPECT_EQ(ref.Ints[0] >> 8, ExpectedInteger(response[0], 24));
+  }
+}
+} // namespace
