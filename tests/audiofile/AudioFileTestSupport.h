@@ -3,10 +3,20 @@
 // libsndfile oracle, running sox/ffmpeg, and building small RIFF images.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+class TAudioFile;
+
 std::string DataPath(const std::string& Name);
+
+// Every sample of an open file, read in pieces of Piece samples.
+std::vector<float> ReadAllSamples(TAudioFile& File, int Piece = 1 << 20);
+
+// The what() of the EAudioFileError that Action throws; "opened" when it
+// throws nothing.
+std::string ErrorOf(const std::function<void()>& Action);
 
 // A directory removed with everything in it when the object goes.
 class TScratchDir {
@@ -31,6 +41,18 @@ struct TSndfileImage {
 };
 TSndfileImage ReadWithSndfile(const std::string& FileName);
 
+// sox's decode of a PCM file as 32-bit integers, left-justified like
+// libsndfile's, without dither. Quiet: sox warns that a 24-byte AU header
+// (what the AU writer is specified to write) is below the Sun minimum of 28.
+std::vector<int32_t> ReadWithSox(const std::string& FileName);
+
+// Writes Samples as a two-channel file of Bits bits through File (format
+// and encoding already set), closes it, and checks what libsndfile (and,
+// for integers, sox) reads back: the same floats, or the integers of
+// round-to-nearest-even of x * (2^(Bits-1) - 1) saturated to the container.
+void ExpectWrittenStereoReadsBack(TAudioFile& File, const std::string& Path, int Bits, bool Float,
+                                  double Rate, const std::vector<float>& Samples);
+
 // Runs a shell command and returns its standard output; fails the test on
 // a nonzero exit.
 std::vector<uint8_t> RunCommand(const std::string& Command);
@@ -39,10 +61,13 @@ std::vector<int16_t> AsInt16(const std::vector<uint8_t>& Bytes);
 std::vector<uint8_t> ReadFileBytes(const std::string& FileName);
 void WriteFileBytes(const std::string& FileName, const std::vector<uint8_t>& Bytes);
 
-// Little-endian RIFF/WAVE image built chunk by chunk.
+// A RIFF/WAVE (little-endian) or, with BigEndian, FORM/AIFF image built
+// chunk by chunk.
 struct TRiffBuilder {
   std::vector<uint8_t> Bytes;
-  explicit TRiffBuilder(const char* Riff = "RIFF", const char* Wave = "WAVE");
+  bool BigEndian;
+  explicit TRiffBuilder(const char* Riff = "RIFF", const char* Wave = "WAVE",
+                        bool BigEndian = false);
   // A chunk with its size field; a pad byte follows odd contents unless
   // NoPad. SizeField overrides the size written (for lying headers).
   TRiffBuilder& Chunk(const char* Id, const std::vector<uint8_t>& Contents, bool NoPad = false,
@@ -54,3 +79,5 @@ struct TRiffBuilder {
 std::vector<uint8_t> PcmFormat(int Tag, int Channels, int Rate, int BitsPerSample,
                                int BlockAlign = 0);
 std::vector<uint8_t> Le16(const std::vector<int>& Values);
+std::vector<uint8_t> Be16(const std::vector<int>& Values);
+std::vector<uint8_t> Be32(const std::vector<uint32_t>& Values);
