@@ -1,7 +1,9 @@
 #include "asio/drivers/JackDriver.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "asio/drivers/DeviceFaults.h"
 #include "asio/drivers/JackClientOpen.h"
@@ -86,6 +88,7 @@ ASIOBool TJackDriver::init(void* /*sysHandle*/) {
     return ASIOFalse;
   }
   ConnectPorts();
+  SettleConnections();
   return ASIOTrue;
 }
 
@@ -114,12 +117,15 @@ bool TJackDriver::RegisterPorts() {
 void TJackDriver::ConnectPorts() {
   const TJackSettings& settings = JackSettings();
   std::string problems;
+  FConnected.assign(FInPorts.size() + FOutPorts.size(), false);
   auto connect = [&](bool Input, std::size_t Channel, const std::string& Other, bool Chosen) {
     jack_port_t* ours = (Input ? FInPorts : FOutPorts)[Channel];
     const std::string own = jack_port_name(ours);
     const int result = Input ? jack_connect(FClient, Other.c_str(), own.c_str())
                              : jack_connect(FClient, own.c_str(), Other.c_str());
-    if (result != 0 && result != EEXIST && Chosen)
+    if (result == 0 || result == EEXIST)
+      FConnected[Input ? Channel : FInPorts.size() + Channel] = true;
+    else if (Chosen)
       problems += "Could not connect " + own + " to \"" + Other +
                   "\": check the port's name with jack_lsp. ";
   };
@@ -140,6 +146,22 @@ void TJackDriver::ConnectPorts() {
                     std::to_string(channel + 1) + " to connect to \"" + port + "\". ";
   }
   if (!problems.empty()) FError = problems;
+}
+
+void TJackDriver::SettleConnections() {
+  // The server takes new connections into its graph at its next cycle; the
+  // channel names and latencies read the graph, so wait for it (bounded: a
+  // stalled server just leaves them incomplete for now).
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  auto visible = [&] {
+    for (std::size_t c = 0; c < FConnected.size(); ++c) {
+      jack_port_t* port = c < FInPorts.size() ? FInPorts[c] : FOutPorts[c - FInPorts.size()];
+      if (FConnected[c] && !jack_port_connected(port)) return false;
+    }
+    return true;
+  };
+  while (!visible() && std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void TJackDriver::Close() {
@@ -171,18 +193,23 @@ ASIOError TJackDriver::getChannels(int32_t* numInputChannels, int32_t* numOutput
 }
 
 int32_t TJackDriver::LatencyOf(bool Input) const {
-  // The channels named in the settings are the measurement's; without any,
-  // the largest latency of a connected port stands for the device.
+  // The ranges of the ports we connect to, not of our own ports: JACK
+  // leaves ours at 0 when the chain loops back to us (as through the dummy
+  // backend's loopback). The channels named in the settings are the
+  // measurement's; without any, the largest latency stands for the device.
   const TJackSettings& settings = JackSettings();
   const auto& chosen = Input ? settings.InputConnections : settings.OutputConnections;
   const auto& ports = Input ? FInPorts : FOutPorts;
   jack_nframes_t latency = 0;
   for (std::size_t c = 0; c < ports.size(); ++c) {
     if (!chosen.empty() && !chosen.contains(static_cast<int32_t>(c))) continue;
-    if (!jack_port_connected(ports[c])) continue;
-    jack_latency_range_t range{};
-    jack_port_get_latency_range(ports[c], Input ? JackCaptureLatency : JackPlaybackLatency, &range);
-    latency = std::max(latency, range.max);
+    for (const std::string& name : Connections(FClient, ports[c])) {
+      jack_latency_range_t range{};
+      if (jack_port_t* other = jack_port_by_name(FClient, name.c_str()))
+        jack_port_get_latency_range(other, Input ? JackCaptureLatency : JackPlaybackLatency,
+                                    &range);
+      latency = std::max(latency, range.max);
+    }
   }
   return static_cast<int32_t>(latency);
 }

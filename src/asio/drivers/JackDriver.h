@@ -72,6 +72,7 @@ private:
   ASIOError Fail(ASIOError Code, std::string Message);
   bool RegisterPorts();
   void ConnectPorts();
+  void SettleConnections();
   std::string ChannelName(bool Input, int32_t Channel) const;
   int32_t LatencyOf(bool Input) const;
   void Close();
@@ -91,6 +92,8 @@ private:
   jack_client_t* FClient = nullptr;
   std::vector<jack_port_t*> FInPorts, FOutPorts;
   std::vector<std::string> FPhysicalSources, FPhysicalSinks;
+  // Per port, inputs first: whether ConnectPorts connected it.
+  std::vector<bool> FConnected;
 
   TFloatDriverBuffers FBuffers;
   TCallbackGate FGate;

@@ -25,12 +25,19 @@ TRoundTripLatencyProbe::TRoundTripLatencyProbe(double SampleRate,
   const int32_t n = std::max(Settings.SweepLength, 64);
   TTimeDomainChannel sweep(nullptr);
   sweep.ChannelData.assign(static_cast<std::size_t>(n), 0.0f);
-  // 100 Hz to 0.45 of the rate at 48 kHz: wide enough for a sharp peak,
-  // clear of the band edges where converters and filters roll off.
-  GenerateLogSweep(sweep, 0, n, 100.0f / 48000.0f, 0.45f);
+  // A linear sweep: its flat spectrum gives a correlation peak a few
+  // samples wide (a log sweep's weight on low frequencies would smear it
+  // over hundreds). From 0.002 to 0.45 of the rate, clear of the band edges
+  // where converters and filters roll off; faded in and out so that the
+  // abrupt ends do not ring.
+  GenerateLinearSweep(sweep, 0, n, 0.002f, 0.45f);
   FSweep = sweep.ChannelData;
-  for (float& s : FSweep)
-    s *= Settings.Level;
+  const int32_t fade = n / 16;
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t edge = std::min(i, n - 1 - i);
+    const double taper = edge < fade ? 0.5 - 0.5 * std::cos(3.141592653589793 * edge / fade) : 1.0;
+    FSweep[static_cast<std::size_t>(i)] *= static_cast<float>(Settings.Level * taper);
+  }
   FRecording.assign(static_cast<std::size_t>(FMaxDelay + n), 0.0f);
 }
 

@@ -2,7 +2,7 @@
 // The real delay through the connected chain. Drivers report latencies that
 // are not always right (JACK's latency ranges, for one, may add up to more
 // than the signal takes), and the engine aligns its recording by them plus
-// the device dialog's additional latency. This plays a short log sweep on the
+// the device dialog's additional latency. This plays a short linear sweep on the
 // host's output channel of interest, records its input channel of interest,
 // and finds the round trip by cross-correlation, so that the additional
 // latency can be set to the exact value.
