@@ -11,75 +11,14 @@
 #include "Deconvolution.h"
 #include "JackTestSupport.h"
 #include "Jconvolver.h"
-#include "WindowLoop.h"
-#include "app/LoopbackTestHost.h"
-#include "app/MeasurementEngine.h"
-#include "asio/drivers/DeviceFaults.h"
+#include "MeasureThroughHost.h"
 #include "asio/drivers/RoundTripLatency.h"
-#include "signal/Generators.h"
 
 namespace {
-// An xrun spoils a take (and is reported as such); on a loaded machine one
-// may come, so a test measures again as a user would, a bounded number of
-// times.
-constexpr int kTakes = 5;
-constexpr float kExcitationLevel = 0.25f;
-
-TRoundTripLatency MeasureLatency(TASIOHost& Host) {
-  TRoundTripLatency result;
-  for (int take = 0; take < kTakes; ++take) {
-    result = MeasureRoundTripLatency(Host);
-    if (result.Found || result.Problem.find("xrun") == std::string::npos) break;
-  }
-  return result;
-}
-
 // Connects the measurement's channels (0) through Input/Output ports.
 void ConnectMeasurementChannels(const std::string& From, const std::string& To) {
   SetJackInputConnection(0, From);
   SetJackOutputConnection(0, To);
-}
-
-struct TMeasurement {
-  TTimeDomain SweepTime, TimeDomain, NoiseFloorTime;
-  explicit TMeasurement(uint32_t ExcitationLength) {
-    for (TTimeDomain* d : {&SweepTime, &TimeDomain, &NoiseFloorTime}) {
-      d->SetMaximumTime(8192);
-      d->Channels().Add();
-    }
-    SweepTime.SetMaximumTime(ExcitationLength);
-    // 20 Hz to 24 kHz at 48 kHz.
-    GenerateLogSweep(SweepTime.Channels().Items(0), 20.0f / 48000.0f, 0.5f);
-    for (float& s : SweepTime.Channels().Items(0).ChannelData)
-      s *= kExcitationLevel;
-  }
-  const TSingleArray& Excitation() const { return SweepTime.Channels().Items(0).ChannelData; }
-  const TSingleArray& Recording() const { return TimeDomain.Channels().Items(0).ChannelData; }
-};
-
-// One engine measurement on Host, repeated while an xrun spoils it.
-bool Measure(TASIOHost& Host, TMeasurement& M, int32_t AdditionalLatency) {
-  for (int take = 0; take < kTakes; ++take) {
-    TRecordingView view;
-    TMeasurementEngine engine(Host, M.SweepTime, M.TimeDomain, M.NoiseFloorTime);
-    engine.SetView(&view);
-    engine.Settings().SENoiseFloor = 0;
-    engine.Settings().SEMaxLength = 0;
-    engine.Settings().SEReps = 1;
-    engine.Settings().AdditionalLatency = AdditionalLatency;
-    Host.OnBufferSwitch = [&](TASIOHost* Sender, TArrayOfSingleArray& In,
-                              TArrayOfSingleArray& Out) {
-      engine.ASIOHostBufferSwitch(Sender, In, Out);
-    };
-    TDeviceFaultWatch faults;
-    faults.Start();
-    engine.StartMeasurement();
-    const bool ended = RunWindowLoop(engine, Host, view, std::chrono::seconds(60));
-    Host.OnBufferSwitch = nullptr;
-    if (!ended) return false;
-    if (!faults.Spoiled()) return true;
-  }
-  return false;
 }
 } // namespace
 
@@ -133,13 +72,7 @@ TEST_F(JackTest, LoopbackMeasurementGivesACleanImpulseAtTheMeasuredDelay) {
 
   TMeasurement m(1 << 15);
   ASSERT_TRUE(Measure(host, m, latency.Additional()));
-  ASSERT_GE(m.Recording().size(), m.Excitation().size());
-  const std::vector<double> h = RecoverImpulse(m.Recording(), m.Excitation(), 4096);
-  EXPECT_NEAR(h[0], 1.0, 1e-4);
-  double rest = 0.0;
-  for (std::size_t i = 1; i < h.size(); ++i)
-    rest = std::max(rest, std::fabs(h[i]));
-  EXPECT_LT(rest, 1e-4) << "an impulse at the measured delay, nothing else";
+  ExpectCleanImpulse(m);
 }
 
 TEST_F(JackTest, JconvolverAsDeviceUnderTestGivesBackTheLoadedResponse) {

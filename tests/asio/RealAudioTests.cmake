@@ -19,3 +19,4 @@ function(zezavo_jack_test name)
 endfunction()
 
 zezavo_jack_test(test_jack JackDriverTest.cpp JackMeasurementTest.cpp)
+zezavo_jack_test(test_portaudio PortAudioTest.cpp)

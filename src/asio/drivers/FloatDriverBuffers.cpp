@@ -95,6 +95,10 @@ void TFloatDriverBuffers::Deliver(int Index, int64_t SamplePosition, int64_t Sys
   }
 }
 
+bool TCallbackGate::InDelivery() {
+  return tDelivering;
+}
+
 void TCallbackGate::Close() {
   FOpen.store(false, std::memory_order_seq_cst);
   if (tDelivering) return;

@@ -69,6 +69,8 @@ public:
   // closes.
   void Close();
   bool IsOpen() const { return FOpen.load(std::memory_order_acquire); }
+  // True on the audio thread while it delivers (a handler calling back).
+  static bool InDelivery();
 
   // Audio thread: true when the caller may deliver; call Leave afterwards
   // in either case.
