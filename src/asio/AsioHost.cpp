@@ -59,8 +59,9 @@ TASIOHost::TASIOHost(TNotifyEvent OnCreate) {
 
 TASIOHost::~TASIOHost() {
   if (OnDestroy) OnDestroy(this);
-  FCallbacks.bufferSwitchTimeInfo = nullptr;
+  // Stopped first, so that no callback reads the record while it changes.
   if (Active()) SetActive(false);
+  FCallbacks.bufferSwitchTimeInfo = nullptr;
   UnloadDriver();
   TASIOHost* self = this;
   gCallbackTarget.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
