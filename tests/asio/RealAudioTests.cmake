@@ -20,3 +20,6 @@ endfunction()
 
 zezavo_jack_test(test_jack JackDriverTest.cpp JackMeasurementTest.cpp)
 zezavo_jack_test(test_portaudio PortAudioTest.cpp)
+# Its own process: it replaces operator new and interposes pthread_mutex_lock.
+zezavo_jack_test(test_real_audio_realtime RealAudioRealtimeTest.cpp)
+target_link_libraries(test_real_audio_realtime PRIVATE ${CMAKE_DL_LIBS})
