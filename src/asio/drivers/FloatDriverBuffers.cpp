@@ -19,6 +19,21 @@ void CopyAsioText(char* Dest, int Size, const std::string& Text) {
   Dest[n] = '\0';
 }
 
+ASIOError ListSingleClock(ASIOClockSource* Clocks, int32_t* NumSources, const char* Name) {
+  if (*NumSources >= 1) {
+    Clocks[0] = ASIOClockSource{0, -1, -1, ASIOTrue, {}};
+    CopyAsioText(Clocks[0].name, kAsioNameSize, Name);
+  }
+  *NumSources = 1;
+  return ASE_OK;
+}
+
+ASIOError SelectSingleClock(int32_t Reference, std::string& Error) {
+  if (Reference == 0) return ASE_OK;
+  Error = "The device has one clock only, number 0.";
+  return ASE_InvalidParameter;
+}
+
 ASIOError TFloatDriverBuffers::Create(ASIOBufferInfo* Infos, int32_t Count, int32_t BufferSize,
                                       int32_t Inputs, int32_t Outputs, ASIOCallbacks* Callbacks,
                                       std::string& Error) {

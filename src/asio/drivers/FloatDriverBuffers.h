@@ -17,6 +17,10 @@
 // boundary and terminated.
 void CopyAsioText(char* Dest, int Size, const std::string& Text);
 
+// getClockSources and setClockSource of a device with one clock, Name.
+ASIOError ListSingleClock(ASIOClockSource* Clocks, int32_t* NumSources, const char* Name);
+ASIOError SelectSingleClock(int32_t Reference, std::string& Error);
+
 class TFloatDriverBuffers {
 public:
   // Checks the records against the device's channel counts, allocates both

@@ -249,17 +249,11 @@ ASIOError TJackDriver::setSampleRate(ASIOSampleRate sampleRate) {
 }
 
 ASIOError TJackDriver::getClockSources(ASIOClockSource* clocks, int32_t* numSources) {
-  if (*numSources >= 1) {
-    clocks[0] = ASIOClockSource{0, -1, -1, ASIOTrue, {}};
-    CopyAsioText(clocks[0].name, kAsioNameSize, "JACK server");
-  }
-  *numSources = 1;
-  return ASE_OK;
+  return ListSingleClock(clocks, numSources, "JACK server");
 }
 
 ASIOError TJackDriver::setClockSource(int32_t reference) {
-  return reference == 0 ? ASE_OK
-                        : Fail(ASE_InvalidParameter, "The only clock is 0, the JACK server.");
+  return SelectSingleClock(reference, FError);
 }
 
 ASIOError TJackDriver::getSamplePosition(ASIOSamples* sPos, ASIOTimeStamp* tStamp) {

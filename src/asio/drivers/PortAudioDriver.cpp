@@ -180,16 +180,11 @@ ASIOError TPortAudioDriver::setSampleRate(ASIOSampleRate sampleRate) {
 }
 
 ASIOError TPortAudioDriver::getClockSources(ASIOClockSource* clocks, int32_t* numSources) {
-  if (*numSources >= 1) {
-    clocks[0] = ASIOClockSource{0, -1, -1, ASIOTrue, {}};
-    CopyAsioText(clocks[0].name, kAsioNameSize, "Internal");
-  }
-  *numSources = 1;
-  return ASE_OK;
+  return ListSingleClock(clocks, numSources, "Internal");
 }
 
 ASIOError TPortAudioDriver::setClockSource(int32_t reference) {
-  return reference == 0 ? ASE_OK : Fail(ASE_InvalidParameter, "The only clock is 0, Internal.");
+  return SelectSingleClock(reference, FError);
 }
 
 ASIOError TPortAudioDriver::getSamplePosition(ASIOSamples* sPos, ASIOTimeStamp* tStamp) {
