@@ -51,6 +51,17 @@ TEST_P(JackRoundTrip, ThroughTheLoopbackIsOnePeriodWhateverTheRangesSay) {
 
 INSTANTIATE_TEST_SUITE_P(Periods, JackRoundTrip, ::testing::Values(256, 512, 2048));
 
+TEST_F(JackTest, RoundTripHoldsWhenTheHostDoesNotClearItsOutputs) {
+  ConnectMeasurementChannels("loopback:capture_1", "loopback:playback_1");
+  TASIOHost host;
+  SelectJack(host);
+  host.SetPreFillOutBuffer(TBufferPreFill::bpfNone);
+  ASSERT_TRUE(host.BuffersCreated());
+  const TRoundTripLatency latency = MeasureLatency(host);
+  ASSERT_TRUE(latency.Found) << latency.Problem;
+  EXPECT_EQ(latency.Measured, 256);
+}
+
 TEST_F(JackTest, NothingConnectedBackGivesNoLatency) {
   // Playing into the loopback while recording the dummy capture (silence).
   ConnectMeasurementChannels("system:capture_1", "loopback:playback_1");

@@ -18,7 +18,7 @@ function(zezavo_jack_test name)
     ENVIRONMENT "ZEZAVO_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
 endfunction()
 
-zezavo_jack_test(test_jack JackDriverTest.cpp JackMeasurementTest.cpp)
+zezavo_jack_test(test_jack JackDriverTest.cpp JackMeasurementTest.cpp RoundTripLatencyTest.cpp)
 zezavo_jack_test(test_portaudio PortAudioTest.cpp)
 # Its own process: it replaces operator new and interposes pthread_mutex_lock.
 zezavo_jack_test(test_real_audio_realtime RealAudioRealtimeTest.cpp)

@@ -44,13 +44,17 @@ TRoundTripLatencyProbe::TRoundTripLatencyProbe(double SampleRate,
 void TRoundTripLatencyProbe::BufferSwitch(const TArrayOfSingleArray& InBuffer,
                                           TArrayOfSingleArray& OutBuffer, int32_t InputChannel,
                                           int32_t OutputChannel, int32_t BufferSize) {
-  if (Done() || BufferSize <= 0) return;
+  if (BufferSize <= 0) return;
   const auto bs = static_cast<std::size_t>(BufferSize);
   const auto in = static_cast<std::size_t>(InputChannel);
   const auto out = static_cast<std::size_t>(OutputChannel);
+  // Every sample of the output is written, silence after the sweep: a host
+  // that does not clear its output arrays would otherwise repeat the last
+  // buffer.
   if (out < OutBuffer.size() && OutBuffer[out].size() >= bs)
-    for (std::size_t j = 0; j < bs && FPosition + j < FSweep.size(); ++j)
-      OutBuffer[out][j] = FSweep[FPosition + j];
+    for (std::size_t j = 0; j < bs; ++j)
+      OutBuffer[out][j] = FPosition + j < FSweep.size() ? FSweep[FPosition + j] : 0.0f;
+  if (Done()) return;
   if (in < InBuffer.size() && InBuffer[in].size() >= bs) {
     const std::size_t n = std::min(bs, FRecording.size() - FPosition);
     std::copy_n(InBuffer[in].begin(), n,
