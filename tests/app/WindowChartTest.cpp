@@ -32,6 +32,14 @@ void Drag(QWidget* Widget, Qt::MouseButton Button, QPoint From, QPoint To) {
   Move(Widget, To, Button);
   QTest::mouseRelease(Widget, Button, {}, To);
 }
+
+// A main window on a test host, open at its Impulse Response page.
+struct TOpenWindow {
+  TOpenWindow() { Rig.Find<QTabWidget>("PC")->setCurrentWidget(Rig.Find<QWidget>("TSIR")); }
+  TLoopbackTestHost Host{256, 44100, 0, 512, 512};
+  TWindowRig Rig{Host};
+  TFmMain& Window = Rig.Open();
+};
 } // namespace
 
 class TWindowChartTest : public QObject {
@@ -39,9 +47,8 @@ class TWindowChartTest : public QObject {
 
 private slots:
   void eachPageGivesItsChartTheWindowsSettings() {
-    TLoopbackTestHost host(256, 44100, 0, 512, 512);
-    TWindowRig rig(host);
-    TFmMain& window = rig.Open();
+    TOpenWindow open;
+    TFmMain& window = open.Window;
     struct TExpected {
       IWindowChart* Chart;
       const char* Name;
@@ -81,9 +88,8 @@ private slots:
   }
 
   void viewsMapOntoTheChartsDomains() {
-    TLoopbackTestHost host(256, 44100, 0, 512, 512);
-    TWindowRig rig(host);
-    TFmMain& window = rig.Open();
+    TOpenWindow open;
+    TFmMain& window = open.Window;
     IWindowChart& ir = window.ACIR();
     const TAudioChart& chart = ControlOf(ir).Chart();
     struct TCase {
@@ -112,10 +118,8 @@ private slots:
   }
 
   void theMouseZoomsResetsAndPansTheImpulseResponse() {
-    TLoopbackTestHost host(256, 44100, 0, 512, 512);
-    TWindowRig rig(host);
-    TFmMain& window = rig.Open();
-    rig.Find<QTabWidget>("PC")->setCurrentWidget(rig.Find<QWidget>("TSIR"));
+    TOpenWindow open;
+    TFmMain& window = open.Window;
     IWindowChart& ir = window.ACIR();
     QWidget* widget = ir.Widget();
     QVERIFY(widget->isVisible());
@@ -133,17 +137,15 @@ private slots:
   }
 
   void aRefusedGestureReportsItsError() {
-    TLoopbackTestHost host(256, 44100, 0, 512, 512);
-    TWindowRig rig(host);
-    TFmMain& window = rig.Open();
-    rig.Find<QTabWidget>("PC")->setCurrentWidget(rig.Find<QWidget>("TSIR"));
+    TOpenWindow open;
+    TFmMain& window = open.Window;
     IWindowChart& ir = window.ACIR();
     ir.ShowView(TChartView::cvMagnitude);
     std::vector<std::string> errors;
     ir.OnError = [&](const std::string& Message) { errors.push_back(Message); };
     Drag(ir.Widget(), Qt::RightButton, QPoint(430, 100), QPoint(10, 100));
     QCOMPARE(errors, std::vector<std::string>{"Lower>Upper!"});
-    QVERIFY(rig.Errors.isEmpty());
+    QVERIFY(open.Rig.Errors.isEmpty());
   }
 };
 
