@@ -4,6 +4,7 @@
 // The chart is set up as the main window sets up its charts (443 x 208,
 // moDrag + moZoom + moAxis) unless a test says otherwise.
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,9 @@ struct TResetCase {
   TPoint End; // from (200, 100)
   bool ResetsX, ResetsY;
 };
+void PrintTo(const TResetCase& Case, std::ostream* Out) {
+  *Out << Case.Name;
+}
 
 class ResetGestures : public Gestures, public testing::WithParamInterface<TResetCase> {};
 
@@ -255,6 +259,9 @@ struct TXStripCase {
   bool Ctrl;
   uint32_t ExpectedLower, ExpectedUpper; // 0, 0: computed from the shift
 };
+void PrintTo(const TXStripCase& Case, std::ostream* Out) {
+  *Out << Case.Name;
+}
 
 class XStripDrags : public Gestures, public testing::WithParamInterface<TXStripCase> {};
 
@@ -307,6 +314,9 @@ struct TYStripCase {
   int32_t Pixels;                      // downwards
   double LowerPerPixel, UpperPerPixel; // change of each end per pixel, in UnitsPerPixel
 };
+void PrintTo(const TYStripCase& Case, std::ostream* Out) {
+  *Out << Case.Name;
+}
 
 class YStripDrags : public Gestures, public testing::WithParamInterface<TYStripCase> {};
 

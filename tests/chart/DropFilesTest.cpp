@@ -2,6 +2,7 @@
 // options, the filter, the walk into folders and the order of its events.
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -62,6 +63,9 @@ struct TOptionsCase {
   TQZDropFilesOptions Options;
   std::vector<std::pair<std::string, bool>> Expected; // relative path, folder
 };
+void PrintTo(const TOptionsCase& Case, std::ostream* Out) {
+  *Out << Case.Name;
+}
 
 class DropOptions : public DropFolder, public testing::WithParamInterface<TOptionsCase> {};
 

@@ -215,6 +215,12 @@ private slots:
     QCOMPARE(label->Buffer().Pixel(0, 0), TColor32(0xFF00FF00));
     QCOMPARE(label->Buffer().Pixel(15, 10), TColor32(0xFF0000FF)); // parent's (35, 35)
     QCOMPARE(label->Buffer().Pixel(25, 10), TColor32(0xFF00FF00)); // parent's (45, 35)
+    // The same from inside a paint of the whole window.
+    label->Invalidate();
+    const QImage shown = parent.grab().toImage();
+    QVERIFY(label->BufferValid());
+    QCOMPARE(shown.pixel(35, 35), qRgb(0, 0, 255));
+    QCOMPARE(shown.pixel(25, 30), qRgb(0, 255, 0));
   }
 
   void onPaintRunsLastWithTheFinishedBuffer() {
