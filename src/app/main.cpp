@@ -1,6 +1,7 @@
 // The desktop program. Reads no command-line arguments.
 #include <QApplication>
 
+#include "app/AboutBox.h"
 #include "app/MainWindow.h"
 #include "app/MeasurementHost.h"
 #include "app/SettingsFile.h"
@@ -31,6 +32,8 @@ int main() {
 
   TNoDeviceHost host;
   TFmMain main(host, DefaultSettingsFilePath());
+  TFmAbout about(&main);
+  main.SetAboutBox(&about);
   main.show();
   return QApplication::exec();
 }
