@@ -1,0 +1,95 @@
+#include "asio/drivers/SimulatedLoopbackSettings.h"
+
+#include <algorithm>
+#include <mutex>
+#include <stdexcept>
+
+#include "asio/SampleConversion.h"
+#include "asio/drivers/SimulatedLoopback.h"
+
+namespace {
+TSimulatedLoopbackSettings& Current() {
+  static TSimulatedLoopbackSettings settings;
+  return settings;
+}
+
+std::function<void()>& ControlPanel() {
+  static std::function<void()> controlPanel;
+  return controlPanel;
+}
+
+// Window thread only; the lock guards against a second front-end thread, never
+// the audio thread, which does not come here.
+std::mutex gLiveLock;
+std::vector<TSimulatedLoopbackDriver*>& Live() {
+  static std::vector<TSimulatedLoopbackDriver*> live;
+  return live;
+}
+
+bool PowerOfTwo(int32_t Value) {
+  return Value > 0 && (Value & (Value - 1)) == 0;
+}
+} // namespace
+
+const std::vector<double>& SimulatedLoopbackSampleRates() {
+  static const std::vector<double> rates{44100.0, 48000.0, 96000.0};
+  return rates;
+}
+
+std::string CheckSimulatedLoopbackSettings(const TSimulatedLoopbackSettings& Settings) {
+  const std::string limit = std::to_string(kSimulatedMaxChannels);
+  if (Settings.InputChannels < 1 || Settings.InputChannels > kSimulatedMaxChannels ||
+      Settings.OutputChannels < 1 || Settings.OutputChannels > kSimulatedMaxChannels)
+    return "The simulated device needs 1 to " + limit + " input and output channels.";
+  if (SampleTypeBytes(Settings.SampleType) == 0)
+    return "Sample type " + std::to_string(Settings.SampleType) +
+           " has no conversion: choose one of the eighteen supported types.";
+  const auto& rates = SimulatedLoopbackSampleRates();
+  if (std::find(rates.begin(), rates.end(), Settings.SampleRate) == rates.end())
+    return "The simulated device runs at 44100, 48000 or 96000 Hz only.";
+  if (!PowerOfTwo(Settings.BufferSize) || Settings.BufferSize < kSimulatedMinBufferSize ||
+      Settings.BufferSize > kSimulatedMaxBufferSize)
+    return "The buffer size must be a power of two from " +
+           std::to_string(kSimulatedMinBufferSize) + " to " +
+           std::to_string(kSimulatedMaxBufferSize) + " samples.";
+  if (Settings.ExtraInputLatency < 0 || Settings.ExtraOutputLatency < 0 ||
+      Settings.ExtraInputLatency > kSimulatedMaxRoomLength ||
+      Settings.ExtraOutputLatency > kSimulatedMaxRoomLength)
+    return "The extra latencies must lie between 0 and " + std::to_string(kSimulatedMaxRoomLength) +
+           " samples.";
+  if (Settings.Room.size() > static_cast<std::size_t>(kSimulatedMaxRoomLength))
+    return "The room's impulse response is longer than " + std::to_string(kSimulatedMaxRoomLength) +
+           " samples: shorten it.";
+  return {};
+}
+
+const TSimulatedLoopbackSettings& SimulatedLoopbackSettings() {
+  return Current();
+}
+
+void SetSimulatedLoopbackSettings(const TSimulatedLoopbackSettings& Settings) {
+  const std::string problem = CheckSimulatedLoopbackSettings(Settings);
+  if (!problem.empty()) throw std::invalid_argument(problem);
+  Current() = Settings;
+  std::lock_guard lock(gLiveLock);
+  for (TSimulatedLoopbackDriver* driver : Live())
+    driver->RequestReset();
+}
+
+void SetSimulatedLoopbackControlPanel(std::function<void()> Value) {
+  ControlPanel() = std::move(Value);
+}
+
+const std::function<void()>& SimulatedLoopbackControlPanel() {
+  return ControlPanel();
+}
+
+void AddLiveSimulatedLoopback(TSimulatedLoopbackDriver* Driver) {
+  std::lock_guard lock(gLiveLock);
+  Live().push_back(Driver);
+}
+
+void RemoveLiveSimulatedLoopback(TSimulatedLoopbackDriver* Driver) {
+  std::lock_guard lock(gLiveLock);
+  std::erase(Live(), Driver);
+}

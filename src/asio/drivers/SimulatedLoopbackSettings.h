@@ -1,0 +1,70 @@
+#pragma once
+// The settings of the simulated loopback device. Like a real device's own
+// configuration they outlive any one driver object: the host reloads a driver
+// by creating a new one, which reads them again.
+//
+// Threads: window thread only (the device's control panel, the device
+// dialog, the command line). A running device is never touched: a change
+// asks every device that has buffers to be reset, and the host's next
+// ServiceDriverRequests reloads it with the new settings.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "asio/AsioTypes.h"
+#include "signal/SampleArrays.h"
+
+struct TSimulatedLoopbackSettings {
+  // 1 ... kSimulatedMaxChannels each. Output channel i plays into input i;
+  // inputs without an output of their index hear only the noise.
+  int32_t InputChannels = 2;
+  int32_t OutputChannels = 2;
+  // Any of the eighteen sample types with a conversion.
+  ASIOSampleType SampleType = ASIOSTInt32LSB;
+  // One of SimulatedLoopbackSampleRates().
+  double SampleRate = 44100.0;
+  // The preferred buffer size: a power of two in kSimulatedMinBufferSize ...
+  // kSimulatedMaxBufferSize.
+  int32_t BufferSize = 256;
+  // Samples beyond one buffer that each direction adds (converters, safety
+  // offsets); at least 0. The driver reports BufferSize + these as its
+  // latencies, and the loop delays by exactly their sum.
+  int32_t ExtraInputLatency = 32;
+  int32_t ExtraOutputLatency = 32;
+  // The room's impulse response, at SampleRate; empty for the built-in
+  // synthetic room. At most kSimulatedMaxRoomLength samples.
+  TSingleArray Room;
+  // Peak of the uniform noise added to every input, dBFS; -144 or less for
+  // none.
+  float NoiseLevel = -90.0f;
+  uint32_t NoiseSeed = 1;
+  // True: one buffer per buffer duration. False: as fast as the host
+  // consumes them (tests, the command line).
+  bool RealTime = true;
+};
+
+inline constexpr int32_t kSimulatedMaxChannels = 64;
+inline constexpr int32_t kSimulatedMinBufferSize = 32;
+inline constexpr int32_t kSimulatedMaxBufferSize = 4096;
+inline constexpr int32_t kSimulatedMaxRoomLength = 1 << 20;
+
+const std::vector<double>& SimulatedLoopbackSampleRates();
+
+// Empty when Settings are usable, otherwise what is wrong and what to do.
+std::string CheckSimulatedLoopbackSettings(const TSimulatedLoopbackSettings& Settings);
+
+const TSimulatedLoopbackSettings& SimulatedLoopbackSettings();
+// Throws std::invalid_argument with CheckSimulatedLoopbackSettings's text and
+// changes nothing when Settings are not usable.
+void SetSimulatedLoopbackSettings(const TSimulatedLoopbackSettings& Settings);
+
+// What the device's controlPanel opens (the application sets a dialog that
+// edits the settings); none by default.
+void SetSimulatedLoopbackControlPanel(std::function<void()> ControlPanel);
+const std::function<void()>& SimulatedLoopbackControlPanel();
+
+// The live devices, so that a settings change can ask them to reset.
+class TSimulatedLoopbackDriver;
+void AddLiveSimulatedLoopback(TSimulatedLoopbackDriver* Driver);
+void RemoveLiveSimulatedLoopback(TSimulatedLoopbackDriver* Driver);
