@@ -63,11 +63,14 @@ std::string FloatToStrGeneral(long double Value, int Precision, int Digits) {
     return result;
   }
   result += mantissa.substr(0, 1);
-  if (mantissa.size() > 1) result += "." + mantissa.substr(1);
+  if (mantissa.size() > 1) {
+    result += '.';
+    result.append(mantissa, 1);
+  }
   result += 'E';
   if (exponent < 0) result += '-';
-  std::string exp = std::to_string(std::abs(exponent));
-  while (static_cast<int>(exp.size()) < Digits)
-    exp = "0" + exp;
+  const std::string exp = std::to_string(std::abs(exponent));
+  if (static_cast<int>(exp.size()) < Digits)
+    result.append(static_cast<std::size_t>(Digits) - exp.size(), '0');
   return result + exp;
 }
