@@ -119,5 +119,4 @@ protected:
   int32_t FBytesPerSample = 0;
   int32_t FBufferSize = 0;
   std::vector<std::unique_ptr<TAudioFileTag>> FTags;
-  static constexpr bool FSeekable = true;
 };

@@ -3,10 +3,20 @@
 // libsndfile oracle, running sox/ffmpeg, and building small RIFF images.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+class TAudioFile;
+
 std::string DataPath(const std::string& Name);
+
+// Every sample of an open file, read in pieces of Piece samples.
+std::vector<float> ReadAllSamples(TAudioFile& File, int Piece = 1 << 20);
+
+// The what() of the EAudioFileError that Action throws; "opened" when it
+// throws nothing.
+std::string ErrorOf(const std::function<void()>& Action);
 
 // A directory removed with everything in it when the object goes.
 class TScratchDir {
@@ -39,10 +49,13 @@ std::vector<int16_t> AsInt16(const std::vector<uint8_t>& Bytes);
 std::vector<uint8_t> ReadFileBytes(const std::string& FileName);
 void WriteFileBytes(const std::string& FileName, const std::vector<uint8_t>& Bytes);
 
-// Little-endian RIFF/WAVE image built chunk by chunk.
+// A RIFF/WAVE (little-endian) or, with BigEndian, FORM/AIFF image built
+// chunk by chunk.
 struct TRiffBuilder {
   std::vector<uint8_t> Bytes;
-  explicit TRiffBuilder(const char* Riff = "RIFF", const char* Wave = "WAVE");
+  bool BigEndian;
+  explicit TRiffBuilder(const char* Riff = "RIFF", const char* Wave = "WAVE",
+                        bool BigEndian = false);
   // A chunk with its size field; a pad byte follows odd contents unless
   // NoPad. SizeField overrides the size written (for lying headers).
   TRiffBuilder& Chunk(const char* Id, const std::vector<uint8_t>& Contents, bool NoPad = false,
@@ -54,3 +67,5 @@ struct TRiffBuilder {
 std::vector<uint8_t> PcmFormat(int Tag, int Channels, int Rate, int BitsPerSample,
                                int BlockAlign = 0);
 std::vector<uint8_t> Le16(const std::vector<int>& Values);
+std::vector<uint8_t> Be16(const std::vector<int>& Values);
+std::vector<uint8_t> Be32(const std::vector<uint32_t>& Values);

@@ -10,10 +10,7 @@
 
 namespace {
 std::vector<int16_t> ReadAllAs16(TWaveFile& Wave, int Piece) {
-  std::vector<float> samples(static_cast<size_t>(Wave.SampleFrames()) * Wave.Channels());
-  for (size_t at = 0; at < samples.size(); at += static_cast<size_t>(Piece))
-    Wave.ReadSamples(samples.data() + at,
-                     static_cast<int32_t>(std::min<size_t>(Piece, samples.size() - at)));
+  const std::vector<float> samples = ReadAllSamples(Wave, Piece);
   std::vector<int16_t> out(samples.size());
   for (size_t i = 0; i < out.size(); ++i)
     out[i] = static_cast<int16_t>(std::lrint(samples[i] * 32767.0));

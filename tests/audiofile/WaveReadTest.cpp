@@ -9,15 +9,6 @@
 #include "audiofile/WaveFile.h"
 
 namespace {
-// Reads every sample of an open file in pieces of Piece samples.
-std::vector<float> ReadAll(TAudioFile& File, int Piece) {
-  std::vector<float> out(static_cast<size_t>(File.SampleFrames()) * File.Channels());
-  for (size_t at = 0; at < out.size(); at += static_cast<size_t>(Piece))
-    File.ReadSamples(out.data() + at,
-                     static_cast<int32_t>(std::min<size_t>(Piece, out.size() - at)));
-  return out;
-}
-
 // The value our reader's contract gives for a sample libsndfile read as the
 // left-justified integer Ref: s / (2^(8b-1) - 1), and u / 127 - 1 for the
 // unsigned bytes of 8-bit WAV.
@@ -57,7 +48,7 @@ TEST_P(WaveFixtureRead, EqualsLibsndfileSampleForSample) {
   // Pieces that straddle the reader's internal buffer in different ways.
   for (int piece : {1, 7, 4097, 1 << 20}) {
     ASSERT_TRUE(wave.SeekToFrame(0));
-    const std::vector<float> ours = ReadAll(wave, piece);
+    const std::vector<float> ours = ReadAllSamples(wave, piece);
     for (size_t i = 0; i < ours.size(); ++i) {
       const float expected = f.Encoding == TSampleEncoding::seFloat
                                  ? static_cast<float>(ref.Doubles[i])
@@ -219,12 +210,7 @@ TEST(WaveRead, StructuresRealFilesHaveAndMalformedOnes) {
     TWaveFile wave;
     wave.AttachStream(std::make_unique<TMemoryStream>(c.Image));
     if (c.Message) {
-      try {
-        wave.OpenRead();
-        ADD_FAILURE() << "opened";
-      } catch (const EAudioFileError& e) {
-        EXPECT_STREQ(e.what(), c.Message);
-      }
+      EXPECT_EQ(ErrorOf([&] { wave.OpenRead(); }), c.Message);
       EXPECT_EQ(wave.State(), TAudioFileState::fsClosed);
       continue;
     }
@@ -325,11 +311,6 @@ TEST(WaveRead, FileNameAndOpenReadOnAnOpenFile) {
 TEST(WaveRead, MissingFileNamesTheFile) {
   TWaveFile wave;
   wave.SetFileName("/nonexistent/zezavo.wav");
-  try {
-    wave.OpenRead();
-    FAIL() << "opened";
-  } catch (const EAudioFileError& e) {
-    EXPECT_THAT(e.what(), ::testing::HasSubstr("/nonexistent/zezavo.wav"));
-  }
+  EXPECT_THAT(ErrorOf([&] { wave.OpenRead(); }), ::testing::HasSubstr("/nonexistent/zezavo.wav"));
 }
 } // namespace

@@ -238,12 +238,7 @@ TEST(WaveWriteEncoding, SetterMapsByChannelCount) {
     TWaveFile wave;
     wave.SetChannels(r.Channels);
     if (r.Tag < 0) {
-      try {
-        wave.SetEncoding(r.Encoding);
-        ADD_FAILURE() << "accepted";
-      } catch (const EAudioFileError& e) {
-        EXPECT_STREQ(e.what(), "Invalid Encoding for WAV-Files!");
-      }
+      EXPECT_EQ(ErrorOf([&] { wave.SetEncoding(r.Encoding); }), "Invalid Encoding for WAV-Files!");
       continue;
     }
     wave.SetEncoding(r.Encoding);
@@ -280,12 +275,7 @@ TEST(WaveWriteEncoding, WriterRefusesWhatItCannotEncode) {
     wave.SetBitsPerSample(r.Bits);
     wave.SetSampleRate(r.Rate);
     wave.SetEncoding(r.Encoding);
-    try {
-      wave.OpenWrite();
-      ADD_FAILURE() << "opened";
-    } catch (const EAudioFileError& e) {
-      EXPECT_STREQ(e.what(), r.Message);
-    }
+    EXPECT_EQ(ErrorOf([&] { wave.OpenWrite(); }), r.Message);
     EXPECT_EQ(wave.State(), TAudioFileState::fsClosed);
   }
 }
