@@ -1,0 +1,114 @@
+// The buffer path must not allocate: the engine measuring on the host with
+// the simulated loopback, every heap allocation made on the device's thread
+// counted while it runs. Its own process, for the replaced operator new.
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "WindowLoop.h"
+#include "asio/AsioHost.h"
+#include "asio/drivers/SimulatedLoopback.h"
+#include "asio/drivers/SimulatedLoopbackSettings.h"
+#include "signal/Generators.h"
+
+// The replacements pair malloc with free on purpose.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace {
+// The thread whose allocations count; set from inside the buffer callback.
+std::atomic<std::thread::id> gAudioThread{};
+std::atomic<long> gAllocations{0};
+} // namespace
+
+void* operator new(std::size_t size) {
+  if (std::this_thread::get_id() == gAudioThread.load(std::memory_order_relaxed))
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+  return operator new(size);
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}
+
+namespace {
+struct TOutcome {
+  long Allocations;
+  long Calls;
+  uint16_t Repetitions;
+};
+
+// A whole measurement (noise phase, three repetitions) on the simulated
+// device with the built-in room and noise. AllocateInHandler proves that the
+// counter sees what the audio thread allocates.
+TOutcome Measure(ASIOSampleType Type, bool AllocateInHandler) {
+  TSimulatedLoopbackSettings settings;
+  settings.SampleType = Type;
+  settings.RealTime = false;
+  SetSimulatedLoopbackSettings(settings);
+
+  TTimeDomain sweep, recording, noise;
+  for (TTimeDomain* d : {&sweep, &recording, &noise}) {
+    d->SetMaximumTime(8192);
+    d->Channels().Add();
+  }
+  sweep.SetMaximumTime(16384);
+  GenerateLogSweep(sweep.Channels().Items(0), 20.0f / 44100.0f, 0.5f);
+
+  TASIOHost host;
+  host.SetPreventClipping(TPreventClipping::pcDigital);
+  host.SetPreFillOutBuffer(TBufferPreFill::bpfZero);
+  host.SetDriverName(kSimulatedLoopbackName);
+  TRecordingView view;
+  TRecordingFinish finish(view);
+  TMeasurementEngine engine(host, sweep, recording, noise);
+  engine.SetView(&view);
+  engine.SetFinishStep(&finish);
+  engine.Settings().SENoiseFloor = 1;
+  engine.Settings().SEReps = 3;
+  engine.Settings().SEMaxLength = 0;
+  std::atomic<long> calls{0};
+  std::vector<int>* leak = nullptr;
+  host.OnBufferSwitch = [&](TASIOHost* sender, TArrayOfSingleArray& in, TArrayOfSingleArray& out) {
+    gAudioThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    engine.ASIOHostBufferSwitch(sender, in, out);
+    if (AllocateInHandler && !leak) leak = new std::vector<int>(3);
+    calls.fetch_add(1, std::memory_order_relaxed);
+  };
+  gAllocations = 0;
+  engine.StartMeasurement();
+  EXPECT_TRUE(RunWindowLoop(engine, host, view));
+  gAudioThread.store(std::thread::id{});
+  delete leak;
+  return {gAllocations.load(), calls.load(), engine.Repetition()};
+}
+} // namespace
+
+TEST(AsioHostRealtime, BufferPathDoesNotAllocate) {
+  for (ASIOSampleType type : {ASIOSTInt32LSB, ASIOSTInt24MSB, ASIOSTFloat64LSB}) {
+    const TOutcome outcome = Measure(type, false);
+    EXPECT_EQ(outcome.Repetitions, 3) << SampleTypeName(type);
+    EXPECT_GT(outcome.Calls, 1000) << SampleTypeName(type);
+    EXPECT_EQ(outcome.Allocations, 0) << SampleTypeName(type);
+  }
+}
+
+TEST(AsioHostRealtime, TheCounterSeesAnAllocationOnTheAudioThread) {
+  const TOutcome outcome = Measure(ASIOSTInt32LSB, true);
+  EXPECT_EQ(outcome.Repetitions, 3);
+  EXPECT_GE(outcome.Allocations, 1);
+}
