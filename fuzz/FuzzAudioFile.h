@@ -21,7 +21,8 @@ int FuzzAudioFile(const uint8_t* Data, size_t Size) {
     if (file.State() != TAudioFileState::fsReading) return 0;
     float samples[1024];
     const int64_t total = int64_t(file.SampleFrames()) * file.Channels();
-    for (int64_t at = 0; at < total + 64; at += 1024) file.ReadSamples(samples, 1024);
+    for (int64_t at = 0; at < total + 64; at += 1024)
+      file.ReadSamples(samples, 1024);
     file.SeekToFrame(file.SampleFrames() / 3);
     uint8_t raw[333];
     file.ReadRawData(raw, sizeof raw);

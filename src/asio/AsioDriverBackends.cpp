@@ -10,8 +10,10 @@ std::vector<TAsioDriverBackend>& Registry() {
   return registry;
 }
 
+// Names are unique, so the order is total and a plain sort (which, unlike a
+// stable one, never allocates during static initialisation) is deterministic.
 void Sort(std::vector<TAsioDriverBackend>& Backends) {
-  std::stable_sort(Backends.begin(), Backends.end(), [](const auto& a, const auto& b) {
+  std::sort(Backends.begin(), Backends.end(), [](const auto& a, const auto& b) {
     return a.Order != b.Order ? a.Order < b.Order : a.Name < b.Name;
   });
 }

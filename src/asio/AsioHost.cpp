@@ -325,7 +325,9 @@ double TASIOHost::SampleRate() const {
 
 void TASIOHost::SetSampleRate(double Value) {
   FSampleRate = Value;
-  FASIOTime->SetSampleRate(Value);
+  // While running the record belongs to the audio thread, and the driver's
+  // time information replaces it with every buffer.
+  if (!Active()) FASIOTime->SetSampleRate(Value);
   if (FAdapter) FAdapter->setSampleRate(Value);
   if (TASIOGenerator* generator = CustomGenerator()) generator->SetSampleRate(Value);
 }

@@ -104,6 +104,8 @@ public:
   double SampleRate() const override;
   void SetSampleRate(double Value);
 
+  // The current buffer's time information: the audio thread writes it while
+  // the host is active; read it there (in a handler) or while inactive.
   TASIOTimeSub& ASIOTime() { return *FASIOTime; }
 
   // One record per driver channel while buffers exist.

@@ -8,6 +8,10 @@
 #include "asio/ProcessorFeatures.h"
 #include "asio/SampleConversionRoutines.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 static_assert(std::endian::native == std::endian::little,
               "the LSB formats are read and written natively");
 
@@ -26,8 +30,14 @@ inline double RoundEven(double Value) {
 // a NaN saturates at High in every variant.
 inline int32_t ToInteger(float X, double Scale, double Low, double High) {
   double v = static_cast<double>(X) * Scale;
+#if defined(__SSE2__)
+  // The scalar instructions themselves: written as comparisons, the compiler
+  // turns the saturation into branches around the rounding.
+  v = _mm_cvtsd_f64(_mm_max_sd(_mm_min_sd(_mm_set_sd(v), _mm_set_sd(High)), _mm_set_sd(Low)));
+#else
   v = v < High ? v : High;
   v = v > Low ? v : Low;
+#endif
   return static_cast<int32_t>(RoundEven(v));
 }
 

@@ -232,8 +232,7 @@ void TAUFile::Close() {
 }
 
 void TAUFile::ReadSamples(float* Samples, int32_t Count) {
-  if ((FCode == kALaw && Count >= 1) || (FCode != kALaw && !HasCodec()) ||
-      (FCode == kMuLaw && false))
+  if ((FCode == kALaw && Count >= 1) || (FCode != kALaw && !HasCodec()))
     throw EAudioFileError("Unsupported!");
   TAudioFile::ReadSamples(Samples, Count);
 }

@@ -43,25 +43,9 @@ TEST_P(AiffWrite, LibsndfileReadsBackWhatWasWritten) {
   const std::string path = dir.Path("out.aif");
   const std::vector<float> samples = {0.0f, 0.5f,  -0.5f, 1.0f,  -1.0f,
                                       1.5f, -1.5f, 0.1f,  -0.3f, 1e-6f};
-  {
-    TAIFFFile aiff;
-    aiff.SetFileName(path);
-    aiff.SetChannels(2);
-    aiff.SetBitsPerSample(bits);
-    aiff.SetSampleRate(22050);
-    aiff.SetSampleFrames(5);
-    aiff.OpenWrite();
-    aiff.WriteSamples(samples.data(), 10);
-    aiff.Close();
-  }
-  const TSndfileImage ref = ReadWithSndfile(path);
-  ASSERT_EQ(ref.Frames, 5);
-  EXPECT_EQ(ref.SampleRate, 22050);
-  const double fs = std::ldexp(1.0, bits - 1) - 1;
-  for (size_t i = 0; i < samples.size(); ++i) {
-    const double v = std::clamp(std::nearbyint(samples[i] * fs), -fs - 1, fs);
-    ASSERT_EQ(ref.Ints[i] >> (32 - bits), static_cast<int64_t>(v)) << i;
-  }
+  TAIFFFile aiff;
+  aiff.SetBitsPerSample(bits);
+  ExpectWrittenStereoReadsBack(aiff, path, bits, false, 22050, samples);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryDepth, AiffWrite, ::testing::Values(8, 16, 24, 32));

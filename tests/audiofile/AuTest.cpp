@@ -15,6 +15,13 @@ struct TAuFixture {
   TSampleEncoding Encoding;
   int Bits;
 };
+void PrintTo(const TAuFixture& Value, std::ostream* Out) {
+  *Out << Value.Name << " " << Value.Bits;
+}
+
+std::string AuName(const TAuFixture& f) {
+  return (f.Encoding == TSampleEncoding::seFloat ? "float" : "pcm") + std::to_string(f.Bits);
+}
 
 class AuFixtureRead : public ::testing::TestWithParam<TAuFixture> {};
 
@@ -48,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TAuFixture{"8000-2-pcm24.au", TSampleEncoding::seLinear, 24},
                       TAuFixture{"8000-2-pcm32.au", TSampleEncoding::seLinear, 32},
                       TAuFixture{"8000-1-float32.au", TSampleEncoding::seFloat, 32},
-                      TAuFixture{"8000-1-float64.au", TSampleEncoding::seFloat, 64}));
+                      TAuFixture{"8000-1-float64.au", TSampleEncoding::seFloat, 64}),
+    [](const auto& Info) { return AuName(Info.param); });
 
 // µ-law is read on the continuous curve, not G.711's segments; against
 // sox's G.711 decode it stays within 0.025 (3.7 % of the value).
@@ -81,30 +89,11 @@ TEST_P(AuWrite, LibsndfileReadsBackWhatWasWritten) {
   const std::string path = dir.Path("out.au");
   const std::vector<float> samples = {0.0f, 0.5f,  -0.5f, 1.0f,  -1.0f,
                                       1.5f, -1.5f, 0.1f,  -0.3f, 1e-6f};
-  {
-    TAUFile au;
-    au.SetFileName(path);
-    au.SetChannels(2);
-    au.SetBitsPerSample(f.Bits);
-    au.SetEncoding(f.Encoding);
-    au.SetSampleRate(11025);
-    au.SetSampleFrames(5);
-    au.OpenWrite();
-    au.WriteSamples(samples.data(), 10);
-    au.Close();
-  }
-  const TSndfileImage ref = ReadWithSndfile(path);
-  ASSERT_EQ(ref.Frames, 5);
-  EXPECT_EQ(ref.SampleRate, 11025);
-  const double fs = std::ldexp(1.0, f.Bits - 1) - 1;
-  for (size_t i = 0; i < samples.size(); ++i) {
-    if (f.Encoding == TSampleEncoding::seFloat) {
-      ASSERT_EQ(ref.Doubles[i], static_cast<double>(samples[i])) << i;
-    } else {
-      const double v = std::clamp(std::nearbyint(samples[i] * fs), -fs - 1, fs);
-      ASSERT_EQ(ref.Ints[i] >> (32 - f.Bits), static_cast<int64_t>(v)) << i;
-    }
-  }
+  TAUFile au;
+  au.SetBitsPerSample(f.Bits);
+  au.SetEncoding(f.Encoding);
+  ExpectWrittenStereoReadsBack(au, path, f.Bits, f.Encoding == TSampleEncoding::seFloat, 11025,
+                               samples);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWriterCode, AuWrite,
@@ -113,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(EveryWriterCode, AuWrite,
                                            TAuFixture{"", TSampleEncoding::seLinear, 24},
                                            TAuFixture{"", TSampleEncoding::seLinear, 32},
                                            TAuFixture{"", TSampleEncoding::seFloat, 32},
-                                           TAuFixture{"", TSampleEncoding::seFloat, 64}));
+                                           TAuFixture{"", TSampleEncoding::seFloat, 64}),
+                         [](const auto& Info) { return AuName(Info.param); });
 
 TEST(AuWriteHeader, Mono16BitBytesAsTheTableSays) {
   TScratchDir dir;

@@ -1,7 +1,10 @@
 #include "AudioFileTestSupport.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -81,6 +84,40 @@ std::vector<uint8_t> RunCommand(const std::string& Command) {
     out.insert(out.end(), buffer, buffer + got);
   EXPECT_EQ(pclose(pipe), 0) << Command;
   return out;
+}
+
+std::vector<int32_t> ReadWithSox(const std::string& FileName) {
+  const std::vector<uint8_t> bytes = RunCommand("sox -V1 -D '" + FileName + "' -t s32 -");
+  std::vector<int32_t> samples(bytes.size() / 4);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 4);
+  return samples;
+}
+
+void ExpectWrittenStereoReadsBack(TAudioFile& File, const std::string& Path, int Bits, bool Float,
+                                  double Rate, const std::vector<float>& Samples) {
+  const int32_t frames = static_cast<int32_t>(Samples.size() / 2);
+  File.SetFileName(Path);
+  File.SetChannels(2);
+  File.SetSampleRate(Rate);
+  File.SetSampleFrames(frames);
+  File.OpenWrite();
+  File.WriteSamples(Samples.data(), 2 * frames);
+  File.Close();
+  const TSndfileImage ref = ReadWithSndfile(Path);
+  ASSERT_EQ(ref.Frames, frames);
+  EXPECT_EQ(ref.SampleRate, static_cast<int>(Rate));
+  if (!Float) {
+    EXPECT_EQ(ReadWithSox(Path), ref.Ints) << "sox and libsndfile agree";
+  }
+  const double fs = std::ldexp(1.0, Bits - 1) - 1;
+  for (size_t i = 0; i < Samples.size(); ++i) {
+    if (Float) {
+      ASSERT_EQ(ref.Doubles[i], static_cast<double>(Samples[i])) << i;
+    } else {
+      const double v = std::clamp(std::nearbyint(Samples[i] * fs), -fs - 1, fs);
+      ASSERT_EQ(ref.Ints[i] >> (32 - Bits), static_cast<int64_t>(v)) << i << ": " << Samples[i];
+    }
+  }
 }
 
 std::vector<int16_t> AsInt16(const std::vector<uint8_t>& Bytes) {

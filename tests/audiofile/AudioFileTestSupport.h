@@ -41,6 +41,18 @@ struct TSndfileImage {
 };
 TSndfileImage ReadWithSndfile(const std::string& FileName);
 
+// sox's decode of a PCM file as 32-bit integers, left-justified like
+// libsndfile's, without dither. Quiet: sox warns that a 24-byte AU header
+// (what the AU writer is specified to write) is below the Sun minimum of 28.
+std::vector<int32_t> ReadWithSox(const std::string& FileName);
+
+// Writes Samples as a two-channel file of Bits bits through File (format
+// and encoding already set), closes it, and checks what libsndfile (and,
+// for integers, sox) reads back: the same floats, or the integers of
+// round-to-nearest-even of x * (2^(Bits-1) - 1) saturated to the container.
+void ExpectWrittenStereoReadsBack(TAudioFile& File, const std::string& Path, int Bits, bool Float,
+                                  double Rate, const std::vector<float>& Samples);
+
 // Runs a shell command and returns its standard output; fails the test on
 // a nonzero exit.
 std::vector<uint8_t> RunCommand(const std::string& Command);

@@ -29,6 +29,9 @@ struct TAdpcmFixture {
   TSampleEncoding Encoding;
   int Channels;
 };
+void PrintTo(const TAdpcmFixture& Value, std::ostream* Out) {
+  *Out << Value.Name;
+}
 
 class AdpcmFixtureRead : public ::testing::TestWithParam<TAdpcmFixture> {};
 

@@ -24,6 +24,9 @@ struct TFixture {
   int BitsPerSample;
   int Channels;
 };
+void PrintTo(const TFixture& Value, std::ostream* Out) {
+  *Out << Value.Name;
+}
 
 class WaveFixtureRead : public ::testing::TestWithParam<TFixture> {};
 
@@ -306,6 +309,12 @@ TEST(WaveRead, FileNameAndOpenReadOnAnOpenFile) {
   wave.OpenRead();
   EXPECT_EQ(wave.Channels(), 1);
   EXPECT_DOUBLE_EQ(wave.Duration(), 0.1);
+  wave.Reopen(); // close and open again
+  EXPECT_EQ(wave.State(), TAudioFileState::fsReading);
+  EXPECT_EQ(wave.SampleFrames(), 800);
+  wave.SetFileName("/nonexistent/zezavo.wav");
+  EXPECT_NO_THROW(wave.Reopen()); // swallows the failure
+  EXPECT_EQ(wave.State(), TAudioFileState::fsClosed);
 }
 
 TEST(WaveRead, MissingFileNamesTheFile) {

@@ -38,6 +38,9 @@ struct TWriteCase {
   int Bits;
   int Channels;
 };
+void PrintTo(const TWriteCase& Value, std::ostream* Out) {
+  *Out << static_cast<int>(Value.Encoding) << "/" << Value.Bits << "/" << Value.Channels;
+}
 
 class WaveWrite : public ::testing::TestWithParam<TWriteCase> {
 protected:
@@ -77,6 +80,10 @@ TEST_P(WaveWrite, LibsndfileReadsBackWhatWasWritten) {
     }
   }
 
+  if (c.Encoding == TSampleEncoding::seLinear) {
+    EXPECT_EQ(ReadWithSox(path), ref.Ints) << "sox and libsndfile agree";
+  }
+
   // And our reader reads it back.
   TWaveFile wave;
   wave.SetFileName(path);
@@ -107,7 +114,12 @@ INSTANTIATE_TEST_SUITE_P(
         TWriteCase{TSampleEncoding::seLinear, 24, 2}, TWriteCase{TSampleEncoding::seLinear, 32, 2},
         TWriteCase{TSampleEncoding::seFloat, 32, 1}, TWriteCase{TSampleEncoding::seFloat, 64, 2},
         TWriteCase{TSampleEncoding::seLinear, 16, 3}, TWriteCase{TSampleEncoding::seLinear, 24, 6},
-        TWriteCase{TSampleEncoding::seFloat, 32, 4}, TWriteCase{TSampleEncoding::seFloat, 64, 3}));
+        TWriteCase{TSampleEncoding::seFloat, 32, 4}, TWriteCase{TSampleEncoding::seFloat, 64, 3}),
+    [](const auto& Info) {
+      const TWriteCase& c = Info.param;
+      return std::string(c.Encoding == TSampleEncoding::seFloat ? "float" : "pcm") +
+             std::to_string(c.Bits) + "_" + std::to_string(c.Channels) + "ch";
+    });
 
 std::vector<uint8_t> WriteMono(TScratchDir& Dir, int Bits, TSampleEncoding Encoding,
                                const std::vector<float>& Samples, int32_t Frames = -1) {
@@ -306,5 +318,32 @@ TEST(WaveWriteDefaults, NewObject) {
   EXPECT_FALSE(wave.FormatValid());
   EXPECT_EQ(wave.Encoding(), TSampleEncoding::seOther);
   EXPECT_EQ(wave.DataPosition(), -1);
+}
+} // namespace
+
+namespace {
+// The window keeps one result writer across measurements: each save sets
+// the frame count, opens, writes and closes the same file name again.
+TEST(WaveWriteReuse, OneWriterSavesSeveralResults) {
+  TScratchDir dir;
+  const std::string path = dir.Path("result.wav");
+  TWaveFile result;
+  result.SetFileName(path);
+  result.SetChannels(1);
+  result.SetSampleRate(48000);
+  result.SetBitsPerSample(24);
+  result.SetEncoding(TSampleEncoding::seLinear);
+  for (int32_t frames : {5, 2, 7}) {
+    const std::vector<float> response(static_cast<size_t>(frames),
+                                      0.25f * static_cast<float>(frames) / 7);
+    result.SetSampleFrames(frames);
+    result.OpenWrite();
+    result.WriteSamples(response.data(), frames);
+    result.Close();
+    const TSndfileImage ref = ReadWithSndfile(path);
+    ASSERT_EQ(ref.Frames, frames);
+    EXPECT_EQ(ref.Format & SF_FORMAT_SUBMASK, SF_FORMAT_PCM_24);
+    EXPECT_EQ(ref.Ints[0] >> 8, ExpectedInteger(response[0], 24));
+  }
 }
 } // namespace

@@ -101,10 +101,10 @@ ASIOError TSimulatedLoopbackDriver::setSampleRate(ASIOSampleRate sampleRate) {
   if (!Supported(sampleRate))
     return Fail(ASE_NoClock, "The simulated device runs at 44100, 48000 or 96000 Hz only.");
   if (sampleRate == FSettings.SampleRate) return ASE_OK;
-  // The rate belongs to the device, as a real interface keeps its clock: store
-  // it with the settings, which asks for a reset if buffers exist (the room
-  // and the timing follow the rate).
-  FSettings.SampleRate = sampleRate;
+  // The rate belongs to the device, as a real interface keeps its clock: it
+  // is stored with the settings, which asks a device with buffers for a
+  // reset. A running device keeps the rate its thread uses until then.
+  if (!FCallbacks) FSettings.SampleRate = sampleRate;
   TSimulatedLoopbackSettings settings = SimulatedLoopbackSettings();
   settings.SampleRate = sampleRate;
   SetSimulatedLoopbackSettings(settings);

@@ -1,0 +1,198 @@
+#pragma once
+// TFmMain, the main window: the measurement settings with the excitation
+// preview, the noise floor, the recorded signal and the impulse response on
+// four pages, the settings file's "Program" section, the result file name,
+// and the measurement engine it owns.
+//
+// Threads: everything here runs on the window thread, except
+// ASIOHostSampleRateChanged. The engine's buffer handler runs on the audio
+// thread; whoever owns the host binds the host's per-buffer event to
+// Engine().ASIOHostBufferSwitch. The engine's status, progress and chart
+// updates reach the window through Engine().Poll(), which a window-thread
+// timer calls about 30 times a second while a measurement runs.
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/DeviceSelection.h"
+#include "app/FileDialogs.h"
+#include "app/MeasurementEngine.h"
+#include "app/ResultTarget.h"
+#include "app/SettingsFile.h"
+#include "app/WindowChart.h"
+#include "signal/Domain.h"
+
+class QCheckBox;
+class QComboBox;
+class QDialog;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTabWidget;
+class QTimer;
+
+class TFmMain : public QWidget, private IMeasurementView {
+  Q_OBJECT
+
+public:
+  // Creates the window, its containers, charts and engine (nothing is read
+  // from the settings file until the window is first shown). Host must
+  // outlive the window.
+  TFmMain(IMeasurementHost& Host, std::filesystem::path SettingsPath, QWidget* Parent = nullptr);
+  // Stops the host and writes the settings that are kept at shutdown.
+  ~TFmMain() override;
+
+  TMeasurementEngine& Engine() { return *FEngine; }
+  // The status line, progress bar and start button, for the finish step.
+  IMeasurementView& View() { return *this; }
+  // The device settings dialog; until it is set no device counts as chosen
+  // and the start button stays disabled.
+  void SetDeviceSelection(IDeviceSelection* Device);
+  // The deconvolution and the save step, run once after the last repetition.
+  void SetFinishStep(IFinishStep* FinishStep) { FEngine->SetFinishStep(FinishStep); }
+  // Shown modally by the "?" button, centred over this window.
+  void SetAboutBox(QDialog* AboutBox) { FAboutBox = AboutBox; }
+
+  // Any thread: the host's sample rate has changed. The result file, the
+  // frequency containers and the sweeps follow it on the window thread.
+  void ASIOHostSampleRateChanged();
+
+  TTimeDomain& SweepTime() { return FSweepTime; }
+  TTimeDomain& TimeDomain() { return FTimeDomain; }
+  TTimeDomain& NoiseFloorTime() { return FNoiseFloorTime; }
+  TTimeDomain& IRTime() { return FIRTime; }
+  TFrequencyDomain& SweepFreq() { return FSweepFreq; }
+  TFrequencyDomain& NoiseFloorFreq() { return FNoiseFloorFreq; }
+  TFrequencyDomain& IRFreq() { return FIRFreq; }
+  IWindowChart& ACSweep() { return *FACSweep; }
+  IWindowChart& ACNF() { return *FACNF; }
+  IWindowChart& ACTime() { return *FACTime; }
+  IWindowChart& ACIR() { return *FACIR; }
+
+  // The result writer's settings; none until the window has been shown.
+  const std::optional<TResultTarget>& ResultFile() const { return FResultFile; }
+  // What the finish step reads of the settings page.
+  std::string GearFileName() const;
+  bool Normalize() const;
+
+  // Answers the file dialogs; the platform's dialogs by default.
+  TFileDialog FileDialog;
+  // Shows an error that reached a handler; a message box by default.
+  std::function<void(const QString& Message)> ErrorBox;
+
+signals:
+  // The status line shows Text.
+  void StatusChanged(const QString& Text);
+
+protected:
+  void showEvent(QShowEvent* Event) override;
+  void closeEvent(QCloseEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+  // Construction of the controls, in MainWindowLayout.cpp.
+  void FormCreate();
+  void CreateOuterControls();
+  void CreateSettingsPage();
+  void CreateChartPages();
+  void CreateContainers();
+  QWidget* CreateChartPage(const QString& Caption, const char* Name, const TWindowChartSetup& Setup,
+                           std::unique_ptr<IWindowChart>& Chart,
+                           std::initializer_list<std::pair<const char*, const char*>> Buttons);
+
+  void FormShow();
+  void FormClose();
+  void FormDestroy();
+
+  void CBSizeChange();
+  void SERepsChange();
+  void EdExFileChange();
+  void BtExFileClick();
+  void ACSweepDblClick();
+  void FE_ResultChange();
+  void FE_GearChange();
+  void BtSelectClick();
+  void BtGearClick();
+  void BtGoClick();
+  void BtASIOClick();
+  void BtHelpClick();
+  void BtMinimizeClick();
+  void BtExitClick();
+  void PCMouseMove(const QPoint& GlobalPosition, bool LeftButtonDown);
+  void UpdateResultFile();
+  void MagnitudeView(TTimeDomain& Time, TFrequencyDomain& Frequency, IWindowChart& Chart,
+                     bool ScaleByLength);
+  void StopTimer();
+  void PollEngine();
+
+  // The start button is enabled exactly when no measurement runs, a result
+  // name and a size are given and the device dialog has its selections.
+  void UpdateGoButton();
+  // The index of the size list item that matches the size text, -1 if none.
+  int CBSizeIndex() const;
+  // Selects item Index of the size list (-1: none) without running handlers.
+  void SelectSize(int Index);
+  void GenerateExcitation();
+  void FollowSampleRate();
+  // The file dialogs start in "Initial Directory" with the "File Type" filter.
+  TFileDialogRequest FileRequest(bool Save) const;
+  void RememberFolder(const QString& Path);
+  double HostSampleRate() const;
+  std::string Text(const QLineEdit* Edit) const;
+  // Runs a handler; an error it raises goes to ErrorBox.
+  void Guarded(const std::function<void()>& Handler);
+
+  // IMeasurementView, called from Engine().Poll, StartMeasurement, StopTimer.
+  void SetStatus(const std::string& Text) override;
+  void SetProgress(int32_t Percent) override;
+  void SetGoEnabled(bool Enabled) override;
+  void ArmStopTimer() override;
+  void RedrawRecordingChart() override;
+  void RepetitionEnded(uint32_t RecordingLength) override;
+  void ReportError(const std::string& Message) override;
+
+  IMeasurementHost& FHost;
+  TSettingsFile FSettings;
+  IDeviceSelection* FDevice = nullptr;
+  QDialog* FAboutBox = nullptr;
+
+  // Containers before the engine and the charts that refer to them.
+  TTimeDomain FSweepTime, FTimeDomain, FNoiseFloorTime, FIRTime;
+  TFrequencyDomain FSweepFreq, FNoiseFloorFreq, FIRFreq;
+  std::unique_ptr<TMeasurementEngine> FEngine;
+  std::unique_ptr<IWindowChart> FACSweep, FACNF, FACTime, FACIR;
+
+  std::optional<TResultTarget> FResultFile;
+  // The sample rate the current sweep was generated for.
+  double FSweepRate = 0.0;
+  // Between the engine disabling the start button and enabling it again.
+  bool FMeasuring = false;
+  QPoint FLastMouse;
+
+  QTabWidget* PC = nullptr;
+  QProgressBar* PB = nullptr;
+  QLabel* LbProgress = nullptr;
+  QPushButton *BtHelp = nullptr, *BtMinimize = nullptr, *BtExit = nullptr;
+  QWidget *TSSettings = nullptr, *TSNoise = nullptr, *TSTime = nullptr, *TSIR = nullptr;
+  QGroupBox* GBExcitation = nullptr;
+  QLabel *LbType = nullptr, *LbSweep = nullptr, *LbSamples = nullptr, *LbExFile = nullptr;
+  QComboBox *CBType = nullptr, *CBSize = nullptr;
+  QLineEdit* EdExFile = nullptr;
+  QPushButton* BtExFile = nullptr;
+  QSpinBox *SENoiseFloor = nullptr, *SEMaxLength = nullptr, *SEReps = nullptr;
+  QCheckBox *CBUseDeConv = nullptr, *CBNormalize = nullptr, *CPMinimumPhase = nullptr;
+  QLineEdit *FE_Gear = nullptr, *FE_Result = nullptr;
+  QPushButton *BtGear = nullptr, *BtASIO = nullptr, *BtSelect = nullptr, *BtGo = nullptr;
+  QTimer* Stop = nullptr;
+  QTimer* FPollTimer = nullptr;
+  QList<QWidget*> FDragAreas;
+};

@@ -1,0 +1,372 @@
+// The controls of the main window: kinds, places, captions, hints, ranges and
+// defaults, and the handlers they are bound to.
+#include <algorithm>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "app/InterfaceStyle.h"
+#include "app/MainWindow.h"
+
+namespace {
+// The main window's client area.
+constexpr int kWidth = 454, kHeight = 273;
+// The largest excitation that may be typed into the size box, in samples.
+constexpr int kMaximumTypedSize = 1 << 24;
+
+template <typename Widget>
+Widget* Make(QWidget* Parent, const char* Name, int X, int Y, int W, int H) {
+  auto* widget = new Widget(Parent);
+  widget->setObjectName(QLatin1String(Name));
+  widget->setGeometry(X, Y, W, H);
+  return widget;
+}
+
+QLabel* Label(QWidget* Parent, const char* Name, const QString& Caption, int X, int Y) {
+  auto* label = new QLabel(Caption, Parent);
+  label->setObjectName(QLatin1String(Name));
+  label->move(X, Y - 1);
+  label->adjustSize();
+  return label;
+}
+
+void Hint(QWidget* Widget, const QString& Text) {
+  Widget->setToolTip(Text);
+  Widget->setToolTipDuration(kHintDuration);
+}
+
+QSpinBox* SpinEdit(QWidget* Parent, const char* Name, int X, int Y, int W, int Minimum, int Maximum,
+                   int Value, const QString& HintText) {
+  auto* edit = Make<QSpinBox>(Parent, Name, X, Y, W, 19);
+  edit->setRange(Minimum, Maximum);
+  edit->setValue(Value);
+  Hint(edit, HintText);
+  return edit;
+}
+
+QPushButton* Button(QWidget* Parent, const char* Name, const QString& Caption, int X, int Y, int W,
+                    int H) {
+  auto* button = Make<QPushButton>(Parent, Name, X, Y, W, H);
+  button->setText(Caption);
+  button->setFocusPolicy(Qt::TabFocus);
+  return button;
+}
+
+const QString kFileButtonHint =
+    QStringLiteral("Dialog for file operations\nyou can also select the resolution here...");
+} // namespace
+
+void TFmMain::FormCreate() {
+  setObjectName(QStringLiteral("FmMain"));
+  setWindowTitle(QStringLiteral("Zezavo"));
+  setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint);
+  setFixedSize(kWidth, kHeight);
+  setFont(InterfaceFont(11));
+  InstallHintTiming();
+  if (SupportsSeeThroughWindows()) {
+    // The uncovered background shows what lies behind the window.
+    setAttribute(Qt::WA_TranslucentBackground);
+  } else {
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, ToQColor(kMainWindowColor));
+    setPalette(palette);
+    setAutoFillBackground(true);
+  }
+  setStyleSheet(FlatStyleSheet());
+
+  CreateContainers();
+  CreateOuterControls();
+  CreateSettingsPage();
+  CreateChartPages();
+
+  Stop = new QTimer(this);
+  Stop->setObjectName(QStringLiteral("Stop"));
+  Stop->setSingleShot(true);
+  Stop->setInterval(10);
+  connect(Stop, &QTimer::timeout, this, [this] { StopTimer(); });
+  FPollTimer = new QTimer(this);
+  FPollTimer->setInterval(33);
+  connect(FPollTimer, &QTimer::timeout, this, [this] { PollEngine(); });
+
+  FDragAreas = {PC,         PC->tabBar(), PC->findChild<QStackedWidget*>(),
+                TSSettings, TSNoise,      TSTime,
+                TSIR,       GBExcitation, LbProgress};
+  for (QWidget* area : FDragAreas) {
+    area->setMouseTracking(true);
+    area->installEventFilter(this);
+  }
+}
+
+void TFmMain::CreateContainers() {
+  struct TTimeSetup {
+    TTimeDomain& Domain;
+    const char* Name;
+    TColor Color;
+    bool Visible;
+  };
+  const TTimeSetup times[] = {{FSweepTime, "Sweep", 0x0000FF, true},
+                              {FTimeDomain, "Time", 0xFF0000, false},
+                              {FNoiseFloorTime, "Noisefloor", 0x0000FF, false},
+                              {FIRTime, "IR", 0xFF00FF, false}};
+  for (const TTimeSetup& t : times) {
+    t.Domain.SetMaximumTime(8192);
+    TTimeDomainChannel& channel = t.Domain.Channels().Add();
+    channel.SetDisplayName(t.Name);
+    channel.SetColor(t.Color);
+    channel.SetVisible(t.Visible);
+  }
+  struct TFrequencySetup {
+    TFrequencyDomain& Domain;
+    const char* Name;
+    uint32_t FFTSize;
+  };
+  const TFrequencySetup frequencies[] = {{FNoiseFloorFreq, "NoiseFloor", 0}, {FIRFreq, "IR", 8192}};
+  for (const TFrequencySetup& f : frequencies) {
+    f.Domain.SetFFTSize(f.FFTSize);
+    TFrequencyDomainChannel& channel = f.Domain.Channels().Add();
+    channel.SetDisplayName(f.Name);
+    channel.SetColor(0x0000FF);
+  }
+}
+
+void TFmMain::CreateOuterControls() {
+  PC = Make<QTabWidget>(this, "PC", 0, 0, 453, 254);
+  PC->setFocusPolicy(Qt::NoFocus);
+  PC->tabBar()->setExpanding(false);
+
+  PB = Make<QProgressBar>(this, "PB", 0, 257, 453, 16);
+  PB->setRange(0, 100);
+  PB->setValue(0);
+  PB->setTextVisible(false);
+  LbProgress = Make<QLabel>(this, "LbProgress", 1, 258, 451, 14);
+  LbProgress->setAlignment(Qt::AlignCenter);
+  Hint(LbProgress, QStringLiteral("Process- and statusbar"));
+
+  const QFont bold = InterfaceFont(11, true);
+  BtHelp = Button(this, "BtHelp", QStringLiteral("?"), 404, 3, 15, 15);
+  BtMinimize = Button(this, "BtMinimize", QStringLiteral("_"), 421, 3, 15, 15);
+  BtExit = Button(this, "BtExit", QStringLiteral("X"), 438, 3, 15, 15);
+  for (QPushButton* button : {BtHelp, BtMinimize, BtExit}) {
+    button->setFont(bold);
+    button->raise();
+  }
+  connect(BtHelp, &QPushButton::clicked, this, [this] { BtHelpClick(); });
+  connect(BtMinimize, &QPushButton::clicked, this, [this] { BtMinimizeClick(); });
+  connect(BtExit, &QPushButton::clicked, this, [this] { BtExitClick(); });
+}
+
+void TFmMain::CreateSettingsPage() {
+  TSSettings = new QWidget;
+  TSSettings->setObjectName(QStringLiteral("TSSettings"));
+  TSSettings->setAttribute(Qt::WA_StyledBackground);
+  PC->addTab(TSSettings, QStringLiteral("Settings"));
+
+  GBExcitation = Make<QGroupBox>(TSSettings, "GBExcitation", 3, 3, 439, 118);
+  GBExcitation->setTitle(QStringLiteral("Excitation Signal"));
+  LbType = Label(GBExcitation, "LbType", QStringLiteral("Type:"), 20, 19);
+  CBType = Make<QComboBox>(GBExcitation, "CBType", 56, 15, 105, 21);
+  CBType->addItems({QStringLiteral("Log. Sweep"), QStringLiteral("Lin. Sweep"),
+                    QStringLiteral("MLS Noise"), QStringLiteral("Random Noise"),
+                    QStringLiteral("File")});
+  CBType->setCurrentIndex(0);
+  LbSweep = Label(GBExcitation, "LbSweep", QStringLiteral("Size:"), 242, 19);
+  CBSize = Make<QComboBox>(GBExcitation, "CBSize", 279, 15, 71, 21);
+  CBSize->setEditable(true);
+  CBSize->setInsertPolicy(QComboBox::NoInsert);
+  for (int size = 512; size <= 524288; size *= 2)
+    CBSize->addItem(QString::number(size));
+  CBSize->setCurrentIndex(-1);
+  CBSize->lineEdit()->setValidator(new QIntValidator(0, kMaximumTypedSize, CBSize));
+  Hint(CBSize, QStringLiteral("Select the size in samples of the excitation signal"));
+  LbSamples = Label(GBExcitation, "LbSamples", QStringLiteral("samples"), 354, 19);
+  LbExFile = Label(GBExcitation, "LbExFile", QStringLiteral("File:"), 204, 19);
+  EdExFile = Make<QLineEdit>(GBExcitation, "EdExFile", 234, 16, 201, 19);
+  EdExFile->setTextMargins(0, 0, 16, 0);
+  Hint(EdExFile, QStringLiteral("Excitation Signal"));
+  BtExFile = Button(GBExcitation, "BtExFile", QStringLiteral("..."), 417, 18, 16, 15);
+  Hint(BtExFile, kFileButtonHint);
+  for (QWidget* hidden : {static_cast<QWidget*>(LbExFile), static_cast<QWidget*>(EdExFile),
+                          static_cast<QWidget*>(BtExFile)})
+    hidden->hide();
+
+  TWindowChartSetup sweepChart;
+  sweepChart.YStep = 0.5;
+  sweepChart.AutoYStep = false;
+  sweepChart.ShadowColors = true;
+  FACSweep = CreateWindowChart(sweepChart, GBExcitation);
+  FACSweep->Widget()->setObjectName(QStringLiteral("ACSweep"));
+  FACSweep->Widget()->setGeometry(3, 38, 430, 78);
+  FACSweep->SetTimeDomain(&FSweepTime);
+  FACSweep->SetFrequencyDomain(&FSweepFreq);
+  FACSweep->OnDblClick = [this] { ACSweepDblClick(); };
+
+  Label(TSSettings, "LbNoiseFloor", QStringLiteral("Noise Floor Check:"), 2, 128);
+  SENoiseFloor = SpinEdit(TSSettings, "SENoiseFloor", 112, 125, 25, 0, 9, 2,
+                          QStringLiteral("noise floor measurement time\n"
+                                         "select 0 to skip noise floor measurement"));
+  Label(TSSettings, "Lb_s2", QStringLiteral("s"), 138, 128);
+  Label(TSSettings, "LbMaxLength", QStringLiteral("Max. Length:"), 182, 128);
+  SEMaxLength = SpinEdit(TSSettings, "SEMaxLength", 258, 125, 35, 0, 99, 20,
+                         QStringLiteral("Measurement will stop if level is below noisefloor or "
+                                        "the maximum size is exceeded"));
+  Label(TSSettings, "Lb_s1", QStringLiteral("s"), 296, 128);
+  Label(TSSettings, "LbRepititions", QStringLiteral("Repititions:"), 333, 128);
+  SEReps = SpinEdit(TSSettings, "SEReps", 398, 125, 41, 1, 99, 1,
+                    QStringLiteral("number of repetitions\nthis feature reduces measurement noise "
+                                   "by 6dB/repetition. But it only work with good soundcards. "
+                                   "Internal samplerate conversion will fail!"));
+
+  CBUseDeConv = Make<QCheckBox>(TSSettings, "CBUseDeConv", 0, 148, 163, 17);
+  CBUseDeConv->setText(QStringLiteral("Use Build-In Deconvolver"));
+  CBUseDeConv->setChecked(true);
+  CBNormalize = Make<QCheckBox>(TSSettings, "CBNormalize", 169, 148, 148, 17);
+  CBNormalize->setText(QStringLiteral("Normalize to -0.1 dbFS"));
+  CBNormalize->setChecked(true);
+  CPMinimumPhase = Make<QCheckBox>(TSSettings, "CPMinimumPhase", 321, 148, 120, 17);
+  CPMinimumPhase->setText(QStringLiteral("Minimum Phase Transform"));
+  CPMinimumPhase->setChecked(false);
+  CPMinimumPhase->setEnabled(false);
+  CPMinimumPhase->hide();
+  // Where the face in use is wider than Verdana, the boxes grow to show
+  // their whole caption.
+  for (QCheckBox* box : {CBUseDeConv, CBNormalize})
+    box->resize(std::max(box->width(), box->sizeHint().width()), box->height());
+
+  Label(TSSettings, "LbGear", QStringLiteral("Gear:"), 2, 170);
+  FE_Gear = Make<QLineEdit>(TSSettings, "FE_Gear", 37, 168, 308, 19);
+  FE_Gear->setTextMargins(0, 0, 18, 0);
+  Hint(FE_Gear, QStringLiteral("Select an IR of the measurement gear\nthis might be buggy"));
+  BtGear = Button(TSSettings, "BtGear", QStringLiteral("..."), 328, 170, 15, 15);
+  Hint(BtGear, kFileButtonHint);
+  BtASIO = Button(TSSettings, "BtASIO", QStringLiteral("ASIO Setup"), 352, 168, 89, 19);
+  BtASIO->setFont(InterfaceFont(13, true));
+  Hint(BtASIO, QStringLiteral("Start Impulse Response Measurement"));
+
+  Label(TSSettings, "LbResult", QStringLiteral("Save to:"), 2, 203);
+  FE_Result = Make<QLineEdit>(TSSettings, "FE_Result", 56, 200, 289, 19);
+  FE_Result->setTextMargins(0, 0, 18, 0);
+  Hint(FE_Result, QStringLiteral("Impulse Response Filename\n"
+                                 "you can use the wildcard '?' for autoincrement"));
+  BtSelect = Button(TSSettings, "BtSelect", QStringLiteral("..."), 328, 202, 15, 15);
+  Hint(BtSelect, kFileButtonHint);
+  BtGo = Button(TSSettings, "BtGo", QStringLiteral("Start >>"), 352, 197, 89, 24);
+  BtGo->setFont(InterfaceFont(13, true));
+  BtGo->setEnabled(false);
+  Hint(BtGo, QStringLiteral("Start Impulse Response Measurement"));
+
+  // The engine reads these at each use; start it from the controls' defaults.
+  FEngine->Settings().SENoiseFloor = SENoiseFloor->value();
+  FEngine->Settings().SEMaxLength = SEMaxLength->value();
+  FEngine->Settings().SEReps = SEReps->value();
+  FEngine->Settings().CBUseDeConv = CBUseDeConv->isChecked();
+
+  connect(CBType, &QComboBox::currentIndexChanged, this,
+          [this] { Guarded([this] { CBSizeChange(); }); });
+  connect(CBSize, &QComboBox::editTextChanged, this,
+          [this] { Guarded([this] { CBSizeChange(); }); });
+  connect(EdExFile, &QLineEdit::textChanged, this, [this] { EdExFileChange(); });
+  connect(BtExFile, &QPushButton::clicked, this, [this] { Guarded([this] { BtExFileClick(); }); });
+  connect(SENoiseFloor, &QSpinBox::valueChanged, this,
+          [this](int Value) { FEngine->Settings().SENoiseFloor = Value; });
+  connect(SEMaxLength, &QSpinBox::valueChanged, this,
+          [this](int Value) { FEngine->Settings().SEMaxLength = Value; });
+  connect(SEReps, &QSpinBox::valueChanged, this, [this] { Guarded([this] { SERepsChange(); }); });
+  connect(CBUseDeConv, &QCheckBox::toggled, this,
+          [this](bool Checked) { FEngine->Settings().CBUseDeConv = Checked; });
+  connect(FE_Gear, &QLineEdit::textChanged, this, [this] { FE_GearChange(); });
+  connect(BtGear, &QPushButton::clicked, this, [this] { Guarded([this] { BtGearClick(); }); });
+  connect(BtASIO, &QPushButton::clicked, this, [this] { Guarded([this] { BtASIOClick(); }); });
+  connect(FE_Result, &QLineEdit::textChanged, this, [this] { FE_ResultChange(); });
+  connect(BtSelect, &QPushButton::clicked, this, [this] { Guarded([this] { BtSelectClick(); }); });
+  connect(BtGo, &QPushButton::clicked, this, [this] { Guarded([this] { BtGoClick(); }); });
+}
+
+QWidget*
+TFmMain::CreateChartPage(const QString& Caption, const char* Name, const TWindowChartSetup& Setup,
+                         std::unique_ptr<IWindowChart>& Chart,
+                         std::initializer_list<std::pair<const char*, const char*>> Buttons) {
+  auto* page = new QWidget;
+  page->setObjectName(QLatin1String(Name));
+  page->setAttribute(Qt::WA_StyledBackground);
+  PC->addTab(page, Caption);
+  Chart = CreateWindowChart(Setup, page);
+  Chart->Widget()->setGeometry(0, 0, 443, 208);
+  int x = 4;
+  for (const auto& [name, caption] : Buttons) {
+    auto* button = new QRadioButton(QLatin1String(caption), page);
+    button->setObjectName(QLatin1String(name));
+    button->adjustSize();
+    button->move(x, 210);
+    x += button->width() + 12;
+  }
+  page->findChild<QRadioButton*>(QLatin1String(Buttons.begin()->first))->setChecked(true);
+  return page;
+}
+
+void TFmMain::CreateChartPages() {
+  TWindowChartSetup noiseChart;
+  noiseChart.ShadowColors = true;
+  TWindowChartSetup irChart;
+  irChart.LowestFrequency = 0.01;
+  TSNoise = CreateChartPage(QStringLiteral("Noisefloor"), "TSNoise", noiseChart, FACNF,
+                            {{"RbNFTime", "Time"},
+                             {"RbNFPower", "Power"},
+                             {"RbNFMagnitude", "Magnitude"},
+                             {"RbNFPhase", "Phase"}});
+  FACNF->Widget()->setObjectName(QStringLiteral("ACNF"));
+  FACNF->SetTimeDomain(&FNoiseFloorTime);
+  FACNF->SetFrequencyDomain(&FNoiseFloorFreq);
+
+  TSTime = CreateChartPage(QStringLiteral("Time Signal"), "TSTime", TWindowChartSetup{}, FACTime,
+                           {{"RBTime", "Time"}, {"RBPower", "Power"}});
+  FACTime->Widget()->setObjectName(QStringLiteral("ACTime"));
+  FACTime->SetTimeDomain(&FTimeDomain);
+
+  TSIR = CreateChartPage(QStringLiteral("Impulse Response"), "TSIR", irChart, FACIR,
+                         {{"RBIRTime", "Time"},
+                          {"RBIRPower", "Power"},
+                          {"RBIRMagnitude", "Magnitude"},
+                          {"RBPhase", "Phase"}});
+  FACIR->Widget()->setObjectName(QStringLiteral("ACIR"));
+  FACIR->SetTimeDomain(&FIRTime);
+  FACIR->SetFrequencyDomain(&FIRFreq);
+
+  // The view buttons; the magnitude views compute their spectrum first.
+  struct TViewButton {
+    const char* Name;
+    IWindowChart* Chart;
+    TChartView View;
+  };
+  const TViewButton views[] = {
+      {"RbNFTime", FACNF.get(), TChartView::cvTime},
+      {"RbNFPower", FACNF.get(), TChartView::cvPower},
+      {"RbNFPhase", FACNF.get(), TChartView::cvPhase},
+      {"RBTime", FACTime.get(), TChartView::cvTime},
+      {"RBPower", FACTime.get(), TChartView::cvPower},
+      {"RBIRTime", FACIR.get(), TChartView::cvTime},
+      {"RBIRPower", FACIR.get(), TChartView::cvPower},
+      {"RBPhase", FACIR.get(), TChartView::cvPhase},
+  };
+  for (const TViewButton& view : views)
+    connect(findChild<QRadioButton*>(QLatin1String(view.Name)), &QRadioButton::clicked, this,
+            [chart = view.Chart, v = view.View] { chart->ShowView(v); });
+  connect(findChild<QRadioButton*>(QStringLiteral("RbNFMagnitude")), &QRadioButton::clicked, this,
+          [this] {
+            Guarded([this] { MagnitudeView(FNoiseFloorTime, FNoiseFloorFreq, *FACNF, true); });
+          });
+  connect(findChild<QRadioButton*>(QStringLiteral("RBIRMagnitude")), &QRadioButton::clicked, this,
+          [this] { Guarded([this] { MagnitudeView(FIRTime, FIRFreq, *FACIR, false); }); });
+}

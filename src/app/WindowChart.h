@@ -1,0 +1,63 @@
+#pragma once
+// What the main window asks of the chart on each page. The window talks to
+// its charts only through this, so the chart control drops in behind
+// CreateWindowChart without touching the window.
+//
+// Threads: every call here is for the window thread only. The containers a
+// chart shows may tell it about changes from the audio thread (IDomainChart);
+// the chart notes those and applies them in Refresh.
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "signal/Domain.h"
+
+class QWidget;
+
+enum class TChartView : uint8_t { cvTime, cvPower, cvMagnitude, cvPhase };
+
+// Per-chart settings the window gives at creation.
+struct TWindowChartSetup {
+  // Grid step of the y axis, and whether the chart picks it itself.
+  double YStep = 0.2;
+  bool AutoYStep = true;
+  // Floor of the frequency axis, Hz.
+  double LowestFrequency = 0.0;
+  // Grid lines and the zoom rectangle in the button-shadow colour.
+  bool ShadowColors = false;
+};
+
+class IWindowChart {
+public:
+  virtual ~IWindowChart() = default;
+  virtual QWidget* Widget() = 0;
+
+  // The containers shown; nullptr shows none. The chart does not own them.
+  virtual void SetTimeDomain(TTimeDomain* Domain) = 0;
+  virtual void SetFrequencyDomain(TFrequencyDomain* Domain) = 0;
+  virtual void ShowView(TChartView View) = 0;
+  virtual TChartView View() const = 0;
+
+  // The shown stretch of samples, [TimeLower, TimeUpper). The upper end never
+  // passes the time container's length. SetTimeRange throws
+  // std::invalid_argument("Lower>Upper!") when Lower > Upper.
+  virtual uint32_t TimeLower() const = 0;
+  virtual uint32_t TimeUpper() const = 0;
+  virtual void SetTimeRange(uint32_t Lower, uint32_t Upper) = 0;
+  virtual void SetTimeUpper(uint32_t Upper) = 0;
+  // The x axis shows the whole container.
+  virtual void ResetRange() = 0;
+  // Both axes go back to their full ranges.
+  virtual void ResetAxes() = 0;
+
+  // Repaint soon.
+  virtual void Invalidate() = 0;
+  // Applies what the containers reported since the last call (from any
+  // thread) and repaints if anything changed; the window calls it about 30
+  // times a second while a measurement runs.
+  virtual void Refresh() = 0;
+
+  std::function<void()> OnDblClick;
+};
+
+std::unique_ptr<IWindowChart> CreateWindowChart(const TWindowChartSetup& Setup, QWidget* Parent);

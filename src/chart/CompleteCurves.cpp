@@ -1,0 +1,150 @@
+// dsComplete: anti-aliased curves with sub-pixel coordinates.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "chart/Bitmap32.h"
+#include "chart/Curves.h"
+#include "chart/Polyline.h"
+#include "chart/Rounding.h"
+#include "chart/SpectrumValues.h"
+
+double PowerOf(double Sample) {
+  return 20 * std::log10(std::fabs(Sample + 1e-20));
+}
+
+namespace {
+// A curve with one value per pixel column: segments from column to column.
+template <typename ValueAt>
+void DrawPerPixel(TBitmap32& Bitmap, const TPlotGeometry& G, TColor32 Color, ValueAt Value) {
+  double previous = Value(0);
+  for (int32_t u = 0; u + 1 < G.PlotWidth; ++u) {
+    const double next = Value(u + 1);
+    Bitmap.LineXS(ToFixed(G.PlotLeft + u), ToFixed(G.ValueToY(previous)),
+                  ToFixed(G.PlotLeft + u + 1), ToFixed(G.ValueToY(next)), Color);
+    previous = next;
+  }
+}
+
+// Band-limited reconstruction between the samples, one value per pixel
+// column, then a square on every sample.
+void DrawReconstruction(TBitmap32& Bitmap, const TPlotGeometry& G, const TTimeCurve& Curve,
+                        uint32_t End) {
+  const double b = G.PixelsPerSample();
+  const int64_t m = std::max<int64_t>(Round(b), 10);
+  const int64_t first = std::max<int64_t>(int64_t{G.TimeLower} - m, 0);
+  const int64_t last = std::min<int64_t>(int64_t{G.TimeUpper} + m, Curve.Length);
+  const auto g = static_cast<float>(std::numbers::pi / b);
+  auto value = [&](int32_t u) {
+    double sum = 0;
+    for (int64_t k = first; k < last; ++k) {
+      const double t = u - b * static_cast<double>(k - int64_t{G.TimeLower});
+      const double x = Curve.Data[k];
+      sum += t == 0 ? x : x * std::sin(g * t) / (g * t);
+    }
+    return sum;
+  };
+  DrawPerPixel(Bitmap, G, Curve.Color, value);
+  const int32_t w = static_cast<int32_t>(Round(std::log10(b) - 0.4)) + 1;
+  for (uint32_t k = G.TimeLower; k < End; ++k) {
+    const int32_t cx = RoundPixel(G.SampleToX(k));
+    const int32_t cy = RoundPixel(G.ValueToY(Curve.Data[k]));
+    Bitmap.FillRectTS(cx - w, cy - w, cx + w, cy + w, Curve.Color);
+  }
+}
+} // namespace
+
+void DrawTimeComplete(TBitmap32& Bitmap, const TPlotGeometry& G, const TTimeCurve& Curve,
+                      bool Power) {
+  if (!Curve.Data || G.TimeLower >= Curve.Length || G.SampleCount == 0) return;
+  const uint32_t end = std::min(G.TimeUpper, Curve.Length);
+  const double b = G.PixelsPerSample();
+  if (!Power && b > 2) {
+    DrawReconstruction(Bitmap, G, Curve, end);
+    return;
+  }
+  auto x = [&](uint32_t k) { return G.PlotLeft + static_cast<double>(k - G.TimeLower) * b; };
+  if (Power) {
+    // The level grows with |x + 1e-20|: reduce on that, convert what is drawn.
+    TPolyline line(Bitmap, Curve.Color,
+                   [&G](double Key) { return G.ValueToY(20 * std::log10(Key)); });
+    for (uint32_t k = G.TimeLower; k < end; ++k)
+      line.Add(x(k), std::fabs(Curve.Data[k] + 1e-20));
+  } else {
+    // Rows fall as values rise: key by the negated value.
+    TPolyline line(Bitmap, Curve.Color, [&G](double Key) { return G.ValueToY(-Key); });
+    for (uint32_t k = G.TimeLower; k < end; ++k)
+      line.Add(x(k), -static_cast<double>(Curve.Data[k]));
+  }
+}
+
+void DrawFrequencyComplete(TBitmap32& Bitmap, const TPlotGeometry& G, double BinWidth,
+                           TFrequencyDomainType View, const TSpectrumCurve& Curve,
+                           std::vector<double>& Scratch) {
+  if (!Curve.Spectrum || !Curve.Magnitude || Curve.Half == 0 || !(BinWidth > 0)) return;
+  const int64_t s = std::max<int64_t>(Round(G.FreqLower / BinWidth + 0.5), 1);
+  const int64_t e = std::min<int64_t>(Round(G.FreqUpper / BinWidth + 0.5), int64_t{Curve.Half} + 1);
+  if (s >= e) return;
+  const auto first = static_cast<uint32_t>(s), last = static_cast<uint32_t>(e);
+  const TPackedSpectrum spectrum{Curve.Spectrum, Curve.Half};
+  const double* values = nullptr;
+  switch (View) {
+  case TFrequencyDomainType::fdtMagnitude:
+    values = Curve.Magnitude + first;
+    break;
+  case TFrequencyDomainType::fdtReal:
+    values = Curve.Spectrum + first;
+    break;
+  case TFrequencyDomainType::fdtImaginary:
+    Scratch.resize(last - first);
+    for (uint32_t k = first; k < last; ++k)
+      Scratch[k - first] = spectrum.Imaginary(k);
+    values = Scratch.data();
+    break;
+  case TFrequencyDomainType::fdtPhase:
+    CompletePhaseValues(spectrum, Curve.PhaseMode, first, last, Scratch);
+    values = Scratch.data();
+    break;
+  case TFrequencyDomainType::fdtGroupDelay:
+    CompleteGroupDelayValues(spectrum, first, last, Scratch);
+    values = Scratch.data();
+    break;
+  case TFrequencyDomainType::fdtTimeMag:
+    return;
+  }
+  TPolyline line(Bitmap, Curve.Color, [&G](double Key) { return G.ValueToY(-Key); });
+  for (uint32_t k = first; k < last; ++k)
+    line.Add(G.FrequencyToX(k * BinWidth), -values[k - first]);
+}
+
+void DrawTimeMagnitude(TBitmap32& Bitmap, const TPlotGeometry& G, const TTimeCurve& Curve,
+                       double SampleRate, std::vector<float>& Scratch) {
+  if (!Curve.Data || G.PlotWidth <= 0) return;
+  const uint32_t a = G.TimeLower;
+  const uint32_t z = std::min(Curve.Length, G.TimeUpper);
+  if (!(uint64_t{a} + 1 < z)) return;
+  const uint32_t n = z - a;
+  const float* x = Curve.Data + a;
+  Scratch.resize(n);
+  for (uint32_t j = 0; j < n; ++j) {
+    double sum = 0;
+    for (uint32_t i = 0; i + j < n; ++i)
+      sum += static_cast<double>(x[i]) * x[i + j];
+    Scratch[j] = static_cast<float>(sum);
+  }
+  auto level = [&](int32_t u) {
+    const double f =
+        G.Mapping.PositionToFrequency(static_cast<float>(static_cast<double>(u) / G.PlotWidth));
+    const double omega = 2 * std::numbers::pi * f / SampleRate;
+    const double cw = std::cos(omega), sw = std::sin(omega);
+    double c = cw, s = sw, sum = 0;
+    for (uint32_t j = 1; j < n; ++j) {
+      sum += Scratch[j] * c;
+      const double next = c * cw - s * sw;
+      s = s * cw + c * sw;
+      c = next;
+    }
+    return 10 * std::log10(std::fabs(Scratch[0] + 1e-20 + 2 * sum));
+  };
+  DrawPerPixel(Bitmap, G, Curve.Color, level);
+}

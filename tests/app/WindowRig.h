@@ -1,0 +1,73 @@
+#pragma once
+// A main window on a test host, with its settings file in a fresh folder, a
+// device dialog stand-in and captured error boxes. Open() creates and shows
+// the window; Close() destroys it (writing its settings), so Open() again is
+// a restart.
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include "app/MainWindow.h"
+
+class TFakeDevice : public IDeviceSelection {
+public:
+  bool Selected = true;
+  int32_t Latency = 0;
+  int Shown = 0;
+  bool DeviceSelected() const override { return Selected; }
+  int32_t AdditionalLatency() const override { return Latency; }
+  void ShowModal() override { ++Shown; }
+};
+
+class TWindowRig {
+public:
+  explicit TWindowRig(IMeasurementHost& Host) : FHost(Host) {}
+
+  QString Folder() const { return FFolder.path(); }
+  QString SettingsPath() const { return FFolder.filePath(QStringLiteral("RUR.INI")); }
+  QString InFolder(const QString& Name) const { return FFolder.filePath(Name); }
+
+  TFmMain& Open() {
+    Window = std::make_unique<TFmMain>(FHost, SettingsPath().toStdString());
+    Window->ErrorBox = [this](const QString& Message) { Errors << Message; };
+    Window->SetDeviceSelection(&Device);
+    Window->show();
+    return *Window;
+  }
+  void Close() { Window.reset(); }
+
+  template <typename Widget>
+  Widget* Find(const char* Name) const {
+    auto* widget = Window->findChild<Widget*>(QLatin1String(Name));
+    if (!widget) qFatal("no control named %s", Name);
+    return widget;
+  }
+
+  // As the user picks an item of the size list.
+  void ChooseSize(const QString& Size) {
+    auto* box = Find<QComboBox>("CBSize");
+    box->setCurrentIndex(box->findText(Size));
+  }
+  // As the user types into an edit field, replacing what it held.
+  void Type(const char* Edit, const QString& Text) {
+    auto* edit = Find<QLineEdit>(Edit);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, Text);
+  }
+
+  TFakeDevice Device;
+  std::unique_ptr<TFmMain> Window;
+  QStringList Errors;
+
+private:
+  IMeasurementHost& FHost;
+  QTemporaryDir FFolder;
+};
