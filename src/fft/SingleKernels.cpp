@@ -4,6 +4,11 @@
 
 using namespace RealFFTRoutines;
 
+#if defined(__x86_64__)
+const TSingleKernels& Sse2SingleKernels();
+const TSingleKernels& Avx2SingleKernels(); // only where the processor has AVX2
+#endif
+
 namespace {
 
 void Forward1Point(const TSinglePlan&, float* F, const float* x) {
@@ -50,6 +55,10 @@ const TSingleKernels& PlainSingleKernels() {
 
 std::vector<const TSingleKernels*> SupportedSingleKernels() {
   std::vector<const TSingleKernels*> sets{&PlainSingleKernels()};
+#if defined(__x86_64__)
+  sets.push_back(&Sse2SingleKernels());
+  if (__builtin_cpu_supports("avx2")) sets.push_back(&Avx2SingleKernels());
+#endif
   return sets;
 }
 
