@@ -4,11 +4,6 @@
 
 using namespace RealFFTRoutines;
 
-#if defined(__x86_64__)
-const TSingleKernels& Sse2SingleKernels();
-const TSingleKernels& Avx2SingleKernels(); // only where the processor has AVX2
-#endif
-
 namespace {
 
 void Forward1Point(const TSinglePlan&, float* F, const float* x) {
@@ -48,8 +43,8 @@ void InversePlain(const TSinglePlan& P, float* x, const float* F) {
 } // namespace
 
 const TSingleKernels& PlainSingleKernels() {
-  static const TSingleKernels kernels{"plain", 4, ForwardPlain<true>, ForwardPlain<false>,
-                                      InversePlain};
+  static const TSingleKernels kernels{
+      "plain", 4, nullptr, ForwardPlain<true>, ForwardPlain<false>, InversePlain};
   return kernels;
 }
 
@@ -80,6 +75,8 @@ TSingleRoutines BindSingleRoutines(int32_t Order, const TSingleKernels& Kernels)
   default:
     break;
   }
-  const TSingleKernels& set = Order >= Kernels.MinOrder ? Kernels : PlainSingleKernels();
-  return {Order % 2 != 0 ? set.ForwardOddOrder : set.ForwardEvenOrder, set.Inverse};
+  const TSingleKernels* set = &Kernels;
+  while (Order < set->MinOrder && set->Fallback)
+    set = set->Fallback;
+  return {Order % 2 != 0 ? set->ForwardOddOrder : set->ForwardEvenOrder, set->Inverse};
 }

@@ -1,9 +1,8 @@
-// The single-precision kernels on 8-lane AVX2 vectors; passes too short for 8
-// lanes use 4-lane vectors. Compiled with -mavx2 and called only when the
+// The single-precision kernels on 8-lane AVX2 vectors; lengths too short for
+// their tiles use the SSE2 set. Compiled with -mavx2 and called only when the
 // processor has AVX2. No FMA: it would round differently from the other sets.
 #include <immintrin.h>
 
-#include "fft/Float4Lanes.h"
 #include "fft/SingleVectorKernels.h"
 
 namespace {
@@ -64,12 +63,16 @@ struct TAvx2 {
   }
 };
 
-using TTransform = TVectorTransform<TAvx2, TFloat4>;
+using TTransform = TVectorTransform<TAvx2>;
 
 } // namespace
 
 const TSingleKernels& Avx2SingleKernels() {
-  static const TSingleKernels kernels{"avx2", TTransform::kMinOrder, TTransform::Forward,
-                                      TTransform::Forward, TTransform::Inverse};
+  static const TSingleKernels kernels{"avx2",
+                                      TTransform::kMinOrder,
+                                      &Sse2SingleKernels(),
+                                      TTransform::Forward,
+                                      TTransform::Forward,
+                                      TTransform::Inverse};
   return kernels;
 }

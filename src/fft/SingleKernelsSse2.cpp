@@ -3,11 +3,15 @@
 #include "fft/SingleVectorKernels.h"
 
 namespace {
-using TTransform = TVectorTransform<TFloat4, TFloat4>;
+using TTransform = TVectorTransform<TFloat4>;
 } // namespace
 
 const TSingleKernels& Sse2SingleKernels() {
-  static const TSingleKernels kernels{"sse2", TTransform::kMinOrder, TTransform::Forward,
-                                      TTransform::Forward, TTransform::Inverse};
+  static const TSingleKernels kernels{"sse2",
+                                      TTransform::kMinOrder,
+                                      &PlainSingleKernels(),
+                                      TTransform::Forward,
+                                      TTransform::Forward,
+                                      TTransform::Inverse};
   return kernels;
 }

@@ -3,23 +3,33 @@
 // performs exactly the butterflies of RealFFTStages, with the same operations
 // in the same precision, so results are bit-identical to the plain routines;
 // what changes is how they are visited:
-// - Stages A, B and pass 3 run together on tiles of 16 x W points held in
-//   registers, one vector lane per tile row, with the bit-reversed reads (or,
-//   inverse, writes) done as whole vectors. Their intermediate results never
-//   reach memory; only pass 3's output is stored, where pass 3 would store it.
-// - Passes 4 and up run W butterflies per vector, the mirrored indices as
-//   reversed vectors, and depth first: all passes of a cache-sized region are
-//   finished before the next region, the longer passes after.
+// - Stages A, B and passes 3 and 4 run together on tiles of 32 x W points
+//   held in registers, one vector lane per tile row, with the bit-reversed
+//   reads (or, inverse, writes) done as whole vectors. Their intermediate
+//   results never reach memory.
+// - Passes 5 and up run W butterflies per vector, the mirrored indices as
+//   reversed vectors, two passes per sweep through memory, and depth first:
+//   all passes of a cache-sized region are finished before the next region,
+//   the longer passes after.
 //
 // Include this only from a file compiled for the vector extension of V (it
 // sits in an anonymous namespace so that no instantiation leaks into code
 // built for another processor). V provides W lanes of float (Reg) and of
 // double (Wide) with Load, Store, Reverse, Add, Sub, Mul, Set1, Widen, Narrow,
-// WAdd, WSub, WMul, WSet1 and Transpose (W x W, in place).
+// WAdd, WSub, WMul, WSet1 and Transpose (W x W, in place). Each step writes
+// another array than it reads, and the first array is chosen so that the
+// last step lands in the output: no final copy, as in the plain routing.
 #include <cstdint>
 
 #include "fft/FFTConstants.h"
 #include "fft/SingleKernels.h"
+
+// The chunk bodies must be inlined into their loops so that their vectors
+// stay in registers; GCC does not always do so on its own at -O2.
+#define ZEZAVO_INLINE __attribute__((always_inline))
+// Likewise the fixed loops over tile rows must unroll completely, or the
+// tiles live in memory instead of registers.
+#define ZEZAVO_UNROLL _Pragma("GCC unroll 32")
 
 namespace {
 
@@ -36,7 +46,8 @@ template <typename V>
 struct TVectorKernels {
   using Reg = typename V::Reg;
   static constexpr int32_t W = V::W;
-  static constexpr int32_t kTileRows = 16;
+  static constexpr int32_t kTileRows = 32;
+  static constexpr int32_t kFirstPassAfterTiles = 5;
 
   static Reg LoadReversed(const float* p) { return V::Reverse(V::Load(p)); }
   static void StoreReversed(float* p, Reg v) { V::Store(p, V::Reverse(v)); }
@@ -44,7 +55,7 @@ struct TVectorKernels {
   // ---- tiles: stages A, B and pass 3 across the lanes -------------------
 
   // Forward stage A on rows c0 ... c0+3 (inputs already in bit-reversed order).
-  static void StageA(Reg* r, int c0) {
+  ZEZAVO_INLINE static void StageA(Reg* r, int c0) {
     const Reg a = r[c0], b = r[c0 + 1], c = r[c0 + 2], d = r[c0 + 3];
     const Reg ab = V::Add(a, b), cd = V::Add(c, d);
     r[c0 + 1] = V::Sub(a, b);
@@ -54,7 +65,7 @@ struct TVectorKernels {
   }
 
   // Forward stage B on rows i ... i+7.
-  static void StageB(Reg* r, int i) {
+  ZEZAVO_INLINE static void StageB(Reg* r, int i) {
     const auto root = V::WSet1(kSqrt2Half);
     const Reg s0 = r[i], s1 = r[i + 1], s3 = r[i + 3], s4 = r[i + 4], s5 = r[i + 5], s7 = r[i + 7];
     r[i] = V::Add(s0, s4);
@@ -69,49 +80,57 @@ struct TVectorKernels {
     r[i + 7] = V::Narrow(V::WSub(w, wide3));
   }
 
-  // Forward pass 3 on all 16 rows (n = 8, h = 4).
-  static void Pass3(Reg* r, const float* C) {
-    Reg d[kTileRows];
-    d[0] = V::Add(r[0], r[8]);
-    d[8] = V::Sub(r[0], r[8]);
-    d[4] = r[4];
-    d[12] = r[12];
-    for (int i = 1; i < 4; ++i) {
-      const Reg c = V::Set1(C[i]), s = V::Set1(C[4 - i]);
-      const Reg re = r[8 + i], im = r[12 + i], lo = r[i], hi = r[4 + i];
+  // Forward pass p (n = 2^p) on rows 0 ... 2n-1.
+  template <int32_t n>
+  ZEZAVO_INLINE static void PassOnRows(Reg* r, const float* C) {
+    constexpr int32_t h = n / 2;
+    Reg d[2 * n];
+    d[0] = V::Add(r[0], r[n]);
+    d[n] = V::Sub(r[0], r[n]);
+    d[h] = r[h];
+    d[n + h] = r[n + h];
+    ZEZAVO_UNROLL
+    for (int32_t i = 1; i < h; ++i) {
+      const Reg c = V::Set1(C[i]), s = V::Set1(C[h - i]);
+      const Reg re = r[n + i], im = r[n + h + i], lo = r[i], hi = r[h + i];
       const Reg v = V::Sub(V::Mul(re, c), V::Mul(im, s));
       d[i] = V::Add(lo, v);
-      d[8 - i] = V::Sub(lo, v);
+      d[n - i] = V::Sub(lo, v);
       const Reg w = V::Add(V::Mul(re, s), V::Mul(im, c));
-      d[8 + i] = V::Add(w, hi);
-      d[16 - i] = V::Sub(w, hi);
+      d[n + i] = V::Add(w, hi);
+      d[2 * n - i] = V::Sub(w, hi);
     }
-    for (int i = 0; i < kTileRows; ++i)
+    ZEZAVO_UNROLL
+    for (int32_t i = 0; i < 2 * n; ++i)
       r[i] = d[i];
   }
 
-  // Inverse pass 3 on all 16 rows.
-  static void InversePass3(Reg* r, const float* C) {
-    Reg d[kTileRows];
-    d[0] = V::Add(r[0], r[8]);
-    d[8] = V::Sub(r[0], r[8]);
-    d[4] = V::Add(r[4], r[4]);
-    d[12] = V::Add(r[12], r[12]);
-    for (int i = 1; i < 4; ++i) {
-      const Reg c = V::Set1(C[i]), s = V::Set1(C[4 - i]);
-      const Reg a = r[i], a2 = r[8 - i], e = r[8 + i], e2 = r[16 - i];
+  // Inverse pass p on rows 0 ... 2n-1.
+  template <int32_t n>
+  ZEZAVO_INLINE static void InversePassOnRows(Reg* r, const float* C) {
+    constexpr int32_t h = n / 2;
+    Reg d[2 * n];
+    d[0] = V::Add(r[0], r[n]);
+    d[n] = V::Sub(r[0], r[n]);
+    d[h] = V::Add(r[h], r[h]);
+    d[n + h] = V::Add(r[n + h], r[n + h]);
+    ZEZAVO_UNROLL
+    for (int32_t i = 1; i < h; ++i) {
+      const Reg c = V::Set1(C[i]), s = V::Set1(C[h - i]);
+      const Reg a = r[i], a2 = r[n - i], e = r[n + i], e2 = r[2 * n - i];
       d[i] = V::Add(a, a2);
-      d[4 + i] = V::Sub(e, e2);
+      d[h + i] = V::Sub(e, e2);
       const Reg vr = V::Sub(a, a2), vi = V::Add(e, e2);
-      d[8 + i] = V::Add(V::Mul(vr, c), V::Mul(vi, s));
-      d[12 + i] = V::Sub(V::Mul(vi, c), V::Mul(vr, s));
+      d[n + i] = V::Add(V::Mul(vr, c), V::Mul(vi, s));
+      d[n + h + i] = V::Sub(V::Mul(vi, c), V::Mul(vr, s));
     }
-    for (int i = 0; i < kTileRows; ++i)
+    ZEZAVO_UNROLL
+    for (int32_t i = 0; i < 2 * n; ++i)
       r[i] = d[i];
   }
 
   // Inverse stage B on rows i ... i+7.
-  static void InverseStageB(Reg* r, int i) {
+  ZEZAVO_INLINE static void InverseStageB(Reg* r, int i) {
     const auto root = V::WSet1(kSqrt2Half);
     const Reg s0 = r[i], s1 = r[i + 1], s2 = r[i + 2], s3 = r[i + 3], s4 = r[i + 4], s5 = r[i + 5],
               s6 = r[i + 6], s7 = r[i + 7];
@@ -127,7 +146,7 @@ struct TVectorKernels {
   }
 
   // Inverse stage A on rows c0 ... c0+3 (outputs then go to bit-reversed places).
-  static void InverseStageA(Reg* r, int c0) {
+  ZEZAVO_INLINE static void InverseStageA(Reg* r, int c0) {
     const Reg b0 = V::Add(r[c0], r[c0 + 2]), b2 = V::Sub(r[c0], r[c0 + 2]);
     const Reg b1 = V::Add(r[c0 + 1], r[c0 + 1]), b3 = V::Add(r[c0 + 3], r[c0 + 3]);
     r[c0] = V::Add(b0, b1);
@@ -136,10 +155,10 @@ struct TVectorKernels {
     r[c0 + 3] = V::Sub(b2, b3);
   }
 
-  // Tile m covers the outputs i = a*N/W + m*16 + c (lane j holds a = the
-  // reversal of j, row c); its inputs x[R[i]] = x[R[c] + R[16m] + j] are W
-  // consecutive samples per row. Tiles are visited so that R[16m] = k*W
-  // rises by W each time: the 16 rows then read 16 streams in order.
+  // Tile m covers the outputs i = a*N/W + m*32 + c (lane j holds a = the
+  // reversal of j, row c); its inputs x[R[i]] = x[R[c] + R[32m] + j] are W
+  // consecutive samples per row. Tiles are visited so that R[32m] = k*W
+  // rises by W each time: the 32 rows then read 32 streams in order.
   static void ForwardTiles(const TSinglePlan& P, float* D, const float* x) {
     const int32_t* R = P.BitReversal;
     const int32_t tiles = P.Length / (kTileRows * W);
@@ -148,16 +167,23 @@ struct TVectorKernels {
       const int32_t m = R[k] >> tileShift;
       const float* in = x + k * W;
       Reg r[kTileRows];
+      ZEZAVO_UNROLL
       for (int c = 0; c < kTileRows; ++c)
         r[c] = V::Load(in + R[c]);
+      ZEZAVO_UNROLL
       for (int c = 0; c < kTileRows; c += 4)
         StageA(r, c);
-      StageB(r, 0);
-      StageB(r, 8);
-      Pass3(r, P.Cosines);
+      ZEZAVO_UNROLL
+      for (int c = 0; c < kTileRows; c += 8)
+        StageB(r, c);
+      PassOnRows<8>(r, CosineLevel(P.Cosines, 3));
+      PassOnRows<8>(r + 16, CosineLevel(P.Cosines, 3));
+      PassOnRows<16>(r, CosineLevel(P.Cosines, 4));
       float* out = D + m * kTileRows;
+      ZEZAVO_UNROLL
       for (int g = 0; g < kTileRows; g += W) {
         V::Transpose(r + g);
+        ZEZAVO_UNROLL
         for (int j = 0; j < W; ++j)
           V::Store(out + R[j] + g, r[g + j]);
       }
@@ -172,7 +198,7 @@ struct TVectorKernels {
     return bits;
   }
 
-  // The mirror of ForwardTiles: the 16 rows write 16 streams in order.
+  // The mirror of ForwardTiles: the 32 rows write 32 streams in order.
   static void InverseTiles(const TSinglePlan& P, float* x, const float* S) {
     const int32_t* R = P.BitReversal;
     const int32_t tiles = P.Length / (kTileRows * W);
@@ -181,17 +207,24 @@ struct TVectorKernels {
       const int32_t m = R[k] >> tileShift;
       const float* in = S + m * kTileRows;
       Reg r[kTileRows];
+      ZEZAVO_UNROLL
       for (int g = 0; g < kTileRows; g += W) {
+        ZEZAVO_UNROLL
         for (int j = 0; j < W; ++j)
           r[g + j] = V::Load(in + R[j] + g);
         V::Transpose(r + g);
       }
-      InversePass3(r, P.Cosines);
-      InverseStageB(r, 0);
-      InverseStageB(r, 8);
+      InversePassOnRows<16>(r, CosineLevel(P.Cosines, 4));
+      InversePassOnRows<8>(r, CosineLevel(P.Cosines, 3));
+      InversePassOnRows<8>(r + 16, CosineLevel(P.Cosines, 3));
+      ZEZAVO_UNROLL
+      for (int c = 0; c < kTileRows; c += 8)
+        InverseStageB(r, c);
+      ZEZAVO_UNROLL
       for (int c = 0; c < kTileRows; c += 4)
         InverseStageA(r, c);
       float* out = x + k * W;
+      ZEZAVO_UNROLL
       for (int c = 0; c < kTileRows; ++c)
         V::Store(out + R[c], r[c]);
     }
@@ -203,7 +236,7 @@ struct TVectorKernels {
   // back to end at h - 1 and may repeat some butterflies, which is harmless
   // since a pass never writes what it reads. Needs h > W.
   template <typename Body>
-  static void ForEachChunk(int32_t h, Body body) {
+  ZEZAVO_INLINE static void ForEachChunk(int32_t h, Body body) {
     int32_t i = 1;
     for (; i + W <= h; i += W)
       body(i);
@@ -217,7 +250,7 @@ struct TVectorKernels {
     D[b + n] = s0 - sn;
     D[b + h] = S[b + h];
     D[b + n + h] = S[b + n + h];
-    ForEachChunk(h, [&](int32_t i) {
+    ForEachChunk(h, [&](int32_t i) ZEZAVO_INLINE {
       const Reg c = V::Load(C + i), s = LoadReversed(C + h - i - W + 1);
       const Reg re = V::Load(S + b + n + i), im = V::Load(S + b + n + h + i);
       const Reg lo = V::Load(S + b + i), hi = V::Load(S + b + h + i);
@@ -237,7 +270,7 @@ struct TVectorKernels {
     D[b + n] = s0 - sn;
     D[b + h] = 2 * S[b + h];
     D[b + n + h] = 2 * S[b + n + h];
-    ForEachChunk(h, [&](int32_t i) {
+    ForEachChunk(h, [&](int32_t i) ZEZAVO_INLINE {
       const Reg c = V::Load(C + i), s = LoadReversed(C + h - i - W + 1);
       const Reg a = V::Load(S + b + i), a2 = LoadReversed(S + b + n - i - W + 1);
       const Reg e = V::Load(S + b + n + i), e2 = LoadReversed(S + b + 2 * n - i - W + 1);
@@ -258,9 +291,10 @@ struct TVectorKernels {
                                int32_t n) {
     const int32_t h = n / 2;
     ForwardPairEdges(D, S, C1, b, n);
-    ForEachChunk(h, [&](int32_t i) {
+    ForEachChunk(h, [&](int32_t i) ZEZAVO_INLINE {
       const Reg c = V::Load(C + i), s = LoadReversed(C + h - i - W + 1);
       Reg lo[2], hi[2], loR[2], hiR[2]; // pass p: T[bs+i], T[bs+n+i], T[bs+n-i], T[bs+2n-i]
+      ZEZAVO_UNROLL
       for (int half = 0; half < 2; ++half) {
         const float* in = S + b + half * 2 * n;
         const Reg re = V::Load(in + n + i), im = V::Load(in + n + h + i);
@@ -295,6 +329,7 @@ struct TVectorKernels {
   static void ForwardPairEdges(float* D, const float* S, const float* C1, int32_t b, int32_t n) {
     const int32_t h = n / 2;
     float t[2][4]; // per half: T[bs], T[bs+n], T[bs+h], T[bs+n+h]
+    ZEZAVO_UNROLL
     for (int half = 0; half < 2; ++half) {
       const int32_t bs = b + half * 2 * n;
       t[half][0] = S[bs] + S[bs + n];
@@ -322,7 +357,7 @@ struct TVectorKernels {
                                int32_t n) {
     const int32_t h = n / 2;
     InversePairEdges(D, S, C1, b, n);
-    ForEachChunk(h, [&](int32_t i) {
+    ForEachChunk(h, [&](int32_t i) ZEZAVO_INLINE {
       const Reg c1 = V::Load(C1 + i), s1 = LoadReversed(C1 + n - i - W + 1);
       // Pass p+1, butterfly i: T[b+i], T[b+n+i], T[b+2n+i], T[b+3n+i].
       Reg a = V::Load(S + b + i), a2 = LoadReversed(S + b + 2 * n - i - W + 1);
@@ -344,6 +379,7 @@ struct TVectorKernels {
       // Pass p, butterfly i of each half.
       const Reg c = V::Load(C + i), s = LoadReversed(C + h - i - W + 1);
       const Reg in[2][4] = {{t0, r0, t1, r1}, {t2, r2, t3, r3}};
+      ZEZAVO_UNROLL
       for (int half = 0; half < 2; ++half) {
         float* out = D + b + half * 2 * n;
         const Reg x = in[half][0], x2 = in[half][1], y = in[half][2], y2 = in[half][3];
@@ -370,6 +406,7 @@ struct TVectorKernels {
     const float vr = a - a2, vi = e + e2;
     t[1][2] = vr * c + vi * s;
     t[1][3] = vi * c - vr * s;
+    ZEZAVO_UNROLL
     for (int half = 0; half < 2; ++half) {
       float* out = D + b + half * 2 * n;
       out[0] = t[half][0] + t[half][1];
@@ -381,65 +418,51 @@ struct TVectorKernels {
 };
 
 // One step of the schedule: pass p alone, or passes p and p+1 together,
-// over the blocks of [First, First + Count). Passes whose half block is not
-// longer than V's lanes run on the narrow lanes.
-template <typename V, typename Narrow>
-struct TSteps {
-  template <bool Forward, typename K>
-  static void RunOn(float* D, const float* S, const float* Cosines, int32_t p, bool Pair,
-                    int32_t First, int32_t Count) {
-    const int32_t n = int32_t{1} << p;
-    const float* C = CosineLevel(Cosines, p);
-    if (Pair) {
-      const float* C1 = CosineLevel(Cosines, p + 1);
-      for (int32_t b = First; b < First + Count; b += 4 * n) {
-        if constexpr (Forward)
-          K::ForwardPairBlock(D, S, C, C1, b, n);
-        else
-          K::InversePairBlock(D, S, C, C1, b, n);
-      }
-    } else {
-      for (int32_t b = First; b < First + Count; b += 2 * n) {
-        if constexpr (Forward)
-          K::ForwardBlock(D, S, C, b, n);
-        else
-          K::InverseBlock(D, S, C, b, n);
-      }
+// over the blocks of [First, First + Count).
+template <bool Forward, typename K>
+void RunStep(float* D, const float* S, const float* Cosines, int32_t p, bool Pair, int32_t First,
+             int32_t Count) {
+  const int32_t n = int32_t{1} << p;
+  const float* C = CosineLevel(Cosines, p);
+  if (Pair) {
+    const float* C1 = CosineLevel(Cosines, p + 1);
+    for (int32_t b = First; b < First + Count; b += 4 * n) {
+      if constexpr (Forward)
+        K::ForwardPairBlock(D, S, C, C1, b, n);
+      else
+        K::InversePairBlock(D, S, C, C1, b, n);
+    }
+  } else {
+    for (int32_t b = First; b < First + Count; b += 2 * n) {
+      if constexpr (Forward)
+        K::ForwardBlock(D, S, C, b, n);
+      else
+        K::InverseBlock(D, S, C, b, n);
     }
   }
+}
 
-  template <bool Forward>
-  static void Run(float* D, const float* S, const float* Cosines, int32_t p, bool Pair,
-                  int32_t First, int32_t Count) {
-    if ((int32_t{1} << (p - 1)) > V::W)
-      RunOn<Forward, TVectorKernels<V>>(D, S, Cosines, p, Pair, First, Count);
-    else
-      RunOn<Forward, TVectorKernels<Narrow>>(D, S, Cosines, p, Pair, First, Count);
-  }
-};
-
-// The whole transform. Passes 4 ... order-1 are grouped in pairs, with one
+// The whole transform. Passes 5 ... order-1 are grouped in pairs, with one
 // single pass first (forward) or first from the top (inverse) when their
-// count is odd. Each step writes the other array than it reads, and the
-// first array is chosen so that the last step lands in the output, as the
-// plain routing does: no final copy.
-template <typename V, typename Narrow>
+// count is odd.
+template <typename V>
 struct TVectorTransform {
   using K = TVectorKernels<V>;
-  using Steps = TSteps<V, Narrow>;
+  static constexpr int32_t P0 = K::kFirstPassAfterTiles;
 
-  // One tile of 16 x W points at least.
-  static constexpr int32_t kMinOrder = 4 + (V::W == 8 ? 3 : 2);
+  // One tile at least; passes from P0 on are longer than the lanes.
+  static constexpr int32_t kMinOrder = P0 + (V::W == 8 ? 3 : 2);
+  static_assert((1 << (P0 - 1)) > V::W);
+
+  static bool LeadingSingle(const TSinglePlan& P) { return (P.Order - P0) % 2 != 0; }
 
   // ---- forward: steps named by their last pass, Top -----------------------
 
-  // An odd count of passes 4 ... order-1 leaves one pass alone.
-  static bool LeadingSingle(const TSinglePlan& P) { return (P.Order - 4) % 2 != 0; }
-  static int32_t FirstTop(const TSinglePlan& P) { return LeadingSingle(P) ? 4 : 5; }
+  static int32_t FirstTop(const TSinglePlan& P) { return LeadingSingle(P) ? P0 : P0 + 1; }
 
   // The first pass of the step that ends with pass Top.
   static int32_t ForwardStepStart(const TSinglePlan& P, int32_t Top) {
-    return LeadingSingle(P) && Top == 4 ? 4 : Top - 1;
+    return LeadingSingle(P) && Top == P0 ? P0 : Top - 1;
   }
 
   // The last step (Top = order - 1) writes the output; the others alternate.
@@ -452,8 +475,7 @@ struct TVectorTransform {
                           int32_t Count) {
     const int32_t start = ForwardStepStart(P, Top);
     float* target = ForwardTarget(P, F, Top);
-    Steps::template Run<true>(target, Other(P, F, target), P.Cosines, start, start != Top, First,
-                              Count);
+    RunStep<true, K>(target, Other(P, F, target), P.Cosines, start, start != Top, First, Count);
   }
 
   // All steps up to the one ending with Top over the block of 2^(Top+1)
@@ -467,7 +489,7 @@ struct TVectorTransform {
     }
     const int32_t start = ForwardStepStart(P, Top);
     const int32_t part = int32_t{1} << start; // the blocks the step combines
-    if (start > 4)
+    if (start > P0)
       for (int32_t b = First; b < First + size; b += part)
         ForwardDepthFirst(P, F, b, start - 1);
     ForwardStep(P, F, Top, First, size);
@@ -485,10 +507,10 @@ struct TVectorTransform {
     return LeadingSingle(P) && High == P.Order - 1 ? High : High - 1;
   }
 
-  // The step ending with pass 4 writes the buffer, which the tiles read;
+  // The step ending with pass P0 writes the buffer, which the tiles read;
   // the others alternate.
   static float* InverseTarget(const TSinglePlan& P, float* x, int32_t End) {
-    return ((End - 4) / 2) % 2 == 0 ? P.Work : x;
+    return ((End - P0) / 2) % 2 == 0 ? P.Work : x;
   }
 
   static void InverseStep(const TSinglePlan& P, float* x, const float* F, int32_t High,
@@ -496,21 +518,21 @@ struct TVectorTransform {
     const int32_t end = InverseStepEnd(P, High);
     float* target = InverseTarget(P, x, end);
     const float* source = High == P.Order - 1 ? F : (target == x ? P.Work : x);
-    Steps::template Run<false>(target, source, P.Cosines, end, end != High, First, Count);
+    RunStep<false, K>(target, source, P.Cosines, end, end != High, First, Count);
   }
 
   static void InverseDepthFirst(const TSinglePlan& P, float* x, const float* F, int32_t First,
                                 int32_t High) {
     const int32_t size = int32_t{2} << High;
     if (size <= kRegionPoints) {
-      for (int32_t high = High; high >= 4; high = InverseStepEnd(P, high) - 1)
+      for (int32_t high = High; high >= P0; high = InverseStepEnd(P, high) - 1)
         InverseStep(P, x, F, high, First, size);
       return;
     }
     InverseStep(P, x, F, High, First, size);
     const int32_t end = InverseStepEnd(P, High);
     const int32_t part = int32_t{1} << end;
-    if (end > 4)
+    if (end > P0)
       for (int32_t b = First; b < First + size; b += part)
         InverseDepthFirst(P, x, F, b, end - 1);
   }
