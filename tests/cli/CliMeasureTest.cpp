@@ -2,8 +2,8 @@
 // plays through comes back as the saved impulse response.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
-#include <regex>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -59,10 +59,11 @@ std::vector<std::string> QuietRoomArgs(const std::string& Output) {
 
 // The "Latency:" line's total.
 int ReportedLatency(const std::string& Err) {
-  std::smatch match;
-  const std::regex line("Latency: (-?[0-9]+) samples");
-  if (!std::regex_search(Err, match, line)) return INT32_MIN;
-  return std::stoi(match[1]);
+  for (const std::string& line : Lines(Err)) {
+    int total = 0;
+    if (std::sscanf(line.c_str(), "Latency: %d samples", &total) == 1) return total;
+  }
+  return INT32_MIN;
 }
 
 class CliMeasure : public ::testing::Test {
@@ -334,11 +335,13 @@ TEST(CliProgress, NoiseFloorSummaryShowsTheDeviceNoise) {
     const std::vector<std::string> lines = Lines(run.Err);
     ASSERT_GE(lines.size(), 7u) << run.Err;
     EXPECT_EQ(lines[4], "Noisefloor Measurement");
-    std::smatch match;
-    const std::regex summary("RMS: (-?[0-9.]+)dB Peak: (-?[0-9.]+)dB");
-    ASSERT_TRUE(std::regex_match(lines[5], match, summary)) << lines[5];
-    EXPECT_NEAR(std::stod(match[1]), level - 6.02, 0.1) << lines[5];
-    EXPECT_NEAR(std::stod(match[2]), level, 0.01) << lines[5];
+    double mean = 0, peak = 0;
+    char end = 0;
+    ASSERT_EQ(std::sscanf(lines[5].c_str(), "RMS: %lfdB Peak: %lfd%c", &mean, &peak, &end), 3)
+        << lines[5];
+    EXPECT_EQ(end, 'B') << lines[5];
+    EXPECT_NEAR(mean, level - 6.02, 0.1) << lines[5];
+    EXPECT_NEAR(peak, level, 0.01) << lines[5];
     EXPECT_EQ(lines[6], "Repetition: 1");
   }
 }
