@@ -394,3 +394,21 @@ TEST(CliSimulatedDevice, RealTimeGivesTheSameResultAsFast) {
   ASSERT_GT(a.Samples.size(), 0u);
   EXPECT_EQ(a.Samples, b.Samples);
 }
+
+// On a terminal the same lines appear, with a bar redrawn under them that is
+// taken off again at the end.
+TEST(CliProgress, TerminalShowsABar) {
+  TScratchFolder folder;
+  const TCliRun run = RunCliOnTerminal(FastArgs({}, "ir.wav"), folder.Path());
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Out, "ir.wav\n");
+  const std::string redraw = "\r\033[K";
+  EXPECT_THAT(run.Err, ::testing::HasSubstr(redraw + "[#########.....................] 33%"));
+  EXPECT_THAT(run.Err, ::testing::HasSubstr(redraw + "[##############################] 100%"));
+  EXPECT_THAT(run.Err, ::testing::HasSubstr(redraw + "Done!"));
+  EXPECT_THAT(run.Err, ::testing::EndsWith("100%" + redraw));
+  // Every status text is a line of its own, as without a terminal (the
+  // terminal turns each line end into CR LF).
+  for (const char* text : {"Repetition: 1", "Saving... ", "Done!"})
+    EXPECT_THAT(run.Err, ::testing::HasSubstr(std::string(text) + "\r\n")) << text;
+}

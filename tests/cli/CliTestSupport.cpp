@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <pty.h>
 #include <random>
 #include <sstream>
 #include <sys/wait.h>
@@ -23,7 +24,12 @@ std::string ReadText(const fs::path& File) {
 }
 } // namespace
 
-TCliRun RunCli(const std::vector<std::string>& Args, const fs::path& Folder) {
+namespace {
+// Runs zezavo-cli in Folder with stdout into a file and stderr into the file
+// or, when Terminal is a descriptor, onto it; collects what the terminal's
+// other side (Master) receives.
+TCliRun Run(const std::vector<std::string>& Args, const fs::path& Folder, int Terminal,
+            int Master) {
   const fs::path out = Folder / ".cli-stdout", err = Folder / ".cli-stderr";
   std::vector<std::string> argv{ZEZAVO_CLI};
   argv.insert(argv.end(), Args.begin(), Args.end());
@@ -37,7 +43,7 @@ TCliRun RunCli(const std::vector<std::string>& Args, const fs::path& Folder) {
     // Only async-signal-safe calls between fork and exec.
     const int in = open("/dev/null", O_RDONLY);
     const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int e = Terminal >= 0 ? Terminal : open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || o < 0 || e < 0 || chdir(Folder.c_str()) != 0) _exit(127);
     dup2(in, STDIN_FILENO);
     dup2(o, STDOUT_FILENO);
@@ -46,6 +52,13 @@ TCliRun RunCli(const std::vector<std::string>& Args, const fs::path& Folder) {
     _exit(127);
   }
   TCliRun run;
+  if (Terminal >= 0) {
+    close(Terminal);
+    // The terminal ends (EIO) when the child has gone.
+    char buffer[4096];
+    for (ssize_t n; (n = read(Master, buffer, sizeof buffer)) > 0;)
+      run.Err.append(buffer, static_cast<std::size_t>(n));
+  }
   int status = 0;
   if (child < 0 || waitpid(child, &status, 0) != child) {
     ADD_FAILURE() << "could not run " << ZEZAVO_CLI;
@@ -53,9 +66,25 @@ TCliRun RunCli(const std::vector<std::string>& Args, const fs::path& Folder) {
   }
   run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   run.Out = ReadText(out);
-  run.Err = ReadText(err);
+  if (Terminal < 0) run.Err = ReadText(err);
   fs::remove(out);
   fs::remove(err);
+  return run;
+}
+} // namespace
+
+TCliRun RunCli(const std::vector<std::string>& Args, const fs::path& Folder) {
+  return Run(Args, Folder, -1, -1);
+}
+
+TCliRun RunCliOnTerminal(const std::vector<std::string>& Args, const fs::path& Folder) {
+  int master = -1, terminal = -1;
+  if (openpty(&master, &terminal, nullptr, nullptr, nullptr) != 0) {
+    ADD_FAILURE() << "no pseudo-terminal";
+    return {};
+  }
+  TCliRun run = Run(Args, Folder, terminal, master);
+  close(master);
   return run;
 }
 

@@ -14,6 +14,10 @@ struct TCliRun {
 // Runs the built zezavo-cli with Args in Folder (stdin empty) and waits.
 TCliRun RunCli(const std::vector<std::string>& Args, const std::filesystem::path& Folder);
 
+// The same with stderr on a pseudo-terminal; Err holds what the terminal
+// received.
+TCliRun RunCliOnTerminal(const std::vector<std::string>& Args, const std::filesystem::path& Folder);
+
 // Runs a shell command (sox, say) in Folder; fails the test when it fails.
 void RunTool(const std::string& Command, const std::filesystem::path& Folder);
 
