@@ -123,6 +123,27 @@ void CheckFiles(const TMeasureOptions& Options) {
                         "exist: create it or choose another name.");
 }
 
+// The device, the channels, the latency and the excitation, before the
+// engine's own texts.
+void NoteSetUp(TCommandLineView& View, const TASIOHost& Host, int32_t AdditionalLatency,
+               TExcitationType Type, uint32_t ExcitationLength) {
+  const auto channelName = [](const std::vector<ASIOChannelInfo>& Channels, int32_t Index) {
+    return std::string(Channels[static_cast<std::size_t>(Index)].name);
+  };
+  const int32_t in = Host.InputChannelOffset(), out = Host.OutputChannelOffset();
+  View.Note("Device: " + DeviceSummary(Host));
+  View.Note("Channels: input " + std::to_string(in) + " (" +
+            channelName(Host.InputChannelDetails(), in) + "), output " + std::to_string(out) +
+            " (" + channelName(Host.OutputChannelDetails(), out) + ")");
+  View.Note(
+      "Latency: " + std::to_string(Host.InputLatency() + Host.OutputLatency() + AdditionalLatency) +
+      " samples (input " + std::to_string(Host.InputLatency()) + ", output " +
+      std::to_string(Host.OutputLatency()) + ", additional " + std::to_string(AdditionalLatency) +
+      ")");
+  View.Note("Excitation: " + std::string(TypeCaption(Type)) + ", " +
+            std::to_string(ExcitationLength) + " samples");
+}
+
 void Measure(const TMeasureOptions& Options) {
   const TExcitationType type = CheckedType(Options);
   CheckFiles(Options);
@@ -173,19 +194,7 @@ void Measure(const TMeasureOptions& Options) {
     engine.ASIOHostBufferSwitch(sender, in, out);
   };
 
-  view.Note("Device: " + DeviceSummary(host));
-  view.Note("Channels: input " + std::to_string(host.InputChannelOffset()) + " (" +
-            host.InputChannelDetails()[static_cast<std::size_t>(host.InputChannelOffset())].name +
-            "), output " + std::to_string(host.OutputChannelOffset()) + " (" +
-            host.OutputChannelDetails()[static_cast<std::size_t>(host.OutputChannelOffset())].name +
-            ")");
-  view.Note(
-      "Latency: " + std::to_string(host.InputLatency() + host.OutputLatency() + Options.Latency) +
-      " samples (input " + std::to_string(host.InputLatency()) + ", output " +
-      std::to_string(host.OutputLatency()) + ", additional " + std::to_string(Options.Latency) +
-      ")");
-  view.Note("Excitation: " + std::string(TypeCaption(type)) + ", " +
-            std::to_string(containers.SweepTime.MaximumTime()) + " samples");
+  NoteSetUp(view, host, Options.Latency, type, containers.SweepTime.MaximumTime());
 
   // The number behind "?" is chosen now, as the start button does.
   const std::string resultName = ResolveResultFileName(Options.Output);

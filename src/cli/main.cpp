@@ -41,6 +41,9 @@ int main(int argc, char** argv) {
   CLI::App program{"Zezavo measures impulse responses: it plays an excitation, records the "
                    "answer and deconvolves it.",
                    "zezavo-cli"};
+  program.footer("Results (the saved file, the listings) go to stdout, progress and errors to "
+                 "stderr.\nExit codes: 0 success; 1 a measurement, device or file error; 2 a "
+                 "usage error.\nEvery command has --help.");
   program.require_subcommand(1);
   TCommandRun run;
   for (const TCliCommand& command : CliCommands()) {
@@ -60,7 +63,7 @@ int main(int argc, char** argv) {
   }
 
   try {
-    run();
+    if (run) run();
     return 0;
   } catch (const EUsageError& error) {
     return Usage(program, error.what());
