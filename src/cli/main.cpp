@@ -6,6 +6,7 @@
 
 #include "cli/CliCommand.h"
 #include "cli/CliErrors.h"
+#include "cli/ErrorHints.h"
 
 namespace {
 constexpr int kFailure = 1;
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
   } catch (const std::exception& error) {
     std::cout.flush();
     std::cerr << "zezavo-cli: " << error.what() << '\n';
+    if (const std::string hint = HintFor(error.what()); !hint.empty()) std::cerr << hint << '\n';
     return kFailure;
   }
 }

@@ -31,51 +31,56 @@ TEST(CliExitCodes, EachFailureHasItsCodeAndMessage) {
   struct Case {
     std::vector<std::string> Args;
     int Code;
-    std::string Message; // on stderr
+    std::vector<std::string> Messages; // on stderr
   };
   const std::string fast = "--noise-floor=0";
   const Case cases[] = {
       // Usage errors.
-      {{}, 2, "A subcommand is required"},
-      {{"frobnicate"}, 2, "Usage: zezavo-cli"},
-      {{"measure"}, 2, "OUTPUT is required"},
-      {{"measure", "--bits", "20", "x.wav"}, 2, "--bits"},
-      {{"measure", "--type", "pink", "x.wav"}, 2, "--type"},
-      {{"measure", "--reps", "0", "x.wav"}, 2, "--reps"},
-      {{"measure", "--size", "many", "x.wav"}, 2, "--size"},
-      {{"measure", "--unknown", "x.wav"}, 2, "--unknown"},
-      {{"measure", "--type", "log", "--excitation", "nodata.wav", "x.wav"}, 2, "--type file"},
-      {{"measure", "--size", "4096", "--type", "file", "x.wav"}, 2, "--size"},
-      {{"info"}, 2, "FILE is required"},
-      {{"info", "a.wav", "b.wav"}, 2, "b.wav"},
-      {{"convert", "nodata.wav"}, 2, "OUT is required"},
-      {{"convert", "nodata.wav", "out.aif"}, 2, ".wav"},
-      {{"convert", "--bits", "8", "nodata.wav", "out.wav"}, 2, "--bits"},
+      {{}, 2, {"A subcommand is required"}},
+      {{"frobnicate"}, 2, {"Usage: zezavo-cli"}},
+      {{"measure"}, 2, {"OUTPUT is required"}},
+      {{"measure", "--bits", "20", "x.wav"}, 2, {"--bits"}},
+      {{"measure", "--type", "pink", "x.wav"}, 2, {"--type"}},
+      {{"measure", "--reps", "0", "x.wav"}, 2, {"--reps"}},
+      {{"measure", "--size", "many", "x.wav"}, 2, {"--size"}},
+      {{"measure", "--unknown", "x.wav"}, 2, {"--unknown"}},
+      {{"measure", "--type", "log", "--excitation", "nodata.wav", "x.wav"}, 2, {"--type file"}},
+      {{"measure", "--size", "4096", "--type", "file", "x.wav"}, 2, {"--size"}},
+      {{"info"}, 2, {"FILE is required"}},
+      {{"info", "a.wav", "b.wav"}, 2, {"b.wav"}},
+      {{"convert", "nodata.wav"}, 2, {"OUT is required"}},
+      {{"convert", "nodata.wav", "out.aif"}, 2, {".wav"}},
+      {{"convert", "--bits", "8", "nodata.wav", "out.wav"}, 2, {"--bits"}},
       // Measurement, device and file errors.
-      {{"measure", fast, "--size", "44100", "--max-length", "1", "x.wav"}, 1, "Wrong IR Size: 0"},
-      {{"measure", "--size", "65536", "--max-length", "1", "x.wav"}, 1, "maximum length"},
-      {{"measure", "--sim-room", "nodata.wav", "x.wav"}, 1, "No DATA found!"},
-      {{"measure", "--sim-room", "missing.wav", "x.wav"}, 1, "missing.wav"},
-      {{"measure", "--excitation", "nodata.wav", "x.wav"}, 1, "No DATA found!"},
-      {{"measure", "--excitation", "missing.wav", "x.wav"}, 1, "missing.wav"},
-      {{"measure", "--gear", "nodata.wav", "x.wav"}, 1, "No DATA found!"},
-      {{"measure", "--gear", "missing.wav", "x.wav"}, 1, "missing.wav"},
-      {{"measure", "--driver", "No Such Device", "x.wav"}, 1, "No driver is called"},
-      {{"measure", "--driver", "7", "x.wav"}, 1, "There is no driver 7"},
-      {{"measure", "--rate", "22050", "x.wav"}, 1, "cannot run at 22050 Hz"},
-      {{"measure", "--input", "2", "x.wav"}, 1, "2 input channels"},
-      {{"measure", "--output", "5", "x.wav"}, 1, "2 output channels"},
-      {{"measure", fast, "--size", "4096", "adir"}, 1, "An error occured!"},
-      {{"measure", fast, "missing/x.wav"}, 1, "missing"},
-      {{"info", "nodata.wav"}, 1, "No DATA found!"},
-      {{"info", "missing.wav"}, 1, "missing.wav"},
-      {{"convert", "nodata.wav", "out.wav"}, 1, "No DATA found!"},
+      {{"measure", fast, "--size", "44100", "--max-length", "1", "x.wav"},
+       1,
+       {"Wrong IR Size: 0", "raise --max-length"}},
+      {{"measure", "--size", "65536", "--max-length", "1", "x.wav"},
+       1,
+       {"maximum length", "--max-length"}},
+      {{"measure", "--sim-room", "nodata.wav", "x.wav"}, 1, {"No DATA found!"}},
+      {{"measure", "--sim-room", "missing.wav", "x.wav"}, 1, {"missing.wav"}},
+      {{"measure", "--excitation", "nodata.wav", "x.wav"}, 1, {"No DATA found!"}},
+      {{"measure", "--excitation", "missing.wav", "x.wav"}, 1, {"missing.wav"}},
+      {{"measure", "--gear", "nodata.wav", "x.wav"}, 1, {"No DATA found!"}},
+      {{"measure", "--gear", "missing.wav", "x.wav"}, 1, {"missing.wav"}},
+      {{"measure", "--driver", "No Such Device", "x.wav"}, 1, {"No driver is called"}},
+      {{"measure", "--driver", "7", "x.wav"}, 1, {"There is no driver 7"}},
+      {{"measure", "--rate", "22050", "x.wav"}, 1, {"cannot run at 22050 Hz"}},
+      {{"measure", "--input", "2", "x.wav"}, 1, {"2 input channels"}},
+      {{"measure", "--output", "5", "x.wav"}, 1, {"2 output channels"}},
+      {{"measure", fast, "--size", "4096", "adir"}, 1, {"An error occured!", "adir"}},
+      {{"measure", fast, "missing/x.wav"}, 1, {"missing"}},
+      {{"info", "nodata.wav"}, 1, {"No DATA found!"}},
+      {{"info", "missing.wav"}, 1, {"missing.wav"}},
+      {{"convert", "nodata.wav", "out.wav"}, 1, {"No DATA found!"}},
   };
   for (const Case& c : cases) {
     const TCliRun run = RunCli(c.Args, folder.Path());
     const std::string what = ::testing::PrintToString(c.Args);
     EXPECT_EQ(run.ExitCode, c.Code) << what << "\n" << run.Err;
-    EXPECT_THAT(run.Err, HasSubstr(c.Message)) << what;
+    for (const std::string& message : c.Messages)
+      EXPECT_THAT(run.Err, HasSubstr(message)) << what;
     if (c.Code == 2) {
       EXPECT_THAT(run.Err, HasSubstr("Usage: zezavo-cli")) << what;
     }
