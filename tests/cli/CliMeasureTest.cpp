@@ -412,3 +412,17 @@ TEST(CliProgress, TerminalShowsABar) {
   for (const char* text : {"Repetition: 1", "Saving... ", "Done!"})
     EXPECT_THAT(run.Err, ::testing::HasSubstr(std::string(text) + "\r\n")) << text;
 }
+
+// Ctrl-C during a measurement stops the device and saves nothing.
+TEST(CliProgress, InterruptStopsTheMeasurement) {
+  TScratchFolder folder;
+  // In real time, with a long noise phase, so the signal arrives mid-way.
+  const TCliRun run =
+      RunCliOnTerminal({"measure", "--sim-realtime", "--noise-floor", "9", "ir.wav"}, folder.Path(),
+                       "Noisefloor Measurement");
+  EXPECT_EQ(run.ExitCode, 1) << run.Err;
+  EXPECT_THAT(run.Err, ::testing::HasSubstr("Interrupted"));
+  EXPECT_THAT(run.Err, ::testing::Not(::testing::HasSubstr("Repetition: 1")));
+  EXPECT_EQ(run.Out, "");
+  EXPECT_FALSE(std::filesystem::exists(folder / "ir.wav"));
+}

@@ -1,6 +1,7 @@
 #include "CliTestSupport.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -27,9 +28,9 @@ std::string ReadText(const fs::path& File) {
 namespace {
 // Runs zezavo-cli in Folder with stdout into a file and stderr into the file
 // or, when Terminal is a descriptor, onto it; collects what the terminal's
-// other side (Master) receives.
-TCliRun Run(const std::vector<std::string>& Args, const fs::path& Folder, int Terminal,
-            int Master) {
+// other side (Master) receives, and sends SIGINT once that holds InterruptAt.
+TCliRun Run(const std::vector<std::string>& Args, const fs::path& Folder, int Terminal, int Master,
+            const std::string& InterruptAt) {
   const fs::path out = Folder / ".cli-stdout", err = Folder / ".cli-stderr";
   std::vector<std::string> argv{ZEZAVO_CLI};
   argv.insert(argv.end(), Args.begin(), Args.end());
@@ -56,8 +57,14 @@ TCliRun Run(const std::vector<std::string>& Args, const fs::path& Folder, int Te
     close(Terminal);
     // The terminal ends (EIO) when the child has gone.
     char buffer[4096];
-    for (ssize_t n; (n = read(Master, buffer, sizeof buffer)) > 0;)
+    bool interrupted = false;
+    for (ssize_t n; (n = read(Master, buffer, sizeof buffer)) > 0;) {
       run.Err.append(buffer, static_cast<std::size_t>(n));
+      if (!interrupted && !InterruptAt.empty() && run.Err.find(InterruptAt) != std::string::npos) {
+        kill(child, SIGINT);
+        interrupted = true;
+      }
+    }
   }
   int status = 0;
   if (child < 0 || waitpid(child, &status, 0) != child) {
@@ -74,16 +81,17 @@ TCliRun Run(const std::vector<std::string>& Args, const fs::path& Folder, int Te
 } // namespace
 
 TCliRun RunCli(const std::vector<std::string>& Args, const fs::path& Folder) {
-  return Run(Args, Folder, -1, -1);
+  return Run(Args, Folder, -1, -1, {});
 }
 
-TCliRun RunCliOnTerminal(const std::vector<std::string>& Args, const fs::path& Folder) {
+TCliRun RunCliOnTerminal(const std::vector<std::string>& Args, const fs::path& Folder,
+                         const std::string& InterruptAt) {
   int master = -1, terminal = -1;
   if (openpty(&master, &terminal, nullptr, nullptr, nullptr) != 0) {
     ADD_FAILURE() << "no pseudo-terminal";
     return {};
   }
-  TCliRun run = Run(Args, Folder, terminal, master);
+  TCliRun run = Run(Args, Folder, terminal, master, InterruptAt);
   close(master);
   return run;
 }

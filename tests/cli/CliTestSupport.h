@@ -15,8 +15,10 @@ struct TCliRun {
 TCliRun RunCli(const std::vector<std::string>& Args, const std::filesystem::path& Folder);
 
 // The same with stderr on a pseudo-terminal; Err holds what the terminal
-// received.
-TCliRun RunCliOnTerminal(const std::vector<std::string>& Args, const std::filesystem::path& Folder);
+// received. Once that holds InterruptAt (if given), the program gets SIGINT,
+// as from Ctrl-C.
+TCliRun RunCliOnTerminal(const std::vector<std::string>& Args, const std::filesystem::path& Folder,
+                         const std::string& InterruptAt = {});
 
 // Runs a shell command (sox, say) in Folder; fails the test when it fails.
 void RunTool(const std::string& Command, const std::filesystem::path& Folder);
