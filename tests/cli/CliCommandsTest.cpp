@@ -67,6 +67,8 @@ TEST(CliExitCodes, EachFailureHasItsCodeAndMessage) {
       {{"measure", "--driver", "No Such Device", "x.wav"}, 1, {"No driver is called"}},
       {{"measure", "--driver", "7", "x.wav"}, 1, {"There is no driver 7"}},
       {{"measure", "--rate", "22050", "x.wav"}, 1, {"cannot run at 22050 Hz"}},
+      {{"measure", "--driver", "jack", "x.wav"}, 1, {"\"JACK\" could not be opened"}},
+      {{"measure", "--driver", "jack", "--sim-delay", "5", "x.wav"}, 2, {"--sim-"}},
       {{"measure", "--input", "2", "x.wav"}, 1, {"2 input channels"}},
       {{"measure", "--output", "5", "x.wav"}, 1, {"2 output channels"}},
       {{"measure", fast, "--size", "4096", "adir"}, 1, {"An error occured!", "adir"}},
@@ -75,8 +77,10 @@ TEST(CliExitCodes, EachFailureHasItsCodeAndMessage) {
       {{"info", "missing.wav"}, 1, {"missing.wav"}},
       {{"convert", "nodata.wav", "out.wav"}, 1, {"No DATA found!"}},
   };
+  // A JACK server of this name runs nowhere, so the JACK driver cannot open.
+  const std::vector<std::string> environment{"JACK_DEFAULT_SERVER=zezavo-cli-test-no-server"};
   for (const Case& c : cases) {
-    const TCliRun run = RunCli(c.Args, folder.Path());
+    const TCliRun run = RunCli(c.Args, folder.Path(), environment);
     const std::string what = ::testing::PrintToString(c.Args);
     EXPECT_EQ(run.ExitCode, c.Code) << what << "\n" << run.Err;
     for (const std::string& message : c.Messages)

@@ -23,14 +23,13 @@ std::string ReadText(const fs::path& File) {
   text << in.rdbuf();
   return text.str();
 }
-} // namespace
 
-namespace {
-// Runs zezavo-cli in Folder with stdout into a file and stderr into the file
-// or, when Terminal is a descriptor, onto it; collects what the terminal's
-// other side (Master) receives, and sends SIGINT once that holds InterruptAt.
+// Runs zezavo-cli in Folder, its environment extended by Environment, with
+// stdout into a file and stderr into a file or, when Terminal is a
+// descriptor, onto it; collects what the terminal's other side (Master)
+// receives, and sends SIGINT once that holds InterruptAt.
 TCliRun Run(const std::vector<std::string>& Args, const fs::path& Folder, int Terminal, int Master,
-            const std::string& InterruptAt) {
+            const std::string& InterruptAt, std::vector<std::string> Environment) {
   const fs::path out = Folder / ".cli-stdout", err = Folder / ".cli-stderr";
   std::vector<std::string> argv{ZEZAVO_CLI};
   argv.insert(argv.end(), Args.begin(), Args.end());
@@ -38,6 +37,13 @@ TCliRun Run(const std::vector<std::string>& Args, const fs::path& Folder, int Te
   for (std::string& arg : argv)
     pointers.push_back(arg.data());
   pointers.push_back(nullptr);
+  // Ours first: the first entry of a name is the one that counts.
+  for (char** entry = environ; *entry; ++entry)
+    Environment.push_back(*entry);
+  std::vector<char*> environment;
+  for (std::string& entry : Environment)
+    environment.push_back(entry.data());
+  environment.push_back(nullptr);
 
   const pid_t child = fork();
   if (child == 0) {
@@ -49,7 +55,7 @@ TCliRun Run(const std::vector<std::string>& Args, const fs::path& Folder, int Te
     dup2(in, STDIN_FILENO);
     dup2(o, STDOUT_FILENO);
     dup2(e, STDERR_FILENO);
-    execv(pointers[0], pointers.data());
+    execve(pointers[0], pointers.data(), environment.data());
     _exit(127);
   }
   TCliRun run;
@@ -80,8 +86,9 @@ TCliRun Run(const std::vector<std::string>& Args, const fs::path& Folder, int Te
 }
 } // namespace
 
-TCliRun RunCli(const std::vector<std::string>& Args, const fs::path& Folder) {
-  return Run(Args, Folder, -1, -1, {});
+TCliRun RunCli(const std::vector<std::string>& Args, const fs::path& Folder,
+               const std::vector<std::string>& Environment) {
+  return Run(Args, Folder, -1, -1, {}, Environment);
 }
 
 TCliRun RunCliOnTerminal(const std::vector<std::string>& Args, const fs::path& Folder,
@@ -91,7 +98,7 @@ TCliRun RunCliOnTerminal(const std::vector<std::string>& Args, const fs::path& F
     ADD_FAILURE() << "no pseudo-terminal";
     return {};
   }
-  TCliRun run = Run(Args, Folder, terminal, master, InterruptAt);
+  TCliRun run = Run(Args, Folder, terminal, master, InterruptAt, {});
   close(master);
   return run;
 }

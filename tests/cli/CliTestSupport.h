@@ -12,7 +12,9 @@ struct TCliRun {
 };
 
 // Runs the built zezavo-cli with Args in Folder (stdin empty) and waits.
-TCliRun RunCli(const std::vector<std::string>& Args, const std::filesystem::path& Folder);
+// Environment adds "NAME=value" entries to the program's environment.
+TCliRun RunCli(const std::vector<std::string>& Args, const std::filesystem::path& Folder,
+               const std::vector<std::string>& Environment = {});
 
 // The same with stderr on a pseudo-terminal; Err holds what the terminal
 // received. Once that holds InterruptAt (if given), the program gets SIGINT,
