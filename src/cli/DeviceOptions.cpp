@@ -48,8 +48,8 @@ void SelectDriver(TASIOHost& Host, int32_t Index) {
   const std::string name = Quoted(Host.DriverList()[static_cast<std::size_t>(Index)]);
   if (!Host.DriverLoaded())
     throw ECommandError("The driver " + name +
-                        " could not be opened: check that its device is connected and not in "
-                        "use, or choose another driver.");
+                        " could not be opened: check that its device (or audio server) is "
+                        "running and not in use, or choose another driver.");
   if (!Host.BuffersCreated())
     throw ECommandError("The driver " + name +
                         " could not create its buffers: check its settings, or choose another "
