@@ -10,6 +10,7 @@
 
 #include "app/FinishStep.h"
 #include "app/MeasurementEngine.h"
+#include "app/ResultFileName.h"
 #include "asio/AsioHost.h"
 #include "audiofile/WaveFile.h"
 #include "cli/AudioFileReading.h"
@@ -19,7 +20,6 @@
 #include "cli/DeviceOptions.h"
 #include "cli/Excitation.h"
 #include "cli/MeasurementLoop.h"
-#include "cli/ResultFileName.h"
 #include "cli/ResultFormat.h"
 
 namespace {
