@@ -9,7 +9,6 @@
 #include <QSpinBox>
 
 #include <cstring>
-#include <limits>
 
 #include "app/InterfaceStyle.h"
 #include "asio/AsioHost.h"
@@ -21,6 +20,7 @@ const std::string kLayout = "Layout";
 
 // Where the dialog opens when no position is stored.
 constexpr int kDefaultLeft = 625, kDefaultTop = 214;
+constexpr int kLatencyLimit = 1 << 30;
 
 template <typename Widget>
 Widget* Make(QWidget* Parent, const char* Name, int X, int Y, int W, int H) {
@@ -111,8 +111,10 @@ void TFmASIO::CreateControls() {
 
   Caption(this, QStringLiteral("Add. Latency:"), 4, 85);
   SEAddLatency = Make<QSpinBox>(this, "SEAddLatency", 98, 82, 62, 20);
-  // No limit of its own: negative values take off what a driver over-reports.
-  SEAddLatency->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+  // Negative values take off what a driver over-reports. The limits lie far
+  // beyond any real delay (hours of samples) and keep the sum with the
+  // driver's latencies within 32 bits.
+  SEAddLatency->setRange(-kLatencyLimit, kLatencyLimit);
   SEAddLatency->setValue(0);
   Caption(this, QStringLiteral("Total Latency:"), 208, 86);
   LbLatencySamples = Make<QLabel>(this, "LbLatencySamples", 298, 86, 36, 14);
@@ -265,8 +267,7 @@ void TFmASIO::BtControlPanelClick() {
 
 void TFmASIO::BtMeasureClick() {
   if (!FRoundTripMeasurement) return;
-  if (const std::optional<int32_t> extra = FRoundTripMeasurement())
-    SEAddLatency->setValue(*extra);
+  if (const std::optional<int32_t> extra = FRoundTripMeasurement()) SEAddLatency->setValue(*extra);
 }
 
 void TFmASIO::SEGainChange() {

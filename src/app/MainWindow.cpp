@@ -70,9 +70,8 @@ TFmMain::TFmMain(IMeasurementHost& Host, std::filesystem::path SettingsPath, QWi
 TFmMain::TFmMain(std::unique_ptr<TASIOHost> OwnedHost, IMeasurementHost* Host,
                  std::filesystem::path SettingsPath, QWidget* Parent)
     : QWidget(Parent), FASIOHost(std::move(OwnedHost)), FHost(Host ? *Host : *FASIOHost),
-      FSettings(std::move(SettingsPath)),
-      FEngine(
-          std::make_unique<TMeasurementEngine>(FHost, FSweepTime, FTimeDomain, FNoiseFloorTime)),
+      FSettings(std::move(SettingsPath)), FEngine(std::make_unique<TMeasurementEngine>(
+                                              FHost, FSweepTime, FTimeDomain, FNoiseFloorTime)),
       FFFTRealSD(std::make_unique<TFFTRealSD>()),
       FFinishStep(std::make_unique<TFinishStep>(*FEngine, FTimeDomain, FIRTime, View())),
       FGearFile(std::make_unique<TWaveFile>()) {

@@ -92,9 +92,7 @@ TSimulatedDevicePanel::TSimulatedDevicePanel(const TSettingsFile& Settings, QWid
   setFixedSize(336, 132);
   setFont(InterfaceFont(11));
   setStyleSheet(FlatStyleSheet());
-  ErrorBox = [this](const QString& Message) {
-    QMessageBox::warning(this, windowTitle(), Message);
-  };
+  ErrorBox = [this](const QString& Message) { QMessageBox::warning(this, windowTitle(), Message); };
 
   Caption(this, QStringLiteral("Room:"), 4, 7);
   EdRoomFile = Make<QLineEdit>(this, "EdRoomFile", 88, 4, 222, 20);
