@@ -17,7 +17,6 @@ int main() {
   int count = 1;
   QApplication application(count, arguments);
   QApplication::setApplicationName(QStringLiteral("Zezavo"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Zezavo"));
   QApplication::setDesktopFileName(QStringLiteral("zezavo"));
 
   TApplicationWindows windows(DefaultSettingsFilePath());
