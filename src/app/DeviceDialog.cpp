@@ -10,6 +10,7 @@
 
 #include <cstring>
 
+#include "app/FormControls.h"
 #include "app/InterfaceStyle.h"
 #include "asio/AsioHost.h"
 #include "signal/LevelConversions.h"
@@ -21,26 +22,6 @@ const std::string kLayout = "Layout";
 // Where the dialog opens when no position is stored.
 constexpr int kDefaultLeft = 625, kDefaultTop = 214;
 constexpr int kLatencyLimit = 1 << 30;
-
-template <typename Widget>
-Widget* Make(QWidget* Parent, const char* Name, int X, int Y, int W, int H) {
-  auto* widget = new Widget(Parent);
-  widget->setObjectName(QLatin1String(Name));
-  widget->setGeometry(X, Y, W, H);
-  return widget;
-}
-
-void Caption(QWidget* Parent, const QString& Text, int X, int Y) {
-  auto* label = new QLabel(Text, Parent);
-  label->setFont(InterfaceFont(11, true));
-  label->move(X, Y);
-  label->adjustSize();
-}
-
-void Hint(QWidget* Widget, const QString& Text) {
-  Widget->setToolTip(Text);
-  Widget->setToolTipDuration(kHintDuration);
-}
 
 // A driver's channel name holds up to 32 characters and need not end in a
 // zero byte.
@@ -82,26 +63,26 @@ void TFmASIO::CreateControls() {
   setStyleSheet(FlatStyleSheet());
 
   // In tab order.
-  Caption(this, QStringLiteral("Device"), 4, 5);
+  Caption(this, QStringLiteral("Device"), 4, 5, true);
   CBDrivers = Make<QComboBox>(this, "CBDrivers", 77, 2, 143, 21);
-  Caption(this, QStringLiteral("Input:"), 4, 37);
+  Caption(this, QStringLiteral("Input:"), 4, 37, true);
   CBInput = Make<QComboBox>(this, "CBInput", 56, 34, 164, 21);
   Hint(CBInput, QStringLiteral("Input channel for measurement"));
-  Caption(this, QStringLiteral("Output:"), 4, 61);
+  Caption(this, QStringLiteral("Output:"), 4, 61, true);
   CBOutput = Make<QComboBox>(this, "CBOutput", 56, 58, 164, 21);
   Hint(CBOutput, QStringLiteral("Input channel for excitation signal"));
   BtControlPanel = Make<QPushButton>(this, "BtControlPanel", 227, 2, 102, 20);
   BtControlPanel->setText(QStringLiteral("Control Panel"));
   Hint(BtControlPanel, QStringLiteral("Control Panel"));
 
-  Caption(this, QStringLiteral("Gain:"), 227, 37);
+  Caption(this, QStringLiteral("Gain:"), 227, 37, true);
   SEGain = Make<QDoubleSpinBox>(this, "SEGain", 259, 34, 51, 20);
   SEGain->setRange(-40.0, 40.0);
   SEGain->setSingleStep(0.5);
   SEGain->setDecimals(2);
   SEGain->setValue(0.0);
   Hint(SEGain, QStringLiteral("Digital Gain\n(avoid using this, if possible!)"));
-  Caption(this, QStringLiteral("Attn.:"), 227, 61);
+  Caption(this, QStringLiteral("Attn.:"), 227, 61, true);
   SEAttn = Make<QDoubleSpinBox>(this, "SEAttn", 259, 58, 51, 20);
   SEAttn->setRange(-96.0, 0.0);
   SEAttn->setSingleStep(0.5);
@@ -109,18 +90,18 @@ void TFmASIO::CreateControls() {
   SEAttn->setValue(0.0);
   Hint(SEAttn, QStringLiteral("Digital Attenuation\n(avoid using this, if possible!)"));
 
-  Caption(this, QStringLiteral("Add. Latency:"), 4, 85);
+  Caption(this, QStringLiteral("Add. Latency:"), 4, 85, true);
   SEAddLatency = Make<QSpinBox>(this, "SEAddLatency", 98, 82, 62, 20);
   // Negative values take off what a driver over-reports. The limits lie far
   // beyond any real delay (hours of samples) and keep the sum with the
   // driver's latencies within 32 bits.
   SEAddLatency->setRange(-kLatencyLimit, kLatencyLimit);
   SEAddLatency->setValue(0);
-  Caption(this, QStringLiteral("Total Latency:"), 208, 86);
+  Caption(this, QStringLiteral("Total Latency:"), 208, 86, true);
   LbLatencySamples = Make<QLabel>(this, "LbLatencySamples", 298, 86, 36, 14);
   Hint(LbLatencySamples, QStringLiteral("Automatic Offset\nInput + Output + add. Latency"));
 
-  Caption(this, QStringLiteral("Samplerate:"), 4, 109);
+  Caption(this, QStringLiteral("Samplerate:"), 4, 109, true);
   SESampleRate = Make<QSpinBox>(this, "SESampleRate", 88, 106, 72, 20);
   SESampleRate->setRange(1, 384000);
   SESampleRate->setValue(44100);

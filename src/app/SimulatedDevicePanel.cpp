@@ -14,26 +14,12 @@
 #include <stdexcept>
 
 #include "app/ExcitationFile.h"
+#include "app/FormControls.h"
 #include "app/InterfaceStyle.h"
 #include "asio/drivers/SimulatedRoom.h"
 
 namespace {
 const std::string kSection = "Simulated Loopback";
-
-template <typename Widget>
-Widget* Make(QWidget* Parent, const char* Name, int X, int Y, int W, int H) {
-  auto* widget = new Widget(Parent);
-  widget->setObjectName(QLatin1String(Name));
-  widget->setGeometry(X, Y, W, H);
-  return widget;
-}
-
-void Caption(QWidget* Parent, const QString& Text, int X, int Y) {
-  auto* label = new QLabel(Text, Parent);
-  label->setFont(InterfaceFont(11, true));
-  label->move(X, Y);
-  label->adjustSize();
-}
 } // namespace
 
 TSimulatedRoomChoice ReadSimulatedRoomChoice(const TSettingsFile& Settings) {
@@ -94,26 +80,26 @@ TSimulatedDevicePanel::TSimulatedDevicePanel(const TSettingsFile& Settings, QWid
   setStyleSheet(FlatStyleSheet());
   ErrorBox = [this](const QString& Message) { QMessageBox::warning(this, windowTitle(), Message); };
 
-  Caption(this, QStringLiteral("Room:"), 4, 7);
+  Caption(this, QStringLiteral("Room:"), 4, 7, true);
   EdRoomFile = Make<QLineEdit>(this, "EdRoomFile", 88, 4, 222, 20);
   EdRoomFile->setPlaceholderText(QStringLiteral("built-in room"));
-  EdRoomFile->setToolTip(QStringLiteral("Impulse response of the simulated room (a WAV file, "
-                                        "first channel)\nempty for the built-in room"));
+  Hint(EdRoomFile, QStringLiteral("Impulse response of the simulated room (a WAV file, "
+                                  "first channel)\nempty for the built-in room"));
   auto* browse = Make<QPushButton>(this, "BtRoomFile", 313, 6, 16, 16);
   browse->setText(QStringLiteral("..."));
   browse->setAutoDefault(false);
-  Caption(this, QStringLiteral("Delay:"), 4, 31);
+  Caption(this, QStringLiteral("Delay:"), 4, 31, true);
   SEDelay = Make<QSpinBox>(this, "SEDelay", 88, 28, 72, 20);
   SEDelay->setRange(0, kSimulatedMaxRoomLength);
-  SEDelay->setToolTip(QStringLiteral("Samples of silence before the room's sound\n"
-                                     "that the device does not report as latency"));
-  Caption(this, QStringLiteral("Noise:"), 4, 55);
+  Hint(SEDelay, QStringLiteral("Samples of silence before the room's sound\n"
+                               "that the device does not report as latency"));
+  Caption(this, QStringLiteral("Noise:"), 4, 55, true);
   SENoise = Make<QDoubleSpinBox>(this, "SENoise", 88, 52, 72, 20);
   SENoise->setRange(-144.0, 0.0);
   SENoise->setDecimals(1);
   SENoise->setSuffix(QStringLiteral(" dB"));
-  SENoise->setToolTip(QStringLiteral("Peak of the noise added to every input\n-144 dB for none"));
-  Caption(this, QStringLiteral("Buffer:"), 4, 79);
+  Hint(SENoise, QStringLiteral("Peak of the noise added to every input\n-144 dB for none"));
+  Caption(this, QStringLiteral("Buffer:"), 4, 79, true);
   CBBufferSize = Make<QComboBox>(this, "CBBufferSize", 88, 76, 72, 21);
   for (int32_t size = kSimulatedMinBufferSize; size <= kSimulatedMaxBufferSize; size *= 2)
     CBBufferSize->addItem(QString::number(size), size);
