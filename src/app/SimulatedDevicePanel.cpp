@@ -45,9 +45,14 @@ TSimulatedLoopbackSettings WithRoomChoice(TSimulatedLoopbackSettings Base,
     throw std::invalid_argument("The room's delay must lie between 0 and " +
                                 std::to_string(kSimulatedMaxRoomLength) + " samples.");
   TSingleArray room;
-  if (!Choice.RoomFile.empty())
-    room = ReadFirstChannel(Choice.RoomFile, kSimulatedMaxRoomLength);
-  else if (Choice.Delay > 0)
+  if (!Choice.RoomFile.empty()) {
+    try {
+      room = ReadFirstChannel(Choice.RoomFile, kSimulatedMaxRoomLength);
+    } catch (const std::exception& error) {
+      throw std::runtime_error("The room \"" + Choice.RoomFile + "\" cannot be used: " +
+                               error.what() + " Choose a WAV file, or none for the built-in room.");
+    }
+  } else if (Choice.Delay > 0)
     // The built-in room follows the rate only while it is left as it is.
     room = SyntheticRoom(Base.SampleRate);
   if (Choice.Delay > 0) room.insert(room.begin(), static_cast<std::size_t>(Choice.Delay), 0.0f);

@@ -37,9 +37,9 @@ struct TSimulatedRoomChoice {
 TSimulatedRoomChoice ReadSimulatedRoomChoice(const TSettingsFile& Settings);
 void WriteSimulatedRoomChoice(const TSettingsFile& Settings, const TSimulatedRoomChoice& Choice);
 
-// Base with the choice applied: the room file read (the reader's message is
-// thrown when it cannot be), the delay put before the room. Throws
-// std::invalid_argument when the device would refuse the result.
+// Base with the choice applied: the room file read, the delay put before
+// the room. Throws when the room file cannot be read (saying which and why)
+// and when the device would refuse the result.
 TSimulatedLoopbackSettings WithRoomChoice(TSimulatedLoopbackSettings Base,
                                           const TSimulatedRoomChoice& Choice);
 
