@@ -12,11 +12,14 @@ TApplicationWindows::TApplicationWindows(std::filesystem::path SettingsPath)
   SetSimulatedLoopbackControlPanel([this] { OpenSimulatedDevicePanel(); });
   FDevice = std::make_unique<TFmASIO>(*FMain->ASIOHost(), FSettings.Path());
   FMain->SetDeviceSelection(FDevice.get());
+  FAbout = std::make_unique<TFmAbout>(FMain.get());
+  FMain->SetAboutBox(FAbout.get());
 }
 
 TApplicationWindows::~TApplicationWindows() {
   SetSimulatedLoopbackControlPanel({});
   FMain->SetAboutBox(nullptr);
+  FAbout.reset();
   FMain->SetDeviceSelection(nullptr);
   FDevice.reset();
   FMain.reset();

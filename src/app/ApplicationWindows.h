@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/AboutBox.h"
 #include "app/DeviceDialog.h"
 #include "app/MainWindow.h"
 #include "app/SettingsFile.h"
@@ -25,6 +26,7 @@ public:
 
   TFmMain& Main() { return *FMain; }
   TFmASIO& Device() { return *FDevice; }
+  TFmAbout& About() { return *FAbout; }
 
 private:
   // The simulated device's "Control Panel".
@@ -33,4 +35,5 @@ private:
   TSettingsFile FSettings;
   std::unique_ptr<TFmMain> FMain;
   std::unique_ptr<TFmASIO> FDevice;
+  std::unique_ptr<TFmAbout> FAbout;
 };

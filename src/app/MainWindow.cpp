@@ -217,6 +217,9 @@ void TFmMain::CBSizeChange() {
                                 "from 1 to 16777216.");
   update();
   FSweepTime.SetMaximumTime(size);
+  // The chart takes the container's new length first, so the range may
+  // reach it.
+  FACSweep->Refresh();
   FACSweep->SetTimeRange(0, size);
   GenerateExcitation();
 
@@ -283,6 +286,7 @@ void TFmMain::EdExFileChange() {
       const TSingleArray samples = ReadExcitationFile(name);
       FSweepTime.SetMaximumTime(static_cast<uint32_t>(samples.size()));
       std::copy(samples.begin(), samples.end(), FSweepTime.Channels().Items(0).ChannelData.begin());
+      FACSweep->Refresh();
       FACSweep->ResetRange();
     } catch (const std::exception& failure) {
       // Reported; the excitation stays as it was.

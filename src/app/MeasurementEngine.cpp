@@ -109,6 +109,7 @@ void TMeasurementEngine::StartMeasurement() {
 
   Post(TEventKind::ekRedrawRecordingChart);
   if (FView) FView->SetGoEnabled(false);
+  FFaults.Start();
   FHost.SetActive(true);
   if (!FHost.Active()) {
     // Nothing will call us back: end here rather than wait for ever.
@@ -148,11 +149,29 @@ void TMeasurementEngine::Poll() {
   }
   // The finish request is also a flag, so a full queue cannot lose it.
   RunFinishStep();
+
+  if (Busy() && !FHostStopped && !FHost.Active() &&
+      FState.load(std::memory_order_acquire) != TMeasurementState::msIdle) {
+    FState.store(TMeasurementState::msIdle, std::memory_order_release);
+    FHostStopped = true;
+    const std::string problem = FFaults.Problem();
+    if (FView)
+      FView->ReportError(problem.empty()
+                             ? "The audio device stopped during the measurement: check the "
+                               "device and its settings, then measure again."
+                             : problem);
+    Complete();
+  }
 }
 
 void TMeasurementEngine::RunFinishStep() {
   if (!FFinishPending.exchange(false, std::memory_order_acq_rel)) return;
   const bool holdsSamples = FTimeDomain.MaximumTime() > 0;
+  if (FFaults.Spoiled()) {
+    if (FView) FView->ReportError(FFaults.Problem());
+    if (FHostStopped) Complete();
+    return;
+  }
   try {
     if (FFinishStep && holdsSamples && FSettings.CBUseDeConv.load()) FFinishStep->Deconvolve();
     if (FFinishStep && holdsSamples && !FSettings.FE_Result.empty()) FFinishStep->SaveResult();

@@ -17,6 +17,7 @@
 #include "app/MeasurementView.h"
 #include "app/SpscQueue.h"
 #include "app/StatusTexts.h"
+#include "asio/drivers/DeviceFaults.h"
 #include "signal/Domain.h"
 #include "signal/SampleArrays.h"
 
@@ -46,7 +47,8 @@ public:
 
   // Window thread, about 30 times a second: hands the buffer calls' status,
   // progress and chart updates to the view, and runs the finish step once
-  // the last repetition has ended.
+  // the last repetition has ended. A host that stopped by itself (the audio
+  // server went away) ends the measurement with a message.
   void Poll();
 
   // Window thread: the stop timer's event. Deactivates the host; the start
@@ -129,6 +131,10 @@ private:
   // Storage reserved before the host starts; growth never passes it.
   uint32_t FRecordingCapacity = 0;
   uint32_t FNoiseFloorCapacity = 0;
+
+  // Xruns and a lost audio server spoil the recording: it is then reported
+  // and neither deconvolved nor saved.
+  TDeviceFaultWatch FFaults;
 
   TSpscQueue<TEvent, 1024> FEvents;
   std::atomic<bool> FBusy{false};

@@ -1,7 +1,113 @@
 #include "app/WindowChart.h"
 
-#include "app/ChartPlaceholder.h"
+#include <QMessageBox>
+#include <QString>
+
+#include <stdexcept>
+
+#include "chart/AudioChartWidget.h"
+#include "chart/MainWindowCharts.h"
+
+namespace {
+// A chart control on a page of the main window.
+class TWindowChart : public TAudioChartWidget, public IWindowChart {
+public:
+  TWindowChart(const TWindowChartSetup& Setup, QWidget* Parent);
+
+  QWidget* Widget() override { return this; }
+  void SetTimeDomain(TTimeDomain* Domain) override { Chart().SetTimeDomain(Domain); }
+  void SetFrequencyDomain(TFrequencyDomain* Domain) override { Chart().SetFrequencyDomain(Domain); }
+  void ShowView(TChartView View) override;
+  TChartView View() const override;
+  uint32_t TimeLower() const override { return Chart().XAxis().TimeLower(); }
+  uint32_t TimeUpper() const override { return Chart().XAxis().TimeUpper(); }
+  void SetTimeRange(uint32_t Lower, uint32_t Upper) override;
+  void SetTimeUpper(uint32_t Upper) override { Chart().XAxis().SetTimeUpper(Upper); }
+  void ResetRange() override { Chart().XAxis().ResetRange(); }
+  void ResetAxes() override { Chart().ResetAxes(); }
+  void Invalidate() override { Chart().Invalidate(); }
+  void Refresh() override { TAudioChartWidget::Refresh(); }
+
+private:
+  void ShowError(const std::string& Message);
+};
+
+TWindowChart::TWindowChart(const TWindowChartSetup& Setup, QWidget* Parent)
+    : TAudioChartWidget(Parent) {
+  TAudioChart& chart = Chart();
+  ApplyMainWindowChartSettings(chart);
+  // The step first: it is taken only while the axis does not choose its own.
+  chart.YAxis().SetValueGranularity(Setup.YStep);
+  chart.YAxis().SetAutoGranularity(Setup.AutoYStep);
+  chart.XAxis().SetLowestFrequency(Setup.LowestFrequency);
+  if (Setup.ShadowColors) {
+    for (TAudioChartAxis* axis : {static_cast<TAudioChartAxis*>(&chart.XAxis()),
+                                  static_cast<TAudioChartAxis*>(&chart.YAxis())}) {
+      axis->SetColorDark(SystemColor::clBtnShadow);
+      axis->SetColorLight(SystemColor::clBtnShadow);
+    }
+    chart.SetRectColor(SystemColor::clBtnShadow);
+  }
+  Interaction().OnDblClick = [this](const void*) {
+    if (IWindowChart::OnDblClick) IWindowChart::OnDblClick();
+  };
+  TAudioChartWidget::OnError = [this](const std::string& Message) { ShowError(Message); };
+}
+
+void TWindowChart::ShowError(const std::string& Message) {
+  if (IWindowChart::OnError) {
+    IWindowChart::OnError(Message);
+    return;
+  }
+  // After the mouse event: a modal box inside it would hold the gesture.
+  QMetaObject::invokeMethod(
+      this,
+      [this, text = QString::fromStdString(Message)] {
+        QMessageBox::critical(window(), QStringLiteral("Zezavo"), text);
+      },
+      Qt::QueuedConnection);
+}
+
+void TWindowChart::ShowView(TChartView View) {
+  TAudioChart& chart = Chart();
+  switch (View) {
+  case TChartView::cvTime:
+    chart.SetDomainType(TDomainType::dtTimeDomain);
+    chart.SetTimeDomainType(TTimeDomainType::tdtTime);
+    break;
+  case TChartView::cvPower:
+    chart.SetDomainType(TDomainType::dtTimeDomain);
+    chart.SetTimeDomainType(TTimeDomainType::tdtPower);
+    break;
+  case TChartView::cvMagnitude:
+    chart.SetDomainType(TDomainType::dtFrequencyDomain);
+    chart.SetFrequencyDomainType(TFrequencyDomainType::fdtMagnitude);
+    break;
+  case TChartView::cvPhase:
+    chart.SetDomainType(TDomainType::dtFrequencyDomain);
+    chart.SetFrequencyDomainType(TFrequencyDomainType::fdtPhase);
+    break;
+  }
+}
+
+TChartView TWindowChart::View() const {
+  const TAudioChart& chart = Chart();
+  if (chart.DomainType() == TDomainType::dtTimeDomain)
+    return chart.TimeDomainType() == TTimeDomainType::tdtPower ? TChartView::cvPower
+                                                               : TChartView::cvTime;
+  return chart.FrequencyDomainType() == TFrequencyDomainType::fdtPhase ? TChartView::cvPhase
+                                                                       : TChartView::cvMagnitude;
+}
+
+void TWindowChart::SetTimeRange(uint32_t Lower, uint32_t Upper) {
+  try {
+    Chart().XAxis().SetTimeRange(Lower, Upper);
+  } catch (const EChartError& error) {
+    throw std::invalid_argument(error.what());
+  }
+}
+} // namespace
 
 std::unique_ptr<IWindowChart> CreateWindowChart(const TWindowChartSetup& Setup, QWidget* Parent) {
-  return std::make_unique<TChartPlaceholder>(Setup, Parent);
+  return std::make_unique<TWindowChart>(Setup, Parent);
 }

@@ -5,10 +5,12 @@
 //
 // Threads: every call here is for the window thread only. The containers a
 // chart shows may tell it about changes from the audio thread (IDomainChart);
-// the chart notes those and applies them in Refresh.
+// the chart notes those and applies them in Refresh (and on its own about
+// 30 times a second while it is visible).
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "signal/Domain.h"
 
@@ -58,6 +60,10 @@ public:
   virtual void Refresh() = 0;
 
   std::function<void()> OnDblClick;
+  // An error a mouse gesture raised (a range the axes refuse); the view
+  // stays as it was. Unset, the chart shows it in a message box once the
+  // event has been handled.
+  std::function<void(const std::string& Message)> OnError;
 };
 
 std::unique_ptr<IWindowChart> CreateWindowChart(const TWindowChartSetup& Setup, QWidget* Parent);

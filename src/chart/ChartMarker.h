@@ -3,6 +3,7 @@
 // bar between them. Moving a marker outside the view widens the view to it.
 // Window thread only.
 #include <cstdint>
+#include <utility>
 
 #include "signal/Color.h"
 #include "signal/Persistent.h"
@@ -55,6 +56,10 @@ public:
 
   // A and B to the ends of the whole range, stored without clamping.
   void ResetMarkers();
+  // A and B trade places: no clamping, no range change, no event (the mouse
+  // operations raise the events themselves, with the chart as sender).
+  void ExchangeTimeValues() { std::swap(FValueTimeA, FValueTimeB); }
+  void ExchangeFrequencyValues() { std::swap(FValueFreqA, FValueFreqB); }
 
 private:
   void ExtendTimeRangeTo(uint32_t Value);

@@ -19,6 +19,7 @@ void TFont::SetSize(int32_t Points) {
 QFont TFont::ToQFont(bool Antialiased) const {
   QFont font(QString::fromStdString(Name));
   font.setPixelSize(Height > 0 ? Height : 1);
+  font.setBold(Bold);
   font.setStyleStrategy(Antialiased ? QFont::PreferAntialias : QFont::NoAntialias);
   return font;
 }

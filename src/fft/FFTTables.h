@@ -11,9 +11,7 @@
 
 #include "fft/BitReversedLUT.h"
 #include "fft/CosineTable.h"
-
-// sqrt(2)/2 in 64-bit precision, used by the 8-point stages.
-inline constexpr double kSqrt2Half = 0.7071067811865476;
+#include "fft/FFTConstants.h"
 
 template <typename T>
 struct TTransformTables {

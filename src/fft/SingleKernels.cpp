@@ -43,13 +43,17 @@ void InversePlain(const TSinglePlan& P, float* x, const float* F) {
 } // namespace
 
 const TSingleKernels& PlainSingleKernels() {
-  static const TSingleKernels kernels{"plain", 4, ForwardPlain<true>, ForwardPlain<false>,
-                                      InversePlain};
+  static const TSingleKernels kernels{
+      "plain", 4, nullptr, ForwardPlain<true>, ForwardPlain<false>, InversePlain};
   return kernels;
 }
 
 std::vector<const TSingleKernels*> SupportedSingleKernels() {
   std::vector<const TSingleKernels*> sets{&PlainSingleKernels()};
+#if defined(__x86_64__)
+  sets.push_back(&Sse2SingleKernels());
+  if (__builtin_cpu_supports("avx2")) sets.push_back(&Avx2SingleKernels());
+#endif
   return sets;
 }
 
@@ -71,6 +75,8 @@ TSingleRoutines BindSingleRoutines(int32_t Order, const TSingleKernels& Kernels)
   default:
     break;
   }
-  const TSingleKernels& set = Order >= Kernels.MinOrder ? Kernels : PlainSingleKernels();
-  return {Order % 2 != 0 ? set.ForwardOddOrder : set.ForwardEvenOrder, set.Inverse};
+  const TSingleKernels* set = &Kernels;
+  while (Order < set->MinOrder && set->Fallback)
+    set = set->Fallback;
+  return {Order % 2 != 0 ? set->ForwardOddOrder : set->ForwardEvenOrder, set->Inverse};
 }

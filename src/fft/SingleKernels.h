@@ -20,7 +20,8 @@ using TSingleInverse = void (*)(const TSinglePlan& Plan, float* Time, const floa
 
 struct TSingleKernels {
   const char* Name;
-  int32_t MinOrder; // shorter transforms use the plain routines
+  int32_t MinOrder;               // shorter transforms use Fallback
+  const TSingleKernels* Fallback; // nullptr for the plain set, which takes every order
   TSingleForward ForwardOddOrder;
   TSingleForward ForwardEvenOrder;
   TSingleInverse Inverse;
@@ -32,6 +33,10 @@ struct TSingleRoutines {
 };
 
 const TSingleKernels& PlainSingleKernels();
+#if defined(__x86_64__)
+const TSingleKernels& Sse2SingleKernels();
+const TSingleKernels& Avx2SingleKernels(); // call only where the processor has AVX2
+#endif
 
 // The sets this processor can run, plain first.
 std::vector<const TSingleKernels*> SupportedSingleKernels();
@@ -40,5 +45,6 @@ std::vector<const TSingleKernels*> SupportedSingleKernels();
 const TSingleKernels& BestSingleKernels();
 
 // The pair for a transform of 2^Order points: the 1-, 2-, 4- or 8-point
-// routines, or the general routine of Kernels for the order's parity.
+// routines, or the general routine of Kernels (or of its fallback, for an
+// order it does not take) for the order's parity.
 TSingleRoutines BindSingleRoutines(int32_t Order, const TSingleKernels& Kernels);

@@ -333,3 +333,34 @@ TEST(MeasurementEngine, DeviceThatDoesNotStartEndsTheMeasurement) {
   EXPECT_FALSE(rig.Engine.Busy());
   EXPECT_TRUE(rig.View.GoEnabled);
 }
+
+TEST(MeasurementEngine, XrunSpoilsTheMeasurement) {
+  Rig rig(256, 128, 128, 256);
+  rig.Engine.Settings().FE_Result = "a.wav";
+  rig.LogSweep(4096);
+  rig.Host.OnCalled = [&](const TSingleArray&) {
+    if (rig.Host.Calls == 5) NoteDeviceXrun();
+  };
+  rig.Run();
+  ASSERT_EQ(rig.View.Errors.size(), 1u);
+  EXPECT_NE(rig.View.Errors[0].find("dropped 1 buffer"), std::string::npos);
+  EXPECT_EQ(rig.Finish.Deconvolutions, 0);
+  EXPECT_EQ(rig.Finish.Saves, 0);
+  EXPECT_TRUE(rig.View.GoEnabled);
+  EXPECT_FALSE(rig.Engine.Busy());
+}
+
+TEST(MeasurementEngine, HostThatStopsByItselfEndsTheMeasurement) {
+  Rig rig(256, 128, 128, 256);
+  rig.LogSweep(4096);
+  rig.Host.OnCalled = [&](const TSingleArray&) {
+    if (rig.Host.Calls == 5) rig.Host.SetActive(false); // the server went away
+  };
+  rig.Run();
+  EXPECT_FALSE(rig.Engine.Busy());
+  EXPECT_EQ(rig.Engine.State(), TMeasurementState::msIdle);
+  ASSERT_EQ(rig.View.Errors.size(), 1u);
+  EXPECT_NE(rig.View.Errors[0].find("stopped during the measurement"), std::string::npos);
+  EXPECT_EQ(rig.Finish.Deconvolutions, 0);
+  EXPECT_TRUE(rig.View.GoEnabled);
+}

@@ -1,0 +1,129 @@
+// TFFTRealSingle and TFFTRealSD, forward and inverse, against FFTW's
+// single-precision r2c/c2r planned with FFTW_MEASURE, N = 2^8 ... 2^21, all
+// in one run. Ends with one line per case:
+//   fft <forward|inverse> <Single|SD> N=<n> ours_ns=<t> fftw_ns=<t> ratio=<ours/fftw>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <fftw3.h>
+
+#include "fft/FFTRealSD.h"
+#include "fft/FFTRealSingle.h"
+#include "fft/FFTTables.h"
+
+namespace {
+
+constexpr int kFirstOrder = 8, kLastOrder = 21;
+
+template <typename T>
+std::vector<T> RandomBlock(int N) {
+  std::mt19937 engine(N);
+  std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+  std::vector<T> block(N);
+  for (auto& v : block)
+    v = static_cast<T>(uniform(engine));
+  return block;
+}
+
+template <typename FFT, typename Spectrum>
+void Ours(benchmark::State& State, bool Forward) {
+  const int n = static_cast<int>(State.range(0));
+  FFT fft(n);
+  TSingleArray x = RandomBlock<float>(n);
+  std::vector<Spectrum> F(n);
+  fft.ForwardTransform(F, x);
+  for (auto _ : State) {
+    if (Forward)
+      fft.ForwardTransform(F, x);
+    else
+      fft.InverseTransform(F, x);
+    benchmark::DoNotOptimize(F.data());
+    benchmark::DoNotOptimize(x.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+// FFTW on its own aligned arrays. c2r uses its input as scratch, so after
+// a few runs the data are infinities and NaNs; x86 vector units take those
+// at full speed (only subnormals are slow), and refreshing the input between
+// runs measured no faster, so the plan simply runs again.
+void Fftw(benchmark::State& State, bool Forward) {
+  const int n = static_cast<int>(State.range(0));
+  float* x = fftwf_alloc_real(n);
+  fftwf_complex* X = fftwf_alloc_complex(n / 2 + 1);
+  const fftwf_plan plan = Forward ? fftwf_plan_dft_r2c_1d(n, x, X, FFTW_MEASURE)
+                                  : fftwf_plan_dft_c2r_1d(n, X, x, FFTW_MEASURE);
+  const TSingleArray signal = RandomBlock<float>(n);
+  for (int i = 0; i < n / 2 + 1; ++i) {
+    X[i][0] = signal[i];
+    X[i][1] = signal[n - 1 - i];
+  }
+  std::copy(signal.begin(), signal.end(), x);
+  for (auto _ : State) {
+    fftwf_execute(plan);
+    benchmark::DoNotOptimize(x);
+    benchmark::DoNotOptimize(X);
+    benchmark::ClobberMemory();
+  }
+  fftwf_destroy_plan(plan);
+  fftwf_free(X);
+  fftwf_free(x);
+}
+
+// Keeps each run's time per iteration, by name, for the closing table.
+class TCollector : public benchmark::ConsoleReporter {
+public:
+  std::map<std::string, double> Nanoseconds;
+  void ReportRuns(const std::vector<Run>& Runs) override {
+    for (const Run& run : Runs)
+      if (run.run_type == Run::RT_Iteration)
+        Nanoseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(Runs);
+  }
+};
+
+std::string Name(const char* Direction, const char* Kind, int N) {
+  return std::string(Direction) + "/" + Kind + "/" + std::to_string(N);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  InitializeFFTTables();
+  const char* directions[] = {"forward", "inverse"};
+  for (int order = kFirstOrder; order <= kLastOrder; ++order) {
+    const int n = 1 << order;
+    for (const char* direction : directions) {
+      const bool forward = direction == directions[0];
+      benchmark::RegisterBenchmark(Name(direction, "FFTW", n).c_str(), Fftw, forward)->Arg(n);
+      benchmark::RegisterBenchmark(Name(direction, "Single", n).c_str(),
+                                   Ours<TFFTRealSingle, float>, forward)
+          ->Arg(n);
+      benchmark::RegisterBenchmark(Name(direction, "SD", n).c_str(), Ours<TFFTRealSD, double>,
+                                   forward)
+          ->Arg(n);
+    }
+  }
+  benchmark::Initialize(&argc, argv);
+  TCollector collector;
+  benchmark::RunSpecifiedBenchmarks(&collector);
+  benchmark::Shutdown();
+
+  for (const char* direction : directions)
+    for (const char* kind : {"Single", "SD"})
+      for (int order = kFirstOrder; order <= kLastOrder; ++order) {
+        const int n = 1 << order;
+        const auto ours =
+            collector.Nanoseconds.find(Name(direction, kind, n) + "/" + std::to_string(n));
+        const auto fftw =
+            collector.Nanoseconds.find(Name(direction, "FFTW", n) + "/" + std::to_string(n));
+        if (ours == collector.Nanoseconds.end() || fftw == collector.Nanoseconds.end()) continue;
+        std::printf("fft %s %s N=%d ours_ns=%.0f fftw_ns=%.0f ratio=%.2f\n", direction, kind, n,
+                    ours->second, fftw->second, ours->second / fftw->second);
+      }
+  return 0;
+}

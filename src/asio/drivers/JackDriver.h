@@ -1,0 +1,109 @@
+#pragma once
+// "JACK": a client of a running JACK server (jackd, or PipeWire's JACK). One
+// port per channel, in_1 ... in_N and out_1 ... out_M, N and M the numbers of
+// physical capture and playback ports (at least one each). By default
+// channel i connects to the i-th physical port; TJackSettings can connect a
+// channel to any port instead. Channel names say what a channel connects to.
+// The server sets the buffer size and the rate; latencies come from the
+// connected ports' latency ranges.
+//
+// The server's notices become the host's: a buffer-size change is
+// kAsioBufferSizeChange, a rate change sampleRateDidChange, a shutdown a
+// reset request (the reload then finds no server and the host goes on
+// without a driver) and a DeviceFaults shutdown note; every xrun is counted
+// in DeviceFaults.
+//
+// Threads: as for IASIODriver. The client is active from init on; JACK's
+// process thread delivers buffers to the host only between start and stop,
+// and allocates nothing and takes no lock. The notice callbacks run on
+// JACK's notification threads and only store atomics and message the host,
+// which records the message for its window thread.
+#include <jack/jack.h>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "asio/AsioDriver.h"
+#include "asio/Guid.h"
+#include "asio/drivers/FloatDriverBuffers.h"
+
+inline constexpr TGuid kJackDriverClassId{
+    0x5A2E7A10, 0x7C3B, 0x4D2E, {0x9A, 0x51, 0x3F, 0x6B, 0x2C, 0x1D, 0x0E, 0x02}};
+inline constexpr const char* kJackDriverName = "JACK";
+
+class TJackDriver final : public IASIODriver {
+public:
+  // Takes the current JackSettings.
+  TJackDriver();
+  ~TJackDriver() override;
+  TJackDriver(const TJackDriver&) = delete;
+  TJackDriver& operator=(const TJackDriver&) = delete;
+
+  // Window thread: asks the host to reload this driver, when it has buffers.
+  void RequestReset();
+
+  ASIOBool init(void* sysHandle) override;
+  void getDriverName(char* name) override;
+  int32_t getDriverVersion() override;
+  void getErrorMessage(char* string) override;
+  ASIOError start() override;
+  ASIOError stop() override;
+  ASIOError getChannels(int32_t* numInputChannels, int32_t* numOutputChannels) override;
+  ASIOError getLatencies(int32_t* inputLatency, int32_t* outputLatency) override;
+  ASIOError getBufferSize(int32_t* minSize, int32_t* maxSize, int32_t* preferredSize,
+                          int32_t* granularity) override;
+  ASIOError canSampleRate(ASIOSampleRate sampleRate) override;
+  ASIOError getSampleRate(ASIOSampleRate* sampleRate) override;
+  ASIOError setSampleRate(ASIOSampleRate sampleRate) override;
+  ASIOError getClockSources(ASIOClockSource* clocks, int32_t* numSources) override;
+  ASIOError setClockSource(int32_t reference) override;
+  ASIOError getSamplePosition(ASIOSamples* sPos, ASIOTimeStamp* tStamp) override;
+  ASIOError getChannelInfo(ASIOChannelInfo* info) override;
+  ASIOError createBuffers(ASIOBufferInfo* bufferInfos, int32_t numChannels, int32_t bufferSize,
+                          ASIOCallbacks* callbacks) override;
+  ASIOError disposeBuffers() override;
+  ASIOError controlPanel() override;
+  ASIOError future(int32_t selector, void* opt) override;
+  ASIOError outputReady() override;
+
+private:
+  ASIOError Fail(ASIOError Code, std::string Message);
+  bool RegisterPorts();
+  void ConnectPorts();
+  void SettleConnections();
+  std::string ChannelName(bool Input, int32_t Channel) const;
+  int32_t LatencyOf(bool Input) const;
+  void Close();
+  // Sends Selector to the host, if it has buffers; notification threads.
+  int32_t Message(int32_t Selector);
+
+  int Process(jack_nframes_t Frames);
+  static int ProcessCallback(jack_nframes_t Frames, void* Self);
+  static int BufferSizeCallback(jack_nframes_t Frames, void* Self);
+  static int SampleRateCallback(jack_nframes_t Rate, void* Self);
+  static int XrunCallback(void* Self);
+  static void LatencyCallback(jack_latency_callback_mode_t Mode, void* Self);
+  static void ShutdownCallback(jack_status_t Code, const char* Reason, void* Self);
+
+  std::string FServerName, FClientName;
+  std::string FError;
+  jack_client_t* FClient = nullptr;
+  std::vector<jack_port_t*> FInPorts, FOutPorts;
+  std::vector<std::string> FPhysicalSources, FPhysicalSinks;
+  // Per port, inputs first: whether ConnectPorts connected it.
+  std::vector<bool> FConnected;
+
+  TFloatDriverBuffers FBuffers;
+  TCallbackGate FGate;
+  // The published callbacks record, for the notification threads.
+  std::atomic<ASIOCallbacks*> FCallbacks{nullptr};
+  int FHalf = 0;
+
+  std::atomic<jack_nframes_t> FServerBufferSize{0};
+  std::atomic<jack_nframes_t> FServerRate{0};
+  std::atomic<bool> FServerGone{false};
+  std::atomic<int64_t> FSamplePosition{0};
+  std::atomic<int64_t> FSystemTime{0};
+};

@@ -1,0 +1,76 @@
+#include "cli/AudioFileReading.h"
+
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "audiofile/AIFFFile.h"
+#include "audiofile/AUFile.h"
+#include "audiofile/AudioFileFormats.h"
+#include "audiofile/WaveFile.h"
+#include "cli/CliErrors.h"
+
+namespace {
+const TAudioFileClass* ClassByContent(const std::string& FileName) {
+  std::array<char, 12> head{};
+  std::ifstream in(FileName, std::ios::binary);
+  in.read(head.data(), head.size());
+  const auto at = [&](std::size_t offset, const char* id) {
+    return in.gcount() >= static_cast<std::streamsize>(offset + 4) &&
+           std::memcmp(head.data() + offset, id, 4) == 0;
+  };
+  if (at(0, "RIFF") && at(8, "WAVE")) return &TWaveFile::ClassType();
+  if (at(0, "FORM") && at(8, "AIFF")) return &TAIFFFile::ClassType();
+  if (at(0, ".snd")) return &TAUFile::ClassType();
+  return nullptr;
+}
+
+// The reader's message, with the file's name in front unless it names it.
+[[noreturn]] void ThrowNamed(const std::string& FileName, const std::exception& Error) {
+  const std::string message = Error.what();
+  if (message.find('"' + FileName + '"') != std::string::npos) throw ECommandError(message);
+  throw ECommandError('"' + FileName + "\": " + message);
+}
+} // namespace
+
+std::unique_ptr<TAudioFile> OpenAudioFileForReading(const std::string& FileName) {
+  const TAudioFileFormat* format = AudioFileFormats().FindByFileName(FileName);
+  const TAudioFileClass* fileClass = format ? format->FileClass : nullptr;
+  if (!fileClass) {
+    std::error_code error;
+    if (!std::filesystem::exists(FileName, error))
+      throw ECommandError("Cannot open \"" + FileName + "\": no such file.");
+    fileClass = ClassByContent(FileName);
+  }
+  if (!fileClass || !fileClass->Create)
+    throw ECommandError("\"" + FileName +
+                        "\" is no WAV, AIFF or AU file: convert it with sox or ffmpeg first.");
+  std::unique_ptr<TAudioFile> file = fileClass->Create();
+  try {
+    file->SetFileName(FileName);
+    file->OpenRead();
+  } catch (const std::exception& error) {
+    ThrowNamed(FileName, error);
+  }
+  return file;
+}
+
+TSingleArray ReadFirstChannel(const std::string& FileName) {
+  TSingleArray samples;
+  try {
+    TWaveFile file;
+    file.SetFileName(FileName);
+    file.OpenRead();
+    samples.reserve(static_cast<std::size_t>(std::max(file.SampleFrames(), 0)));
+    const auto channels = static_cast<std::size_t>(file.Channels());
+    ReadInPieces(file, file.SampleFrames(), [&](const float* piece, int32_t frames) {
+      for (int32_t j = 0; j < frames; ++j)
+        samples.push_back(piece[static_cast<std::size_t>(j) * channels]);
+    });
+    file.Close();
+  } catch (const std::exception& error) {
+    ThrowNamed(FileName, error);
+  }
+  return samples;
+}

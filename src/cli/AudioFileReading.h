@@ -1,0 +1,36 @@
+#pragma once
+// Opening sound files for the commands: any format of the registry, and the
+// first channel of a WAV file as the window reads an excitation file.
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audiofile/AudioFile.h"
+#include "signal/SampleArrays.h"
+
+// FileName opened for reading by the class the format registry gives its
+// extension; a file whose extension the registry does not know (".aiff", a
+// missing one) is recognised by its first bytes. Throws ECommandError when
+// neither knows the file or the reader fails; the reader's message is kept
+// and names the file.
+std::unique_ptr<TAudioFile> OpenAudioFileForReading(const std::string& FileName);
+
+// The first channel of every frame of a WAV file; its rate is ignored.
+// Throws ECommandError with the reader's message, naming the file.
+TSingleArray ReadFirstChannel(const std::string& FileName);
+
+// Reads Frames frames of File's Channels in pieces and hands each piece,
+// interleaved, to Consume(Samples, FramesInPiece).
+template <typename TConsume>
+void ReadInPieces(TAudioFile& File, int32_t Frames, TConsume&& Consume) {
+  constexpr int32_t kPiece = 8192;
+  const int32_t channels = File.Channels();
+  std::vector<float> buffer(static_cast<std::size_t>(kPiece) * channels);
+  for (int32_t done = 0; done < Frames;) {
+    const int32_t count = std::min(kPiece, Frames - done);
+    File.ReadSamples(buffer.data(), count * channels);
+    Consume(static_cast<const float*>(buffer.data()), count);
+    done += count;
+  }
+}

@@ -1,0 +1,7 @@
+#include "cli/CliCommand.h"
+
+const std::vector<TCliCommand>& CliCommands() {
+  static const std::vector<TCliCommand> commands{DriversCommand(), MeasureCommand(), InfoCommand(),
+                                                 ConvertCommand()};
+  return commands;
+}

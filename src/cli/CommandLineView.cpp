@@ -1,0 +1,72 @@
+#include "cli/CommandLineView.h"
+
+#include <algorithm>
+#include <unistd.h>
+
+namespace {
+constexpr int kBarWidth = 30;
+// Carriage return, then erase to the end of the line.
+constexpr const char* kRewind = "\r\033[K";
+} // namespace
+
+TProgressStyle ProgressStyleFor(bool Quiet) {
+  if (Quiet) return TProgressStyle::psQuiet;
+  return isatty(STDERR_FILENO) ? TProgressStyle::psBar : TProgressStyle::psLines;
+}
+
+TCommandLineView::TCommandLineView(std::ostream& Out, TProgressStyle Style)
+    : FOut(Out), FStyle(Style) {}
+
+TCommandLineView::~TCommandLineView() {
+  ClearBar();
+}
+
+void TCommandLineView::Note(const std::string& Text) {
+  Line(Text);
+}
+
+void TCommandLineView::SetStatus(const std::string& Text) {
+  // The engine repeats a text at times (the status line keeps it); a line
+  // per change is enough.
+  if (Text == FStatus) return;
+  FStatus = Text;
+  if (!Text.empty()) Line(Text);
+}
+
+void TCommandLineView::SetProgress(int32_t Percent) {
+  FPercent = std::clamp(Percent, 0, 100);
+  if (FStyle == TProgressStyle::psBar && FPercent > 0) DrawBar();
+}
+
+void TCommandLineView::SetGoEnabled(bool Enabled) {
+  // The start button comes back when the measurement is over.
+  if (Enabled) ClearBar();
+}
+
+void TCommandLineView::ReportError(const std::string& Message) {
+  if (!FError) FError = Message;
+}
+
+void TCommandLineView::Line(const std::string& Text) {
+  if (FStyle == TProgressStyle::psQuiet) return;
+  const bool bar = FBarShown;
+  ClearBar();
+  FOut << Text << '\n';
+  if (bar) DrawBar();
+  FOut.flush();
+}
+
+void TCommandLineView::DrawBar() {
+  const int filled = FPercent * kBarWidth / 100;
+  FOut << kRewind << '[' << std::string(static_cast<std::size_t>(filled), '#')
+       << std::string(static_cast<std::size_t>(kBarWidth - filled), '.') << "] " << FPercent << '%';
+  FOut.flush();
+  FBarShown = true;
+}
+
+void TCommandLineView::ClearBar() {
+  if (!FBarShown) return;
+  FOut << kRewind;
+  FOut.flush();
+  FBarShown = false;
+}

@@ -1,0 +1,126 @@
+#include "cli/DeviceOptions.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
+
+#include "asio/drivers/SimulatedLoopback.h"
+#include "cli/CliErrors.h"
+#include "signal/NumberFormat.h"
+
+namespace {
+bool SameIgnoringCase(const std::string& A, const std::string& B) {
+  return std::equal(A.begin(), A.end(), B.begin(), B.end(), [](unsigned char a, unsigned char b) {
+    return std::tolower(a) == std::tolower(b);
+  });
+}
+
+std::string Quoted(const std::string& Text) {
+  return '"' + Text + '"';
+}
+
+std::string RateText(double Rate) {
+  return FloatToStrGeneral(Rate, 10);
+}
+
+int32_t FindDriver(const TASIOHost& Host, const std::string& Driver) {
+  const std::vector<std::string>& list = Host.DriverList();
+  const std::string wanted = Driver.empty() ? kSimulatedLoopbackName : Driver;
+  const bool index = !wanted.empty() && std::all_of(wanted.begin(), wanted.end(), [](char c) {
+    return std::isdigit(static_cast<unsigned char>(c));
+  });
+  if (index) {
+    const std::size_t n = wanted.size() > 9 ? list.size() : std::stoul(wanted);
+    if (n < list.size()) return static_cast<int32_t>(n);
+    throw ECommandError("There is no driver " + wanted + ": the list holds " +
+                        std::to_string(list.size()) +
+                        " (see \"zezavo-cli drivers\"); give an index or a name from it.");
+  }
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (SameIgnoringCase(list[i], wanted)) return static_cast<int32_t>(i);
+  throw ECommandError("No driver is called " + Quoted(wanted) +
+                      ": run \"zezavo-cli drivers\" for the list of drivers.");
+}
+
+// Selects the driver of Index and checks that it is ready to run.
+void SelectDriver(TASIOHost& Host, int32_t Index) {
+  Host.SetDriverIndex(Index);
+  const std::string name = Quoted(Host.DriverList()[static_cast<std::size_t>(Index)]);
+  if (!Host.DriverLoaded())
+    throw ECommandError("The driver " + name +
+                        " could not be opened: check that its device (or audio server) is "
+                        "running and not in use, or choose another driver.");
+  if (!Host.BuffersCreated())
+    throw ECommandError("The driver " + name +
+                        " could not create its buffers: check its settings, or choose another "
+                        "driver.");
+}
+
+void SelectRate(TASIOHost& Host, int32_t Index, double Rate) {
+  if (Rate == Host.SampleRate()) return;
+  Host.SetSampleRate(Rate);
+  Host.ServiceDriverRequests();
+  // The host keeps the asked-for rate even when the driver refused it; a
+  // fresh load shows what the driver really runs at.
+  Host.SetDriverIndex(-1);
+  SelectDriver(Host, Index);
+  if (Host.SampleRate() != Rate)
+    throw ECommandError("The driver " + Quoted(Host.DriverName()) + " cannot run at " +
+                        RateText(Rate) + " Hz (it runs at " + RateText(Host.SampleRate()) +
+                        " Hz): choose a rate it supports.");
+}
+
+uint16_t Channel(int32_t Wanted, int32_t Count, const std::string& Kind, const std::string& Option,
+                 const std::string& Driver) {
+  if (Wanted < Count) return static_cast<uint16_t>(Wanted);
+  throw ECommandError(Quoted(Driver) + " has " + std::to_string(Count) + " " + Kind + " channel" +
+                      (Count == 1 ? "" : "s") +
+                      (Count > 0 ? " (0 to " + std::to_string(Count - 1) + ")" : "") +
+                      ": choose one with " + Option + ".");
+}
+} // namespace
+
+void AddDeviceOptions(CLI::App& Command, TDeviceOptions& Options) {
+  const std::string group = "Device";
+  Command
+      .add_option("--driver", Options.Driver,
+                  "driver name or index from \"zezavo-cli drivers\" (default: the simulated "
+                  "device)")
+      ->group(group);
+  Command.add_option("--input", Options.Input, "input channel that records (default 0)")
+      ->check(CLI::Range(0, 1023))
+      ->group(group);
+  Command.add_option("--output", Options.Output, "output channel that plays (default 0)")
+      ->check(CLI::Range(0, 1023))
+      ->group(group);
+  Command.add_option("--rate", Options.Rate, "sample rate in Hz (default: the driver's)")
+      ->check(CLI::Range(1.0, 384000.0))
+      ->group(group);
+  AddSimulatedDeviceOptions(Command, Options.Simulated);
+}
+
+void OpenDevice(TASIOHost& Host, const TDeviceOptions& Options) {
+  Host.SetPreventClipping(TPreventClipping::pcDigital);
+  Host.SetPreFillOutBuffer(TBufferPreFill::bpfZero);
+
+  const int32_t index = FindDriver(Host, Options.Driver);
+  const std::string& name = Host.DriverList()[static_cast<std::size_t>(index)];
+  const bool simulated =
+      Host.DriverEntries()[static_cast<std::size_t>(index)].ClassId == kSimulatedLoopbackClassId;
+  if (!simulated && Options.Simulated.Given())
+    throw EUsageError("The --sim-... options set the simulated device; " + Quoted(name) +
+                      " is another driver.");
+  if (simulated) ApplySimulatedDeviceOptions(Options.Simulated);
+
+  SelectDriver(Host, index);
+  if (Options.Rate) SelectRate(Host, index, *Options.Rate);
+  Host.SetInputChannelOffset(
+      Channel(Options.Input, Host.InputChannels(), "input", "--input", name));
+  Host.SetOutputChannelOffset(
+      Channel(Options.Output, Host.OutputChannels(), "output", "--output", name));
+}
+
+std::string DeviceSummary(const TASIOHost& Host) {
+  return Host.DriverName() + ", " + RateText(Host.SampleRate()) + " Hz, buffer " +
+         std::to_string(Host.BufferSize()) + " samples";
+}

@@ -1,0 +1,81 @@
+// "info": what our readers see in a sound file.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <iomanip>
+#include <iostream>
+#include <memory>
+
+#include "audiofile/AudioFileFormats.h"
+#include "audiofile/WaveFile.h"
+#include "cli/AudioFileReading.h"
+#include "cli/CliCommand.h"
+#include "signal/NumberFormat.h"
+
+namespace {
+const char* EncodingName(TSampleEncoding Encoding) {
+  switch (Encoding) {
+  case TSampleEncoding::seLinear:
+    return "linear PCM";
+  case TSampleEncoding::seFloat:
+    return "IEEE float";
+  case TSampleEncoding::seReserved:
+    return "reserved";
+  case TSampleEncoding::seMP3:
+    return "MPEG audio";
+  case TSampleEncoding::seADPCM:
+    return "ADPCM";
+  case TSampleEncoding::seMSADPCM:
+    return "Microsoft ADPCM";
+  case TSampleEncoding::seIMAADPCM:
+    return "IMA ADPCM";
+  case TSampleEncoding::seMuLaw:
+    return "mu-law";
+  case TSampleEncoding::seALaw:
+    return "A-law";
+  case TSampleEncoding::seOther:
+    return "other";
+  }
+  return "unknown";
+}
+
+std::string FormatName(const TAudioFile& File) {
+  for (std::size_t i = 0; i < AudioFileFormats().Count(); ++i) {
+    const TAudioFileFormat& format = AudioFileFormats()[i];
+    if (format.FileClass == &File.FileClass()) return format.Description;
+  }
+  return File.FileClass().Name;
+}
+
+void Field(const std::string& Name, const std::string& Value) {
+  std::cout << std::left << std::setw(12) << (Name + ":") << ' ' << Value << '\n';
+}
+
+void ShowInfo(const std::string& FileName) {
+  const std::unique_ptr<TAudioFile> file = OpenAudioFileForReading(FileName);
+  Field("File", FileName);
+  Field("Format", FormatName(*file));
+  if (const auto* wave = dynamic_cast<const TWaveFile*>(file.get())) {
+    char tag[8];
+    std::snprintf(tag, sizeof tag, "0x%04X", wave->FormatTag());
+    Field("Format tag", tag);
+  }
+  Field("Encoding", EncodingName(file->Encoding()));
+  Field("Channels", std::to_string(file->Channels()));
+  Field("Rate", FloatToStrGeneral(file->SampleRate(), 10) + " Hz");
+  Field("Bits", std::to_string(file->BitsPerSample()));
+  Field("Frames", std::to_string(file->SampleFrames()));
+  Field("Duration", FloatToStrGeneral(file->Duration(), 6) + " s");
+  for (const auto& tag : file->Tags())
+    Field("Tag", tag->TagName() + ": " + tag->TagSummary());
+  file->Close();
+}
+} // namespace
+
+TCliCommand InfoCommand() {
+  return {"info", "Show what the readers see in a WAV, AIFF or AU file",
+          [](CLI::App& Command) -> TCommandRun {
+            auto fileName = std::make_shared<std::string>();
+            Command.add_option("FILE", *fileName, "the sound file")->required();
+            return [fileName] { ShowInfo(*fileName); };
+          }};
+}

@@ -1,0 +1,282 @@
+// "measure": one measurement, run as the window runs it: the engine on the
+// host with the chosen driver, the excitation of the type and size boxes,
+// the finish step with the window's result writer, "?" numbering.
+#include <CLI/CLI.hpp>
+#include <atomic>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <memory>
+
+#include "app/FinishStep.h"
+#include "app/MeasurementEngine.h"
+#include "app/ResultFileName.h"
+#include "asio/AsioHost.h"
+#include "audiofile/WaveFile.h"
+#include "cli/AudioFileReading.h"
+#include "cli/CliCommand.h"
+#include "cli/CliErrors.h"
+#include "cli/CommandLineView.h"
+#include "cli/DeviceOptions.h"
+#include "cli/Excitation.h"
+#include "cli/MeasurementLoop.h"
+#include "cli/ResultFormat.h"
+
+namespace {
+struct TMeasureOptions {
+  TDeviceOptions Device;
+  // The device dialog's additional latency, samples.
+  int32_t Latency = 0;
+  std::string Type = "log";
+  uint32_t Size = 65536;
+  std::string Excitation;
+  int32_t Repetitions = 1;
+  int32_t NoiseFloor = 2;
+  int32_t MaxLength = 20;
+  std::string Gear;
+  bool NoDeconvolve = false;
+  bool NoNormalize = false;
+  std::optional<int32_t> Bits;
+  bool Quiet = false;
+  std::string Output;
+  // Set while parsing: whether --type and --size were given.
+  bool TypeGiven = false;
+  bool SizeGiven = false;
+};
+
+const std::map<std::string, TExcitationType>& TypeNames() {
+  static const std::map<std::string, TExcitationType> names{
+      {"log", TExcitationType::etLogSweep}, {"lin", TExcitationType::etLinearSweep},
+      {"mls", TExcitationType::etMLSNoise}, {"noise", TExcitationType::etRandomNoise},
+      {"file", TExcitationType::etFile},
+  };
+  return names;
+}
+
+// The window's names of the types, for the progress lines.
+const char* TypeCaption(TExcitationType Type) {
+  static const char* const captions[] = {"Log. Sweep", "Lin. Sweep", "MLS Noise", "Random Noise",
+                                         "File"};
+  return captions[static_cast<int>(Type)];
+}
+
+// The window's containers: one channel each, 8192 zeros to begin with.
+struct TContainers {
+  TTimeDomain SweepTime, TimeDomain, NoiseFloorTime, IRTime;
+  TContainers() {
+    for (TTimeDomain* domain : {&SweepTime, &TimeDomain, &NoiseFloorTime, &IRTime}) {
+      domain->SetMaximumTime(8192);
+      domain->Channels().Add();
+    }
+  }
+};
+
+// Passes the finish step through, keeping what a failed save says
+// underneath "An error occured!".
+class TExplainingFinishStep : public IFinishStep {
+public:
+  explicit TExplainingFinishStep(IFinishStep& Inner) : FInner(Inner) {}
+  void Deconvolve() override { FInner.Deconvolve(); }
+  void SaveResult() override {
+    try {
+      FInner.SaveResult();
+    } catch (const ESaveError& error) {
+      FReason = error.Reason();
+      throw;
+    }
+  }
+  const std::string& Reason() const { return FReason; }
+
+private:
+  IFinishStep& FInner;
+  std::string FReason;
+};
+
+TExcitationType CheckedType(const TMeasureOptions& Options) {
+  const TExcitationType type = TypeNames().at(Options.Type);
+  if (!Options.Excitation.empty()) {
+    if (Options.TypeGiven && type != TExcitationType::etFile)
+      throw EUsageError("--excitation goes with --type file.");
+    return TExcitationType::etFile;
+  }
+  if (type == TExcitationType::etFile && Options.SizeGiven)
+    throw EUsageError("--size does not apply to --type file: the file sets the length.");
+  return type;
+}
+
+// What the command line can tell before the device starts, so that a typo
+// does not cost a measurement.
+void CheckFiles(const TMeasureOptions& Options) {
+  std::error_code error;
+  if (!Options.Excitation.empty() && !std::filesystem::is_regular_file(Options.Excitation, error))
+    throw ECommandError("The excitation file \"" + Options.Excitation +
+                        "\" does not exist: check the name (without --excitation, --type file "
+                        "plays a unit impulse).");
+  if (!Options.Gear.empty()) {
+    if (!std::filesystem::is_regular_file(Options.Gear, error))
+      throw ECommandError("The gear file \"" + Options.Gear + "\" does not exist: check the name.");
+    ReadFirstChannel(Options.Gear);
+  }
+  const std::filesystem::path folder = std::filesystem::path(Options.Output).parent_path();
+  if (!folder.empty() && !std::filesystem::is_directory(folder, error))
+    throw ECommandError("The folder \"" + folder.string() + "\" of the result file does not " +
+                        "exist: create it or choose another name.");
+}
+
+// The device, the channels, the latency and the excitation, before the
+// engine's own texts.
+void NoteSetUp(TCommandLineView& View, const TASIOHost& Host, int32_t AdditionalLatency,
+               TExcitationType Type, uint32_t ExcitationLength) {
+  const auto channelName = [](const std::vector<ASIOChannelInfo>& Channels, int32_t Index) {
+    return std::string(Channels[static_cast<std::size_t>(Index)].name);
+  };
+  const int32_t in = Host.InputChannelOffset(), out = Host.OutputChannelOffset();
+  View.Note("Device: " + DeviceSummary(Host));
+  View.Note("Channels: input " + std::to_string(in) + " (" +
+            channelName(Host.InputChannelDetails(), in) + "), output " + std::to_string(out) +
+            " (" + channelName(Host.OutputChannelDetails(), out) + ")");
+  View.Note(
+      "Latency: " + std::to_string(Host.InputLatency() + Host.OutputLatency() + AdditionalLatency) +
+      " samples (input " + std::to_string(Host.InputLatency()) + ", output " +
+      std::to_string(Host.OutputLatency()) + ", additional " + std::to_string(AdditionalLatency) +
+      ")");
+  View.Note("Excitation: " + std::string(TypeCaption(Type)) + ", " +
+            std::to_string(ExcitationLength) + " samples");
+}
+
+void Measure(const TMeasureOptions& Options) {
+  const TExcitationType type = CheckedType(Options);
+  CheckFiles(Options);
+  TCommandLineView view(std::cerr, ProgressStyleFor(Options.Quiet));
+
+  TASIOHost host;
+  OpenDevice(host, Options.Device);
+  const double rate = host.SampleRate();
+
+  TContainers containers;
+  GenerateExcitation(containers.SweepTime, type, Options.Size, Options.Excitation, rate);
+
+  TMeasurementEngine engine(host, containers.SweepTime, containers.TimeDomain,
+                            containers.NoiseFloorTime);
+  TMeasurementSettings& settings = engine.Settings();
+  settings.SENoiseFloor = Options.NoiseFloor;
+  settings.SEMaxLength = Options.MaxLength;
+  settings.SEReps = Options.Repetitions;
+  settings.AdditionalLatency = Options.Latency;
+  settings.CBUseDeConv = !Options.NoDeconvolve;
+
+  // The window's file objects: mono, at the host's rate.
+  TWaveFile gearFile, resultFile;
+  gearFile.SetFileName(Options.Gear);
+  for (TWaveFile* file : {&gearFile, &resultFile}) {
+    file->SetChannels(1);
+    file->SetSampleRate(rate);
+  }
+  SetResultFormat(resultFile, Options.Bits.value_or(16));
+
+  TFinishStep finishStep(engine, containers.TimeDomain, containers.IRTime, view);
+  finishStep.FE_Gear = Options.Gear;
+  finishStep.CBNormalize = !Options.NoNormalize;
+  finishStep.FGearFile = &gearFile;
+  finishStep.FResultFile = &resultFile;
+  TExplainingFinishStep explainingStep(finishStep);
+  engine.SetView(&view);
+  engine.SetFinishStep(&explainingStep);
+
+  std::atomic<int64_t> buffers{0};
+  // However this ends, no buffer call may reach the engine once it goes.
+  const struct TStopHost {
+    TASIOHost& Host;
+    ~TStopHost() { Host.SetActive(false); }
+  } stopHost{host};
+  host.OnBufferSwitch = [&](TASIOHost* sender, TArrayOfSingleArray& in, TArrayOfSingleArray& out) {
+    buffers.fetch_add(1, std::memory_order_relaxed);
+    engine.ASIOHostBufferSwitch(sender, in, out);
+  };
+
+  NoteSetUp(view, host, Options.Latency, type, containers.SweepTime.MaximumTime());
+
+  // The number behind "?" is chosen now, as the start button does.
+  const std::string resultName = ResolveResultFileName(Options.Output);
+  resultFile.SetFileName(resultName);
+  settings.FE_Result = resultName;
+
+  engine.StartMeasurement();
+  RunMeasurementLoop(engine, host, view, buffers);
+  host.SetActive(false);
+
+  if (view.Error()) {
+    const std::string& reason = explainingStep.Reason();
+    throw ECommandError(*view.Error() + (reason.empty() ? "" : " (" + reason + ")"));
+  }
+  std::cout << resultName << std::endl;
+}
+} // namespace
+
+TCliCommand MeasureCommand() {
+  return {
+      "measure", "Measure an impulse response and save it as a mono WAV file",
+      [](CLI::App& Command) -> TCommandRun {
+        auto options = std::make_shared<TMeasureOptions>();
+        TMeasureOptions& o = *options;
+        Command
+            .add_option("OUTPUT", o.Output,
+                        "the result file; a \"?\" becomes the first number for which no file "
+                        "exists")
+            ->required();
+        AddDeviceOptions(Command, o.Device);
+        Command
+            .add_option("--latency", o.Latency,
+                        "additional latency in samples, may be negative (default 0)")
+            ->group("Device");
+
+        const std::string excitation = "Excitation";
+        CLI::Option* type =
+            Command
+                .add_option("--type", o.Type, "log, lin (sweeps), mls, noise or file (default log)")
+                ->transform(CLI::IsMember({"log", "lin", "mls", "noise", "file"}, CLI::ignore_case))
+                ->group(excitation);
+        CLI::Option* size =
+            Command.add_option("--size", o.Size, "excitation length in samples (default 65536)")
+                ->check(CLI::Range(1u, 1u << 24))
+                ->group(excitation);
+        Command
+            .add_option("--excitation", o.Excitation,
+                        "WAV file whose first channel is the excitation (--type file)")
+            ->group(excitation);
+
+        const std::string measurement = "Measurement";
+        Command.add_option("--reps", o.Repetitions, "repetitions to average (1 to 99, default 1)")
+            ->check(CLI::Range(1, 99))
+            ->group(measurement);
+        Command
+            .add_option("--noise-floor", o.NoiseFloor,
+                        "seconds of noise floor measured first, 0 skips (0 to 9, default 2)")
+            ->check(CLI::Range(0, 9))
+            ->group(measurement);
+        Command
+            .add_option("--max-length", o.MaxLength,
+                        "longest recording in seconds, 0 for no limit (0 to 99, default 20)")
+            ->check(CLI::Range(0, 99))
+            ->group(measurement);
+
+        const std::string result = "Result";
+        Command
+            .add_option("--gear", o.Gear,
+                        "WAV file with the measurement gear's impulse response, divided out")
+            ->group(result);
+        Command.add_flag("--no-deconvolve", o.NoDeconvolve, "save the averaged recording instead")
+            ->group(result);
+        Command.add_flag("--no-normalize", o.NoNormalize, "keep the level instead of -0.1 dBFS")
+            ->group(result);
+        AddBitsOption(Command, o.Bits, "16 or 24 (linear PCM), 32 (float); default 16");
+        Command.get_option("--bits")->group(result);
+        Command.add_flag("-q,--quiet", o.Quiet, "no progress on stderr");
+
+        return [options, type, size] {
+          options->TypeGiven = type->count() > 0;
+          options->SizeGiven = size->count() > 0;
+          Measure(*options);
+        };
+      }};
+}

@@ -1,0 +1,89 @@
+#include "cli/MeasurementLoop.h"
+
+#include <chrono>
+#include <csignal>
+#include <optional>
+#include <thread>
+
+#include "cli/CliErrors.h"
+
+namespace {
+using TClock = std::chrono::steady_clock;
+
+// The window polls at about 30 Hz; polling faster only ends a fast
+// simulated measurement sooner.
+constexpr auto kPollInterval = std::chrono::milliseconds(2);
+constexpr auto kStopTimerInterval = std::chrono::milliseconds(10);
+constexpr auto kStallLimit = std::chrono::seconds(10);
+
+std::atomic<bool> gInterrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+extern "C" void OnInterrupt(int) {
+  gInterrupted.store(true);
+}
+
+// SIGINT and SIGTERM set gInterrupted while it lives.
+class TInterruptGuard {
+public:
+  TInterruptGuard() {
+    gInterrupted = false;
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &FInt);
+    sigaction(SIGTERM, &action, &FTerm);
+  }
+  ~TInterruptGuard() {
+    sigaction(SIGINT, &FInt, nullptr);
+    sigaction(SIGTERM, &FTerm, nullptr);
+  }
+  TInterruptGuard(const TInterruptGuard&) = delete;
+  TInterruptGuard& operator=(const TInterruptGuard&) = delete;
+
+private:
+  struct sigaction FInt {};
+  struct sigaction FTerm {};
+};
+} // namespace
+
+void RunMeasurementLoop(TMeasurementEngine& Engine, TASIOHost& Host, TCommandLineView& View,
+                        const std::atomic<int64_t>& Buffers) {
+  const TInterruptGuard guard;
+  const int64_t armedAtStart = View.Armed();
+  int64_t armedSeen = armedAtStart;
+  std::optional<TClock::time_point> stopAt;
+  int64_t buffersSeen = Buffers.load(std::memory_order_relaxed);
+  TClock::time_point lastBuffer = TClock::now();
+
+  while (Engine.Busy()) {
+    Engine.Poll();
+    Host.ServiceDriverRequests();
+    const TClock::time_point now = TClock::now();
+    if (View.Armed() != armedSeen) {
+      armedSeen = View.Armed();
+      stopAt = now + kStopTimerInterval;
+    }
+    if (stopAt && now >= *stopAt) {
+      stopAt.reset();
+      Engine.StopTimer();
+    }
+
+    // Once the last repetition has ended, the result is on its way: let the
+    // finish step complete.
+    if (gInterrupted.load() && View.Armed() == armedAtStart) {
+      Host.SetActive(false);
+      throw ECommandError("Interrupted: the measurement was stopped and nothing was saved.");
+    }
+    const int64_t buffers = Buffers.load(std::memory_order_relaxed);
+    if (buffers != buffersSeen || !Host.Active()) {
+      buffersSeen = buffers;
+      lastBuffer = now;
+    } else if (now - lastBuffer > kStallLimit) {
+      Host.SetActive(false);
+      throw ECommandError("The audio device stopped delivering audio (no buffer for 10 s): "
+                          "check that it is running and try again.");
+    }
+    std::this_thread::sleep_for(kPollInterval);
+  }
+}

@@ -1,0 +1,77 @@
+// zezavo-cli: the measurement without a window. Results go to stdout,
+// progress and errors to stderr. Exit codes: 0 success; 1 a measurement,
+// device or file error; 2 a usage error.
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+#include "cli/CliCommand.h"
+#include "cli/CliErrors.h"
+#include "cli/ErrorHints.h"
+
+namespace {
+constexpr int kFailure = 1;
+constexpr int kUsage = 2;
+
+// The command that was being parsed, or the program itself.
+const CLI::App& Innermost(const CLI::App& App) {
+  const CLI::App* app = &App;
+  while (!app->get_subcommands().empty())
+    app = app->get_subcommands().front();
+  return *app;
+}
+
+std::string FullName(const CLI::App& App) {
+  std::string name = App.get_name();
+  for (const CLI::App* parent = App.get_parent(); parent; parent = parent->get_parent())
+    name = parent->get_name() + " " + name;
+  return name;
+}
+
+int Usage(const CLI::App& Program, const std::string& Message) {
+  const CLI::App& command = Innermost(Program);
+  const std::string name = FullName(command);
+  std::cerr << name << ": " << Message << '\n';
+  if (const auto formatter = std::dynamic_pointer_cast<CLI::Formatter>(command.get_formatter()))
+    std::cerr << formatter->make_usage(&command, name);
+  std::cerr << "Run \"" << name << " --help\" for more information.\n";
+  return kUsage;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+  CLI::App program{"Zezavo measures impulse responses: it plays an excitation, records the "
+                   "answer and deconvolves it.",
+                   "zezavo-cli"};
+  program.footer("Results (the saved file, the listings) go to stdout, progress and errors to "
+                 "stderr.\nExit codes: 0 success; 1 a measurement, device or file error; 2 a "
+                 "usage error.\nEvery command has --help.");
+  program.require_subcommand(1);
+  TCommandRun run;
+  for (const TCliCommand& command : CliCommands()) {
+    CLI::App* sub = program.add_subcommand(command.Name, command.Description);
+    TCommandRun runCommand = command.Declare(*sub);
+    sub->callback([&run, runCommand] { run = runCommand; });
+  }
+
+  try {
+    program.parse(argc, argv);
+  } catch (const CLI::CallForHelp& help) {
+    return program.exit(help);
+  } catch (const CLI::CallForAllHelp& help) {
+    return program.exit(help);
+  } catch (const CLI::ParseError& error) {
+    return Usage(program, error.what());
+  }
+
+  try {
+    if (run) run();
+    return 0;
+  } catch (const EUsageError& error) {
+    return Usage(program, error.what());
+  } catch (const std::exception& error) {
+    std::cout.flush();
+    std::cerr << "zezavo-cli: " << error.what() << '\n';
+    if (const std::string hint = HintFor(error.what()); !hint.empty()) std::cerr << hint << '\n';
+    return kFailure;
+  }
+}

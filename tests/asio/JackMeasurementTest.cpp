@@ -1,0 +1,142 @@
+// Measurements through a real JACK server: the round trip the latency probe
+// finds against what jackd's loopback does (one period), a whole engine
+// measurement through the loopback, and one through jconvolver loaded with
+// a known response.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+
+#include "Deconvolution.h"
+#include "JackTestSupport.h"
+#include "Jconvolver.h"
+#include "MeasureThroughHost.h"
+#include "asio/drivers/RoundTripLatency.h"
+
+namespace {
+// Connects the measurement's channels (0) through Input/Output ports.
+void ConnectMeasurementChannels(const std::string& From, const std::string& To) {
+  SetJackInputConnection(0, From);
+  SetJackOutputConnection(0, To);
+}
+} // namespace
+
+class JackRoundTrip : public ::testing::TestWithParam<int32_t> {};
+
+TEST_P(JackRoundTrip, ThroughTheLoopbackIsOnePeriodWhateverTheRangesSay) {
+  const int32_t period = GetParam();
+  TJackTestServer server(period, "period" + std::to_string(period));
+  ASSERT_TRUE(server.Ready()) << FileText(server.Log());
+  UseJackServer(server);
+  ConnectMeasurementChannels("loopback:capture_1", "loopback:playback_1");
+  TASIOHost host;
+  SelectJack(host);
+  ASSERT_TRUE(host.BuffersCreated());
+  const TRoundTripLatency latency = MeasureLatency(host);
+  TJackTestClient jack(server.Name());
+  ASSERT_TRUE(jack.Open());
+  const auto ranges = jack.Latency("loopback:capture_1", JackCaptureLatency) +
+                      jack.Latency("loopback:playback_1", JackPlaybackLatency);
+  SetJackSettings({});
+
+  ASSERT_TRUE(latency.Found) << latency.Problem;
+  EXPECT_EQ(latency.Measured, period);
+  EXPECT_EQ(latency.Reported, static_cast<int32_t>(ranges));
+  EXPECT_EQ(latency.Additional(), period - static_cast<int32_t>(ranges));
+  EXPECT_NEAR(latency.PeakGain, 1.0, 1e-3) << "the loopback copies samples unchanged";
+  std::cout << "period " << period << ": reported " << latency.Reported << ", measured "
+            << latency.Measured << ", margin " << latency.PeakMarginDecibels << " dB\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Periods, JackRoundTrip, ::testing::Values(256, 512, 2048));
+
+TEST_F(JackTest, RoundTripHoldsWhenTheHostDoesNotClearItsOutputs) {
+  ConnectMeasurementChannels("loopback:capture_1", "loopback:playback_1");
+  TASIOHost host;
+  SelectJack(host);
+  host.SetPreFillOutBuffer(TBufferPreFill::bpfNone);
+  ASSERT_TRUE(host.BuffersCreated());
+  const TRoundTripLatency latency = MeasureLatency(host);
+  ASSERT_TRUE(latency.Found) << latency.Problem;
+  EXPECT_EQ(latency.Measured, 256);
+}
+
+TEST_F(JackTest, NothingConnectedBackGivesNoLatency) {
+  // Playing into the loopback while recording the dummy capture (silence).
+  ConnectMeasurementChannels("system:capture_1", "loopback:playback_1");
+  TASIOHost host;
+  SelectJack(host);
+  ASSERT_TRUE(host.BuffersCreated());
+  const TRoundTripLatency latency = MeasureLatency(host);
+  EXPECT_FALSE(latency.Found);
+  EXPECT_THAT(latency.Problem, ::testing::HasSubstr("did not come back"));
+}
+
+TEST_F(JackTest, LoopbackMeasurementGivesACleanImpulseAtTheMeasuredDelay) {
+  ConnectMeasurementChannels("loopback:capture_1", "loopback:playback_1");
+  TASIOHost host;
+  SelectJack(host);
+  ASSERT_TRUE(host.BuffersCreated());
+  const TRoundTripLatency latency = MeasureLatency(host);
+  ASSERT_TRUE(latency.Found) << latency.Problem;
+
+  TMeasurement m(1 << 15);
+  ASSERT_TRUE(Measure(host, m, latency.Additional()));
+  ExpectCleanImpulse(m);
+}
+
+TEST_F(JackTest, JconvolverAsDeviceUnderTestGivesBackTheLoadedResponse) {
+  // A direct sound and a decaying, oscillating tail: strong enough at every
+  // frequency of the sweep, and the first tap the strongest.
+  constexpr int kLength = 3000;
+  std::vector<float> loaded(kLength);
+  uint32_t seed = 12345;
+  for (int i = 0; i < kLength; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    const double noise = (seed >> 8) / 8388608.0 - 1.0;
+    loaded[static_cast<std::size_t>(i)] =
+        static_cast<float>(i == 0 ? 0.8 : 0.05 * noise * std::exp(-i / 400.0));
+  }
+  const std::size_t n = 8192;
+  const auto expected = Spectrum(std::vector<double>(loaded.begin(), loaded.end()), n);
+  double gain = 0.0;
+  for (const auto& v : expected)
+    gain = std::max(gain, std::abs(v));
+  ASSERT_LT(gain * kExcitationLevel, 0.9) << "the returning sweep must not clip";
+
+  TJconvolver convolver(Server().Name(), loaded, 48000);
+  ASSERT_TRUE(convolver.Ready()) << FileText(convolver.Log());
+  ConnectMeasurementChannels(convolver.Output(), convolver.Input());
+  TASIOHost host;
+  SelectJack(host);
+  ASSERT_TRUE(host.BuffersCreated());
+  const TRoundTripLatency latency = MeasureLatency(host);
+  ASSERT_TRUE(latency.Found) << latency.Problem << " measured " << latency.Measured << " margin "
+                             << latency.PeakMarginDecibels;
+  std::cout << "jconvolver: reported " << latency.Reported << ", measured " << latency.Measured
+            << "\n";
+
+  TMeasurement m(1 << 16);
+  ASSERT_TRUE(Measure(host, m, latency.Additional()));
+  const std::vector<double> h = RecoverImpulse(m.Recording(), m.Excitation(), 8192);
+
+  // Compare the spectra within the sweep's band, leaving an octave at each
+  // end where the sweep starts and stops.
+  const auto actual = Spectrum(h, n);
+  const auto first = static_cast<std::size_t>(40.0 / 48000.0 * n) + 1;
+  const auto last = static_cast<std::size_t>(12000.0 / 48000.0 * n);
+  double worstDecibels = 0.0, errorEnergy = 0.0, energy = 0.0;
+  for (std::size_t k = first; k <= last; ++k) {
+    worstDecibels = std::max(
+        worstDecibels, std::fabs(20.0 * std::log10(std::abs(actual[k]) / std::abs(expected[k]))));
+    errorEnergy += std::norm(actual[k] - expected[k]);
+    energy += std::norm(expected[k]);
+  }
+  const double relativeDecibels = 10.0 * std::log10(errorEnergy / energy);
+  std::cout << "jconvolver: worst magnitude error " << worstDecibels
+            << " dB, relative error energy " << relativeDecibels << " dB\n";
+  EXPECT_LT(worstDecibels, 0.01);
+  EXPECT_LT(relativeDecibels, -80.0);
+  SetJackSettings({});
+}

@@ -1,0 +1,167 @@
+// The JACK and PortAudio callbacks must neither allocate nor lock: a whole
+// engine measurement through each driver over a private JACK server, every
+// heap allocation and every mutex lock made on the audio thread counted
+// while it runs. Its own process, for the replaced operator new and the
+// interposed pthread_mutex_lock.
+#include <dlfcn.h>
+#include <pthread.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <new>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "JackTestServer.h"
+#include "MeasureThroughHost.h"
+#include "asio/AsioHost.h"
+#include "asio/drivers/JackDriver.h"
+#include "asio/drivers/JackSettings.h"
+
+// The replacements pair malloc with free on purpose.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace {
+// The thread whose calls count; set from inside the buffer callback.
+std::atomic<std::thread::id> gAudioThread{};
+std::atomic<long> gAllocations{0};
+std::atomic<long> gLocks{0};
+
+bool OnAudioThread() {
+  return std::this_thread::get_id() == gAudioThread.load(std::memory_order_relaxed);
+}
+
+using TLock = int (*)(pthread_mutex_t*);
+TLock RealLock() {
+  static const auto real = reinterpret_cast<TLock>(dlsym(RTLD_NEXT, "pthread_mutex_lock"));
+  return real;
+}
+const TLock gResolvedAtStart = RealLock();
+} // namespace
+
+extern "C" int pthread_mutex_lock(pthread_mutex_t* Mutex) {
+  if (OnAudioThread()) gLocks.fetch_add(1, std::memory_order_relaxed);
+  return RealLock()(Mutex);
+}
+
+void* operator new(std::size_t size) {
+  if (OnAudioThread()) gAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+  return operator new(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return operator new(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+  return operator new(size, tag);
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}
+
+namespace {
+TJackTestServer& Server() {
+  static TJackTestServer server(256, "realtime");
+  return server;
+}
+
+struct TCase {
+  const char* Title;
+  const char* Driver;
+  bool Misbehave; // the handler allocates and locks once: the counters must see it
+};
+void PrintTo(const TCase& Case, std::ostream* Out) {
+  *Out << Case.Title;
+}
+
+struct TCounts {
+  long Allocations = 0, Locks = 0, Calls = 0;
+};
+
+TCounts Measure(const TCase& Case) {
+  TJackSettings settings;
+  settings.ServerName = Server().Name();
+  settings.InputConnections[0] = "loopback:capture_1";
+  settings.OutputConnections[0] = "loopback:playback_1";
+  SetJackSettings(settings);
+  setenv("JACK_DEFAULT_SERVER", Server().Name().c_str(), 1);
+
+  TASIOHost host;
+  host.SetPreventClipping(TPreventClipping::pcDigital);
+  host.SetPreFillOutBuffer(TBufferPreFill::bpfZero);
+  host.SetDriverName(Case.Driver);
+  EXPECT_TRUE(host.BuffersCreated()) << Case.Driver;
+  TMeasurement m(1 << 14);
+  TRecordingView view;
+  TMeasurementEngine engine(host, m.SweepTime, m.TimeDomain, m.NoiseFloorTime);
+  engine.SetView(&view);
+  engine.Settings().SENoiseFloor = 0;
+  engine.Settings().SEReps = 2;
+  engine.Settings().SEMaxLength = 0;
+  std::atomic<long> calls{0};
+  std::vector<int>* leak = nullptr;
+  std::mutex mutex;
+  host.OnBufferSwitch = [&](TASIOHost* Sender, TArrayOfSingleArray& In, TArrayOfSingleArray& Out) {
+    gAudioThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    engine.ASIOHostBufferSwitch(Sender, In, Out);
+    if (Case.Misbehave && !leak) {
+      leak = new std::vector<int>(3);
+      std::lock_guard lock(mutex);
+    }
+    calls.fetch_add(1, std::memory_order_relaxed);
+  };
+  gAllocations = 0;
+  gLocks = 0;
+  engine.StartMeasurement();
+  EXPECT_TRUE(RunWindowLoop(engine, host, view, std::chrono::seconds(60)));
+  host.SetActive(false);
+  const TCounts counts{gAllocations.load(), gLocks.load(), calls.load()};
+  gAudioThread.store(std::thread::id{});
+  host.OnBufferSwitch = nullptr;
+  delete leak;
+  SetJackSettings({});
+  return counts;
+}
+} // namespace
+
+class RealAudioRealtime : public ::testing::TestWithParam<TCase> {};
+
+TEST_P(RealAudioRealtime, CallbackNeitherAllocatesNorLocks) {
+  ASSERT_TRUE(gResolvedAtStart);
+  ASSERT_TRUE(Server().Ready()) << Server().Log();
+  const TCase c = GetParam();
+  const TCounts counts = Measure(c);
+  EXPECT_GT(counts.Calls, 100);
+  if (c.Misbehave) {
+    EXPECT_GE(counts.Allocations, 1);
+    EXPECT_GE(counts.Locks, 1);
+  } else {
+    EXPECT_EQ(counts.Allocations, 0);
+    EXPECT_EQ(counts.Locks, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drivers, RealAudioRealtime,
+    ::testing::Values(TCase{"Jack", kJackDriverName, false},
+                      TCase{"PortAudio", "JACK Audio Connection Kit: loopback", false},
+                      TCase{"JackCountersSeeAMisbehavingHandler", kJackDriverName, true}),
+    [](const auto& info) { return std::string(info.param.Title); });

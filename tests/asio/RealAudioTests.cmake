@@ -1,0 +1,25 @@
+# Tests against real audio servers: each test process starts its own private
+# JACK server (dummy backend) and ends it (JackTestServer.h); jconvolver
+# serves as a device under test. FFTW and libsndfile are oracles here only.
+# JACK allows few servers per machine, so these tests hold a lock and run
+# one at a time.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(ZEZAVO_TEST_FFTW REQUIRED IMPORTED_TARGET fftw3)
+pkg_check_modules(ZEZAVO_TEST_SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+
+function(zezavo_jack_test name)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE zezavo_core GTest::gtest GTest::gmock GTest::gtest_main
+    PkgConfig::ZEZAVO_TEST_FFTW PkgConfig::ZEZAVO_TEST_SNDFILE)
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/..)
+  zezavo_warnings(${name})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
+    PROPERTIES RESOURCE_LOCK zezavo_jackd
+    ENVIRONMENT "ZEZAVO_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+endfunction()
+
+zezavo_jack_test(test_jack JackDriverTest.cpp JackMeasurementTest.cpp RoundTripLatencyTest.cpp)
+zezavo_jack_test(test_portaudio PortAudioTest.cpp)
+# Its own process: it replaces operator new and interposes pthread_mutex_lock.
+zezavo_jack_test(test_real_audio_realtime RealAudioRealtimeTest.cpp)
+target_link_libraries(test_real_audio_realtime PRIVATE ${CMAKE_DL_LIBS})

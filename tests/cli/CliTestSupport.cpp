@@ -1,0 +1,164 @@
+#include "CliTestSupport.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <pty.h>
+#include <random>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string ReadText(const fs::path& File) {
+  std::ifstream in(File, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs zezavo-cli in Folder, its environment extended by Environment, with
+// stdout into a file and stderr into a file or, when Terminal is a
+// descriptor, onto it; collects what the terminal's other side (Master)
+// receives, and sends SIGINT once that holds InterruptAt.
+TCliRun Run(const std::vector<std::string>& Args, const fs::path& Folder, int Terminal, int Master,
+            const std::string& InterruptAt, std::vector<std::string> Environment) {
+  const fs::path out = Folder / ".cli-stdout", err = Folder / ".cli-stderr";
+  std::vector<std::string> argv{ZEZAVO_CLI};
+  argv.insert(argv.end(), Args.begin(), Args.end());
+  std::vector<char*> pointers;
+  for (std::string& arg : argv)
+    pointers.push_back(arg.data());
+  pointers.push_back(nullptr);
+  // Ours first: the first entry of a name is the one that counts.
+  for (char** entry = environ; *entry; ++entry)
+    Environment.push_back(*entry);
+  std::vector<char*> environment;
+  for (std::string& entry : Environment)
+    environment.push_back(entry.data());
+  environment.push_back(nullptr);
+
+  const pid_t child = fork();
+  if (child == 0) {
+    // Only async-signal-safe calls between fork and exec.
+    const int in = open("/dev/null", O_RDONLY);
+    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int e = Terminal >= 0 ? Terminal : open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || o < 0 || e < 0 || chdir(Folder.c_str()) != 0) _exit(127);
+    dup2(in, STDIN_FILENO);
+    dup2(o, STDOUT_FILENO);
+    dup2(e, STDERR_FILENO);
+    execve(pointers[0], pointers.data(), environment.data());
+    _exit(127);
+  }
+  TCliRun run;
+  if (Terminal >= 0) {
+    close(Terminal);
+    // The terminal ends (EIO) when the child has gone.
+    char buffer[4096];
+    bool interrupted = false;
+    for (ssize_t n; (n = read(Master, buffer, sizeof buffer)) > 0;) {
+      run.Err.append(buffer, static_cast<std::size_t>(n));
+      if (!interrupted && !InterruptAt.empty() && run.Err.find(InterruptAt) != std::string::npos) {
+        kill(child, SIGINT);
+        interrupted = true;
+      }
+    }
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) {
+    ADD_FAILURE() << "could not run " << ZEZAVO_CLI;
+    return run;
+  }
+  run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.Out = ReadText(out);
+  if (Terminal < 0) run.Err = ReadText(err);
+  fs::remove(out);
+  fs::remove(err);
+  return run;
+}
+} // namespace
+
+TCliRun RunCli(const std::vector<std::string>& Args, const fs::path& Folder,
+               const std::vector<std::string>& Environment) {
+  return Run(Args, Folder, -1, -1, {}, Environment);
+}
+
+TCliRun RunCliOnTerminal(const std::vector<std::string>& Args, const fs::path& Folder,
+                         const std::string& InterruptAt) {
+  int master = -1, terminal = -1;
+  if (openpty(&master, &terminal, nullptr, nullptr, nullptr) != 0) {
+    ADD_FAILURE() << "no pseudo-terminal";
+    return {};
+  }
+  TCliRun run = Run(Args, Folder, terminal, master, InterruptAt, {});
+  close(master);
+  return run;
+}
+
+void RunTool(const std::string& Command, const fs::path& Folder) {
+  const std::string line = "cd '" + Folder.string() + "' && " + Command;
+  ASSERT_EQ(std::system(line.c_str()), 0) << line;
+}
+
+TScratchFolder::TScratchFolder() {
+  std::random_device seed;
+  FPath = fs::temp_directory_path() / ("zezavo-cli-test-" + std::to_string(seed()));
+  fs::create_directories(FPath);
+}
+
+TScratchFolder::~TScratchFolder() {
+  std::error_code error;
+  fs::remove_all(FPath, error);
+}
+
+std::string Fixture(const std::string& Name) {
+  const char* root = std::getenv("ZEZAVO_TEST_DATA");
+  return (fs::path(root ? root : "tests/data") / Name).string();
+}
+
+TSound ReadWithSndfile(const fs::path& File) {
+  TSound sound;
+  SF_INFO info{};
+  SNDFILE* file = sf_open(File.c_str(), SFM_READ, &info);
+  if (!file) {
+    ADD_FAILURE() << "libsndfile cannot read " << File << ": " << sf_strerror(nullptr);
+    return sound;
+  }
+  sound.Channels = info.channels;
+  sound.SampleRate = info.samplerate;
+  sound.Format = info.format;
+  sound.Samples.resize(static_cast<std::size_t>(info.frames * info.channels));
+  // Its MPEG decoder may deliver fewer frames than the header promised.
+  const sf_count_t frames = sf_readf_float(file, sound.Samples.data(), info.frames);
+  sound.Samples.resize(static_cast<std::size_t>(std::max<sf_count_t>(frames, 0) * info.channels));
+  sf_close(file);
+  return sound;
+}
+
+void WriteWithSndfile(const fs::path& File, const std::vector<float>& Samples, int SampleRate) {
+  SF_INFO info{};
+  info.samplerate = SampleRate;
+  info.channels = 1;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  SNDFILE* file = sf_open(File.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+  EXPECT_EQ(sf_writef_float(file, Samples.data(), static_cast<sf_count_t>(Samples.size())),
+            static_cast<sf_count_t>(Samples.size()));
+  sf_close(file);
+}
+
+std::vector<std::string> Lines(const std::string& Text) {
+  std::vector<std::string> lines;
+  std::istringstream in(Text);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
+  return lines;
+}
