@@ -25,5 +25,6 @@ TCliCommand DriversCommand();
 TCliCommand MeasureCommand();
 TCliCommand InfoCommand();
 TCliCommand ConvertCommand();
+TCliCommand LatencyCommand();
 
 const std::vector<TCliCommand>& CliCommands();

@@ -2,6 +2,6 @@
 
 const std::vector<TCliCommand>& CliCommands() {
   static const std::vector<TCliCommand> commands{DriversCommand(), MeasureCommand(), InfoCommand(),
-                                                 ConvertCommand()};
+                                                 ConvertCommand(), LatencyCommand()};
   return commands;
 }

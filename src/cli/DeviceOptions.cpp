@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "asio/drivers/JackDriver.h"
+#include "asio/drivers/JackSettings.h"
 #include "asio/drivers/SimulatedLoopback.h"
 #include "cli/CliErrors.h"
 #include "signal/NumberFormat.h"
@@ -96,8 +98,40 @@ void AddDeviceOptions(CLI::App& Command, TDeviceOptions& Options) {
   Command.add_option("--rate", Options.Rate, "sample rate in Hz (default: the driver's)")
       ->check(CLI::Range(1.0, 384000.0))
       ->group(group);
+  Command
+      .add_option("--connect-in", Options.ConnectIn,
+                  "JACK: the port the input channel records from (\"client:port\")")
+      ->group(group);
+  Command
+      .add_option("--connect-out", Options.ConnectOut,
+                  "JACK: the port the output channel plays into (\"client:port\")")
+      ->group(group);
   AddSimulatedDeviceOptions(Command, Options.Simulated);
 }
+
+namespace {
+// Checks Port against the server's ports before the driver connects to it.
+void CheckJackPort(const std::string& Port, bool Source, const std::string& Option) {
+  const std::vector<std::string> ports = ListJackPorts(Source);
+  if (std::find(ports.begin(), ports.end(), Port) != ports.end()) return;
+  std::string known;
+  for (const std::string& p : ports)
+    known += "\n  " + p;
+  throw ECommandError(
+      "JACK has no " + std::string(Source ? "output" : "input") + " port " + Quoted(Port) +
+      " for " + Option +
+      (ports.empty() ? ": is the JACK server running?" : "; the ports it has are:" + known));
+}
+
+// Applies --connect-in and --connect-out to the channels chosen, before the
+// driver is loaded (it connects its ports when it opens).
+void ApplyJackConnections(const TDeviceOptions& Options) {
+  if (!Options.ConnectIn.empty()) CheckJackPort(Options.ConnectIn, true, "--connect-in");
+  if (!Options.ConnectOut.empty()) CheckJackPort(Options.ConnectOut, false, "--connect-out");
+  SetJackInputConnection(Options.Input, Options.ConnectIn);
+  SetJackOutputConnection(Options.Output, Options.ConnectOut);
+}
+} // namespace
 
 void OpenDevice(TASIOHost& Host, const TDeviceOptions& Options) {
   Host.SetPreventClipping(TPreventClipping::pcDigital);
@@ -111,6 +145,13 @@ void OpenDevice(TASIOHost& Host, const TDeviceOptions& Options) {
     throw EUsageError("The --sim-... options set the simulated device; " + Quoted(name) +
                       " is another driver.");
   if (simulated) ApplySimulatedDeviceOptions(Options.Simulated);
+  const bool jack =
+      Host.DriverEntries()[static_cast<std::size_t>(index)].ClassId == kJackDriverClassId;
+  const bool connects = !Options.ConnectIn.empty() || !Options.ConnectOut.empty();
+  if (connects && !jack)
+    throw EUsageError("--connect-in and --connect-out connect JACK ports; " + Quoted(name) +
+                      " is another driver (use --driver JACK).");
+  if (jack) ApplyJackConnections(Options);
 
   SelectDriver(Host, index);
   if (Options.Rate) SelectRate(Host, index, *Options.Rate);

@@ -22,8 +22,11 @@ struct TDeviceOptions {
   // Hz; unset keeps the rate the driver runs at.
   std::optional<double> Rate;
   TSimulatedDeviceOptions Simulated;
-  // The real-audio backends add their port connections here, declared in
-  // AddDeviceOptions and applied in OpenDevice.
+  // JACK only: the full names of the ports the measurement's input channel
+  // records from and its output channel plays into, instead of the physical
+  // ports of their index.
+  std::string ConnectIn;
+  std::string ConnectOut;
 };
 
 void AddDeviceOptions(CLI::App& Command, TDeviceOptions& Options);

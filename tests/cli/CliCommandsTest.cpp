@@ -69,6 +69,11 @@ TEST(CliExitCodes, EachFailureHasItsCodeAndMessage) {
       {{"measure", "--rate", "22050", "x.wav"}, 1, {"cannot run at 22050 Hz"}},
       {{"measure", "--driver", "jack", "x.wav"}, 1, {"\"JACK\" could not be opened"}},
       {{"measure", "--driver", "jack", "--sim-delay", "5", "x.wav"}, 2, {"--sim-"}},
+      {{"measure", "--connect-in", "system:capture_1", "x.wav"}, 2, {"--driver JACK"}},
+      {{"latency", "--connect-out", "system:playback_1"}, 2, {"--driver JACK"}},
+      {{"measure", "--driver", "jack", "--connect-in", "a:b", "x.wav"},
+       1,
+       {"JACK has no output port \"a:b\"", "JACK server running"}},
       {{"measure", "--input", "2", "x.wav"}, 1, {"2 input channels"}},
       {{"measure", "--output", "5", "x.wav"}, 1, {"2 output channels"}},
       {{"measure", fast, "--size", "4096", "adir"}, 1, {"An error occured!", "adir"}},
@@ -95,6 +100,36 @@ TEST(CliExitCodes, EachFailureHasItsCodeAndMessage) {
   }
 }
 
+TEST(CliLatency, MeasuresTheSimulatedDelayExactly) {
+  // The simulated device reports its delay exactly, so through a unit room
+  // the additional latency it needs is 0, whatever the delay; a room whose
+  // direct sound comes 40 samples late needs 40.
+  TScratchFolder folder;
+  std::vector<float> room(100, 0.0f);
+  room[0] = 1.0f;
+  WriteWithSndfile(folder / "unit.wav", room, 44100);
+  room[0] = 0.0f;
+  room[40] = 1.0f;
+  WriteWithSndfile(folder / "late.wav", room, 44100);
+  struct Case {
+    std::string Delay, Room;
+    int Additional;
+  };
+  for (const Case& c : {Case{"0", "unit.wav", 0}, Case{"64", "unit.wav", 0},
+                        Case{"1001", "unit.wav", 0}, Case{"64", "late.wav", 40}}) {
+    const std::string delay = c.Delay;
+    const TCliRun run =
+        RunCli({"latency", "--sim-delay", delay, "--sim-room", c.Room}, folder.Path());
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const int reported = std::stoi(run.Out.substr(run.Out.find("reported ") + 9));
+    const int measured = std::stoi(run.Out.substr(run.Out.find("measured ") + 9));
+    EXPECT_EQ(measured, reported + c.Additional) << delay;
+    EXPECT_GE(reported, std::stoi(delay)) << delay;
+    EXPECT_THAT(run.Out, HasSubstr("additional " + std::to_string(c.Additional) + " samples"))
+        << delay;
+  }
+}
+
 TEST(CliHelp, EveryCommandHasHelpOnStdout) {
   TScratchFolder folder;
   struct Case {
@@ -102,14 +137,15 @@ TEST(CliHelp, EveryCommandHasHelpOnStdout) {
     std::vector<std::string> Mentions;
   };
   const Case cases[] = {
-      {"", {"drivers", "measure", "info", "convert"}},
+      {"", {"drivers", "measure", "info", "convert", "latency"}},
       {"drivers", {}},
       {"measure",
-       {"OUTPUT",        "--driver",     "--input",     "--output",        "--rate",
-        "--latency",     "--type",       "--size",      "--excitation",    "--reps",
-        "--noise-floor", "--max-length", "--gear",      "--no-deconvolve", "--no-normalize",
-        "--bits",        "--sim-room",   "--sim-delay", "--sim-noise",     "--sim-realtime",
-        "--quiet"}},
+       {"OUTPUT",        "--driver",     "--input",      "--output",        "--rate",
+        "--latency",     "--type",       "--size",       "--excitation",    "--reps",
+        "--noise-floor", "--max-length", "--gear",       "--no-deconvolve", "--no-normalize",
+        "--bits",        "--sim-room",   "--sim-delay",  "--sim-noise",     "--sim-realtime",
+        "--quiet",       "--connect-in", "--connect-out"}},
+      {"latency", {"--driver", "--input", "--output", "--connect-in", "--connect-out"}},
       {"info", {"FILE"}},
       {"convert", {"IN", "OUT", "--bits"}},
   };

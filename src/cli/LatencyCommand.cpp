@@ -1,0 +1,35 @@
+// "latency": the real round trip through the chosen channels, against what
+// the driver reports, and the additional latency that makes them agree.
+#include <CLI/CLI.hpp>
+#include <iostream>
+#include <memory>
+
+#include "asio/AsioHost.h"
+#include "asio/drivers/RoundTripLatency.h"
+#include "cli/CliCommand.h"
+#include "cli/CliErrors.h"
+#include "cli/DeviceOptions.h"
+
+TCliCommand LatencyCommand() {
+  return {"latency",
+          "Measure the round trip through the chosen output and input, to set the additional "
+          "latency exactly",
+          [](CLI::App& Command) -> TCommandRun {
+            auto options = std::make_shared<TDeviceOptions>();
+            AddDeviceOptions(Command, *options);
+            return [options] {
+              TASIOHost host;
+              OpenDevice(host, *options);
+              const TRoundTripLatency result = MeasureRoundTripLatency(host);
+              host.ServiceDriverRequests();
+              if (!result.Found)
+                throw ECommandError(result.Problem.empty()
+                                        ? "No return of the test sweep was found: check that "
+                                          "the output is connected to the input."
+                                        : result.Problem);
+              std::cout << "reported " << result.Reported << " samples\n"
+                        << "measured " << result.Measured << " samples\n"
+                        << "additional " << result.Additional() << " samples\n";
+            };
+          }};
+}
