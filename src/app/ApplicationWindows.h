@@ -8,6 +8,7 @@
 // Threads: window thread only.
 #include <QDialog>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 
@@ -29,8 +30,12 @@ public:
   TFmAbout& About() { return *FAbout; }
 
 private:
-  // The simulated device's "Control Panel".
+  // The drivers' "Control Panel"s.
   void OpenSimulatedDevicePanel();
+  void OpenJackConnectionsPanel();
+  // The device dialog's "Measure": the round trip through the selected
+  // channels less the driver's reported latencies.
+  int32_t MeasureAdditionalLatency();
 
   TSettingsFile FSettings;
   std::unique_ptr<TFmMain> FMain;

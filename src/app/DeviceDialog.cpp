@@ -1,9 +1,12 @@
 #include "app/DeviceDialog.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QDoubleSpinBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
@@ -37,6 +40,7 @@ void Select(QComboBox* Box, int Index) {
 
 TFmASIO::TFmASIO(TASIOHost& Host, std::filesystem::path SettingsPath, QWidget* Parent)
     : QDialog(Parent), FHost(Host), FSettings(std::move(SettingsPath)) {
+  ErrorBox = [this](const QString& Message) { QMessageBox::warning(this, windowTitle(), Message); };
   CreateControls();
   FormCreate();
   FHost.OnReset = [this](TASIOHost*) { HostReloaded(); };
@@ -248,7 +252,17 @@ void TFmASIO::BtControlPanelClick() {
 
 void TFmASIO::BtMeasureClick() {
   if (!FRoundTripMeasurement) return;
-  if (const std::optional<int32_t> extra = FRoundTripMeasurement()) SEAddLatency->setValue(*extra);
+  int32_t extra = 0;
+  QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+  try {
+    extra = FRoundTripMeasurement();
+  } catch (const std::exception& error) {
+    QApplication::restoreOverrideCursor();
+    ErrorBox(QString::fromStdString(error.what()));
+    return;
+  }
+  QApplication::restoreOverrideCursor();
+  SEAddLatency->setValue(extra);
 }
 
 void TFmASIO::SEGainChange() {

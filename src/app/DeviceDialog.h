@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <optional>
 
 #include "app/DeviceSelection.h"
 #include "app/SettingsFile.h"
@@ -43,11 +42,16 @@ public:
   void ShowModal() override;
 
   // Measures the round trip through the selected channels and answers the
-  // samples by which it exceeds the driver's reported latencies; nothing
-  // when it could not measure. While one is set, a "Measure" button runs it
-  // and puts the answer into the additional latency.
-  using TRoundTripMeasurement = std::function<std::optional<int32_t>()>;
+  // samples by which it exceeds the driver's reported latencies; throws
+  // with what went wrong when it could not measure. While one is set, a
+  // "Measure" button runs it and puts the answer into the additional
+  // latency.
+  using TRoundTripMeasurement = std::function<int32_t()>;
   void SetRoundTripMeasurement(TRoundTripMeasurement Measurement);
+
+  // Shows why a measurement of the round trip failed; a message box by
+  // default.
+  std::function<void(const QString& Message)> ErrorBox;
 
   // The host reloaded its driver (a reset the driver asked for): the
   // channel lists follow its channels, keeping the selections that still

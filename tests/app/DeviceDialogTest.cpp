@@ -378,19 +378,25 @@ private slots:
   void measureButtonOffersTheRoundTrip() {
     TDialogRig rig;
     TFmASIO& dialog = rig.Open();
+    QStringList errors;
+    dialog.ErrorBox = [&](const QString& Message) { errors << Message; };
     std::optional<int32_t> answer = 37;
     int runs = 0;
     dialog.SetRoundTripMeasurement([&] {
       ++runs;
-      return answer;
+      if (!answer) throw std::runtime_error("no clear return of the sweep");
+      return *answer;
     });
     auto* measure = rig.Find<QPushButton>("BtMeasure");
     QVERIFY(!measure->isHidden());
     QTest::mouseClick(measure, Qt::LeftButton);
     QCOMPARE(dialog.AdditionalLatency(), 37);
+    QVERIFY(errors.isEmpty());
+    // A failed measurement says why and leaves the latency as it was.
     answer.reset();
     QTest::mouseClick(measure, Qt::LeftButton);
     QCOMPARE(runs, 2);
+    QCOMPARE(errors, QStringList({"no clear return of the sweep"}));
     QCOMPARE(dialog.AdditionalLatency(), 37);
     dialog.SetRoundTripMeasurement({});
     QVERIFY(measure->isHidden());
