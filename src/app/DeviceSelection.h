@@ -10,6 +10,10 @@ public:
   virtual bool DeviceSelected() const = 0;
   // Samples added to the driver's input and output latency, may be negative.
   virtual int32_t AdditionalLatency() const = 0;
+  // Linear factors: the digital gain applied to the recorded input and the
+  // attenuation applied to the played excitation (1.0 for 0 dB).
+  virtual float InputGainFactor() const = 0;
+  virtual float OutputAttenuationFactor() const = 0;
   // Shows the dialog modally ("ASIO Setup").
   virtual void ShowModal() = 0;
 };

@@ -18,9 +18,15 @@
 #include <filesystem>
 #include <system_error>
 
+#include <cstdio>
+
 #include "app/ExcitationFile.h"
+#include "app/FinishStep.h"
 #include "app/ResultFileName.h"
 #include "app/SpectrumView.h"
+#include "asio/AsioHost.h"
+#include "audiofile/WaveFile.h"
+#include "fft/FFTRealSD.h"
 #include "signal/Generators.h"
 
 namespace {
@@ -30,22 +36,66 @@ const std::string kProgram = "Program";
 constexpr double kFallbackSampleRate = 44100.0;
 
 enum TExcitationType { etLogSweep, etLinearSweep, etSignNoise, etNoise, etFile };
+
+// The window's driver host: silence in every output the engine leaves alone,
+// both directions hard-limited to full scale, the driver's own input.
+std::unique_ptr<TASIOHost> CreateWindowHost() {
+  auto host = std::make_unique<TASIOHost>();
+  host->SetPreventClipping(TPreventClipping::pcDigital);
+  host->SetPreFillOutBuffer(TBufferPreFill::bpfZero);
+  host->SetPreFillInBuffer(TBufferPreFill::bpfNone);
+  host->SetInputMonitor(TInputMonitor::imDisabled);
+  host->SetConvertOptimizations({TConvertOptimization::coSSE, TConvertOptimization::co3DNow});
+  host->SetSampleRate(kFallbackSampleRate);
+  host->ASIOTime().SetSpeed(1.0);
+  host->ASIOTime().SetSampleRate(kFallbackSampleRate);
+  host->ASIOTime().SetFlags({TATFlag::atSystemTimeValid, TATFlag::atSamplePositionValid,
+                             TATFlag::atSampleRateValid, TATFlag::atSpeedValid});
+  return host;
+}
+
+void Scale(TSingleArray& Samples, float Factor) {
+  if (Factor == 1.0f) return;
+  for (float& sample : Samples)
+    sample *= Factor;
+}
 } // namespace
 
+TFmMain::TFmMain(std::filesystem::path SettingsPath, QWidget* Parent)
+    : TFmMain(CreateWindowHost(), nullptr, std::move(SettingsPath), Parent) {}
+
 TFmMain::TFmMain(IMeasurementHost& Host, std::filesystem::path SettingsPath, QWidget* Parent)
-    : QWidget(Parent), FHost(Host), FSettings(std::move(SettingsPath)),
-      FEngine(
-          std::make_unique<TMeasurementEngine>(FHost, FSweepTime, FTimeDomain, FNoiseFloorTime)) {
+    : TFmMain(nullptr, &Host, std::move(SettingsPath), Parent) {}
+
+TFmMain::TFmMain(std::unique_ptr<TASIOHost> OwnedHost, IMeasurementHost* Host,
+                 std::filesystem::path SettingsPath, QWidget* Parent)
+    : QWidget(Parent), FASIOHost(std::move(OwnedHost)), FHost(Host ? *Host : *FASIOHost),
+      FSettings(std::move(SettingsPath)), FEngine(std::make_unique<TMeasurementEngine>(
+                                              FHost, FSweepTime, FTimeDomain, FNoiseFloorTime)),
+      FFFTRealSD(std::make_unique<TFFTRealSD>()),
+      FFinishStep(std::make_unique<TFinishStep>(*FEngine, FTimeDomain, FIRTime, View())),
+      FGearFile(std::make_unique<TWaveFile>()) {
   FileDialog = [this](const TFileDialogRequest& Request) { return RunFileDialog(this, Request); };
   ErrorBox = [this](const QString& Message) {
     QMessageBox::critical(this, QStringLiteral("Zezavo"), Message);
   };
   FEngine->SetView(this);
+  FEngine->SetFinishStep(this);
+  FFinishStep->FGearFile = FGearFile.get();
+  if (FASIOHost) {
+    FASIOHost->OnBufferSwitch = [this](TASIOHost*, TArrayOfSingleArray& In,
+                                       TArrayOfSingleArray& Out) { ASIOHostBufferSwitch(In, Out); };
+    FASIOHost->OnSampleRateChanged = [this](TASIOHost*) { ASIOHostSampleRateChanged(); };
+  }
   FormCreate();
 }
 
 TFmMain::~TFmMain() {
   FormDestroy();
+  if (FASIOHost) {
+    FASIOHost->OnBufferSwitch = nullptr;
+    FASIOHost->OnSampleRateChanged = nullptr;
+  }
 }
 
 void TFmMain::SetDeviceSelection(IDeviceSelection* Device) {
@@ -120,6 +170,7 @@ void TFmMain::FormShow() {
   UpdateResultFile();
   FollowSampleRate();
   SEReps->setFocus();
+  FPollTimer->start();
 }
 
 void TFmMain::FormClose() {
@@ -166,6 +217,9 @@ void TFmMain::CBSizeChange() {
                                 "from 1 to 16777216.");
   update();
   FSweepTime.SetMaximumTime(size);
+  // The chart takes the container's new length first, so the range may
+  // reach it.
+  FACSweep->Refresh();
   FACSweep->SetTimeRange(0, size);
   GenerateExcitation();
 
@@ -232,6 +286,7 @@ void TFmMain::EdExFileChange() {
       const TSingleArray samples = ReadExcitationFile(name);
       FSweepTime.SetMaximumTime(static_cast<uint32_t>(samples.size()));
       std::copy(samples.begin(), samples.end(), FSweepTime.Channels().Items(0).ChannelData.begin());
+      FACSweep->Refresh();
       FACSweep->ResetRange();
     } catch (const std::exception& failure) {
       // Reported; the excitation stays as it was.
@@ -370,7 +425,7 @@ void TFmMain::PCMouseMove(const QPoint& GlobalPosition, bool LeftButtonDown) {
 
 void TFmMain::MagnitudeView(TTimeDomain& Time, TFrequencyDomain& Frequency, IWindowChart& Chart,
                             bool ScaleByLength) {
-  ComputeMagnitudeSpectrum(Time, Frequency, ScaleByLength);
+  ComputeMagnitudeSpectrum(*FFFTRealSD, Time, Frequency, ScaleByLength);
   Chart.ShowView(TChartView::cvMagnitude);
 }
 
@@ -382,15 +437,60 @@ void TFmMain::BtGoClick() {
   if (FSweepTime.MaximumTime() == 0)
     throw EMeasurementError("The excitation holds no samples: choose a size or another file.");
   FEngine->Settings().AdditionalLatency = FDevice ? FDevice->AdditionalLatency() : 0;
+  // Set before the host starts; the audio thread only reads them.
+  FInputGain.store(FDevice ? FDevice->InputGainFactor() : 1.0f, std::memory_order_relaxed);
+  FOutputAttenuation.store(FDevice ? FDevice->OutputAttenuationFactor() : 1.0f,
+                           std::memory_order_relaxed);
   FEngine->StartMeasurement();
   FPollTimer->start();
 }
 
 void TFmMain::PollEngine() {
+  // A driver's reset or latency notice is carried out here, on the window
+  // thread, never inside its callback.
+  if (FASIOHost) FASIOHost->ServiceDriverRequests();
   FEngine->Poll();
   for (IWindowChart* chart : {FACSweep.get(), FACNF.get(), FACTime.get(), FACIR.get()})
     chart->Refresh();
-  if (!FEngine->Busy()) FPollTimer->stop();
+}
+
+void TFmMain::ASIOHostBufferSwitch(TArrayOfSingleArray& InBuffer, TArrayOfSingleArray& OutBuffer) {
+  const auto in = static_cast<std::size_t>(FHost.InputChannelOffset());
+  const auto out = static_cast<std::size_t>(FHost.OutputChannelOffset());
+  if (in < InBuffer.size()) Scale(InBuffer[in], FInputGain.load(std::memory_order_relaxed));
+  FEngine->ASIOHostBufferSwitch(this, InBuffer, OutBuffer);
+  if (out < OutBuffer.size())
+    Scale(OutBuffer[out], FOutputAttenuation.load(std::memory_order_relaxed));
+}
+
+void TFmMain::Deconvolve() {
+  FFinishStep->FE_Gear = GearFileName();
+  FFinishStep->CBNormalize = Normalize();
+  FFinishStep->Deconvolve();
+}
+
+void TFmMain::SaveResult() {
+  // A writer of its own per save, set up from the result's current settings.
+  TWaveFile result;
+  if (FResultFile) {
+    result.SetFileName(FResultFile->FileName);
+    result.SetChannels(FResultFile->Channels);
+    result.SetSampleRate(FResultFile->SampleRate);
+    result.SetBitsPerSample(FResultFile->BitsPerSample);
+    result.SetEncoding(FResultFile->Float ? TSampleEncoding::seFloat : TSampleEncoding::seLinear);
+  }
+  FFinishStep->FResultFile = FResultFile ? &result : nullptr;
+  try {
+    FFinishStep->SaveResult();
+  } catch (const ESaveError& error) {
+    // The user is shown the fixed text; what went wrong underneath goes to
+    // the log.
+    std::fprintf(stderr, "Zezavo: saving %s failed: %s\n", FResultFile->FileName.c_str(),
+                 error.Reason().c_str());
+    FFinishStep->FResultFile = nullptr;
+    throw;
+  }
+  FFinishStep->FResultFile = nullptr;
 }
 
 void TFmMain::StopTimer() {

@@ -2,18 +2,19 @@
 // TFmMain, the main window: the measurement settings with the excitation
 // preview, the noise floor, the recorded signal and the impulse response on
 // four pages, the settings file's "Program" section, the result file name,
-// and the measurement engine it owns.
+// the measurement engine and its finish step (deconvolution and saving).
 //
 // Threads: everything here runs on the window thread, except
-// ASIOHostSampleRateChanged. The engine's buffer handler runs on the audio
-// thread; whoever owns the host binds the host's per-buffer event to
-// Engine().ASIOHostBufferSwitch. The engine's status, progress and chart
-// updates reach the window through Engine().Poll(), which a window-thread
-// timer calls about 30 times a second while a measurement runs.
+// ASIOHostBufferSwitch (audio thread) and ASIOHostSampleRateChanged (any
+// thread). The engine's status, progress and chart updates reach the window
+// through Engine().Poll(), which the window's timer calls about 30 times a
+// second; the finish step runs from there, on the window thread. The same
+// timer services the driver host's deferred requests.
 #include <QPoint>
 #include <QString>
 #include <QWidget>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -26,6 +27,11 @@
 #include "app/SettingsFile.h"
 #include "app/WindowChart.h"
 #include "signal/Domain.h"
+
+class TASIOHost;
+class TFFTRealSD;
+class TFinishStep;
+class TWaveFile;
 
 class QCheckBox;
 class QComboBox;
@@ -40,25 +46,38 @@ class QSpinBox;
 class QTabWidget;
 class QTimer;
 
-class TFmMain : public QWidget, private IMeasurementView {
+class TFmMain : public QWidget, private IMeasurementView, private IFinishStep {
   Q_OBJECT
 
 public:
-  // Creates the window, its containers, charts and engine (nothing is read
-  // from the settings file until the window is first shown). Host must
-  // outlive the window.
+  // The program's window: owns its driver host (no driver selected yet; the
+  // device dialog selects one), set up as a measurement needs it: outputs
+  // pre-filled with silence, both directions limited to full scale.
+  explicit TFmMain(std::filesystem::path SettingsPath, QWidget* Parent = nullptr);
+  // The window on another host (a test loop); Host must outlive the window.
+  // Nothing is read from the settings file until the window is first shown.
   TFmMain(IMeasurementHost& Host, std::filesystem::path SettingsPath, QWidget* Parent = nullptr);
   // Stops the host and writes the settings that are kept at shutdown.
   ~TFmMain() override;
 
   TMeasurementEngine& Engine() { return *FEngine; }
+  // The driver host the window owns; null on another host.
+  TASIOHost* ASIOHost() const { return FASIOHost.get(); }
   // The status line, progress bar and start button, for the finish step.
   IMeasurementView& View() { return *this; }
   // The device settings dialog; until it is set no device counts as chosen
   // and the start button stays disabled.
   void SetDeviceSelection(IDeviceSelection* Device);
-  // The deconvolution and the save step, run once after the last repetition.
+  // The deconvolution and the save step, run once after the last
+  // repetition: the window's own (with its gear file, normalize box and
+  // result file) unless replaced here.
   void SetFinishStep(IFinishStep* FinishStep) { FEngine->SetFinishStep(FinishStep); }
+
+  // Audio thread: the host's per-buffer event. The device dialog's input
+  // gain scales the recorded channel before the engine sees it, its
+  // attenuation scales the played channel after the engine wrote it (both
+  // as they were when the measurement started).
+  void ASIOHostBufferSwitch(TArrayOfSingleArray& InBuffer, TArrayOfSingleArray& OutBuffer);
   // Shown modally by the "?" button, centred over this window.
   void SetAboutBox(QDialog* AboutBox) { FAboutBox = AboutBox; }
 
@@ -99,6 +118,9 @@ protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+  TFmMain(std::unique_ptr<TASIOHost> OwnedHost, IMeasurementHost* Host,
+          std::filesystem::path SettingsPath, QWidget* Parent);
+
   // Construction of the controls, in MainWindowLayout.cpp.
   void FormCreate();
   void CreateOuterControls();
@@ -160,6 +182,12 @@ private:
   void RepetitionEnded(uint32_t RecordingLength) override;
   void ReportError(const std::string& Message) override;
 
+  // IFinishStep: the window's finish step with its current settings.
+  void Deconvolve() override;
+  void SaveResult() override;
+
+  // Before FHost, which may refer to it.
+  std::unique_ptr<TASIOHost> FASIOHost;
   IMeasurementHost& FHost;
   TSettingsFile FSettings;
   IDeviceSelection* FDevice = nullptr;
@@ -170,6 +198,11 @@ private:
   TFrequencyDomain FSweepFreq, FNoiseFloorFreq, FIRFreq;
   std::unique_ptr<TMeasurementEngine> FEngine;
   std::unique_ptr<IWindowChart> FACSweep, FACNF, FACTime, FACIR;
+  std::unique_ptr<TFFTRealSD> FFFTRealSD;
+  std::unique_ptr<TFinishStep> FFinishStep;
+  std::unique_ptr<TWaveFile> FGearFile;
+  // The device dialog's linear factors for the running measurement.
+  std::atomic<float> FInputGain{1.0f}, FOutputAttenuation{1.0f};
 
   std::optional<TResultTarget> FResultFile;
   // The sample rate the current sweep was generated for.

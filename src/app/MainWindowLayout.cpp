@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include "app/FormControls.h"
 #include "app/InterfaceStyle.h"
 #include "app/MainWindow.h"
 
@@ -26,25 +27,10 @@ constexpr int kWidth = 454, kHeight = 273;
 // The largest excitation that may be typed into the size box, in samples.
 constexpr int kMaximumTypedSize = 1 << 24;
 
-template <typename Widget>
-Widget* Make(QWidget* Parent, const char* Name, int X, int Y, int W, int H) {
-  auto* widget = new Widget(Parent);
-  widget->setObjectName(QLatin1String(Name));
-  widget->setGeometry(X, Y, W, H);
-  return widget;
-}
-
-QLabel* Label(QWidget* Parent, const char* Name, const QString& Caption, int X, int Y) {
-  auto* label = new QLabel(Caption, Parent);
+QLabel* Label(QWidget* Parent, const char* Name, const QString& Text, int X, int Y) {
+  QLabel* label = Caption(Parent, Text, X, Y - 1);
   label->setObjectName(QLatin1String(Name));
-  label->move(X, Y - 1);
-  label->adjustSize();
   return label;
-}
-
-void Hint(QWidget* Widget, const QString& Text) {
-  Widget->setToolTip(Text);
-  Widget->setToolTipDuration(kHintDuration);
 }
 
 QSpinBox* SpinEdit(QWidget* Parent, const char* Name, int X, int Y, int W, int Minimum, int Maximum,

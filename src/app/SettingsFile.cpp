@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -60,6 +62,14 @@ bool Write(const std::filesystem::path& Path, const std::string& Section, const 
   return true;
 }
 
+// The decimal separator of the process locale (the window toolkit takes the
+// system's locale at start-up).
+std::string DecimalSeparator() {
+  const std::lconv* conventions = std::localeconv();
+  const char* point = conventions ? conventions->decimal_point : nullptr;
+  return point && *point ? point : ".";
+}
+
 bool CanWriteIn(const std::filesystem::path& Folder) {
   std::error_code error;
   return std::filesystem::is_directory(Folder, error) && ::access(Folder.c_str(), W_OK) == 0;
@@ -78,6 +88,20 @@ int32_t TSettingsFile::ReadInteger(const std::string& Section, const std::string
 bool TSettingsFile::ReadBool(const std::string& Section, const std::string& Key,
                              bool Default) const {
   return ReadInteger(Section, Key, Default ? 1 : 0) != 0;
+}
+
+double TSettingsFile::ReadFloat(const std::string& Section, const std::string& Key,
+                                double Default) const {
+  std::string text = ReadString(Section, Key, "");
+  const std::string separator = DecimalSeparator();
+  if (separator != ".")
+    if (const auto at = text.find(separator); at != std::string::npos)
+      text.replace(at, separator.size(), ".");
+  double value = 0.0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value, std::chars_format::general);
+  return error == std::errc() && stop == end && !text.empty() && std::isfinite(value) ? value
+                                                                                      : Default;
 }
 
 std::string TSettingsFile::ReadString(const std::string& Section, const std::string& Key,
@@ -101,6 +125,17 @@ bool TSettingsFile::WriteBool(const std::string& Section, const std::string& Key
 bool TSettingsFile::WriteString(const std::string& Section, const std::string& Key,
                                 const std::string& Value) const {
   return Write(FPath, Section, Key, Value);
+}
+
+bool TSettingsFile::WriteFloat(const std::string& Section, const std::string& Key,
+                               double Value) const {
+  char buffer[64];
+  const auto [end, error] =
+      std::to_chars(buffer, buffer + sizeof buffer, Value, std::chars_format::fixed);
+  std::string text(buffer, error == std::errc() ? end : buffer);
+  if (const auto at = text.find('.'); at != std::string::npos)
+    text.replace(at, 1, DecimalSeparator());
+  return Write(FPath, Section, Key, text);
 }
 
 std::filesystem::path ChooseSettingsFilePath(const std::filesystem::path& ExecutableFolder,

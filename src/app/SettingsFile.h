@@ -21,6 +21,10 @@ public:
   bool ReadBool(const std::string& Section, const std::string& Key, bool Default) const;
   std::string ReadString(const std::string& Section, const std::string& Key,
                          const std::string& Default) const;
+  // A decimal number written with the system's decimal separator (a point is
+  // read too, so a file moved between locales still reads); anything else,
+  // or a value that is not finite, gives Default.
+  double ReadFloat(const std::string& Section, const std::string& Key, double Default) const;
 
   // Write one key, keeping everything else in the file. The file is replaced
   // as a whole, so a failed write never leaves half a file behind. False when
@@ -29,6 +33,8 @@ public:
   bool WriteBool(const std::string& Section, const std::string& Key, bool Value) const;
   bool WriteString(const std::string& Section, const std::string& Key,
                    const std::string& Value) const;
+  // The shortest text that reads back as Value, with the system's separator.
+  bool WriteFloat(const std::string& Section, const std::string& Key, double Value) const;
 
 private:
   std::filesystem::path FPath;

@@ -1,39 +1,25 @@
 // The desktop program. Reads no command-line arguments.
 #include <QApplication>
 
-#include "app/AboutBox.h"
-#include "app/MainWindow.h"
-#include "app/MeasurementHost.h"
+#include "app/ApplicationWindows.h"
 #include "app/SettingsFile.h"
-
-namespace {
-// The host until a driver host is available: no device, never active.
-class TNoDeviceHost : public IMeasurementHost {
-public:
-  int32_t BufferSize() const override { return 0; }
-  double SampleRate() const override { return 44100.0; }
-  int32_t InputChannelOffset() const override { return 0; }
-  int32_t OutputChannelOffset() const override { return 0; }
-  int32_t InputLatency() const override { return 0; }
-  int32_t OutputLatency() const override { return 0; }
-  bool Active() const override { return false; }
-  void SetActive(bool) override {}
-};
-} // namespace
+#include "audiofile/AudioFileFormats.h"
+#include "fft/FFTTables.h"
 
 int main() {
+  // The process-wide tables before any window exists.
+  InitializeFFTTables();
+  AudioFileFormats();
+
   // Qt is given the program name only, so no argument reaches it either.
   char name[] = "zezavo";
   char* arguments[] = {name, nullptr};
   int count = 1;
   QApplication application(count, arguments);
   QApplication::setApplicationName(QStringLiteral("Zezavo"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Zezavo"));
+  QApplication::setDesktopFileName(QStringLiteral("zezavo"));
 
-  TNoDeviceHost host;
-  TFmMain main(host, DefaultSettingsFilePath());
-  TFmAbout about(&main);
-  main.SetAboutBox(&about);
-  main.show();
+  TApplicationWindows windows(DefaultSettingsFilePath());
+  windows.Main().show();
   return QApplication::exec();
 }

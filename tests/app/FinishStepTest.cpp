@@ -8,9 +8,9 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include "LoopbackTestHost.h"
+#include "SndfileOracle.h"
 #include "app/SpectralDivision.h"
 #include "audiofile/WaveFile.h"
 #include "signal/Generators.h"
@@ -26,30 +26,11 @@ fs::path TempFile(const std::string& name) {
 }
 
 // A WAV file written by libsndfile, an independent writer.
-void WriteWithSndfile(const fs::path& path, const std::vector<float>& interleaved, int channels) {
-  SF_INFO info{};
-  info.samplerate = 44100;
-  info.channels = channels;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-  ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
-  sf_writef_float(file, interleaved.data(), static_cast<sf_count_t>(interleaved.size()) / channels);
-  sf_close(file);
+void WriteFloatWav(const fs::path& path, const std::vector<float>& interleaved, int channels) {
+  ASSERT_TRUE(WriteWithSndfile(path, interleaved, channels)) << sf_strerror(nullptr);
 }
 
-struct Read {
-  SF_INFO Info{};
-  std::vector<float> Samples;
-};
-Read ReadWithSndfile(const fs::path& path) {
-  Read result;
-  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &result.Info);
-  if (!file) return result;
-  result.Samples.resize(static_cast<std::size_t>(result.Info.frames * result.Info.channels));
-  sf_readf_float(file, result.Samples.data(), result.Info.frames);
-  sf_close(file);
-  return result;
-}
+using Read = TSndfileRead;
 
 // The window's containers, the engine on a loop-back host with a delay of
 // exactly its latency, and the finish step.
@@ -162,7 +143,7 @@ TEST(FinishStep, GearCompensation) {
     Rig rig(8192);
     rig.Finish.CBNormalize = false;
     const fs::path gear = TempFile("gear.wav");
-    WriteWithSndfile(gear, c.gear, c.channels);
+    WriteFloatWav(gear, c.gear, c.channels);
     rig.Finish.FE_Gear = gear;
     rig.Measure();
     EXPECT_NEAR(rig.IR()[0], c.expectedPeak, 1e-3 * c.expectedPeak);
@@ -180,7 +161,7 @@ TEST(FinishStep, GearLongerThanHalfTheTransformCountsOnlyItsStart) {
   gear[0] = 0.5f;
   gear[static_cast<std::size_t>(h) + 5] = 1.0f;
   const fs::path path = TempFile("long-gear.wav");
-  WriteWithSndfile(path, gear, 1);
+  WriteFloatWav(path, gear, 1);
   rig.Finish.FE_Gear = path;
   rig.Finish.Deconvolve();
   EXPECT_NEAR(rig.IR()[0], 2.0f, 2e-3);

@@ -305,6 +305,9 @@ private slots:
     QCOMPARE(rig.Find<QComboBox>("CBSize")->currentText(), shownSize);
     QCOMPARE(rig.Find<QSpinBox>("SEReps")->value(), shownRepetitions);
     QCOMPARE(window.SweepTime().MaximumTime(), excitation);
+    // The excitation chart shows the whole excitation.
+    QCOMPARE(window.ACSweep().TimeLower(), 0u);
+    QCOMPARE(window.ACSweep().TimeUpper(), excitation);
     QCOMPARE(window.Engine().Settings().SEReps.load(), shownRepetitions);
   }
 

@@ -94,6 +94,45 @@ private slots:
     QCOMPARE(file.ReadBool("Program", "Value", false), boolean);
   }
 
+  void readsDecimals_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<double>("value");
+    // Default 7.25.
+    QTest::newRow("integer") << "55" << 55.0;
+    QTest::newRow("fraction") << "-12.5" << -12.5;
+    QTest::newRow("padded") << " 0.75 " << 0.75;
+    QTest::newRow("exponent") << "2.5e1" << 25.0;
+    QTest::newRow("empty") << "" << 7.25;
+    QTest::newRow("text") << "loud" << 7.25;
+    QTest::newRow("trailing text") << "3dB" << 7.25;
+    QTest::newRow("two points") << "1.2.3" << 7.25;
+    QTest::newRow("infinite") << "inf" << 7.25;
+    QTest::newRow("not a number") << "nan" << 7.25;
+  }
+  void readsDecimals() {
+    QFETCH(QString, stored);
+    QFETCH(double, value);
+    QTemporaryDir folder;
+    const std::filesystem::path path = folder.filePath("RUR.INI").toStdString();
+    WriteAll(path, "[Setup]\nInput Gain=" + stored.toStdString() + "\n");
+    QCOMPARE(TSettingsFile(path).ReadFloat("Setup", "Input Gain", 7.25), value);
+  }
+
+  void decimalsReadBackAsWritten() {
+    QTemporaryDir folder;
+    const std::filesystem::path path = folder.filePath("RUR.INI").toStdString();
+    const TSettingsFile file(path);
+    for (const double value : {40.0, -95.5, 0.1, -0.0, 1234.0625}) {
+      QVERIFY(file.WriteFloat("Setup", "Output Attenuation", value));
+      QCOMPARE(file.ReadFloat("Setup", "Output Attenuation", 99.0), value);
+    }
+    // Another reader sees a plain decimal, without exponent or padding.
+    QVERIFY(file.WriteFloat("Setup", "Input Gain", 40.0));
+    QVERIFY(file.WriteFloat("Setup", "Output Attenuation", -12.5));
+    QCOMPARE(ReadIniWithPython(QString::fromStdString(path.string()), "Setup"),
+             QStringList({"Output Attenuation=-12.5", "Input Gain=40"}));
+  }
+
   void missingFileGivesDefaults() {
     const TSettingsFile file("/nonexistent/folder/RUR.INI");
     QCOMPARE(file.ReadInteger("Program", "Repetitions", 1), 1);

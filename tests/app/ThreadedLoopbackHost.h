@@ -16,8 +16,7 @@
 
 class TThreadedLoopbackHost : public IMeasurementHost {
 public:
-  using TBufferSwitch =
-      std::function<void(const TArrayOfSingleArray& In, TArrayOfSingleArray& Out)>;
+  using TBufferSwitch = std::function<void(TArrayOfSingleArray& In, TArrayOfSingleArray& Out)>;
 
   TThreadedLoopbackHost(int32_t BufferSize, double SampleRate, int32_t OutputLatency)
       : FBufferSize(BufferSize), FSampleRate(SampleRate), FLatency(OutputLatency),

@@ -5,8 +5,10 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSpinBox>
 
 #include "LoopbackTestHost.h"
+#include "SndfileOracle.h"
 #include "ThreadedLoopbackHost.h"
 #include "WindowRig.h"
 #include "WindowTests.h"
@@ -138,6 +140,53 @@ private slots:
     rig.Type("FE_Result", QStringLiteral("third.wav"));
     QVERIFY(go->isEnabled());
     QVERIFY(rig.Errors.isEmpty());
+  }
+
+  // The window's own finish step reports its errors in a message box, once
+  // the measurement has ended.
+  void finishStepErrorsAreShown_data() {
+    QTest::addColumn<bool>("fileExcitation");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("lastStatus");
+    // The recording is exactly as long as the excitation: nothing is left
+    // for the response.
+    QTest::newRow("wrong IR size") << true << "ir.wav"
+                                   << "Wrong IR Size: 0"
+                                   << "Deconvolution in Progress... ";
+    QTest::newRow("result cannot be written") << false << "no such folder/ir.wav"
+                                              << "An error occured!"
+                                              << "Saving... ";
+  }
+  void finishStepErrorsAreShown() {
+    QFETCH(bool, fileExcitation);
+    QFETCH(QString, result);
+    QFETCH(QString, error);
+    QFETCH(QString, lastStatus);
+    TThreadedLoopbackHost host(256, 44100, 512);
+    TWindowRig rig(host);
+    TFmMain& window = rig.Open();
+    host.OnBufferSwitch = [&window](TArrayOfSingleArray& In, TArrayOfSingleArray& Out) {
+      window.ASIOHostBufferSwitch(In, Out);
+    };
+    rig.ChooseSize("4096");
+    if (fileExcitation) {
+      const QString excitation = rig.InFolder("second.wav");
+      QVERIFY(WriteWithSndfile(excitation.toStdString(), std::vector<float>(44100, 0.5f), 1));
+      rig.Find<QComboBox>("CBType")->setCurrentIndex(4);
+      rig.Type("EdExFile", excitation);
+      QCOMPARE(window.SweepTime().MaximumTime(), 44100u);
+    }
+    rig.Find<QSpinBox>("SENoiseFloor")->setValue(0);
+    rig.Find<QSpinBox>("SEMaxLength")->setValue(1);
+    rig.Type("FE_Result", rig.InFolder(result));
+    QSignalSpy status(&window, &TFmMain::StatusChanged);
+    auto* go = rig.Find<QPushButton>("BtGo");
+    QTest::mouseClick(go, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(go->isEnabled(), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Errors, QStringList({error}), kWait);
+    QCOMPARE(status.last().at(0).toString(), lastStatus);
+    QVERIFY(!QFile::exists(rig.InFolder(result)));
   }
 
   void startThatFailsIsReported() {

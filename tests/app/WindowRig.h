@@ -20,9 +20,12 @@ class TFakeDevice : public IDeviceSelection {
 public:
   bool Selected = true;
   int32_t Latency = 0;
+  float InputGain = 1.0f, OutputAttenuation = 1.0f;
   int Shown = 0;
   bool DeviceSelected() const override { return Selected; }
   int32_t AdditionalLatency() const override { return Latency; }
+  float InputGainFactor() const override { return InputGain; }
+  float OutputAttenuationFactor() const override { return OutputAttenuation; }
   void ShowModal() override { ++Shown; }
 };
 

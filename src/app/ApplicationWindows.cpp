@@ -1,0 +1,56 @@
+#include "app/ApplicationWindows.h"
+
+#include <stdexcept>
+
+#include "app/JackConnectionsPanel.h"
+#include "app/SimulatedDevicePanel.h"
+#include "asio/drivers/JackSettings.h"
+#include "asio/drivers/RoundTripLatency.h"
+#include "asio/drivers/SimulatedLoopbackSettings.h"
+
+TApplicationWindows::TApplicationWindows(std::filesystem::path SettingsPath)
+    : FSettings(std::move(SettingsPath)) {
+  FMain = std::make_unique<TFmMain>(FSettings.Path());
+  // The simulated device is created with the stored room when the dialog
+  // selects it.
+  ApplyStoredSimulatedRoom(FSettings);
+  SetSimulatedLoopbackControlPanel([this] { OpenSimulatedDevicePanel(); });
+  SetJackControlPanel([this] { OpenJackConnectionsPanel(); });
+  FDevice = std::make_unique<TFmASIO>(*FMain->ASIOHost(), FSettings.Path());
+  FDevice->SetRoundTripMeasurement([this] { return MeasureAdditionalLatency(); });
+  FMain->SetDeviceSelection(FDevice.get());
+  FAbout = std::make_unique<TFmAbout>(FMain.get());
+  FMain->SetAboutBox(FAbout.get());
+}
+
+TApplicationWindows::~TApplicationWindows() {
+  SetSimulatedLoopbackControlPanel({});
+  SetJackControlPanel({});
+  FMain->SetAboutBox(nullptr);
+  FAbout.reset();
+  FMain->SetDeviceSelection(nullptr);
+  FDevice.reset();
+  FMain.reset();
+}
+
+void TApplicationWindows::OpenSimulatedDevicePanel() {
+  TSimulatedDevicePanel panel(FSettings, FDevice.get());
+  panel.exec();
+}
+
+void TApplicationWindows::OpenJackConnectionsPanel() {
+  TJackConnectionsPanel panel(*FMain->ASIOHost(), FDevice.get());
+  panel.exec();
+}
+
+int32_t TApplicationWindows::MeasureAdditionalLatency() {
+  // The probe takes the host over for its own buffer handler.
+  if (FMain->Engine().Busy())
+    throw std::runtime_error("A measurement is running: measure the round trip once it has ended.");
+  const TRoundTripLatency result = MeasureRoundTripLatency(*FMain->ASIOHost());
+  if (!result.Found)
+    throw std::runtime_error(result.Problem.empty()
+                                 ? "The round trip could not be measured: check the channels."
+                                 : result.Problem);
+  return result.Additional();
+}

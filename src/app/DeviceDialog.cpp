@@ -1,0 +1,283 @@
+#include "app/DeviceDialog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QDoubleSpinBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+
+#include <cstring>
+
+#include "app/FormControls.h"
+#include "app/InterfaceStyle.h"
+#include "asio/AsioHost.h"
+#include "signal/LevelConversions.h"
+
+namespace {
+const std::string kSetup = "Setup";
+const std::string kLayout = "Layout";
+
+// Where the dialog opens when no position is stored.
+constexpr int kDefaultLeft = 625, kDefaultTop = 214;
+constexpr int kLatencyLimit = 1 << 30;
+
+// A driver's channel name holds up to 32 characters and need not end in a
+// zero byte.
+QString ChannelName(const ASIOChannelInfo& Info) {
+  return QString::fromUtf8(Info.name, static_cast<qsizetype>(strnlen(Info.name, kAsioNameSize)));
+}
+
+void Select(QComboBox* Box, int Index) {
+  const QSignalBlocker blocker(Box);
+  Box->setCurrentIndex(Index >= 0 && Index < Box->count() ? Index : -1);
+}
+} // namespace
+
+TFmASIO::TFmASIO(TASIOHost& Host, std::filesystem::path SettingsPath, QWidget* Parent)
+    : QDialog(Parent), FHost(Host), FSettings(std::move(SettingsPath)) {
+  ErrorBox = [this](const QString& Message) { QMessageBox::warning(this, windowTitle(), Message); };
+  CreateControls();
+  FormCreate();
+  FHost.OnReset = [this](TASIOHost*) { HostReloaded(); };
+  FHost.OnLatencyChanged = [this](TASIOHost*) { ShowTotalLatency(); };
+}
+
+TFmASIO::~TFmASIO() {
+  FHost.OnReset = nullptr;
+  FHost.OnLatencyChanged = nullptr;
+  FormDestroy();
+  for (QObject* child : findChildren<QObject*>())
+    child->blockSignals(true);
+}
+
+void TFmASIO::CreateControls() {
+  setObjectName(QStringLiteral("FmASIO"));
+  setWindowTitle(QStringLiteral("ASIO Settings"));
+  setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint |
+                 Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setModal(true);
+  setFixedSize(336, 130);
+  setFont(InterfaceFont(11));
+  InstallHintTiming();
+  setStyleSheet(FlatStyleSheet());
+
+  // In tab order.
+  Caption(this, QStringLiteral("Device"), 4, 5, true);
+  CBDrivers = Make<QComboBox>(this, "CBDrivers", 77, 2, 143, 21);
+  Caption(this, QStringLiteral("Input:"), 4, 37, true);
+  CBInput = Make<QComboBox>(this, "CBInput", 56, 34, 164, 21);
+  Hint(CBInput, QStringLiteral("Input channel for measurement"));
+  Caption(this, QStringLiteral("Output:"), 4, 61, true);
+  CBOutput = Make<QComboBox>(this, "CBOutput", 56, 58, 164, 21);
+  Hint(CBOutput, QStringLiteral("Input channel for excitation signal"));
+  BtControlPanel = Make<QPushButton>(this, "BtControlPanel", 227, 2, 102, 20);
+  BtControlPanel->setText(QStringLiteral("Control Panel"));
+  Hint(BtControlPanel, QStringLiteral("Control Panel"));
+
+  Caption(this, QStringLiteral("Gain:"), 227, 37, true);
+  SEGain = Make<QDoubleSpinBox>(this, "SEGain", 259, 34, 51, 20);
+  SEGain->setRange(-40.0, 40.0);
+  SEGain->setSingleStep(0.5);
+  SEGain->setDecimals(2);
+  SEGain->setValue(0.0);
+  Hint(SEGain, QStringLiteral("Digital Gain\n(avoid using this, if possible!)"));
+  Caption(this, QStringLiteral("Attn.:"), 227, 61, true);
+  SEAttn = Make<QDoubleSpinBox>(this, "SEAttn", 259, 58, 51, 20);
+  SEAttn->setRange(-96.0, 0.0);
+  SEAttn->setSingleStep(0.5);
+  SEAttn->setDecimals(1);
+  SEAttn->setValue(0.0);
+  Hint(SEAttn, QStringLiteral("Digital Attenuation\n(avoid using this, if possible!)"));
+
+  Caption(this, QStringLiteral("Add. Latency:"), 4, 85, true);
+  SEAddLatency = Make<QSpinBox>(this, "SEAddLatency", 98, 82, 62, 20);
+  // Negative values take off what a driver over-reports. The limits lie far
+  // beyond any real delay (hours of samples) and keep the sum with the
+  // driver's latencies within 32 bits.
+  SEAddLatency->setRange(-kLatencyLimit, kLatencyLimit);
+  SEAddLatency->setValue(0);
+  Caption(this, QStringLiteral("Total Latency:"), 208, 86, true);
+  LbLatencySamples = Make<QLabel>(this, "LbLatencySamples", 298, 86, 36, 14);
+  Hint(LbLatencySamples, QStringLiteral("Automatic Offset\nInput + Output + add. Latency"));
+
+  Caption(this, QStringLiteral("Samplerate:"), 4, 109, true);
+  SESampleRate = Make<QSpinBox>(this, "SESampleRate", 88, 106, 72, 20);
+  SESampleRate->setRange(1, 384000);
+  SESampleRate->setValue(44100);
+  // Handed to the driver when the typing is done, not at every keystroke:
+  // "48000" would otherwise try 4, 48, 480 and 4800 Hz on the way.
+  SESampleRate->setKeyboardTracking(false);
+  Hint(SESampleRate,
+       QStringLiteral("Samplerate used for measurement\n(only 44100 is validated for sure)"));
+
+  BtMeasure = Make<QPushButton>(this, "BtMeasure", 227, 106, 102, 20);
+  BtMeasure->setText(QStringLiteral("Measure"));
+  Hint(BtMeasure, QStringLiteral("Measure the round trip through the selected channels\n"
+                                 "and use what the driver does not report as add. Latency"));
+  BtMeasure->hide();
+
+  for (QPushButton* button : {BtControlPanel, BtMeasure})
+    button->setAutoDefault(false);
+
+  connect(CBDrivers, &QComboBox::currentIndexChanged, this, [this] { CBDriversChange(); });
+  connect(CBInput, &QComboBox::currentIndexChanged, this, [this] { CBChange(); });
+  connect(CBOutput, &QComboBox::currentIndexChanged, this, [this] { CBChange(); });
+  connect(BtControlPanel, &QPushButton::clicked, this, [this] { BtControlPanelClick(); });
+  connect(BtMeasure, &QPushButton::clicked, this, [this] { BtMeasureClick(); });
+  connect(SEGain, &QDoubleSpinBox::valueChanged, this, [this] { SEGainChange(); });
+  connect(SEAttn, &QDoubleSpinBox::valueChanged, this, [this] { SEAttnChange(); });
+  connect(SEAddLatency, &QSpinBox::valueChanged, this, [this] { SEAddLatencyChange(); });
+  connect(SESampleRate, &QSpinBox::valueChanged, this, [this] { SESampleRateChange(); });
+}
+
+void TFmASIO::FormCreate() {
+  {
+    const QSignalBlocker blocker(CBDrivers);
+    for (const std::string& name : FHost.DriverList())
+      CBDrivers->addItem(QString::fromStdString(name));
+    CBDrivers->setCurrentIndex(-1);
+  }
+  PlaceAt(FSettings.ReadInteger(kLayout, "Setup Left", kDefaultLeft),
+          FSettings.ReadInteger(kLayout, "Setup Top", kDefaultTop));
+
+  // Each value runs its control's handler; out-of-range values are clamped.
+  SEAddLatency->setValue(FSettings.ReadInteger(kSetup, "Additionl Latency", 0));
+  SEAttn->setValue(FSettings.ReadFloat(kSetup, "Output Attenuation", 0.0));
+  SEGain->setValue(FSettings.ReadFloat(kSetup, "Input Gain", 0.0));
+
+  Select(CBDrivers, FSettings.ReadInteger(kSetup, "ASIO Driver", -1));
+  CBDriversChange();
+  Select(CBInput, FSettings.ReadInteger(kSetup, "Input Channel", CBInput->currentIndex()));
+  Select(CBOutput, FSettings.ReadInteger(kSetup, "Output Channel", CBOutput->currentIndex()));
+  // A list left without a selection hands no channel, and the host keeps the
+  // one the driver change chose.
+  CBChange();
+  SEGainChange();
+  SEAttnChange();
+}
+
+void TFmASIO::FormDestroy() {
+  FSettings.WriteInteger(kLayout, "Setup Top", pos().y());
+  FSettings.WriteInteger(kLayout, "Setup Left", pos().x());
+  FSettings.WriteInteger(kSetup, "ASIO Driver", CBDrivers->currentIndex());
+  FSettings.WriteInteger(kSetup, "Additionl Latency", SEAddLatency->value());
+  FSettings.WriteFloat(kSetup, "Output Attenuation", SEAttn->value());
+  FSettings.WriteFloat(kSetup, "Input Gain", SEGain->value());
+  FSettings.WriteInteger(kSetup, "Input Channel", CBInput->currentIndex());
+  FSettings.WriteInteger(kSetup, "Output Channel", CBOutput->currentIndex());
+}
+
+void TFmASIO::PlaceAt(int Left, int Top) {
+  const QRect wanted(Left, Top, width(), height());
+  for (const QScreen* screen : QGuiApplication::screens())
+    if (screen->availableGeometry().intersects(wanted)) {
+      move(Left, Top);
+      return;
+    }
+  // A modal dialog that no screen shows would hold the program.
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
+}
+
+bool TFmASIO::DeviceSelected() const {
+  return CBDrivers->currentIndex() >= 0 && CBInput->currentIndex() >= 0 &&
+         CBOutput->currentIndex() >= 0;
+}
+
+void TFmASIO::ShowModal() {
+  exec();
+}
+
+void TFmASIO::SetRoundTripMeasurement(TRoundTripMeasurement Measurement) {
+  FRoundTripMeasurement = std::move(Measurement);
+  BtMeasure->setVisible(static_cast<bool>(FRoundTripMeasurement));
+}
+
+void TFmASIO::CBDriversChange() {
+  if (CBDrivers->currentIndex() >= 0) {
+    FHost.SetActive(false);
+    FHost.SetDriverIndex(CBDrivers->currentIndex());
+    FillChannelLists();
+    Select(CBInput, 0);
+    Select(CBOutput, 0);
+    if (FHost.OnReset) FHost.OnReset(&FHost);
+  }
+  CBChange();
+}
+
+void TFmASIO::FillChannelLists() {
+  struct TList {
+    QComboBox* Box;
+    const std::vector<ASIOChannelInfo>& Channels;
+  };
+  for (const TList& list : {TList{CBInput, FHost.InputChannelDetails()},
+                            TList{CBOutput, FHost.OutputChannelDetails()}}) {
+    const QSignalBlocker blocker(list.Box);
+    list.Box->clear();
+    for (const ASIOChannelInfo& channel : list.Channels)
+      list.Box->addItem(ChannelName(channel));
+  }
+}
+
+void TFmASIO::HostReloaded() {
+  const int input = CBInput->currentIndex();
+  const int output = CBOutput->currentIndex();
+  FillChannelLists();
+  Select(CBInput, input < CBInput->count() ? input : 0);
+  Select(CBOutput, output < CBOutput->count() ? output : 0);
+  CBChange();
+}
+
+void TFmASIO::CBChange() {
+  // The host ignores a channel it does not have, and "none" (-1) is one.
+  FHost.SetInputChannelOffset(static_cast<uint16_t>(CBInput->currentIndex()));
+  FHost.SetOutputChannelOffset(static_cast<uint16_t>(CBOutput->currentIndex()));
+  ShowTotalLatency();
+}
+
+void TFmASIO::ShowTotalLatency() {
+  const int64_t total =
+      int64_t{FHost.InputLatency()} + FHost.OutputLatency() + int64_t{FAdditionalLatency};
+  LbLatencySamples->setText(QString::number(total));
+}
+
+void TFmASIO::BtControlPanelClick() {
+  FHost.OpenControlPanel();
+}
+
+void TFmASIO::BtMeasureClick() {
+  if (!FRoundTripMeasurement) return;
+  int32_t extra = 0;
+  QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+  try {
+    extra = FRoundTripMeasurement();
+  } catch (const std::exception& error) {
+    QApplication::restoreOverrideCursor();
+    ErrorBox(QString::fromStdString(error.what()));
+    return;
+  }
+  QApplication::restoreOverrideCursor();
+  SEAddLatency->setValue(extra);
+}
+
+void TFmASIO::SEGainChange() {
+  FInputGainFactor = DecibelToAmplitude(static_cast<float>(SEGain->value()));
+}
+
+void TFmASIO::SEAttnChange() {
+  FOutputAttenuationFactor = DecibelToAmplitude(static_cast<float>(SEAttn->value()));
+}
+
+void TFmASIO::SEAddLatencyChange() {
+  FAdditionalLatency = SEAddLatency->value();
+  ShowTotalLatency();
+}
+
+void TFmASIO::SESampleRateChange() {
+  FHost.SetSampleRate(SESampleRate->value());
+}

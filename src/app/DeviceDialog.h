@@ -1,0 +1,90 @@
+#pragma once
+// TFmASIO, the device settings dialog "ASIO Settings": the driver, the input
+// channel that records and the output channel that plays, a digital gain and
+// attenuation, an additional latency, the sample rate, and the driver's own
+// control panel. It works directly on the main window's host and keeps the
+// sections "Setup" and "Layout" of the settings file.
+//
+// Threads: window thread only. The host's OnReset and OnLatencyChanged,
+// which the dialog sets, fire there too (from the host's
+// ServiceDriverRequests).
+#include <QDialog>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+
+#include "app/DeviceSelection.h"
+#include "app/SettingsFile.h"
+
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class TASIOHost;
+
+class TFmASIO : public QDialog, public IDeviceSelection {
+  Q_OBJECT
+
+public:
+  // The dialog's start-up: reads its settings and selects the stored driver
+  // and channels in Host, which loads the driver and creates its buffers.
+  // Host must outlive the dialog.
+  TFmASIO(TASIOHost& Host, std::filesystem::path SettingsPath, QWidget* Parent = nullptr);
+  // Writes the settings.
+  ~TFmASIO() override;
+
+  bool DeviceSelected() const override;
+  int32_t AdditionalLatency() const override { return FAdditionalLatency; }
+  float InputGainFactor() const override { return FInputGainFactor; }
+  float OutputAttenuationFactor() const override { return FOutputAttenuationFactor; }
+  void ShowModal() override;
+
+  // Measures the round trip through the selected channels and answers the
+  // samples by which it exceeds the driver's reported latencies; throws
+  // with what went wrong when it could not measure. While one is set, a
+  // "Measure" button runs it and puts the answer into the additional
+  // latency.
+  using TRoundTripMeasurement = std::function<int32_t()>;
+  void SetRoundTripMeasurement(TRoundTripMeasurement Measurement);
+
+  // Shows why a measurement of the round trip failed; a message box by
+  // default.
+  std::function<void(const QString& Message)> ErrorBox;
+
+  // The host reloaded its driver (a reset the driver asked for): the
+  // channel lists follow its channels, keeping the selections that still
+  // exist.
+  void HostReloaded();
+
+private:
+  void CreateControls();
+  void FormCreate();
+  void FormDestroy();
+  void CBDriversChange();
+  void CBChange();
+  void BtControlPanelClick();
+  void BtMeasureClick();
+  void SEGainChange();
+  void SEAttnChange();
+  void SEAddLatencyChange();
+  void SESampleRateChange();
+  void FillChannelLists();
+  void ShowTotalLatency();
+  // The stored position, or the screen's centre when no screen would show it.
+  void PlaceAt(int Left, int Top);
+
+  TASIOHost& FHost;
+  TSettingsFile FSettings;
+  int32_t FAdditionalLatency = 0;
+  float FInputGainFactor = 1.0f;
+  float FOutputAttenuationFactor = 1.0f;
+  TRoundTripMeasurement FRoundTripMeasurement;
+
+  QComboBox *CBDrivers = nullptr, *CBInput = nullptr, *CBOutput = nullptr;
+  QPushButton *BtControlPanel = nullptr, *BtMeasure = nullptr;
+  QDoubleSpinBox *SEGain = nullptr, *SEAttn = nullptr;
+  QSpinBox *SEAddLatency = nullptr, *SESampleRate = nullptr;
+  QLabel* LbLatencySamples = nullptr;
+};

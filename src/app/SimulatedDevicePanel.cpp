@@ -1,0 +1,154 @@
+#include "app/SimulatedDevicePanel.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "app/ExcitationFile.h"
+#include "app/FormControls.h"
+#include "app/InterfaceStyle.h"
+#include "asio/drivers/SimulatedRoom.h"
+
+namespace {
+const std::string kSection = "Simulated Loopback";
+} // namespace
+
+TSimulatedRoomChoice ReadSimulatedRoomChoice(const TSettingsFile& Settings) {
+  TSimulatedRoomChoice choice;
+  choice.RoomFile = Settings.ReadString(kSection, "Room File", choice.RoomFile);
+  choice.Delay = Settings.ReadInteger(kSection, "Room Delay", choice.Delay);
+  choice.NoiseLevel =
+      static_cast<float>(Settings.ReadFloat(kSection, "Noise Level", choice.NoiseLevel));
+  choice.BufferSize = Settings.ReadInteger(kSection, "Buffer Size", choice.BufferSize);
+  return choice;
+}
+
+void WriteSimulatedRoomChoice(const TSettingsFile& Settings, const TSimulatedRoomChoice& Choice) {
+  Settings.WriteString(kSection, "Room File", Choice.RoomFile);
+  Settings.WriteInteger(kSection, "Room Delay", Choice.Delay);
+  Settings.WriteFloat(kSection, "Noise Level", Choice.NoiseLevel);
+  Settings.WriteInteger(kSection, "Buffer Size", Choice.BufferSize);
+}
+
+TSimulatedLoopbackSettings WithRoomChoice(TSimulatedLoopbackSettings Base,
+                                          const TSimulatedRoomChoice& Choice) {
+  if (Choice.Delay < 0 || Choice.Delay > kSimulatedMaxRoomLength)
+    throw std::invalid_argument("The room's delay must lie between 0 and " +
+                                std::to_string(kSimulatedMaxRoomLength) + " samples.");
+  TSingleArray room;
+  if (!Choice.RoomFile.empty()) {
+    try {
+      room = ReadFirstChannel(Choice.RoomFile, kSimulatedMaxRoomLength);
+    } catch (const std::exception& error) {
+      throw std::runtime_error("The room \"" + Choice.RoomFile + "\" cannot be used: " +
+                               error.what() + " Choose a WAV file, or none for the built-in room.");
+    }
+  } else if (Choice.Delay > 0)
+    // The built-in room follows the rate only while it is left as it is.
+    room = SyntheticRoom(Base.SampleRate);
+  if (Choice.Delay > 0) room.insert(room.begin(), static_cast<std::size_t>(Choice.Delay), 0.0f);
+  Base.Room = std::move(room);
+  Base.NoiseLevel = Choice.NoiseLevel;
+  Base.BufferSize = Choice.BufferSize;
+  const std::string problem = CheckSimulatedLoopbackSettings(Base);
+  if (!problem.empty()) throw std::invalid_argument(problem);
+  return Base;
+}
+
+void ApplyStoredSimulatedRoom(const TSettingsFile& Settings) {
+  try {
+    SetSimulatedLoopbackSettings(
+        WithRoomChoice(SimulatedLoopbackSettings(), ReadSimulatedRoomChoice(Settings)));
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "Zezavo: the simulated device keeps its built-in room: %s\n",
+                 error.what());
+  }
+}
+
+TSimulatedDevicePanel::TSimulatedDevicePanel(const TSettingsFile& Settings, QWidget* Parent)
+    : QDialog(Parent), FSettings(Settings) {
+  setObjectName(QStringLiteral("FmSimulatedLoopback"));
+  setWindowTitle(QStringLiteral("Simulated Loopback"));
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint);
+  setFixedSize(336, 132);
+  setFont(InterfaceFont(11));
+  setStyleSheet(FlatStyleSheet());
+  ErrorBox = [this](const QString& Message) { QMessageBox::warning(this, windowTitle(), Message); };
+
+  Caption(this, QStringLiteral("Room:"), 4, 7, true);
+  EdRoomFile = Make<QLineEdit>(this, "EdRoomFile", 88, 4, 222, 20);
+  EdRoomFile->setPlaceholderText(QStringLiteral("built-in room"));
+  Hint(EdRoomFile, QStringLiteral("Impulse response of the simulated room (a WAV file, "
+                                  "first channel)\nempty for the built-in room"));
+  auto* browse = Make<QPushButton>(this, "BtRoomFile", 313, 6, 16, 16);
+  browse->setText(QStringLiteral("..."));
+  browse->setAutoDefault(false);
+  Caption(this, QStringLiteral("Delay:"), 4, 31, true);
+  SEDelay = Make<QSpinBox>(this, "SEDelay", 88, 28, 72, 20);
+  SEDelay->setRange(0, kSimulatedMaxRoomLength);
+  Hint(SEDelay, QStringLiteral("Samples of silence before the room's sound\n"
+                               "that the device does not report as latency"));
+  Caption(this, QStringLiteral("Noise:"), 4, 55, true);
+  SENoise = Make<QDoubleSpinBox>(this, "SENoise", 88, 52, 72, 20);
+  SENoise->setRange(-144.0, 0.0);
+  SENoise->setDecimals(1);
+  SENoise->setSuffix(QStringLiteral(" dB"));
+  Hint(SENoise, QStringLiteral("Peak of the noise added to every input\n-144 dB for none"));
+  Caption(this, QStringLiteral("Buffer:"), 4, 79, true);
+  CBBufferSize = Make<QComboBox>(this, "CBBufferSize", 88, 76, 72, 21);
+  for (int32_t size = kSimulatedMinBufferSize; size <= kSimulatedMaxBufferSize; size *= 2)
+    CBBufferSize->addItem(QString::number(size), size);
+
+  auto* buttons =
+      new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
+  buttons->setObjectName(QStringLiteral("Buttons"));
+  buttons->setGeometry(166, 102, 164, 24);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(browse, &QPushButton::clicked, this, [this] { ChooseRoomFile(); });
+
+  const TSimulatedRoomChoice choice = ReadSimulatedRoomChoice(FSettings);
+  EdRoomFile->setText(QString::fromStdString(choice.RoomFile));
+  SEDelay->setValue(choice.Delay);
+  SENoise->setValue(choice.NoiseLevel);
+  int size = CBBufferSize->findData(choice.BufferSize);
+  if (size < 0) size = CBBufferSize->findData(SimulatedLoopbackSettings().BufferSize);
+  CBBufferSize->setCurrentIndex(size);
+}
+
+TSimulatedRoomChoice TSimulatedDevicePanel::Choice() const {
+  TSimulatedRoomChoice choice;
+  choice.RoomFile = EdRoomFile->text().toStdString();
+  choice.Delay = SEDelay->value();
+  choice.NoiseLevel = static_cast<float>(SENoise->value());
+  choice.BufferSize = CBBufferSize->currentData().toInt();
+  return choice;
+}
+
+void TSimulatedDevicePanel::ChooseRoomFile() {
+  const QString file = QFileDialog::getOpenFileName(
+      this, QStringLiteral("Room"), EdRoomFile->text(), QStringLiteral("Wave files (*.wav)"));
+  if (!file.isEmpty()) EdRoomFile->setText(file);
+}
+
+void TSimulatedDevicePanel::accept() {
+  const TSimulatedRoomChoice choice = Choice();
+  try {
+    SetSimulatedLoopbackSettings(WithRoomChoice(SimulatedLoopbackSettings(), choice));
+  } catch (const std::exception& error) {
+    ErrorBox(QString::fromStdString(error.what()));
+    return;
+  }
+  WriteSimulatedRoomChoice(FSettings, choice);
+  QDialog::accept();
+}

@@ -1,0 +1,156 @@
+// The program's windows on a private JACK server (dummy backend, whose
+// loopback ports give back what they get one period later): the JACK
+// driver's control panel connects the measurement's channels, "Measure"
+// finds the round trip and sets the additional latency, and a measurement
+// through the loopback then gives a clean impulse at the start.
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "JackTestServer.h"
+#include "SndfileOracle.h"
+#include "WindowTests.h"
+#include "app/ApplicationWindows.h"
+#include "asio/AsioHost.h"
+#include "asio/drivers/JackDriver.h"
+#include "asio/drivers/JackSettings.h"
+#include "signal/LevelConversions.h"
+
+namespace {
+constexpr int kWait = 120000; // ms: a bound against a hang, not a speed goal
+constexpr int32_t kPeriod = 256;
+
+template <typename Widget>
+Widget* Find(QWidget* Parent, const char* Name) {
+  auto* widget = Parent->findChild<Widget*>(QLatin1String(Name));
+  if (!widget) qFatal("no control named %s", Name);
+  return widget;
+}
+
+void Choose(QComboBox* Box, const QString& Text) {
+  const int index = Box->findText(Text);
+  if (index < 0) qFatal("%s offers no %s", qPrintable(Box->objectName()), qPrintable(Text));
+  Box->setCurrentIndex(index);
+}
+
+// Closes a modal dialog when a check inside its event loop gives up, so the
+// test fails instead of waiting for ever.
+struct TRejectOnExit {
+  QDialog* Dialog;
+  ~TRejectOnExit() {
+    if (Dialog && Dialog->isVisible()) Dialog->reject();
+  }
+};
+
+std::string FileText(const std::string& Path) {
+  std::ifstream in(Path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+} // namespace
+
+class TJackWindowTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  void measurementThroughTheLoopback() {
+    TJackTestServer server(kPeriod, "window");
+    QVERIFY2(server.Ready(), FileText(server.Log()).c_str());
+    TJackSettings jack;
+    jack.ServerName = server.Name();
+    SetJackSettings(jack);
+    TJackTestClient client(server.Name());
+    QVERIFY(client.Open());
+
+    QTemporaryDir folder;
+    auto windows = std::make_unique<TApplicationWindows>(folder.filePath("RUR.INI").toStdString());
+    QStringList errors;
+    TFmMain& window = windows->Main();
+    TFmASIO& dialog = windows->Device();
+    window.ErrorBox = [&](const QString& Message) { errors << Message; };
+    dialog.ErrorBox = [&](const QString& Message) { errors << Message; };
+    window.show();
+    TASIOHost& host = *window.ASIOHost();
+
+    // "ASIO Setup": JACK; its control panel connects channel 1 through the
+    // second loopback pair; "Measure" then sets the additional latency.
+    bool connected = false;
+    QTimer::singleShot(0, [&] {
+      const TRejectOnExit closing{&dialog};
+      Choose(Find<QComboBox>(&dialog, "CBDrivers"), QString::fromLatin1(kJackDriverName));
+      QCOMPARE(QString::fromStdString(host.DriverName()), QString::fromLatin1(kJackDriverName));
+      QTimer::singleShot(0, [&] {
+        auto* panel = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        const TRejectOnExit closingPanel{panel};
+        QVERIFY(panel);
+        QCOMPARE(panel->windowTitle(), QStringLiteral("JACK Connections"));
+        Choose(Find<QComboBox>(panel, "CBRecordFrom"), QStringLiteral("loopback:capture_2"));
+        Choose(Find<QComboBox>(panel, "CBPlayInto"), QStringLiteral("loopback:playback_2"));
+        QTest::mouseClick(Find<QDialogButtonBox>(panel, "Buttons")->button(QDialogButtonBox::Ok),
+                          Qt::LeftButton);
+      });
+      QTest::mouseClick(Find<QPushButton>(&dialog, "BtControlPanel"), Qt::LeftButton);
+      // The driver reconnects once the window's timer has serviced its
+      // reset, and the channel lists say what the channels connect to.
+      QTRY_COMPARE_WITH_TIMEOUT(Find<QComboBox>(&dialog, "CBInput")->itemText(0),
+                                QStringLiteral("loopback:capture_2"), kWait);
+      QTRY_COMPARE_WITH_TIMEOUT(Find<QComboBox>(&dialog, "CBOutput")->itemText(0),
+                                QStringLiteral("loopback:playback_2"), kWait);
+      // As the server sees it.
+      QCOMPARE(client.Connections("zezavo:in_1"), std::vector<std::string>{"loopback:capture_2"});
+      QCOMPARE(client.Connections("zezavo:out_1"), std::vector<std::string>{"loopback:playback_2"});
+      connected = true;
+      QTest::mouseClick(Find<QPushButton>(&dialog, "BtMeasure"), Qt::LeftButton);
+      dialog.accept();
+    });
+    QTest::mouseClick(Find<QPushButton>(&window, "BtASIO"), Qt::LeftButton);
+    QVERIFY(connected);
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+    // The loopback gives the signal back one period later, whatever the
+    // ports' latency ranges report.
+    const int32_t reported = host.InputLatency() + host.OutputLatency();
+    QCOMPARE(dialog.AdditionalLatency(), kPeriod - reported);
+    QCOMPARE(Find<QSpinBox>(&dialog, "SEAddLatency")->value(), kPeriod - reported);
+
+    auto* size = Find<QComboBox>(&window, "CBSize");
+    size->setCurrentIndex(size->findText(QStringLiteral("16384")));
+    Find<QSpinBox>(&window, "SENoiseFloor")->setValue(0);
+    Find<QSpinBox>(&window, "SEMaxLength")->setValue(1);
+    auto* result = Find<QLineEdit>(&window, "FE_Result");
+    result->setText(folder.filePath("jack?.wav"));
+    auto* go = Find<QPushButton>(&window, "BtGo");
+    QVERIFY(go->isEnabled());
+    QTest::mouseClick(go, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(go->isEnabled(), kWait);
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+
+    // A clean impulse at the start: the loopback copies samples unchanged.
+    const TSingleArray& response = window.IRTime().Channels().Items(0).ChannelData;
+    QVERIFY(response.size() > 1000);
+    QCOMPARE(response[0], DecibelToAmplitude(-0.1f));
+    for (std::size_t i = 1; i < 1000; ++i)
+      QVERIFY2(std::fabs(response[i]) < 1e-3f,
+               qPrintable(QStringLiteral("sample %1: %2").arg(i).arg(response[i])));
+    const TSndfileRead saved = ReadWithSndfile(folder.filePath("jack1.wav").toStdString());
+    QCOMPARE(saved.Info.samplerate, 48000);
+    QCOMPARE(saved.Info.frames, static_cast<sf_count_t>(response.size()));
+
+    windows.reset();
+    SetJackSettings({});
+  }
+};
+
+ZEZAVO_WINDOW_TEST(TJackWindowTest);
+#include "JackWindowTest.moc"

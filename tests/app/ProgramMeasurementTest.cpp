@@ -1,0 +1,224 @@
+// Whole measurements through the program's windows on the simulated device,
+// driven as a user would: the driver, its room and the channels in the
+// device dialog, a size and a result name with "?" in the main window,
+// "Start >>", and wait. The device runs its own thread; the window's timer
+// polls the engine, services the host and fires the stop timer.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+#include <fstream>
+#include <memory>
+
+#include "SndfileOracle.h"
+#include "WindowTests.h"
+#include "app/ApplicationWindows.h"
+#include "asio/AsioHost.h"
+#include "asio/drivers/SimulatedLoopbackSettings.h"
+#include "signal/LevelConversions.h"
+
+namespace {
+constexpr int kWait = 120000; // ms: a generous bound against a hang, not a speed goal
+
+// The room's impulse response: its peak two samples in, two reflections.
+const std::vector<float> kRoom{0.0f, 0.0f, 0.3f, 0.0f, -0.15f, 0.0f, 0.075f};
+// Samples before the room's sound that the device does not report; the
+// dialog's additional latency takes them off again.
+constexpr int kRoomDelay = 40;
+
+template <typename Widget>
+Widget* Find(QWidget* Parent, const char* Name) {
+  auto* widget = Parent->findChild<Widget*>(QLatin1String(Name));
+  if (!widget) qFatal("no control named %s", Name);
+  return widget;
+}
+
+// As the user replaces an edit's text (and presses Enter in a spin edit).
+void Type(QWidget* Edit, const QString& Text) {
+  auto* line = qobject_cast<QLineEdit*>(Edit);
+  if (!line) line = Edit->findChild<QLineEdit*>();
+  Edit->setFocus();
+  line->selectAll();
+  QTest::keyClick(line, Qt::Key_Delete);
+  QTest::keyClicks(line, Text);
+  if (line != Edit) QTest::keyClick(line, Qt::Key_Return);
+}
+
+// The program with its settings file in a fresh folder, on the simulated
+// device running as fast as the host takes its buffers.
+class TProgramRig {
+public:
+  TProgramRig() {
+    TSimulatedLoopbackSettings fast;
+    fast.RealTime = false;
+    SetSimulatedLoopbackSettings(fast);
+  }
+  ~TProgramRig() {
+    Windows.reset();
+    SetSimulatedLoopbackSettings(TSimulatedLoopbackSettings{});
+  }
+  QString InFolder(const QString& Name) const { return FFolder.filePath(Name); }
+  void Store(const std::string& Text) const {
+    std::ofstream(InFolder("RUR.INI").toStdString(), std::ios::binary) << Text;
+  }
+  TFmMain& Start() {
+    Windows = std::make_unique<TApplicationWindows>(InFolder("RUR.INI").toStdString());
+    Windows->Main().ErrorBox = [this](const QString& Message) { Errors << Message; };
+    Windows->Main().show();
+    return Windows->Main();
+  }
+  TASIOHost& Host() { return *Windows->Main().ASIOHost(); }
+
+  std::unique_ptr<TApplicationWindows> Windows;
+  QStringList Errors;
+
+private:
+  QTemporaryDir FFolder;
+};
+} // namespace
+
+class TProgramMeasurementTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  void measurementAsAUserWould_data() {
+    QTest::addColumn<double>("gain");
+    QTest::addColumn<double>("attenuation");
+    QTest::addColumn<bool>("normalize");
+    QTest::newRow("normalised") << 0.0 << 0.0 << true;
+    QTest::newRow("input gain +6 dB") << 6.0 << 0.0 << false;
+    QTest::newRow("output attenuation -6 dB") << 0.0 << -6.0 << false;
+  }
+  void measurementAsAUserWould() {
+    QFETCH(double, gain);
+    QFETCH(double, attenuation);
+    QFETCH(bool, normalize);
+    TProgramRig rig;
+    // Two channels: only the first is the room.
+    const QString roomFile = rig.InFolder("room.wav");
+    std::vector<float> interleaved;
+    for (float sample : kRoom)
+      interleaved.insert(interleaved.end(), {sample, 0.9f});
+    QVERIFY(WriteWithSndfile(roomFile.toStdString(), interleaved, 2, 48000));
+    // 24-bit results.
+    rig.Store("[Program]\nFile Type=2\n");
+    TFmMain& window = rig.Start();
+
+    // "ASIO Setup": the driver, its control panel's room, the latency the
+    // room adds, gain, attenuation and rate.
+    TFmASIO& dialog = rig.Windows->Device();
+    bool panelShown = false;
+    QTimer::singleShot(0, [&] {
+      QCOMPARE(QApplication::activeModalWidget(), &dialog);
+      auto* drivers = Find<QComboBox>(&dialog, "CBDrivers");
+      drivers->setCurrentIndex(drivers->findText(QStringLiteral("Simulated Loopback")));
+      QTimer::singleShot(0, [&] {
+        QWidget* panel = QApplication::activeModalWidget();
+        QCOMPARE(panel->windowTitle(), QStringLiteral("Simulated Loopback"));
+        panelShown = true;
+        Type(Find<QLineEdit>(panel, "EdRoomFile"), roomFile);
+        Type(Find<QSpinBox>(panel, "SEDelay"), QString::number(kRoomDelay));
+        Type(Find<QDoubleSpinBox>(panel, "SENoise"), QStringLiteral("-100"));
+        auto* sizes = Find<QComboBox>(panel, "CBBufferSize");
+        sizes->setCurrentIndex(sizes->findText(QStringLiteral("512")));
+        QTest::mouseClick(Find<QDialogButtonBox>(panel, "Buttons")->button(QDialogButtonBox::Ok),
+                          Qt::LeftButton);
+      });
+      QTest::mouseClick(Find<QPushButton>(&dialog, "BtControlPanel"), Qt::LeftButton);
+      Type(Find<QSpinBox>(&dialog, "SEAddLatency"), QString::number(kRoomDelay));
+      Type(Find<QDoubleSpinBox>(&dialog, "SEGain"), QString::number(gain));
+      Type(Find<QDoubleSpinBox>(&dialog, "SEAttn"), QString::number(attenuation));
+      Type(Find<QSpinBox>(&dialog, "SESampleRate"), QStringLiteral("48000"));
+      dialog.accept();
+    });
+    QTest::mouseClick(Find<QPushButton>(&window, "BtASIO"), Qt::LeftButton);
+    QVERIFY(panelShown);
+    QVERIFY(dialog.DeviceSelected());
+    // The device takes its new settings when the window's timer has
+    // serviced its reset.
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Host().BufferSize(), 512, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Host().SampleRate(), 48000.0, kWait);
+
+    auto* size = Find<QComboBox>(&window, "CBSize");
+    size->setCurrentIndex(size->findText(QStringLiteral("16384")));
+    Find<QSpinBox>(&window, "SENoiseFloor")->setValue(1);
+    Find<QSpinBox>(&window, "SEMaxLength")->setValue(5);
+    Find<QSpinBox>(&window, "SEReps")->setValue(2);
+    Find<QCheckBox>(&window, "CBNormalize")->setChecked(normalize);
+    Type(Find<QLineEdit>(&window, "FE_Result"), rig.InFolder("ir?.wav"));
+    auto* go = Find<QPushButton>(&window, "BtGo");
+    QVERIFY(go->isEnabled());
+
+    QSignalSpy status(&window, &TFmMain::StatusChanged);
+    QTest::mouseClick(go, Qt::LeftButton);
+    QVERIFY(!go->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(go->isEnabled(), kWait);
+    QVERIFY2(rig.Errors.isEmpty(), qPrintable(rig.Errors.join("; ")));
+    QVERIFY(!rig.Host().Active());
+
+    QStringList texts;
+    for (const QList<QVariant>& signal : status)
+      texts << signal.at(0).toString();
+    QStringList expected{"Noisefloor Measurement", "<noise>", "Repetition: 1", "Repetition: 2",
+                         "Deconvolution in Progress... "};
+    if (normalize) expected << "Normalizing...";
+    expected << "Saving... "
+             << "Done!";
+    QCOMPARE(texts.size(), expected.size());
+    QVERIFY2(QRegularExpression(R"(^RMS: -\d+(\.\d+)?dB Peak: -\d+(\.\d+)?dB$)")
+                 .match(texts[1])
+                 .hasMatch(),
+             qPrintable(texts[1]));
+    texts[1] = "<noise>";
+    QCOMPARE(texts, expected);
+
+    // The Impulse Response page holds the room, aligned by the additional
+    // latency, scaled by gain and attenuation (or normalised to -0.1 dBFS).
+    const TTimeDomain& ir = window.IRTime();
+    QVERIFY(ir.Channels().Items(0).Visible());
+    const uint32_t length = ir.MaximumTime();
+    QCOMPARE(length, window.TimeDomain().MaximumTime() - 16384);
+    const TSingleArray& response = ir.Channels().Items(0).ChannelData;
+    const double scale = normalize ? DecibelToAmplitude(-0.1f) / kRoom[2]
+                                   : std::pow(10.0, (gain + attenuation) / 20.0);
+    for (std::size_t i = 0; i < 2000; ++i) {
+      const double wanted = i < kRoom.size() ? scale * kRoom[i] : 0.0;
+      QVERIFY2(
+          std::fabs(response[i] - wanted) < 1e-4 * scale * kRoom[2],
+          qPrintable(QStringLiteral("sample %1: %2, not %3").arg(i).arg(response[i]).arg(wanted)));
+    }
+    if (normalize) {
+      float peak = 0.0f;
+      for (float sample : response)
+        peak = std::max(peak, std::fabs(sample));
+      QCOMPARE(peak, DecibelToAmplitude(-0.1f));
+    }
+
+    // The file, as libsndfile reads it: mono, the device's rate, 24 bits,
+    // the response's length and samples.
+    const TSndfileRead saved = ReadWithSndfile(rig.InFolder("ir1.wav").toStdString());
+    QCOMPARE(saved.Info.channels, 1);
+    QCOMPARE(saved.Info.samplerate, 48000);
+    QCOMPARE(saved.Info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_24);
+    QCOMPARE(saved.Info.frames, static_cast<sf_count_t>(length));
+    for (std::size_t i = 0; i < saved.Samples.size(); ++i)
+      if (std::fabs(saved.Samples[i] - response[i]) > 1.0f / 8388607.0f * 1.01f)
+        QFAIL(qPrintable(QStringLiteral("saved sample %1 is %2, the response %3")
+                             .arg(i)
+                             .arg(saved.Samples[i])
+                             .arg(response[i])));
+  }
+};
+
+ZEZAVO_WINDOW_TEST(TProgramMeasurementTest);
+#include "ProgramMeasurementTest.moc"
