@@ -117,7 +117,8 @@ int main(int argc, char** argv) {
   char interleave[] = "--benchmark_enable_random_interleaving=true";
   char minTime[] = "--benchmark_min_time=0.1";
   char aggregates[] = "--benchmark_report_aggregates_only=true";
-  args.insert(args.begin() + 1, {repetitions, interleave, minTime, aggregates});
+  char plain[] = "--benchmark_color=false"; // keeps escapes out of the table
+  args.insert(args.begin() + 1, {repetitions, interleave, minTime, aggregates, plain});
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());
   TCollector collector;

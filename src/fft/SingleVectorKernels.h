@@ -55,7 +55,7 @@ struct TVectorKernels {
   static Reg LoadReversed(const float* p) { return V::Reverse(V::Load(p)); }
   static void StoreReversed(float* p, Reg v) { V::Store(p, V::Reverse(v)); }
 
-  // ---- tiles: stages A, B and pass 3 across the lanes -------------------
+  // ---- tiles: stages A, B and passes 3 and 4 down the rows --------------
 
   // Forward stage A on rows c0 ... c0+3 (inputs already in bit-reversed order).
   ZEZAVO_INLINE static void StageA(Reg* r, int c0) {
@@ -166,8 +166,8 @@ struct TVectorKernels {
   // The streams lie N/32 samples apart, from N = 2^15 on a multiple of 4 KiB,
   // so their lines fall into one cache set and evict each other before the
   // next tile reads the rest of them. There, groups of kGroupTiles tiles copy
-  // their rows (256 bytes each) to a small staging array first; for shorter
-  // transforms the copy costs more than it saves.
+  // their rows (256 bytes each) to a staging array on the stack (8 KiB)
+  // first; for shorter transforms the copy costs more than it saves.
   static constexpr int32_t kGroupTiles = 64 / W;
   using TStage = float[kTileRows][kGroupTiles * W];
   static bool Staged(const TSinglePlan& P) {
@@ -180,7 +180,7 @@ struct TVectorKernels {
     const int32_t tileShift = P.Order - TileBits(tiles);
     if (!Staged(P)) {
       for (int32_t k = 0; k < tiles; ++k)
-        ForwardTile(P, D, R[k] >> tileShift, [&](int c) { return x + R[c] + k * W; });
+        ForwardTile(P, D, R[k] >> tileShift, [&](int c) ZEZAVO_INLINE { return x + R[c] + k * W; });
       return;
     }
     alignas(64) TStage stage;
@@ -190,7 +190,8 @@ struct TVectorKernels {
         for (int32_t j = 0; j < kGroupTiles * W; j += W)
           V::Store(stage[c] + j, V::Load(x + R[c] + k0 * W + j));
       for (int32_t g = 0; g < kGroupTiles; ++g)
-        ForwardTile(P, D, R[k0 + g] >> tileShift, [&](int c) { return stage[c] + g * W; });
+        ForwardTile(P, D, R[k0 + g] >> tileShift,
+                    [&](int c) ZEZAVO_INLINE { return stage[c] + g * W; });
     }
   }
 
@@ -237,13 +238,14 @@ struct TVectorKernels {
     const int32_t tileShift = P.Order - TileBits(tiles);
     if (!Staged(P)) {
       for (int32_t k = 0; k < tiles; ++k)
-        InverseTile(P, S, R[k] >> tileShift, [&](int c) { return x + R[c] + k * W; });
+        InverseTile(P, S, R[k] >> tileShift, [&](int c) ZEZAVO_INLINE { return x + R[c] + k * W; });
       return;
     }
     alignas(64) TStage stage;
     for (int32_t k0 = 0; k0 < tiles; k0 += kGroupTiles) {
       for (int32_t g = 0; g < kGroupTiles; ++g)
-        InverseTile(P, S, R[k0 + g] >> tileShift, [&](int c) { return stage[c] + g * W; });
+        InverseTile(P, S, R[k0 + g] >> tileShift,
+                    [&](int c) ZEZAVO_INLINE { return stage[c] + g * W; });
       ZEZAVO_UNROLL
       for (int c = 0; c < kTileRows; ++c)
         for (int32_t j = 0; j < kGroupTiles * W; j += W)
