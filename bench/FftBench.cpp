@@ -78,6 +78,8 @@ void Fftw(benchmark::State& State, bool Forward) {
 // closing table.
 class TCollector : public benchmark::ConsoleReporter {
 public:
+  // No colours: their escapes would run into the closing table.
+  TCollector() : ConsoleReporter(OO_Tabular) {}
   std::map<std::string, double> Nanoseconds;
   void ReportRuns(const std::vector<Run>& Runs) override {
     for (const Run& run : Runs)
@@ -117,8 +119,7 @@ int main(int argc, char** argv) {
   char interleave[] = "--benchmark_enable_random_interleaving=true";
   char minTime[] = "--benchmark_min_time=0.1";
   char aggregates[] = "--benchmark_report_aggregates_only=true";
-  char plain[] = "--benchmark_color=false"; // keeps escapes out of the table
-  args.insert(args.begin() + 1, {repetitions, interleave, minTime, aggregates, plain});
+  args.insert(args.begin() + 1, {repetitions, interleave, minTime, aggregates});
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());
   TCollector collector;
