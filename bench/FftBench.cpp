@@ -74,14 +74,17 @@ void Fftw(benchmark::State& State, bool Forward) {
   fftwf_free(x);
 }
 
-// Keeps each run's time per iteration, by name, for the closing table.
+// Keeps the median time per iteration of each case, by name, for the
+// closing table.
 class TCollector : public benchmark::ConsoleReporter {
 public:
+  // No colours: their escapes would run into the closing table.
+  TCollector() : ConsoleReporter(OO_Tabular) {}
   std::map<std::string, double> Nanoseconds;
   void ReportRuns(const std::vector<Run>& Runs) override {
     for (const Run& run : Runs)
-      if (run.run_type == Run::RT_Iteration)
-        Nanoseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
+        Nanoseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
     ConsoleReporter::ReportRuns(Runs);
   }
 };
@@ -108,7 +111,17 @@ int main(int argc, char** argv) {
           ->Arg(n);
     }
   }
-  benchmark::Initialize(&argc, argv);
+  // Defaults that the command line may override. Repetitions of all cases
+  // are interleaved in random order, so that load from other processes
+  // falls on ours and FFTW's alike; the table uses their medians.
+  std::vector<char*> args(argv, argv + argc);
+  char repetitions[] = "--benchmark_repetitions=9";
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  char minTime[] = "--benchmark_min_time=0.1";
+  char aggregates[] = "--benchmark_report_aggregates_only=true";
+  args.insert(args.begin() + 1, {repetitions, interleave, minTime, aggregates});
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
   TCollector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
   benchmark::Shutdown();
@@ -117,10 +130,8 @@ int main(int argc, char** argv) {
     for (const char* kind : {"Single", "SD"})
       for (int order = kFirstOrder; order <= kLastOrder; ++order) {
         const int n = 1 << order;
-        const auto ours =
-            collector.Nanoseconds.find(Name(direction, kind, n) + "/" + std::to_string(n));
-        const auto fftw =
-            collector.Nanoseconds.find(Name(direction, "FFTW", n) + "/" + std::to_string(n));
+        const auto ours = collector.Nanoseconds.find(Name(direction, kind, n));
+        const auto fftw = collector.Nanoseconds.find(Name(direction, "FFTW", n));
         if (ours == collector.Nanoseconds.end() || fftw == collector.Nanoseconds.end()) continue;
         std::printf("fft %s %s N=%d ours_ns=%.0f fftw_ns=%.0f ratio=%.2f\n", direction, kind, n,
                     ours->second, fftw->second, ours->second / fftw->second);

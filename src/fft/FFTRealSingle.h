@@ -28,7 +28,10 @@ protected:
   void AdoptLength() override;
 
 private:
-  TSingleArray FBuffer;
+  // The plan with its work area placed for a transform that reads Source.
+  TSinglePlan PlanBeside(const float* Source) const;
+
+  TSingleArray FBuffer; // FFTLength entries and kWorkSlack more
   TSinglePlan FPlan{};
   TSingleRoutines FRoutines{};
 };

@@ -52,6 +52,7 @@ std::vector<const TSingleKernels*> SupportedSingleKernels() {
   std::vector<const TSingleKernels*> sets{&PlainSingleKernels()};
 #if defined(__x86_64__)
   sets.push_back(&Sse2SingleKernels());
+  __builtin_cpu_init(); // in case this runs before the libgcc constructor that does it
   if (__builtin_cpu_supports("avx2")) sets.push_back(&Avx2SingleKernels());
 #endif
   return sets;

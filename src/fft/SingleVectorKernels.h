@@ -8,17 +8,20 @@
 //   reads (or, inverse, writes) done as whole vectors. Their intermediate
 //   results never reach memory.
 // - Passes 5 and up run W butterflies per vector, the mirrored indices as
-//   reversed vectors, two passes per sweep through memory, and depth first:
-//   all passes of a cache-sized region are finished before the next region,
-//   the longer passes after.
+//   reversed vectors, two passes per sweep through memory, in place, and
+//   depth first: all passes of a cache-sized region are finished before the
+//   next region, the longer passes after.
+// Forward, the tiles read the time block into the spectrum block and every
+// later pass works there; inverse, the first sweep reads the spectrum into
+// the work buffer, the others work there, and the tiles write the time
+// block. Every value is stored in 32 bits, as in the plain routines; no
+// final copy is needed.
 //
 // Include this only from a file compiled for the vector extension of V (it
 // sits in an anonymous namespace so that no instantiation leaks into code
 // built for another processor). V provides W lanes of float (Reg) and of
 // double (Wide) with Load, Store, Reverse, Add, Sub, Mul, Set1, Widen, Narrow,
-// WAdd, WSub, WMul, WSet1 and Transpose (W x W, in place). Each step writes
-// another array than it reads, and the first array is chosen so that the
-// last step lands in the output: no final copy, as in the plain routing.
+// WAdd, WSub, WMul, WSet1 and Transpose (W x W, in place).
 #include <cstdint>
 
 #include "fft/FFTConstants.h"
@@ -34,7 +37,7 @@
 namespace {
 
 // Blocks up to this many points run all their passes before the next block:
-// two arrays of it stay in a core's L2 cache.
+// they stay in a core's L2 cache.
 constexpr int32_t kRegionPoints = int32_t{1} << 15;
 
 // Level p of the cosine table: entry j is cos(j*pi/2^p).
@@ -52,7 +55,7 @@ struct TVectorKernels {
   static Reg LoadReversed(const float* p) { return V::Reverse(V::Load(p)); }
   static void StoreReversed(float* p, Reg v) { V::Store(p, V::Reverse(v)); }
 
-  // ---- tiles: stages A, B and pass 3 across the lanes -------------------
+  // ---- tiles: stages A, B and passes 3 and 4 down the rows --------------
 
   // Forward stage A on rows c0 ... c0+3 (inputs already in bit-reversed order).
   ZEZAVO_INLINE static void StageA(Reg* r, int c0) {
@@ -159,34 +162,63 @@ struct TVectorKernels {
   // reversal of j, row c); its inputs x[R[i]] = x[R[c] + R[32m] + j] are W
   // consecutive samples per row. Tiles are visited so that R[32m] = k*W
   // rises by W each time: the 32 rows then read 32 streams in order.
+  //
+  // The streams lie N/32 samples apart, from N = 2^15 on a multiple of 4 KiB,
+  // so their lines fall into one cache set and evict each other before the
+  // next tile reads the rest of them. There, groups of kGroupTiles tiles copy
+  // their rows (256 bytes each) to a staging array on the stack (8 KiB)
+  // first; for shorter transforms the copy costs more than it saves.
+  static constexpr int32_t kGroupTiles = 64 / W;
+  using TStage = float[kTileRows][kGroupTiles * W];
+  static bool Staged(const TSinglePlan& P) {
+    return P.Length / kTileRows * int32_t{sizeof(float)} >= 4096;
+  }
+
   static void ForwardTiles(const TSinglePlan& P, float* D, const float* x) {
     const int32_t* R = P.BitReversal;
     const int32_t tiles = P.Length / (kTileRows * W);
     const int32_t tileShift = P.Order - TileBits(tiles);
-    for (int32_t k = 0; k < tiles; ++k) {
-      const int32_t m = R[k] >> tileShift;
-      const float* in = x + k * W;
-      Reg r[kTileRows];
+    if (!Staged(P)) {
+      for (int32_t k = 0; k < tiles; ++k)
+        ForwardTile(P, D, R[k] >> tileShift, [&](int c) ZEZAVO_INLINE { return x + R[c] + k * W; });
+      return;
+    }
+    alignas(64) TStage stage;
+    for (int32_t k0 = 0; k0 < tiles; k0 += kGroupTiles) {
       ZEZAVO_UNROLL
       for (int c = 0; c < kTileRows; ++c)
-        r[c] = V::Load(in + R[c]);
+        for (int32_t j = 0; j < kGroupTiles * W; j += W)
+          V::Store(stage[c] + j, V::Load(x + R[c] + k0 * W + j));
+      for (int32_t g = 0; g < kGroupTiles; ++g)
+        ForwardTile(P, D, R[k0 + g] >> tileShift,
+                    [&](int c) ZEZAVO_INLINE { return stage[c] + g * W; });
+    }
+  }
+
+  // Stages A, B and passes 3 and 4 of tile m, whose row c is at Row(c).
+  template <typename Rows>
+  ZEZAVO_INLINE static void ForwardTile(const TSinglePlan& P, float* D, int32_t m, Rows Row) {
+    const int32_t* R = P.BitReversal;
+    Reg r[kTileRows];
+    ZEZAVO_UNROLL
+    for (int c = 0; c < kTileRows; ++c)
+      r[c] = V::Load(Row(c));
+    ZEZAVO_UNROLL
+    for (int c = 0; c < kTileRows; c += 4)
+      StageA(r, c);
+    ZEZAVO_UNROLL
+    for (int c = 0; c < kTileRows; c += 8)
+      StageB(r, c);
+    PassOnRows<8>(r, CosineLevel(P.Cosines, 3));
+    PassOnRows<8>(r + 16, CosineLevel(P.Cosines, 3));
+    PassOnRows<16>(r, CosineLevel(P.Cosines, 4));
+    float* out = D + m * kTileRows;
+    ZEZAVO_UNROLL
+    for (int g = 0; g < kTileRows; g += W) {
+      V::Transpose(r + g);
       ZEZAVO_UNROLL
-      for (int c = 0; c < kTileRows; c += 4)
-        StageA(r, c);
-      ZEZAVO_UNROLL
-      for (int c = 0; c < kTileRows; c += 8)
-        StageB(r, c);
-      PassOnRows<8>(r, CosineLevel(P.Cosines, 3));
-      PassOnRows<8>(r + 16, CosineLevel(P.Cosines, 3));
-      PassOnRows<16>(r, CosineLevel(P.Cosines, 4));
-      float* out = D + m * kTileRows;
-      ZEZAVO_UNROLL
-      for (int g = 0; g < kTileRows; g += W) {
-        V::Transpose(r + g);
-        ZEZAVO_UNROLL
-        for (int j = 0; j < W; ++j)
-          V::Store(out + R[j] + g, r[g + j]);
-      }
+      for (int j = 0; j < W; ++j)
+        V::Store(out + R[j] + g, r[g + j]);
     }
   }
 
@@ -198,49 +230,106 @@ struct TVectorKernels {
     return bits;
   }
 
-  // The mirror of ForwardTiles: the 32 rows write 32 streams in order.
+  // The mirror of ForwardTiles: the 32 rows write 32 streams in order, and
+  // groups of tiles collect them in the staging array first.
   static void InverseTiles(const TSinglePlan& P, float* x, const float* S) {
     const int32_t* R = P.BitReversal;
     const int32_t tiles = P.Length / (kTileRows * W);
     const int32_t tileShift = P.Order - TileBits(tiles);
-    for (int32_t k = 0; k < tiles; ++k) {
-      const int32_t m = R[k] >> tileShift;
-      const float* in = S + m * kTileRows;
-      Reg r[kTileRows];
-      ZEZAVO_UNROLL
-      for (int g = 0; g < kTileRows; g += W) {
-        ZEZAVO_UNROLL
-        for (int j = 0; j < W; ++j)
-          r[g + j] = V::Load(in + R[j] + g);
-        V::Transpose(r + g);
-      }
-      InversePassOnRows<16>(r, CosineLevel(P.Cosines, 4));
-      InversePassOnRows<8>(r, CosineLevel(P.Cosines, 3));
-      InversePassOnRows<8>(r + 16, CosineLevel(P.Cosines, 3));
-      ZEZAVO_UNROLL
-      for (int c = 0; c < kTileRows; c += 8)
-        InverseStageB(r, c);
-      ZEZAVO_UNROLL
-      for (int c = 0; c < kTileRows; c += 4)
-        InverseStageA(r, c);
-      float* out = x + k * W;
+    if (!Staged(P)) {
+      for (int32_t k = 0; k < tiles; ++k)
+        InverseTile(P, S, R[k] >> tileShift, [&](int c) ZEZAVO_INLINE { return x + R[c] + k * W; });
+      return;
+    }
+    alignas(64) TStage stage;
+    for (int32_t k0 = 0; k0 < tiles; k0 += kGroupTiles) {
+      for (int32_t g = 0; g < kGroupTiles; ++g)
+        InverseTile(P, S, R[k0 + g] >> tileShift,
+                    [&](int c) ZEZAVO_INLINE { return stage[c] + g * W; });
       ZEZAVO_UNROLL
       for (int c = 0; c < kTileRows; ++c)
-        V::Store(out + R[c], r[c]);
+        for (int32_t j = 0; j < kGroupTiles * W; j += W)
+          V::Store(x + R[c] + k0 * W + j, V::Load(stage[c] + j));
     }
   }
 
-  // ---- passes 4 and up: W butterflies per vector ------------------------
+  // The inverse passes 4 and 3 and stages B and A of tile m; row c of the
+  // result goes to Row(c).
+  template <typename Rows>
+  ZEZAVO_INLINE static void InverseTile(const TSinglePlan& P, const float* S, int32_t m, Rows Row) {
+    const int32_t* R = P.BitReversal;
+    const float* in = S + m * kTileRows;
+    Reg r[kTileRows];
+    ZEZAVO_UNROLL
+    for (int g = 0; g < kTileRows; g += W) {
+      ZEZAVO_UNROLL
+      for (int j = 0; j < W; ++j)
+        r[g + j] = V::Load(in + R[j] + g);
+      V::Transpose(r + g);
+    }
+    InversePassOnRows<16>(r, CosineLevel(P.Cosines, 4));
+    InversePassOnRows<8>(r, CosineLevel(P.Cosines, 3));
+    InversePassOnRows<8>(r + 16, CosineLevel(P.Cosines, 3));
+    ZEZAVO_UNROLL
+    for (int c = 0; c < kTileRows; c += 8)
+      InverseStageB(r, c);
+    ZEZAVO_UNROLL
+    for (int c = 0; c < kTileRows; c += 4)
+      InverseStageA(r, c);
+    ZEZAVO_UNROLL
+    for (int c = 0; c < kTileRows; ++c)
+      V::Store(Row(c), r[c]);
+  }
 
-  // Chunks of W butterflies start at i = 1, 1 + W, ...; the last one is moved
-  // back to end at h - 1 and may repeat some butterflies, which is harmless
-  // since a pass never writes what it reads. Needs h > W.
-  template <typename Body>
-  ZEZAVO_INLINE static void ForEachChunk(int32_t h, Body body) {
-    int32_t i = 1;
-    for (; i + W <= h; i += W)
-      body(i);
-    if (i < h) body(h - W);
+  // ---- passes 5 and up: W butterflies per vector ------------------------
+  // A chunk's mirrored outputs (index n - i and the like) land where the
+  // mirror chunk (i <-> h - i) reads, and the mirror's land where this one
+  // reads. Chunks therefore run in mirror pairs, both read before either is
+  // stored, and a pass may then write the array it reads.
+
+  // Where output k of a chunk at i goes: Offset + i, or the reversed vector
+  // ending at Offset - i; Mirrored when that is where the mirror chunk reads.
+  struct TSlot {
+    int32_t Offset;
+    bool Reversed;
+    bool Mirrored;
+  };
+
+  // Mirror pairs from the middle out: chunk A ends at h/2 - jW, chunk B
+  // starts at h/2 + jW. Covers i = 1 ... h-1; needs h >= 2W. A chunk hands
+  // each output to a sink as soon as it has read all its inputs. A's outputs
+  // for B wait until B is read; the middle pair shares butterfly h/2, which
+  // both compute alike, so there all of A's wait.
+  template <int K, typename Chunk>
+  ZEZAVO_INLINE static void RunMirrored(float* D, int32_t h, const TSlot (&Slots)[K], Chunk chunk) {
+    const auto store = [&](int32_t i, int k, Reg v) ZEZAVO_INLINE {
+      if (Slots[k].Reversed)
+        StoreReversed(D + Slots[k].Offset - i - W + 1, v);
+      else
+        V::Store(D + Slots[k].Offset + i, v);
+    };
+    {
+      const int32_t i = h / 2 - W + 1, j = h / 2;
+      Reg held[K];
+      chunk(i, [&](int k, Reg v) ZEZAVO_INLINE { held[k] = v; });
+      chunk(j, [&](int k, Reg v) ZEZAVO_INLINE { store(j, k, v); });
+      ZEZAVO_UNROLL
+      for (int k = 0; k < K; ++k)
+        store(i, k, held[k]);
+    }
+    for (int32_t i = h / 2 - 2 * W + 1, j = h / 2 + W; i >= 1; i -= W, j += W) {
+      Reg held[K];
+      chunk(i, [&](int k, Reg v) ZEZAVO_INLINE {
+        if (Slots[k].Mirrored)
+          held[k] = v;
+        else
+          store(i, k, v);
+      });
+      chunk(j, [&](int k, Reg v) ZEZAVO_INLINE { store(j, k, v); });
+      ZEZAVO_UNROLL
+      for (int k = 0; k < K; ++k)
+        if (Slots[k].Mirrored) store(i, k, held[k]);
+    }
   }
 
   static void ForwardBlock(float* D, const float* S, const float* C, int32_t b, int32_t n) {
@@ -250,16 +339,18 @@ struct TVectorKernels {
     D[b + n] = s0 - sn;
     D[b + h] = S[b + h];
     D[b + n + h] = S[b + n + h];
-    ForEachChunk(h, [&](int32_t i) ZEZAVO_INLINE {
+    const TSlot slots[4] = {
+        {b, false, false}, {b + n, true, true}, {b + n, false, false}, {b + 2 * n, true, true}};
+    RunMirrored(D, h, slots, [&](int32_t i, auto&& out) ZEZAVO_INLINE {
       const Reg c = V::Load(C + i), s = LoadReversed(C + h - i - W + 1);
       const Reg re = V::Load(S + b + n + i), im = V::Load(S + b + n + h + i);
       const Reg lo = V::Load(S + b + i), hi = V::Load(S + b + h + i);
       const Reg v = V::Sub(V::Mul(re, c), V::Mul(im, s));
-      V::Store(D + b + i, V::Add(lo, v));
-      StoreReversed(D + b + n - i - W + 1, V::Sub(lo, v));
       const Reg w = V::Add(V::Mul(re, s), V::Mul(im, c));
-      V::Store(D + b + n + i, V::Add(w, hi));
-      StoreReversed(D + b + 2 * n - i - W + 1, V::Sub(w, hi));
+      out(0, V::Add(lo, v));
+      out(1, V::Sub(lo, v));
+      out(2, V::Add(w, hi));
+      out(3, V::Sub(w, hi));
     });
   }
 
@@ -270,28 +361,34 @@ struct TVectorKernels {
     D[b + n] = s0 - sn;
     D[b + h] = 2 * S[b + h];
     D[b + n + h] = 2 * S[b + n + h];
-    ForEachChunk(h, [&](int32_t i) ZEZAVO_INLINE {
+    const TSlot slots[4] = {
+        {b, false, false}, {b + h, false, true}, {b + n, false, false}, {b + n + h, false, true}};
+    RunMirrored(D, h, slots, [&](int32_t i, auto&& out) ZEZAVO_INLINE {
       const Reg c = V::Load(C + i), s = LoadReversed(C + h - i - W + 1);
       const Reg a = V::Load(S + b + i), a2 = LoadReversed(S + b + n - i - W + 1);
       const Reg e = V::Load(S + b + n + i), e2 = LoadReversed(S + b + 2 * n - i - W + 1);
-      V::Store(D + b + i, V::Add(a, a2));
-      V::Store(D + b + h + i, V::Sub(e, e2));
+      out(0, V::Add(a, a2));
+      out(1, V::Sub(e, e2));
       const Reg vr = V::Sub(a, a2), vi = V::Add(e, e2);
-      V::Store(D + b + n + i, V::Add(V::Mul(vr, c), V::Mul(vi, s)));
-      V::Store(D + b + n + h + i, V::Sub(V::Mul(vi, c), V::Mul(vr, s)));
+      out(2, V::Add(V::Mul(vr, c), V::Mul(vi, s)));
+      out(3, V::Sub(V::Mul(vi, c), V::Mul(vr, s)));
     });
   }
 
   // ---- passes p and p+1 together -----------------------------------------
   // Butterfly i of pass p in the two halves of a block of 4n feeds
-  // butterflies i and n - i of pass p+1, so a group of them reads 8 and
-  // stores 8 values with pass p's results kept in registers.
+  // butterflies i and n - i of pass p+1, so a chunk reads 8 and stores 8
+  // vectors with pass p's results kept in registers.
 
   static void ForwardPairBlock(float* D, const float* S, const float* C, const float* C1, int32_t b,
                                int32_t n) {
     const int32_t h = n / 2;
     ForwardPairEdges(D, S, C1, b, n);
-    ForEachChunk(h, [&](int32_t i) ZEZAVO_INLINE {
+    const TSlot slots[8] = {{b, false, false},         {b + 2 * n, true, true},
+                            {b + 2 * n, false, false}, {b + 4 * n, true, true},
+                            {b + n, true, true},       {b + n, false, false},
+                            {b + 3 * n, true, true},   {b + 3 * n, false, false}};
+    RunMirrored(D, h, slots, [&](int32_t i, auto&& out) ZEZAVO_INLINE {
       const Reg c = V::Load(C + i), s = LoadReversed(C + h - i - W + 1);
       Reg lo[2], hi[2], loR[2], hiR[2]; // pass p: T[bs+i], T[bs+n+i], T[bs+n-i], T[bs+2n-i]
       ZEZAVO_UNROLL
@@ -310,17 +407,17 @@ struct TVectorKernels {
       // Pass p+1, butterfly i.
       Reg v = V::Sub(V::Mul(lo[1], c1), V::Mul(hi[1], s1));
       Reg w = V::Add(V::Mul(lo[1], s1), V::Mul(hi[1], c1));
-      V::Store(D + b + i, V::Add(lo[0], v));
-      StoreReversed(D + b + 2 * n - i - W + 1, V::Sub(lo[0], v));
-      V::Store(D + b + 2 * n + i, V::Add(w, hi[0]));
-      StoreReversed(D + b + 4 * n - i - W + 1, V::Sub(w, hi[0]));
+      out(0, V::Add(lo[0], v));
+      out(1, V::Sub(lo[0], v));
+      out(2, V::Add(w, hi[0]));
+      out(3, V::Sub(w, hi[0]));
       // Pass p+1, butterfly n - i: cosine and sine swap places.
       v = V::Sub(V::Mul(loR[1], s1), V::Mul(hiR[1], c1));
       w = V::Add(V::Mul(loR[1], c1), V::Mul(hiR[1], s1));
-      StoreReversed(D + b + n - i - W + 1, V::Add(loR[0], v));
-      V::Store(D + b + n + i, V::Sub(loR[0], v));
-      StoreReversed(D + b + 3 * n - i - W + 1, V::Add(w, hiR[0]));
-      V::Store(D + b + 3 * n + i, V::Sub(w, hiR[0]));
+      out(4, V::Add(loR[0], v));
+      out(5, V::Sub(loR[0], v));
+      out(6, V::Add(w, hiR[0]));
+      out(7, V::Sub(w, hiR[0]));
     });
   }
 
@@ -357,38 +454,32 @@ struct TVectorKernels {
                                int32_t n) {
     const int32_t h = n / 2;
     InversePairEdges(D, S, C1, b, n);
-    ForEachChunk(h, [&](int32_t i) ZEZAVO_INLINE {
-      const Reg c1 = V::Load(C1 + i), s1 = LoadReversed(C1 + n - i - W + 1);
-      // Pass p+1, butterfly i: T[b+i], T[b+n+i], T[b+2n+i], T[b+3n+i].
-      Reg a = V::Load(S + b + i), a2 = LoadReversed(S + b + 2 * n - i - W + 1);
-      Reg e = V::Load(S + b + 2 * n + i), e2 = LoadReversed(S + b + 4 * n - i - W + 1);
-      const Reg t0 = V::Add(a, a2), t1 = V::Sub(e, e2);
-      Reg vr = V::Sub(a, a2), vi = V::Add(e, e2);
-      const Reg t2 = V::Add(V::Mul(vr, c1), V::Mul(vi, s1));
-      const Reg t3 = V::Sub(V::Mul(vi, c1), V::Mul(vr, s1));
-      // Butterfly n - i: T[b+n-i], T[b+2n-i], T[b+3n-i], T[b+4n-i].
-      a = LoadReversed(S + b + n - i - W + 1);
-      a2 = V::Load(S + b + n + i);
-      e = LoadReversed(S + b + 3 * n - i - W + 1);
-      e2 = V::Load(S + b + 3 * n + i);
-      const Reg r0 = V::Add(a, a2), r1 = V::Sub(e, e2);
-      vr = V::Sub(a, a2);
-      vi = V::Add(e, e2);
-      const Reg r2 = V::Add(V::Mul(vr, s1), V::Mul(vi, c1));
-      const Reg r3 = V::Sub(V::Mul(vi, s1), V::Mul(vr, c1));
-      // Pass p, butterfly i of each half.
+    const TSlot slots[8] = {{b, false, false},         {b + h, false, true},
+                            {b + n, false, false},     {b + n + h, false, true},
+                            {b + 2 * n, false, false}, {b + 2 * n + h, false, true},
+                            {b + 3 * n, false, false}, {b + 3 * n + h, false, true}};
+    RunMirrored(D, h, slots, [&](int32_t i, auto&& out) ZEZAVO_INLINE {
+      // Pass p+1, butterflies i and n - i (the sums now, the rotations later).
+      const Reg a = V::Load(S + b + i), a2 = LoadReversed(S + b + 2 * n - i - W + 1);
+      const Reg e = V::Load(S + b + 2 * n + i), e2 = LoadReversed(S + b + 4 * n - i - W + 1);
+      const Reg m = LoadReversed(S + b + n - i - W + 1), m2 = V::Load(S + b + n + i);
+      const Reg f = LoadReversed(S + b + 3 * n - i - W + 1), f2 = V::Load(S + b + 3 * n + i);
+      const Reg t0 = V::Add(a, a2), t1 = V::Sub(e, e2), vr = V::Sub(a, a2), vi = V::Add(e, e2);
+      const Reg r0 = V::Add(m, m2), r1 = V::Sub(f, f2), wr = V::Sub(m, m2), wi = V::Add(f, f2);
       const Reg c = V::Load(C + i), s = LoadReversed(C + h - i - W + 1);
-      const Reg in[2][4] = {{t0, r0, t1, r1}, {t2, r2, t3, r3}};
-      ZEZAVO_UNROLL
-      for (int half = 0; half < 2; ++half) {
-        float* out = D + b + half * 2 * n;
-        const Reg x = in[half][0], x2 = in[half][1], y = in[half][2], y2 = in[half][3];
-        V::Store(out + i, V::Add(x, x2));
-        V::Store(out + h + i, V::Sub(y, y2));
+      // Pass p, butterfly i of each half: T[bs+i], T[bs+n-i], T[bs+n+i], T[bs+2n-i].
+      const auto half = [&](int k, Reg x, Reg x2, Reg y, Reg y2) ZEZAVO_INLINE {
         const Reg ur = V::Sub(x, x2), ui = V::Add(y, y2);
-        V::Store(out + n + i, V::Add(V::Mul(ur, c), V::Mul(ui, s)));
-        V::Store(out + n + h + i, V::Sub(V::Mul(ui, c), V::Mul(ur, s)));
-      }
+        out(k, V::Add(x, x2));
+        out(k + 1, V::Sub(y, y2));
+        out(k + 2, V::Add(V::Mul(ur, c), V::Mul(ui, s)));
+        out(k + 3, V::Sub(V::Mul(ui, c), V::Mul(ur, s)));
+      };
+      half(0, t0, r0, t1, r1);
+      const Reg c1 = V::Load(C1 + i), s1 = LoadReversed(C1 + n - i - W + 1);
+      // Butterfly n - i takes the cosine and sine in swapped places.
+      half(4, V::Add(V::Mul(vr, c1), V::Mul(vi, s1)), V::Add(V::Mul(wr, s1), V::Mul(wi, c1)),
+           V::Sub(V::Mul(vi, c1), V::Mul(vr, s1)), V::Sub(V::Mul(wi, s1), V::Mul(wr, c1)));
     });
   }
 
@@ -442,9 +533,8 @@ void RunStep(float* D, const float* S, const float* Cosines, int32_t p, bool Pai
   }
 }
 
-// The whole transform. Passes 5 ... order-1 are grouped in pairs, with one
-// single pass first (forward) or first from the top (inverse) when their
-// count is odd.
+// The whole transform. Passes 5 ... order-1 are grouped in pairs, with pass
+// 5 alone when their count is odd.
 template <typename V>
 struct TVectorTransform {
   using K = TVectorKernels<V>;
@@ -457,6 +547,7 @@ struct TVectorTransform {
   static bool LeadingSingle(const TSinglePlan& P) { return (P.Order - P0) % 2 != 0; }
 
   // ---- forward: steps named by their last pass, Top -----------------------
+  // The tiles write the output, and every step then works in place there.
 
   static int32_t FirstTop(const TSinglePlan& P) { return LeadingSingle(P) ? P0 : P0 + 1; }
 
@@ -465,17 +556,10 @@ struct TVectorTransform {
     return LeadingSingle(P) && Top == P0 ? P0 : Top - 1;
   }
 
-  // The last step (Top = order - 1) writes the output; the others alternate.
-  static float* ForwardTarget(const TSinglePlan& P, float* F, int32_t Top) {
-    return ((P.Order - 1 - Top) / 2) % 2 == 0 ? F : P.Work;
-  }
-  static float* Other(const TSinglePlan& P, float* F, float* a) { return a == F ? P.Work : F; }
-
   static void ForwardStep(const TSinglePlan& P, float* F, int32_t Top, int32_t First,
                           int32_t Count) {
     const int32_t start = ForwardStepStart(P, Top);
-    float* target = ForwardTarget(P, F, Top);
-    RunStep<true, K>(target, Other(P, F, target), P.Cosines, start, start != Top, First, Count);
+    RunStep<true, K>(F, F, P.Cosines, start, start != Top, First, Count);
   }
 
   // All steps up to the one ending with Top over the block of 2^(Top+1)
@@ -496,49 +580,45 @@ struct TVectorTransform {
   }
 
   static void Forward(const TSinglePlan& P, float* F, const float* x) {
-    K::ForwardTiles(P, Other(P, F, ForwardTarget(P, F, FirstTop(P))), x);
+    K::ForwardTiles(P, F, x);
     ForwardDepthFirst(P, F, 0, P.Order - 1);
   }
 
   // ---- inverse: steps named by their first (highest) pass, High -----------
 
-  // The last pass of the step that starts with pass High.
-  static int32_t InverseStepEnd(const TSinglePlan& P, int32_t High) {
-    return LeadingSingle(P) && High == P.Order - 1 ? High : High - 1;
+  // The last pass of the step that starts with pass High: pairs from the
+  // top, and pass P0 alone when it is left over, so that the single pass runs
+  // in cache rather than as a sweep of its own through the whole array.
+  static int32_t InverseStepEnd(const TSinglePlan&, int32_t High) {
+    return High == P0 ? P0 : High - 1;
   }
 
-  // The step ending with pass P0 writes the buffer, which the tiles read;
-  // the others alternate.
-  static float* InverseTarget(const TSinglePlan& P, float* x, int32_t End) {
-    return ((End - P0) / 2) % 2 == 0 ? P.Work : x;
-  }
-
-  static void InverseStep(const TSinglePlan& P, float* x, const float* F, int32_t High,
-                          int32_t First, int32_t Count) {
+  // The first step reads the spectrum into the buffer, the others work in
+  // place there, and the tiles read it into the time block.
+  static void InverseStep(const TSinglePlan& P, const float* F, int32_t High, int32_t First,
+                          int32_t Count) {
     const int32_t end = InverseStepEnd(P, High);
-    float* target = InverseTarget(P, x, end);
-    const float* source = High == P.Order - 1 ? F : (target == x ? P.Work : x);
-    RunStep<false, K>(target, source, P.Cosines, end, end != High, First, Count);
+    const float* source = High == P.Order - 1 ? F : P.Work;
+    RunStep<false, K>(P.Work, source, P.Cosines, end, end != High, First, Count);
   }
 
-  static void InverseDepthFirst(const TSinglePlan& P, float* x, const float* F, int32_t First,
-                                int32_t High) {
+  static void InverseDepthFirst(const TSinglePlan& P, const float* F, int32_t First, int32_t High) {
     const int32_t size = int32_t{2} << High;
     if (size <= kRegionPoints) {
       for (int32_t high = High; high >= P0; high = InverseStepEnd(P, high) - 1)
-        InverseStep(P, x, F, high, First, size);
+        InverseStep(P, F, high, First, size);
       return;
     }
-    InverseStep(P, x, F, High, First, size);
+    InverseStep(P, F, High, First, size);
     const int32_t end = InverseStepEnd(P, High);
     const int32_t part = int32_t{1} << end;
     if (end > P0)
       for (int32_t b = First; b < First + size; b += part)
-        InverseDepthFirst(P, x, F, b, end - 1);
+        InverseDepthFirst(P, F, b, end - 1);
   }
 
   static void Inverse(const TSinglePlan& P, float* x, const float* F) {
-    InverseDepthFirst(P, x, F, 0, P.Order - 1);
+    InverseDepthFirst(P, F, 0, P.Order - 1);
     K::InverseTiles(P, x, P.Work);
   }
 };

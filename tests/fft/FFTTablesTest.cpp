@@ -18,9 +18,9 @@ TEST(FFTTables, StartUpCacheHoldsTwoTo32768InOrder) {
     EXPECT_EQ(lengths[i], 2 << i);
 }
 
-// 2^19 is a length no other test of this process uses, so its entry is new.
+// No other test of this executable uses 2^22 points, so its entry is new.
 TEST(FFTTables, LongLengthIsAddedOnFirstUseAndShared) {
-  constexpr int32_t kLength = 1 << 19;
+  constexpr int32_t kLength = 1 << 22;
   auto& tables = TFFTTables::Instance();
   const auto before = tables.CachedLengths();
   ASSERT_EQ(std::count(before.begin(), before.end(), kLength), 0);
