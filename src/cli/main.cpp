@@ -2,6 +2,8 @@
 // progress and errors to stderr. Exit codes: 0 success; 1 a measurement,
 // device or file error; 2 a usage error.
 #include <CLI/CLI.hpp>
+
+#include "fft/FFTTables.h"
 #include <iostream>
 
 #include "cli/CliCommand.h"
@@ -39,6 +41,8 @@ int Usage(const CLI::App& Program, const std::string& Message) {
 } // namespace
 
 int main(int argc, char** argv) {
+  // The process-wide tables come first, as in the window's start-up.
+  InitializeFFTTables();
   CLI::App program{"Zezavo measures impulse responses: it plays an excitation, records the "
                    "answer and deconvolves it.",
                    "zezavo-cli"};
