@@ -136,6 +136,8 @@ BENCHMARK(BM_FinishStepFftw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 class TSummary : public benchmark::ConsoleReporter {
 public:
+  // No colour codes, so the summary lines below start clean for grep.
+  TSummary() : ConsoleReporter(OO_None) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       const double ms = run.GetAdjustedRealTime();

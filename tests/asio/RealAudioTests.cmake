@@ -1,8 +1,9 @@
 # Tests against real audio servers: each test process starts its own private
 # JACK server (dummy backend) and ends it (JackTestServer.h); jconvolver
 # serves as a device under test. FFTW and libsndfile are oracles here only.
-# JACK allows few servers per machine, so these tests hold a lock and run
-# one at a time.
+# JACK allows few servers per machine, so these tests hold a lock; and the
+# dummy backend keeps real time, so they run alone: a machine busy with other
+# tests makes it miss cycles (xruns), which the tests rightly refuse.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(ZEZAVO_TEST_FFTW REQUIRED IMPORTED_TARGET fftw3)
 pkg_check_modules(ZEZAVO_TEST_SNDFILE REQUIRED IMPORTED_TARGET sndfile)
@@ -14,7 +15,7 @@ function(zezavo_jack_test name)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/..)
   zezavo_warnings(${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
-    PROPERTIES RESOURCE_LOCK zezavo_jackd
+    PROPERTIES RESOURCE_LOCK zezavo_jackd RUN_SERIAL TRUE
     ENVIRONMENT "ZEZAVO_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
 endfunction()
 
