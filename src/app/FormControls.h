@@ -5,6 +5,9 @@
 #include <QString>
 #include <QWidget>
 
+class QDialog;
+class QDialogButtonBox;
+
 #include "app/InterfaceStyle.h"
 
 // A control of kind Widget named Name at X, Y of W x H pixels.
@@ -30,3 +33,10 @@ inline void Hint(QWidget* Widget, const QString& Text) {
   Widget->setToolTip(Text);
   Widget->setToolTipDuration(kHintDuration);
 }
+
+// A dialog of the flat look with a fixed client area of W x H pixels.
+void SetUpFixedDialog(QDialog* Dialog, const char* Name, const QString& Title, int W, int H);
+
+// "OK" and "Cancel" at X, Y (164 x 24 pixels), bound to the dialog's accept
+// and reject; named "Buttons".
+QDialogButtonBox* OkCancelButtons(QDialog* Dialog, int X, int Y);

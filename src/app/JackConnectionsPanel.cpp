@@ -1,7 +1,6 @@
 #include "app/JackConnectionsPanel.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 
 #include <cstring>
 
@@ -37,13 +36,7 @@ void Fill(QComboBox* Box, const std::vector<std::string>& Ports,
 
 TJackConnectionsPanel::TJackConnectionsPanel(TASIOHost& Host, QWidget* Parent)
     : QDialog(Parent), FInput(Host.InputChannelOffset()), FOutput(Host.OutputChannelOffset()) {
-  setObjectName(QStringLiteral("FmJackConnections"));
-  setWindowTitle(QStringLiteral("JACK Connections"));
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                 Qt::WindowCloseButtonHint);
-  setFixedSize(336, 112);
-  setFont(InterfaceFont(11));
-  setStyleSheet(FlatStyleSheet());
+  SetUpFixedDialog(this, "FmJackConnections", QStringLiteral("JACK Connections"), 336, 112);
 
   Caption(this, ChannelCaption(Host.InputChannelDetails(), FInput, "Input") + " records from:", 4,
           4, true);
@@ -57,12 +50,7 @@ TJackConnectionsPanel::TJackConnectionsPanel(TASIOHost& Host, QWidget* Parent)
   Fill(CBRecordFrom, ListJackPorts(true), settings.InputConnections, FInput);
   Fill(CBPlayInto, ListJackPorts(false), settings.OutputConnections, FOutput);
 
-  auto* buttons =
-      new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
-  buttons->setObjectName(QStringLiteral("Buttons"));
-  buttons->setGeometry(168, 86, 164, 24);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  OkCancelButtons(this, 168, 86);
 }
 
 void TJackConnectionsPanel::accept() {

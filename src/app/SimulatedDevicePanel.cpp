@@ -1,7 +1,6 @@
 #include "app/SimulatedDevicePanel.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -76,13 +75,7 @@ void ApplyStoredSimulatedRoom(const TSettingsFile& Settings) {
 
 TSimulatedDevicePanel::TSimulatedDevicePanel(const TSettingsFile& Settings, QWidget* Parent)
     : QDialog(Parent), FSettings(Settings) {
-  setObjectName(QStringLiteral("FmSimulatedLoopback"));
-  setWindowTitle(QStringLiteral("Simulated Loopback"));
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                 Qt::WindowCloseButtonHint);
-  setFixedSize(336, 132);
-  setFont(InterfaceFont(11));
-  setStyleSheet(FlatStyleSheet());
+  SetUpFixedDialog(this, "FmSimulatedLoopback", QStringLiteral("Simulated Loopback"), 336, 132);
   ErrorBox = [this](const QString& Message) { QMessageBox::warning(this, windowTitle(), Message); };
 
   Caption(this, QStringLiteral("Room:"), 4, 7, true);
@@ -109,12 +102,7 @@ TSimulatedDevicePanel::TSimulatedDevicePanel(const TSettingsFile& Settings, QWid
   for (int32_t size = kSimulatedMinBufferSize; size <= kSimulatedMaxBufferSize; size *= 2)
     CBBufferSize->addItem(QString::number(size), size);
 
-  auto* buttons =
-      new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
-  buttons->setObjectName(QStringLiteral("Buttons"));
-  buttons->setGeometry(166, 102, 164, 24);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  OkCancelButtons(this, 166, 102);
   connect(browse, &QPushButton::clicked, this, [this] { ChooseRoomFile(); });
 
   const TSimulatedRoomChoice choice = ReadSimulatedRoomChoice(FSettings);

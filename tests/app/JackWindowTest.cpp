@@ -20,6 +20,7 @@
 
 #include "JackTestServer.h"
 #include "SndfileOracle.h"
+#include "UserActions.h"
 #include "WindowTests.h"
 #include "app/ApplicationWindows.h"
 #include "asio/AsioHost.h"
@@ -30,28 +31,6 @@
 namespace {
 constexpr int kWait = 120000; // ms: a bound against a hang, not a speed goal
 constexpr int32_t kPeriod = 256;
-
-template <typename Widget>
-Widget* Find(QWidget* Parent, const char* Name) {
-  auto* widget = Parent->findChild<Widget*>(QLatin1String(Name));
-  if (!widget) qFatal("no control named %s", Name);
-  return widget;
-}
-
-void Choose(QComboBox* Box, const QString& Text) {
-  const int index = Box->findText(Text);
-  if (index < 0) qFatal("%s offers no %s", qPrintable(Box->objectName()), qPrintable(Text));
-  Box->setCurrentIndex(index);
-}
-
-// Closes a modal dialog when a check inside its event loop gives up, so the
-// test fails instead of waiting for ever.
-struct TRejectOnExit {
-  QDialog* Dialog;
-  ~TRejectOnExit() {
-    if (Dialog && Dialog->isVisible()) Dialog->reject();
-  }
-};
 
 std::string FileText(const std::string& Path) {
   std::ifstream in(Path);

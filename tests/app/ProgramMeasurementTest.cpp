@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "SndfileOracle.h"
+#include "UserActions.h"
 #include "WindowTests.h"
 #include "app/ApplicationWindows.h"
 #include "asio/AsioHost.h"
@@ -35,24 +36,6 @@ const std::vector<float> kRoom{0.0f, 0.0f, 0.3f, 0.0f, -0.15f, 0.0f, 0.075f};
 // Samples before the room's sound that the device does not report; the
 // dialog's additional latency takes them off again.
 constexpr int kRoomDelay = 40;
-
-template <typename Widget>
-Widget* Find(QWidget* Parent, const char* Name) {
-  auto* widget = Parent->findChild<Widget*>(QLatin1String(Name));
-  if (!widget) qFatal("no control named %s", Name);
-  return widget;
-}
-
-// As the user replaces an edit's text (and presses Enter in a spin edit).
-void Type(QWidget* Edit, const QString& Text) {
-  auto* line = qobject_cast<QLineEdit*>(Edit);
-  if (!line) line = Edit->findChild<QLineEdit*>();
-  Edit->setFocus();
-  line->selectAll();
-  QTest::keyClick(line, Qt::Key_Delete);
-  QTest::keyClicks(line, Text);
-  if (line != Edit) QTest::keyClick(line, Qt::Key_Return);
-}
 
 // The program with its settings file in a fresh folder, on the simulated
 // device running as fast as the host takes its buffers.
@@ -119,18 +102,19 @@ private slots:
     TFmASIO& dialog = rig.Windows->Device();
     bool panelShown = false;
     QTimer::singleShot(0, [&] {
+      const TRejectOnExit closing{&dialog};
       QCOMPARE(QApplication::activeModalWidget(), &dialog);
-      auto* drivers = Find<QComboBox>(&dialog, "CBDrivers");
-      drivers->setCurrentIndex(drivers->findText(QStringLiteral("Simulated Loopback")));
+      Choose(Find<QComboBox>(&dialog, "CBDrivers"), QStringLiteral("Simulated Loopback"));
       QTimer::singleShot(0, [&] {
-        QWidget* panel = QApplication::activeModalWidget();
+        auto* panel = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        const TRejectOnExit closingPanel{panel};
+        QVERIFY(panel);
         QCOMPARE(panel->windowTitle(), QStringLiteral("Simulated Loopback"));
         panelShown = true;
         Type(Find<QLineEdit>(panel, "EdRoomFile"), roomFile);
         Type(Find<QSpinBox>(panel, "SEDelay"), QString::number(kRoomDelay));
         Type(Find<QDoubleSpinBox>(panel, "SENoise"), QStringLiteral("-100"));
-        auto* sizes = Find<QComboBox>(panel, "CBBufferSize");
-        sizes->setCurrentIndex(sizes->findText(QStringLiteral("512")));
+        Choose(Find<QComboBox>(panel, "CBBufferSize"), QStringLiteral("512"));
         QTest::mouseClick(Find<QDialogButtonBox>(panel, "Buttons")->button(QDialogButtonBox::Ok),
                           Qt::LeftButton);
       });

@@ -1,0 +1,44 @@
+#pragma once
+// What a user does to any window of the program, for the tests that drive
+// the real windows, their modal dialogs included.
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QWidget>
+
+// The control named Name below Parent; a missing one ends the test run.
+template <typename Widget>
+Widget* Find(QWidget* Parent, const char* Name) {
+  auto* widget = Parent->findChild<Widget*>(QLatin1String(Name));
+  if (!widget) qFatal("no control named %s", Name);
+  return widget;
+}
+
+// As the user replaces an edit's text (and presses Enter in a spin edit).
+inline void Type(QWidget* Edit, const QString& Text) {
+  auto* line = qobject_cast<QLineEdit*>(Edit);
+  if (!line) line = Edit->findChild<QLineEdit*>();
+  Edit->setFocus();
+  line->selectAll();
+  QTest::keyClick(line, Qt::Key_Delete);
+  QTest::keyClicks(line, Text);
+  if (line != Edit) QTest::keyClick(line, Qt::Key_Return);
+}
+
+// As the user picks the item Text of a list.
+inline void Choose(QComboBox* Box, const QString& Text) {
+  const int index = Box->findText(Text);
+  if (index < 0) qFatal("%s offers no %s", qPrintable(Box->objectName()), qPrintable(Text));
+  Box->setCurrentIndex(index);
+}
+
+// Closes a modal dialog when a check inside its event loop gives up, so the
+// test fails instead of waiting for ever.
+struct TRejectOnExit {
+  QDialog* Dialog;
+  ~TRejectOnExit() {
+    if (Dialog && Dialog->isVisible()) Dialog->reject();
+  }
+};
