@@ -328,7 +328,16 @@ void TASIOHost::SetSampleRate(double Value) {
   // While running the record belongs to the audio thread, and the driver's
   // time information replaces it with every buffer.
   if (!Active()) FASIOTime->SetSampleRate(Value);
-  if (FAdapter) FAdapter->setSampleRate(Value);
+  if (FAdapter && FAdapter->setSampleRate(Value) != ASE_OK) {
+    // A refused rate must not stay: a result file would carry it in its
+    // header. Keep what the driver really runs at.
+    ASIOSampleRate actual = 0;
+    if (FAdapter->getSampleRate(&actual) == ASE_OK && actual > 0 && actual != Value) {
+      Value = actual;
+      FSampleRate = Value;
+      if (!Active()) FASIOTime->SetSampleRate(Value);
+    }
+  }
   if (TASIOGenerator* generator = CustomGenerator()) generator->SetSampleRate(Value);
 }
 

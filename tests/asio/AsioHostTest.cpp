@@ -136,6 +136,18 @@ TEST_F(HostTest, LoadingCallsTheDriverInOrder) {
   EXPECT_DOUBLE_EQ(Host.ASIOTime().SampleRate(), 48000.0);
 }
 
+TEST_F(HostTest, RefusedRateLeavesTheRateTheDriverRuns) {
+  // A refused rate must not stay in the host: a result file would carry it.
+  Script->RefusesRates = true;
+  Host.SetDriverIndex(0);
+  Host.SetSampleRate(96000.0);
+  EXPECT_DOUBLE_EQ(Host.SampleRate(), 48000.0);
+  EXPECT_DOUBLE_EQ(Host.ASIOTime().SampleRate(), 48000.0);
+  Script->RefusesRates = false;
+  Host.SetSampleRate(96000.0);
+  EXPECT_DOUBLE_EQ(Host.SampleRate(), 96000.0);
+}
+
 TEST_F(HostTest, BuffersCoverEveryChannelInputsFirst) {
   Script->Inputs = 3;
   Script->Outputs = 2;

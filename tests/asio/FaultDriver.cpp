@@ -125,7 +125,7 @@ ASIOError TFaultDriver::getSampleRate(ASIOSampleRate* sampleRate) {
 ASIOError TFaultDriver::setSampleRate(ASIOSampleRate sampleRate) {
   Call("setSampleRate");
   FScript->SetRates.push_back(sampleRate);
-  return ASE_OK;
+  return FScript->RefusesRates ? ASE_NoClock : ASE_OK;
 }
 
 ASIOError TFaultDriver::getClockSources(ASIOClockSource* /*clocks*/, int32_t* numSources) {

@@ -25,6 +25,8 @@ struct TFaultScript {
   int32_t Inputs = 2, Outputs = 2;
   int32_t MinSize = 64, MaxSize = 1024, PreferredSize = 256, Granularity = -1;
   double Rate = 48000.0;
+  // setSampleRate refuses every rate (ASE_NoClock) and the driver keeps Rate.
+  bool RefusesRates = false;
   int32_t InputLatency = 100, OutputLatency = 200;
   // Per channel; channels beyond the list have DefaultType.
   std::vector<ASIOSampleType> InputTypes, OutputTypes;
