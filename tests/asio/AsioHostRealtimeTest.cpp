@@ -8,51 +8,21 @@
 
 #include <gtest/gtest.h>
 
+#include "support/CountingAllocator.h"
+
 #include "WindowLoop.h"
 #include "asio/AsioHost.h"
 #include "asio/drivers/SimulatedLoopback.h"
 #include "asio/drivers/SimulatedLoopbackSettings.h"
 #include "signal/Generators.h"
 
-// The replacements pair malloc with free on purpose.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 namespace {
 // The thread whose allocations count; set from inside the buffer callback.
 std::atomic<std::thread::id> gAudioThread{};
-std::atomic<long> gAllocations{0};
 } // namespace
 
-void* operator new(std::size_t size) {
-  if (std::this_thread::get_id() == gAudioThread.load(std::memory_order_relaxed))
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  return operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return operator new(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-  return operator new(size, tag);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
+bool ShouldCountAllocation() {
+  return std::this_thread::get_id() == gAudioThread.load(std::memory_order_relaxed);
 }
 
 namespace {

@@ -14,19 +14,17 @@
 
 #include <gtest/gtest.h>
 
+#include "support/CountingAllocator.h"
+
 #include "JackTestServer.h"
 #include "MeasureThroughHost.h"
 #include "asio/AsioHost.h"
 #include "asio/drivers/JackDriver.h"
 #include "asio/drivers/JackSettings.h"
 
-// The replacements pair malloc with free on purpose.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 namespace {
 // The thread whose calls count; set from inside the buffer callback.
 std::atomic<std::thread::id> gAudioThread{};
-std::atomic<long> gAllocations{0};
 std::atomic<long> gLocks{0};
 
 bool OnAudioThread() {
@@ -46,35 +44,8 @@ extern "C" int pthread_mutex_lock(pthread_mutex_t* Mutex) {
   return RealLock()(Mutex);
 }
 
-void* operator new(std::size_t size) {
-  if (OnAudioThread()) gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  return operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return operator new(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-  return operator new(size, tag);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
+bool ShouldCountAllocation() {
+  return OnAudioThread();
 }
 
 namespace {

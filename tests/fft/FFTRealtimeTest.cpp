@@ -6,37 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include "support/CountingAllocator.h"
+
 #include "FFTOracle.h"
 #include "fft/FFTRealSD.h"
 #include "fft/FFTRealSingle.h"
 
-// The replacements pair malloc with free on purpose.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 namespace {
 std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
 } // namespace
 
-void* operator new(std::size_t size) {
-  if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  return operator new(size);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
+bool ShouldCountAllocation() {
+  return gCounting.load(std::memory_order_relaxed);
 }
 
 namespace {
