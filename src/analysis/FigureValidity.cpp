@@ -1,0 +1,49 @@
+#include "analysis/FigureValidity.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "analysis/RoomFigures.h"
+
+std::optional<std::string> InrShortfall(const TDecayRange& Range, double InrDb) {
+  if (InrDb >= Range.MinInrDb) return std::nullopt;
+  char text[96];
+  std::snprintf(text, sizeof text, "INR %.1f dB, below the %.0f dB %s needs", InrDb, Range.MinInrDb,
+                Range.Name);
+  return text;
+}
+
+std::optional<std::string> FilterRingWarning(double RingS, double DecayS) {
+  if (!(RingS > kMaxRingShare * DecayS)) return std::nullopt;
+  char text[192];
+  std::snprintf(text, sizeof text,
+                "the band filter rings for %.2f s, %s the decay (%.2f s): its figures show the "
+                "filter as much as the room",
+                RingS, RingS > DecayS ? "longer than" : "over a quarter of", DecayS);
+  return text;
+}
+
+std::vector<std::string> BandWarnings(const TBandFigures& Figures,
+                                      const std::vector<std::string>& Flags) {
+  const std::pair<const char*, const TRoomFigure*> named[] = {
+      {"EDT", &Figures.Edt}, {"T20", &Figures.T20}, {"T30", &Figures.T30},
+      {"C50", &Figures.C50}, {"C80", &Figures.C80}, {"D50", &Figures.D50},
+      {"Ts", &Figures.Ts},   {"PNR", &Figures.Pnr}, {"INR", &Figures.Inr},
+  };
+  // Reasons in the order their first figure comes, each with its figures.
+  std::vector<std::pair<std::string, std::string>> reasons;
+  for (const auto& [name, figure] : named) {
+    if (figure->Value) continue;
+    auto found = reasons.begin();
+    while (found != reasons.end() && found->first != figure->Missing)
+      ++found;
+    if (found == reasons.end())
+      reasons.emplace_back(figure->Missing, name);
+    else
+      found->second += std::string(", ") + name;
+  }
+  std::vector<std::string> warnings = Flags;
+  for (const auto& [reason, names] : reasons)
+    warnings.push_back(names + ": " + reason);
+  return warnings;
+}

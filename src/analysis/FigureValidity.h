@@ -1,0 +1,38 @@
+#pragma once
+// Which figures a band's dynamic range supports. A decay time needs its
+// regression range to lie, with a margin, above where the decay curve meets
+// the noise: EDT needs an impulse-to-noise ratio of 20 dB, T20 35 dB, T30
+// 45 dB. A band filter whose ringing lasts more than a quarter of the decay
+// it measures is flagged (so, certainly, one that rings longer than the
+// decay): below that, about B T < 16 to 23 for these filters, the filter's
+// spread of the band's start moves EDT and the early-energy figures by more
+// than their just-noticeable differences in the closed-form cases.
+#include <optional>
+#include <string>
+#include <vector>
+
+struct TBandFigures;
+
+// A decay time's evaluation range (dB re the curve's start) and the INR it needs.
+struct TDecayRange {
+  const char* Name;
+  double UpperDb, LowerDb;
+  double MinInrDb;
+};
+inline constexpr TDecayRange kEdtRange{"EDT", 0, -10, 20};
+inline constexpr TDecayRange kT20Range{"T20", -5, -25, 35};
+inline constexpr TDecayRange kT30Range{"T30", -5, -35, 45};
+
+// Why a decay time is missing, or nothing when InrDb supports Range.
+std::optional<std::string> InrShortfall(const TDecayRange& Range, double InrDb);
+
+inline constexpr double kMaxRingShare = 0.25;
+
+// The flag for a band filter ringing for RingS (its 60 dB ring time)
+// against a decay time DecayS, or nothing when RingS <= kMaxRingShare * DecayS.
+std::optional<std::string> FilterRingWarning(double RingS, double DecayS);
+
+// The warning lines of a band: Flags first, then one line per reason for
+// the missing figures, naming them ("C50, C80, D50, Ts: no decay above the noise").
+std::vector<std::string> BandWarnings(const TBandFigures& Figures,
+                                      const std::vector<std::string>& Flags);

@@ -1,0 +1,147 @@
+#include "analysis/LundebyNoise.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace {
+double Decibels(double Energy) {
+  return 10 * std::log10(Energy);
+}
+
+double FromDecibels(double Level) {
+  return std::pow(10.0, Level / 10);
+}
+
+double Mean(std::span<const double> Energy) {
+  double sum = 0;
+  for (const double e : Energy)
+    sum += e;
+  return Energy.empty() ? 0 : sum / static_cast<double>(Energy.size());
+}
+
+std::vector<double> IntervalMeans(std::span<const double> Energy, TFrame Interval) {
+  std::vector<double> means;
+  const auto size = static_cast<TFrame>(Energy.size());
+  for (TFrame start = 0; start + Interval <= size; start += Interval)
+    means.push_back(
+        Mean(Energy.subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(Interval))));
+  return means;
+}
+
+// Least squares of the intervals' levels First ... Last - 1, the noise
+// taken off (as Chu does before integrating, so the line is the decay's and
+// not bent towards the noise near its end), against their centre times;
+// nothing for fewer than two intervals with energy left.
+std::optional<TDecayLine> FitIntervals(const std::vector<double>& Means, std::size_t First,
+                                       std::size_t Last, double Noise, TFrame Interval,
+                                       double Rate) {
+  double n = 0, st = 0, sl = 0, stt = 0, stl = 0;
+  for (std::size_t i = First; i < Last; ++i) {
+    if (!(Means[i] > Noise)) continue;
+    const double t = (static_cast<double>(i) + 0.5) * static_cast<double>(Interval) / Rate;
+    const double level = Decibels(Means[i] - Noise);
+    n += 1;
+    st += t;
+    sl += level;
+    stt += t * t;
+    stl += t * level;
+  }
+  const double denominator = n * stt - st * st;
+  if (n < 2 || !(denominator > 0)) return std::nullopt;
+  TDecayLine line;
+  line.SlopeDbPerS = (n * stl - st * sl) / denominator;
+  line.InterceptDb = (sl - line.SlopeDbPerS * st) / n;
+  return line;
+}
+
+// The first interval from From on whose mean lies at or below Energy.
+std::size_t FirstAtOrBelow(const std::vector<double>& Means, std::size_t From, double Energy) {
+  std::size_t i = From;
+  while (i < Means.size() && Means[i] > Energy)
+    ++i;
+  return i;
+}
+
+// Seconds from the start to where Line meets the noise, within the response.
+double CrossingTime(const TDecayLine& Line, double NoiseDb, double Duration) {
+  return std::clamp((NoiseDb - Line.InterceptDb) / Line.SlopeDbPerS, 0.0, Duration);
+}
+} // namespace
+
+TLundebyNoise FindNoiseAndCrossing(std::span<const double> Energy, double Rate,
+                                   double InitialIntervalS, double MinIntervalS) {
+  TLundebyNoise result;
+  const auto size = static_cast<TFrame>(Energy.size());
+  const double duration = static_cast<double>(size) / Rate;
+  const auto tail =
+      std::max<TFrame>(1, static_cast<TFrame>(kNoiseTailShare * static_cast<double>(size)));
+  const auto noiseFrom = [&](TFrame Start) {
+    Start = std::clamp<TFrame>(Start, 0, size - tail);
+    return Mean(Energy.subspan(static_cast<std::size_t>(Start)));
+  };
+
+  result.Interval = std::max<TFrame>(1, std::llround(InitialIntervalS * Rate));
+  result.Smoothed = IntervalMeans(Energy, result.Interval);
+  if (result.Smoothed.size() < 2) return result;
+  result.NoiseEnergy = noiseFrom(size - tail);
+  const auto firstPeak = std::max_element(result.Smoothed.begin(), result.Smoothed.end());
+  const double peak = *firstPeak; // the intervals are made anew below
+  // Digital silence after the decay: the noise stands in at -300 dB re the
+  // peak, so the decay meets it at the response's end.
+  const double floor = std::max(result.NoiseEnergy, peak * 1e-30);
+  if (!(peak > floor * FromDecibels(kFirstFitMarginDb))) return result;
+
+  const auto first = static_cast<std::size_t>(firstPeak - result.Smoothed.begin());
+  const std::size_t last =
+      FirstAtOrBelow(result.Smoothed, first, floor * FromDecibels(kFirstFitMarginDb));
+  const std::optional<TDecayLine> firstFit =
+      FitIntervals(result.Smoothed, first, last, result.NoiseEnergy, result.Interval, Rate);
+  if (!firstFit || !(firstFit->SlopeDbPerS < 0)) return result;
+  result.Decays = true;
+  result.LateDecay = *firstFit;
+  double noiseDb = Decibels(floor);
+  double crossing = CrossingTime(result.LateDecay, noiseDb, duration);
+
+  const TFrame minInterval = std::max<TFrame>(1, std::llround(MinIntervalS * Rate));
+  while (result.Iterations < kMaxLundebyIterations) {
+    ++result.Iterations;
+    const double secondsPer10Db = -10 / result.LateDecay.SlopeDbPerS;
+    result.Interval = std::clamp<TFrame>(std::llround(secondsPer10Db / kIntervalsPer10Db * Rate),
+                                         minInterval, std::max<TFrame>(minInterval, size / 4));
+    result.Smoothed = IntervalMeans(Energy, result.Interval);
+
+    const double noiseStart = crossing + kNoiseMarginDb / -result.LateDecay.SlopeDbPerS;
+    result.NoiseEnergy = noiseFrom(std::llround(noiseStart * Rate));
+    const double noiseFloor = std::max(result.NoiseEnergy, peak * 1e-30);
+    noiseDb = Decibels(noiseFloor);
+
+    // The late fit: 20 dB, or 10, ending kLateFitFloorDb above the noise.
+    const auto smoothedPeak = std::max_element(result.Smoothed.begin(), result.Smoothed.end());
+    const double peakDb = Decibels(*smoothedPeak);
+    const double bottomDb = noiseDb + kLateFitFloorDb;
+    const double available = peakDb - bottomDb;
+    const double range = available >= kLateFitRangeDb       ? kLateFitRangeDb
+                         : available >= kLateFitRangeDb / 2 ? kLateFitRangeDb / 2
+                                                            : available;
+    const std::size_t top = FirstAtOrBelow(
+        result.Smoothed, static_cast<std::size_t>(smoothedPeak - result.Smoothed.begin()),
+        FromDecibels(bottomDb + range) * (1 + 1e-12));
+    const std::size_t bottom = FirstAtOrBelow(result.Smoothed, top + 1, FromDecibels(bottomDb));
+    const std::optional<TDecayLine> fit =
+        FitIntervals(result.Smoothed, top, bottom, result.NoiseEnergy, result.Interval, Rate);
+    if (!fit || !(fit->SlopeDbPerS < 0)) break;
+    result.LateDecay = *fit;
+    const double moved = CrossingTime(result.LateDecay, noiseDb, duration);
+    const bool settled = std::abs(moved - crossing) < static_cast<double>(result.Interval) / Rate;
+    crossing = moved;
+    if (settled) {
+      result.Converged = true;
+      break;
+    }
+  }
+  crossing = CrossingTime(result.LateDecay, noiseDb, duration);
+  result.Crossing = std::clamp<TFrame>(std::llround(crossing * Rate), 0, size);
+  return result;
+}

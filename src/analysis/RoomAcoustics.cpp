@@ -1,0 +1,122 @@
+#include "analysis/RoomAcoustics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <stdexcept>
+
+#include "analysis/BandFilter.h"
+#include "analysis/ImpulseOnset.h"
+#include "analysis/ParallelFor.h"
+
+namespace {
+struct TPlannedBand {
+  TOctaveBand Band;
+  std::optional<TBandFilter> Filter; // none for the broadband response
+};
+
+// The broadband response and the bands of Set a response of Length samples
+// can hold; Left collects the labels of those it cannot.
+std::vector<TPlannedBand> PlanBands(TBandSet Set, double Rate, TFrame Length,
+                                    std::vector<std::string>* Left = nullptr) {
+  std::vector<TPlannedBand> plan{{BroadbandBand(), std::nullopt}};
+  for (const TOctaveBand& band : NominalBands(Set)) {
+    std::optional<TBandFilter> filter = TBandFilter::Design(band, Rate);
+    if (filter && 2 * filter->RingTimeS() * Rate <= static_cast<double>(Length))
+      plan.push_back({band, std::move(filter)});
+    else if (Left)
+      Left->push_back(band.Label);
+  }
+  return plan;
+}
+
+std::string LeftOutWarning(const std::vector<std::string>& Labels) {
+  std::string list;
+  for (const std::string& label : Labels)
+    list += (list.empty() ? "" : ", ") + label;
+  return "bands left out (their filters need a higher sample rate or a longer response): " + list;
+}
+
+TBandFigures AnalyzeBand(const TPlannedBand& Planned, std::span<const float> Response, double Rate,
+                         TFrame Onset, double CurveStepS) {
+  TBandSignal signal;
+  signal.Band = Planned.Band;
+  signal.Rate = Rate;
+  signal.CurveStepS = CurveStepS;
+  if (!Planned.Filter) {
+    std::vector<double> energy(Response.size());
+    std::transform(Response.begin(), Response.end(), energy.begin(),
+                   [](float x) { return static_cast<double>(x) * x; });
+    signal.Energy = std::span<const double>(energy).subspan(static_cast<std::size_t>(Onset));
+    TBandFigures figures = ComputeBandFigures(signal);
+    figures.ZeroS = static_cast<double>(Onset) / Rate;
+    return figures;
+  }
+  const TBandFilter& filter = *Planned.Filter;
+  const TFilterEnergy spread = filter.ImpulseEnergy();
+  const TFrame delay = std::llround(spread.DelayS * Rate);
+  const TFrame span = std::llround(spread.SpanS * Rate);
+  // The filter rings on before the response's first sample: zeros in front
+  // hold what it spreads there of a sound that comes early.
+  const TFrame lead = std::max<TFrame>(0, span - Onset);
+  std::vector<float> padded;
+  if (lead > 0) {
+    padded.assign(static_cast<std::size_t>(lead), 0.0f);
+    padded.insert(padded.end(), Response.begin(), Response.end());
+    Response = padded;
+  }
+  std::vector<double> energy(Response.size());
+  filter.FilterReversed(Response, energy);
+  for (double& e : energy)
+    e *= e;
+  const auto length = static_cast<TFrame>(Response.size());
+  const TFrame onset = Onset + lead, zero = onset - delay, first = onset - span;
+  // The reversed run starts at the end: its last span samples are still settling.
+  const TFrame end = std::clamp(length - span, zero + 1, length);
+  signal.Energy = std::span<const double>(energy).subspan(static_cast<std::size_t>(first),
+                                                          static_cast<std::size_t>(end - first));
+  signal.Zero = zero - first;
+  signal.FilterOrder = filter.Order();
+  signal.FilterRingS = filter.RingTimeS();
+  TBandFigures figures = ComputeBandFigures(signal);
+  figures.ZeroS = static_cast<double>(zero - lead) / Rate;
+  return figures;
+}
+} // namespace
+
+std::vector<TOctaveBand> AnalysableBands(TBandSet Set, double Rate, TFrame Length) {
+  std::vector<TOctaveBand> bands;
+  for (const TPlannedBand& planned : PlanBands(Set, Rate, Length))
+    bands.push_back(planned.Band);
+  return bands;
+}
+
+TRoomAnalysis AnalyzeRoom(std::span<const float> Response, double Rate,
+                          const TRoomAnalysisOptions& Options) {
+  if (!(Rate > 0)) throw std::invalid_argument("The room analysis needs a positive sample rate.");
+  TRoomAnalysis analysis;
+  analysis.Rate = Rate;
+  analysis.Length = static_cast<TFrame>(Response.size());
+  // Digital silence after the response (padding) is no noise to measure.
+  const auto last =
+      std::find_if(Response.rbegin(), Response.rend(), [](float x) { return x != 0; });
+  Response = Response.first(static_cast<std::size_t>(Response.rend() - last));
+  analysis.Onset = ImpulseOnset(Response);
+  std::vector<std::string> left;
+  const std::vector<TPlannedBand> plan =
+      PlanBands(Options.Bands, Rate, static_cast<TFrame>(Response.size()), &left);
+  if (!left.empty()) analysis.Warnings.push_back(LeftOutWarning(left));
+
+  analysis.Bands.resize(plan.size());
+  if (Response.empty()) {
+    analysis.Warnings.push_back("the response is silent: it holds nothing but zeros");
+    for (std::size_t i = 0; i < plan.size(); ++i)
+      analysis.Bands[i] = MissingBandFigures(plan[i].Band, "the response is silent");
+    return analysis;
+  }
+  ParallelFor(static_cast<int64_t>(plan.size()), Options.Threads, [&](int64_t i) {
+    analysis.Bands[static_cast<std::size_t>(i)] = AnalyzeBand(
+        plan[static_cast<std::size_t>(i)], Response, Rate, analysis.Onset, Options.CurveStepS);
+  });
+  return analysis;
+}

@@ -1,0 +1,154 @@
+#include "analysis/RoomFigures.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "analysis/DecayCurve.h"
+#include "analysis/FigureValidity.h"
+#include "analysis/LundebyNoise.h"
+
+namespace {
+constexpr const char* kNoDecay = "no decay above the noise (noise only)";
+constexpr const char* kShortDecay = "the decay is shorter than its regression range";
+constexpr const char* kNoEnergy = "too little energy above the noise";
+constexpr const char* kNoNoise = "no noise to compare with (the response ends in digital silence)";
+
+double Decibels(double Ratio) {
+  return 10 * std::log10(Ratio);
+}
+
+// Lundeby's first smoothing: three periods of the mid-band frequency, held
+// within the 10 ... 50 ms the method asks for; 10 ms for the broadband
+// response. Later passes may go down to one period (or 1 ms).
+double InitialInterval(const TOctaveBand& Band) {
+  return Band.Broadband() ? 0.01 : std::clamp(3 / Band.CenterHz, 0.01, 0.05);
+}
+double MinInterval(const TOctaveBand& Band) {
+  return Band.Broadband() ? 0.001 : std::max(0.001, 1 / Band.CenterHz);
+}
+
+// A decay time, its line, and the reason when either is missing.
+void DecayTime(const TDecayCurve& Curve, const TDecayRange& Range, double InrDb,
+               TRoomFigure& Figure, std::optional<TRegressionLine>& Line) {
+  if (const auto shortfall = InrShortfall(Range, InrDb)) {
+    Figure = TRoomFigure::None(*shortfall);
+    return;
+  }
+  Line = FitDecayRange(Curve, Range.UpperDb, Range.LowerDb);
+  if (!Line || !(Line->DecayTimeS() > 0)) {
+    Line.reset();
+    Figure = TRoomFigure::None(kShortDecay);
+    return;
+  }
+  Figure = TRoomFigure::Of(Line->DecayTimeS());
+}
+
+std::vector<float> CurvePoints(const TDecayCurve& Curve, TFrame Step) {
+  std::vector<float> points;
+  for (TFrame n = 0; n <= Curve.Crossing(); n += Step)
+    points.push_back(static_cast<float>(Curve.LevelDb(n)));
+  return points;
+}
+
+void DrawingOfNoise(const TLundebyNoise& Noise, double Rate, TBandDecay& Decay) {
+  Decay.IntervalS = static_cast<double>(Noise.Interval) / Rate;
+  for (const double mean : Noise.Smoothed)
+    Decay.EnvelopeDb.push_back(
+        static_cast<float>(mean > 0 ? Decibels(mean / Decay.PeakEnergy) : -HUGE_VAL));
+  if (Noise.NoiseEnergy > 0) Decay.NoiseDb = Decibels(Noise.NoiseEnergy / Decay.PeakEnergy);
+}
+
+void AllMissing(TBandFigures& Figures, const std::string& Why) {
+  for (TRoomFigure* figure : {&Figures.Edt, &Figures.T20, &Figures.T30, &Figures.C50, &Figures.C80,
+                              &Figures.D50, &Figures.Ts, &Figures.Inr})
+    *figure = TRoomFigure::None(Why);
+}
+} // namespace
+
+TBandFigures MissingBandFigures(const TOctaveBand& Band, const std::string& Why) {
+  TBandFigures figures;
+  figures.Band = Band;
+  AllMissing(figures, Why);
+  figures.Pnr = TRoomFigure::None(Why);
+  figures.Warnings = BandWarnings(figures, {});
+  return figures;
+}
+
+TBandFigures ComputeBandFigures(const TBandSignal& Signal) {
+  TBandFigures figures;
+  figures.Band = Signal.Band;
+  figures.FilterOrder = Signal.FilterOrder;
+  figures.FilterRingS = Signal.FilterRingS;
+  const double rate = Signal.Rate;
+  const std::span<const double> fromZero =
+      Signal.Energy.subspan(static_cast<std::size_t>(Signal.Zero));
+
+  TBandDecay& decay = figures.Decay;
+  decay.StepS = std::max<TFrame>(1, std::llround(Signal.CurveStepS * rate)) / rate;
+  decay.PeakEnergy =
+      Signal.Energy.empty() ? 0 : *std::max_element(Signal.Energy.begin(), Signal.Energy.end());
+  const TLundebyNoise noise =
+      FindNoiseAndCrossing(fromZero, rate, InitialInterval(Signal.Band), MinInterval(Signal.Band));
+  DrawingOfNoise(noise, rate, decay);
+  figures.Pnr = noise.NoiseEnergy > 0
+                    ? TRoomFigure::Of(Decibels(decay.PeakEnergy / noise.NoiseEnergy))
+                    : TRoomFigure::None(kNoNoise);
+  if (!noise.Decays) {
+    AllMissing(figures, kNoDecay);
+    figures.Warnings = BandWarnings(figures, {});
+    return figures;
+  }
+  decay.CrossingS = static_cast<double>(noise.Crossing) / rate;
+  decay.LateDecay = TDecayLine{noise.LateDecay.InterceptDb - Decibels(decay.PeakEnergy),
+                               noise.LateDecay.SlopeDbPerS};
+
+  const TDecayCurve curve(fromZero, rate, noise);
+  const TFrame step = std::llround(decay.StepS * rate);
+  decay.LevelDb = CurvePoints(curve, step);
+  if (!(curve.Total() > curve.TailEnergy() && curve.TailEnergy() > 0)) {
+    AllMissing(figures, kNoEnergy);
+    figures.Warnings = BandWarnings(figures, {});
+    return figures;
+  }
+  const double inr = Decibels(curve.Total() / curve.TailEnergy());
+  figures.Inr = TRoomFigure::Of(inr);
+  DecayTime(curve, kEdtRange, inr, figures.Edt, figures.EdtLine);
+  DecayTime(curve, kT20Range, inr, figures.T20, figures.T20Line);
+  DecayTime(curve, kT30Range, inr, figures.T30, figures.T30Line);
+
+  // The early energy also counts what the band filter has spread before
+  // time zero; times there are negative.
+  double before = 0, beforeMoment = 0;
+  for (TFrame n = 0; n < Signal.Zero; ++n) {
+    const double e = (Signal.Energy[static_cast<std::size_t>(n)] - noise.NoiseEnergy) / rate;
+    before += e;
+    beforeMoment += static_cast<double>(n - Signal.Zero) / rate * e;
+  }
+  const double total = before + curve.Total();
+  const auto early = [&](double Seconds) {
+    return total - curve.EnergyFrom(std::llround(Seconds * rate));
+  };
+  const auto clarity = [&](double Seconds) {
+    const double late = curve.EnergyFrom(std::llround(Seconds * rate));
+    return early(Seconds) > 0 && late > 0 ? TRoomFigure::Of(Decibels(early(Seconds) / late))
+                                          : TRoomFigure::None(kNoEnergy);
+  };
+  figures.C50 = clarity(0.05);
+  figures.C80 = clarity(0.08);
+  if (total > 0 && early(0.05) >= 0) {
+    figures.D50 = TRoomFigure::Of(early(0.05) / total);
+    figures.Ts = TRoomFigure::Of((beforeMoment + curve.FirstMoment()) / total);
+  } else {
+    figures.D50 = figures.Ts = TRoomFigure::None(kNoEnergy);
+  }
+
+  std::vector<std::string> flags;
+  const TRoomFigure& decayTime = figures.T30.Value   ? figures.T30
+                                 : figures.T20.Value ? figures.T20
+                                                     : figures.Edt;
+  if (decayTime.Value && !figures.Band.Broadband())
+    if (const auto ring = FilterRingWarning(Signal.FilterRingS, *decayTime.Value))
+      flags.push_back(*ring);
+  figures.Warnings = BandWarnings(figures, flags);
+  return figures;
+}

@@ -1,0 +1,261 @@
+// The room analysis against closed forms. Each case is a decay time T, a
+// noise floor (re the response's peak) and a rate; together they cover each
+// value of each with each other's once.
+//  - Broadband: random signs under an exponential, whose squared response is
+//    the exponential itself, so every figure has its closed form: T20, T30
+//    within 2 %, EDT within 5 %, C80 = 10 lg(e^(13.82 0.08 / T) - 1) within
+//    0.2 dB, D50 = 1 - e^(-13.82 0.05 / T) within 0.01, Ts = T / 13.82
+//    within 2 ms.
+//  - Bands: a warble tone per band (DecaySignals.h), each band with its own
+//    T (falling gently with frequency, as in rooms), checked band by band.
+// In both, a decay figure is there exactly when the band's INR supports it,
+// and the INR is the band's signal-to-noise ratio, known from the noise's
+// level and the band's width.
+#include <cmath>
+#include <sstream>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "DecaySignals.h"
+#include "analysis/BandFilter.h"
+#include "analysis/FigureValidity.h"
+#include "analysis/RoomAcoustics.h"
+
+namespace {
+struct TClosedCase {
+  const char* Name;
+  double T, NoiseDb, Rate;
+};
+
+const TClosedCase kCases[] = {
+    {"T0_3_noise40_44k1", 0.3, -40, 44100}, {"T0_3_noise60_48k", 0.3, -60, 48000},
+    {"T0_3_noise80_96k", 0.3, -80, 96000},  {"T1_noise40_48k", 1, -40, 48000},
+    {"T1_noise60_96k", 1, -60, 96000},      {"T1_noise80_44k1", 1, -80, 44100},
+    {"T3_noise40_96k", 3, -40, 96000},      {"T3_noise60_44k1", 3, -60, 44100},
+    {"T3_noise80_48k", 3, -80, 48000},
+};
+
+constexpr double kStartS = 0.02;
+
+// Long enough for the slowest decay to sink 20 dB into the noise, with a
+// second of noise after it, and for the lowest bands' filters.
+double ResponseLength(double LongestT, double NoiseDb) {
+  return std::max(2.5, LongestT * (20 - NoiseDb) / 60 + 1);
+}
+
+// T of a band: 1.4 T at 25 Hz down to 0.74 T at 20 kHz.
+double BandT(double T, const TOctaveBand& Band) {
+  return Band.Broadband() ? T : T * std::pow(Band.CenterHz / 1000, -0.1);
+}
+
+double Ratio(const TRoomFigure& Figure, double Expected) {
+  return *Figure.Value / Expected - 1;
+}
+
+// Each decay time: missing, for its INR, exactly when the INR is below what
+// it needs; where it is there and the INR clears that by Margin dB, within
+// Tolerance of T. (Closer to the limit, the noise alone scatters a single
+// response's decay time by several per cent in a narrow band: sigma about
+// 4 % at INR 35 dB in a third octave of T = 0.3 s, whatever the method.)
+void ExpectDecayTimes(const TBandFigures& B, double T, double Margin, const std::string& Where) {
+  ASSERT_TRUE(B.Inr.Value) << Where;
+  const double inr = *B.Inr.Value;
+  const std::pair<const TRoomFigure*, TDecayRange> decays[] = {
+      {&B.Edt, kEdtRange}, {&B.T20, kT20Range}, {&B.T30, kT30Range}};
+  for (const auto& [figure, range] : decays) {
+    const std::string what = Where + " " + range.Name + " (INR " + std::to_string(inr) + ")";
+    if (inr < range.MinInrDb) {
+      EXPECT_FALSE(figure->Value) << what;
+      EXPECT_THAT(figure->Missing, testing::HasSubstr("INR")) << what;
+      continue;
+    }
+    ASSERT_TRUE(figure->Value) << what << ": " << figure->Missing;
+    const double tolerance = range.MinInrDb == kEdtRange.MinInrDb ? 0.05 : 0.02;
+    if (inr >= range.MinInrDb + Margin) {
+      EXPECT_NEAR(Ratio(*figure, T), 0, tolerance) << what;
+    }
+  }
+}
+
+void ExpectEnergyFigures(const TBandFigures& B, double T, const std::string& Where) {
+  ASSERT_TRUE(B.C80.Value && B.D50.Value && B.Ts.Value) << Where;
+  EXPECT_NEAR(*B.C80.Value, ClosedC80(T), 0.2) << Where << " C80";
+  EXPECT_NEAR(*B.D50.Value, ClosedD50(T), 0.01) << Where << " D50";
+  EXPECT_NEAR(*B.Ts.Value, ClosedTs(T), 0.002) << Where << " Ts";
+}
+
+class RoomClosedForms : public testing::TestWithParam<TClosedCase> {};
+} // namespace
+
+TEST_P(RoomClosedForms, BroadbandDecayingNoise) {
+  const TClosedCase& c = GetParam();
+  std::vector<float> h =
+      DecayingSignNoise(c.Rate, c.T, ResponseLength(c.T, c.NoiseDb), kStartS, 11);
+  AddNoise(h, c.NoiseDb, 12);
+  const TRoomAnalysis a = AnalyzeRoom(h, c.Rate, {TBandSet::bsBroadband});
+  ASSERT_EQ(a.Bands.size(), 1u);
+  const TBandFigures& b = a.Bands[0];
+  EXPECT_EQ(a.Onset, std::llround(kStartS * c.Rate) - 1);
+  // Peak 1 over noise energy 10^(NoiseDb / 10); the decay curve meets the
+  // noise as far below its start.
+  ASSERT_TRUE(b.Pnr.Value && b.Inr.Value);
+  EXPECT_NEAR(*b.Pnr.Value, -c.NoiseDb, 1);
+  EXPECT_NEAR(*b.Inr.Value, -c.NoiseDb, 1);
+  ExpectDecayTimes(b, c.T, 0, "broadband");
+  ExpectEnergyFigures(b, c.T, "broadband");
+  EXPECT_THAT(b.Warnings, testing::Each(testing::Not(testing::HasSubstr("rings"))));
+}
+
+TEST_P(RoomClosedForms, BandsOfWarbleTones) {
+  const TClosedCase& c = GetParam();
+  for (const TBandSet set : {TBandSet::bsOctave, TBandSet::bsThirdOctave}) {
+    std::vector<TOctaveBand> bands;
+    for (const TOctaveBand& band : NominalBands(set))
+      if (band.UpperHz < c.Rate / 2) bands.push_back(band);
+    const auto t = [&](const TOctaveBand& Band) { return BandT(c.T, Band); };
+    std::vector<float> h =
+        DecayingWarbles(bands, c.Rate, t, ResponseLength(t(bands.front()), c.NoiseDb), kStartS);
+    const double deviation = AddNoise(h, c.NoiseDb, 13);
+    const TRoomAnalysis a = AnalyzeRoom(h, c.Rate, {set});
+    ASSERT_GE(a.Bands.size(), bands.size()) << "every generated band is analysed";
+    for (const TBandFigures& b : a.Bands) {
+      if (b.Band.Broadband()) continue;
+      const double bandT = t(b.Band);
+      std::ostringstream where;
+      where << b.Band.Label << " (1/" << b.Band.Fraction << ", T " << bandT << " s)";
+      const bool flagged = !b.Warnings.empty() && b.Warnings[0].find("rings") != std::string::npos;
+      // Flagged when the filter rings longer than the decay; never when it
+      // rings for less than an eighth of it.
+      if (b.FilterRingS > bandT) {
+        EXPECT_TRUE(flagged) << where.str();
+      }
+      if (b.FilterRingS < bandT / 8) {
+        EXPECT_FALSE(flagged) << where.str();
+      }
+      if (flagged) continue;
+      // The tone's mean square 1/2 over the noise in the band, energy
+      // deviation^2 * 2 B / rate: within 1 dB, and the three standard
+      // deviations, 3 / sqrt(B W), of a noise energy measured over the W = 1 s
+      // of noise the response ends with.
+      const double bandwidth = b.Band.UpperHz - b.Band.LowerHz;
+      const double snr = 10 * std::log10(0.5 * c.Rate / (2 * bandwidth * deviation * deviation));
+      ASSERT_TRUE(b.Inr.Value) << where.str();
+      EXPECT_NEAR(*b.Inr.Value, snr, 1 + 10 * std::log10(1 + 3 / std::sqrt(bandwidth)))
+          << where.str();
+      ExpectDecayTimes(b, bandT, 10, where.str());
+      // Early energies where the filter delays the band's sound by under
+      // 1.5 ms (bands at least 700 Hz wide) and the late energy, from 80 ms
+      // on, starts 20 dB above where the decay meets the noise.
+      if (bandwidth >= 700 && *b.Inr.Value >= 60 * 0.08 / bandT + 20)
+        ExpectEnergyFigures(b, bandT, where.str());
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RoomClosedForms, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<TClosedCase>& Info) {
+                           return std::string(Info.param.Name);
+                         });
+
+TEST(RoomAcoustics, NoiseOnlyGivesNoDecayFigures) {
+  std::mt19937 random(21);
+  std::normal_distribution<float> gauss(0, 0.1f);
+  std::vector<float> noise(96000);
+  for (float& x : noise)
+    x = gauss(random);
+  const TRoomAnalysis a = AnalyzeRoom(noise, 48000, {TBandSet::bsOctave});
+  ASSERT_GT(a.Bands.size(), 5u);
+  for (const TBandFigures& b : a.Bands) {
+    for (const TRoomFigure* figure :
+         {&b.Edt, &b.T20, &b.T30, &b.C50, &b.C80, &b.D50, &b.Ts, &b.Inr}) {
+      EXPECT_FALSE(figure->Value) << b.Band.Label;
+      EXPECT_THAT(figure->Missing, testing::HasSubstr("noise only")) << b.Band.Label;
+    }
+    EXPECT_TRUE(b.Pnr.Value) << b.Band.Label;
+    EXPECT_THAT(b.Warnings,
+                testing::Contains(testing::StartsWith("EDT, T20, T30, C50, C80, D50, Ts, INR: no "
+                                                      "decay above the noise")))
+        << b.Band.Label;
+  }
+}
+
+TEST(RoomAcoustics, SilenceGivesNoFigures) {
+  const std::vector<float> silence(48000, 0.0f);
+  const TRoomAnalysis a = AnalyzeRoom(silence, 48000, {TBandSet::bsThirdOctave});
+  ASSERT_FALSE(a.Bands.empty());
+  EXPECT_THAT(a.Warnings, testing::Contains(testing::HasSubstr("silent")));
+  for (const TBandFigures& b : a.Bands)
+    EXPECT_FALSE(b.Edt.Value || b.C80.Value || b.Pnr.Value || b.Inr.Value) << b.Band.Label;
+}
+
+// Bands stop below Nyquist and where a response is too short for their
+// filters to ring out in; the broadband response always comes first.
+TEST(RoomAcoustics, BandsFitTheRateAndTheLength) {
+  const auto labels = [](TBandSet Set, double Rate, double Seconds) {
+    std::vector<std::string> l;
+    for (const TOctaveBand& b : AnalysableBands(Set, Rate, std::llround(Seconds * Rate)))
+      l.push_back(b.Label);
+    return l;
+  };
+  const std::vector<std::string> at44 = labels(TBandSet::bsThirdOctave, 44100, 5);
+  EXPECT_EQ(at44.front(), "broadband");
+  EXPECT_EQ(at44[1], "25");
+  EXPECT_EQ(at44.back(), "16k");
+  EXPECT_EQ(labels(TBandSet::bsThirdOctave, 48000, 5).back(), "20k");
+  EXPECT_EQ(labels(TBandSet::bsOctave, 44100, 5).back(), "8k");
+  EXPECT_EQ(labels(TBandSet::bsOctave, 48000, 5).back(), "16k");
+  EXPECT_EQ(labels(TBandSet::bsThirdOctave, 8000, 5).back(), "3.15k");
+  // The 25 Hz third octave's filter rings for 1.1 s: it needs 2.2 s.
+  EXPECT_EQ(labels(TBandSet::bsThirdOctave, 48000, 2.3)[1], "25");
+  EXPECT_EQ(labels(TBandSet::bsThirdOctave, 48000, 2.1)[1], "31.5");
+  EXPECT_EQ(labels(TBandSet::bsBroadband, 48000, 0.01), std::vector<std::string>{"broadband"});
+  const TRoomAnalysis a =
+      AnalyzeRoom(std::vector<float>(24000, 0.5f), 48000, {TBandSet::bsThirdOctave});
+  EXPECT_THAT(a.Warnings, testing::Contains(testing::HasSubstr("left out")));
+}
+
+// What a window draws: the decay curve from 0 dB to the crossing, the
+// regression lines on it, the noise on the smoothed squared response.
+TEST(RoomAcoustics, DecayDataForDrawing) {
+  std::vector<float> h = DecayingSignNoise(48000, 1, 2, kStartS, 31);
+  AddNoise(h, -60, 32);
+  TRoomAnalysisOptions options;
+  options.Bands = TBandSet::bsOctave;
+  const TRoomAnalysis a = AnalyzeRoom(h, 48000, options);
+  const TBandFigures& b = a.Bands[0];
+  const TBandDecay& d = b.Decay;
+  EXPECT_NEAR(d.StepS, options.CurveStepS, 1 / 48000.0);
+  ASSERT_TRUE(d.CrossingS && d.NoiseDb && d.LateDecay);
+  EXPECT_NEAR(*d.CrossingS, 1.0, 0.03); // -60 dB after T = 1 s
+  EXPECT_NEAR(d.LevelDb.front(), 0, 1e-6);
+  EXPECT_NEAR(static_cast<double>(d.LevelDb.size() - 1) * d.StepS, *d.CrossingS, d.StepS);
+  EXPECT_NEAR(d.LevelDb.back(), -*b.Inr.Value, 0.5);
+  EXPECT_NEAR(*d.NoiseDb, -*b.Pnr.Value, 1e-9);
+  EXPECT_NEAR(d.LateDecay->LevelDb(*d.CrossingS), *d.NoiseDb, 0.01);
+  ASSERT_TRUE(b.T30Line);
+  EXPECT_NEAR(b.T30Line->DecayTimeS(), *b.T30.Value, 1e-12);
+  EXPECT_NEAR(b.T30Line->StartDb, -5, 0.2);
+  EXPECT_NEAR(b.T30Line->EndDb, -35, 0.2);
+  // The curve through the line's ends.
+  const auto curveAt = [&](double S) { return d.LevelDb[static_cast<std::size_t>(S / d.StepS)]; };
+  EXPECT_NEAR(curveAt(b.T30Line->StartS), -5, 0.1);
+  EXPECT_NEAR(curveAt(b.T30Line->EndS), -35, 0.1);
+  EXPECT_NEAR(d.IntervalS * static_cast<double>(d.EnvelopeDb.size()), 2 - a.OnsetS(), 0.2);
+}
+
+TEST(RoomAcoustics, ThreadsChangeNoFigure) {
+  std::vector<float> h = DecayingSignNoise(44100, 0.8, 2, kStartS, 41);
+  AddNoise(h, -70, 42);
+  TRoomAnalysisOptions serial, parallel;
+  serial.Bands = parallel.Bands = TBandSet::bsThirdOctave;
+  serial.Threads = 1;
+  parallel.Threads = 4;
+  const TRoomAnalysis one = AnalyzeRoom(h, 44100, serial), many = AnalyzeRoom(h, 44100, parallel);
+  ASSERT_EQ(one.Bands.size(), many.Bands.size());
+  for (std::size_t i = 0; i < one.Bands.size(); ++i) {
+    EXPECT_EQ(one.Bands[i].T30.Value, many.Bands[i].T30.Value) << one.Bands[i].Band.Label;
+    EXPECT_EQ(one.Bands[i].Ts.Value, many.Bands[i].Ts.Value) << one.Bands[i].Band.Label;
+    EXPECT_EQ(one.Bands[i].Decay.LevelDb, many.Bands[i].Decay.LevelDb) << one.Bands[i].Band.Label;
+  }
+}
