@@ -10,6 +10,9 @@
 
 class TBenchSummary : public benchmark::ConsoleReporter {
 public:
+  // OO_None for plain text, so that the lines a suite prints after the runs start clean.
+  explicit TBenchSummary(OutputOptions Options = OO_Defaults) : ConsoleReporter(Options) {}
+
   void ReportRuns(const std::vector<Run>& Runs) override {
     ConsoleReporter::ReportRuns(Runs);
     for (const Run& run : Runs) {

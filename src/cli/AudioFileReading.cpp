@@ -74,3 +74,24 @@ TSingleArray ReadFirstChannel(const std::string& FileName) {
   }
   return samples;
 }
+
+TAudioChannels ReadAllChannels(const std::string& FileName) {
+  const std::unique_ptr<TAudioFile> file = OpenAudioFileForReading(FileName);
+  TAudioChannels audio;
+  audio.Rate = file->SampleRate();
+  const auto channels = static_cast<std::size_t>(std::max(file->Channels(), 0));
+  audio.Channels.resize(channels);
+  for (TSingleArray& channel : audio.Channels)
+    channel.reserve(static_cast<std::size_t>(std::max(file->SampleFrames(), 0)));
+  try {
+    ReadInPieces(*file, file->SampleFrames(), [&](const float* piece, int32_t frames) {
+      for (int32_t j = 0; j < frames; ++j)
+        for (std::size_t c = 0; c < channels; ++c)
+          audio.Channels[c].push_back(piece[static_cast<std::size_t>(j) * channels + c]);
+    });
+    file->Close();
+  } catch (const std::exception& error) {
+    ThrowNamed(FileName, error);
+  }
+  return audio;
+}

@@ -16,6 +16,16 @@
 // and names the file.
 std::unique_ptr<TAudioFile> OpenAudioFileForReading(const std::string& FileName);
 
+// Every channel of a sound file, apart, with its rate.
+struct TAudioChannels {
+  double Rate = 0;
+  TArrayOfSingleArray Channels;
+};
+
+// All samples of FileName (any format OpenAudioFileForReading knows),
+// channel by channel. Throws ECommandError as OpenAudioFileForReading does.
+TAudioChannels ReadAllChannels(const std::string& FileName);
+
 // The first channel of every frame of a WAV file; its rate is ignored.
 // Throws ECommandError with the reader's message, naming the file.
 TSingleArray ReadFirstChannel(const std::string& FileName);

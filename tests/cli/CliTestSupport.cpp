@@ -143,15 +143,16 @@ TSound ReadWithSndfile(const fs::path& File) {
   return sound;
 }
 
-void WriteWithSndfile(const fs::path& File, const std::vector<float>& Samples, int SampleRate) {
+void WriteWithSndfile(const fs::path& File, const std::vector<float>& Samples, int SampleRate,
+                      int Channels) {
   SF_INFO info{};
   info.samplerate = SampleRate;
-  info.channels = 1;
+  info.channels = Channels;
   info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
   SNDFILE* file = sf_open(File.c_str(), SFM_WRITE, &info);
   ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
-  EXPECT_EQ(sf_writef_float(file, Samples.data(), static_cast<sf_count_t>(Samples.size())),
-            static_cast<sf_count_t>(Samples.size()));
+  const auto frames = static_cast<sf_count_t>(Samples.size() / static_cast<std::size_t>(Channels));
+  EXPECT_EQ(sf_writef_float(file, Samples.data(), frames), frames);
   sf_close(file);
 }
 

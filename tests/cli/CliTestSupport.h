@@ -52,9 +52,9 @@ struct TSound {
 };
 // Fails the test (and returns an empty sound) when libsndfile cannot read it.
 TSound ReadWithSndfile(const std::filesystem::path& File);
-// A mono 32-bit float WAV file written by libsndfile.
+// A 32-bit float WAV file written by libsndfile; Samples interleaved.
 void WriteWithSndfile(const std::filesystem::path& File, const std::vector<float>& Samples,
-                      int SampleRate);
+                      int SampleRate, int Channels = 1);
 
 // The lines of a text, without their line ends.
 std::vector<std::string> Lines(const std::string& Text);

@@ -1,0 +1,50 @@
+// The whole room analysis of a 3 s response at 48 kHz in third octaves:
+// onset, 31 band filters, Lundeby's iteration, decay curves and figures.
+// Ends with one line per thread count: the default (one thread per core,
+// the bands in parallel) and a single thread.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "BenchSummary.h"
+#include "analysis/RoomAcoustics.h"
+
+namespace {
+constexpr double kRate = 48000;
+constexpr std::size_t kLength = 144000;
+
+// Random signs under a 1 s decay, noise 70 dB below.
+const std::vector<float>& Response() {
+  static const std::vector<float> response = [] {
+    std::mt19937 random(1);
+    std::normal_distribution<float> noise(0, 3e-4f);
+    std::vector<float> h(kLength);
+    for (std::size_t n = 0; n < kLength; ++n)
+      h[n] = (random() & 1 ? 1.0f : -1.0f) * std::pow(10.0f, -3.0f * n / kRate) + noise(random);
+    return h;
+  }();
+  return response;
+}
+
+void BM_ThirdOctaves(benchmark::State& State) {
+  TRoomAnalysisOptions options;
+  options.Bands = TBandSet::bsThirdOctave;
+  options.Threads = static_cast<int32_t>(State.range(0));
+  for (auto _ : State)
+    benchmark::DoNotOptimize(AnalyzeRoom(Response(), kRate, options));
+}
+BENCHMARK(BM_ThirdOctaves)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+} // namespace
+
+int main(int argc, char** argv) {
+  TBenchSummary summary(benchmark::ConsoleReporter::OO_None);
+  if (!RunBenchmarks(argc, argv, summary)) return 1;
+  const double all = summary.Nanoseconds("BM_ThirdOctaves/0/real_time") / 1e6;
+  const double one = summary.Nanoseconds("BM_ThirdOctaves/1/real_time") / 1e6;
+  std::printf("analysis bands=third channels=1 rate=48000 length=%zu ms=%.1f\n", kLength, all);
+  std::printf("analysis bands=third channels=1 rate=48000 length=%zu threads=1 ms=%.1f\n", kLength,
+              one);
+  return 0;
+}

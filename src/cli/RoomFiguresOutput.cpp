@@ -1,0 +1,233 @@
+#include "cli/RoomFiguresOutput.h"
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+namespace {
+// A column of the outputs: its names, its decimals, and the value of a band.
+struct TColumn {
+  const char* Heading; // the table's
+  const char* Key;     // CSV's and JSON's
+  int TableDecimals, Decimals;
+  std::function<TRoomFigure(const TBandFigures&)> Value;
+};
+
+TRoomFigure Scaled(const TRoomFigure& Figure, double Factor) {
+  return Figure.Value ? TRoomFigure::Of(*Figure.Value * Factor) : Figure;
+}
+
+const std::vector<TColumn>& Columns() {
+  static const std::vector<TColumn> columns{
+      {"EDT s", "edt_s", 2, 3, [](const TBandFigures& B) { return B.Edt; }},
+      {"T20 s", "t20_s", 2, 3, [](const TBandFigures& B) { return B.T20; }},
+      {"T30 s", "t30_s", 2, 3, [](const TBandFigures& B) { return B.T30; }},
+      {"C50 dB", "c50_db", 1, 2, [](const TBandFigures& B) { return B.C50; }},
+      {"C80 dB", "c80_db", 1, 2, [](const TBandFigures& B) { return B.C80; }},
+      {"D50", "d50", 2, 3, [](const TBandFigures& B) { return B.D50; }},
+      {"Ts ms", "ts_ms", 1, 1, [](const TBandFigures& B) { return Scaled(B.Ts, 1000); }},
+      {"PNR dB", "pnr_db", 1, 2, [](const TBandFigures& B) { return B.Pnr; }},
+      {"INR dB", "inr_db", 1, 2, [](const TBandFigures& B) { return B.Inr; }},
+  };
+  return columns;
+}
+
+const char* const kMissing = "\u2014"; // "—"
+
+// Value with Decimals decimals; "-0.0" is written "0.0".
+std::string Fixed(double Value, int Decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", Decimals, Value);
+  std::string s = text;
+  if (s.front() == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
+  return s;
+}
+
+// The same with trailing zeros dropped, one kept after the point ("1.0", "0.25").
+std::string Number(double Value, int Decimals) {
+  std::string s = Fixed(Value, Decimals);
+  if (s.find('.') != std::string::npos)
+    while (s.back() == '0' && s[s.size() - 2] != '.')
+      s.pop_back();
+  return s;
+}
+
+std::string RateText(double Rate) {
+  return Rate == std::floor(Rate) ? Number(Rate, 0) : Number(Rate, 3);
+}
+
+// Columns a text takes on a terminal: code points, not bytes.
+std::size_t Width(const std::string& Text) {
+  std::size_t width = 0;
+  for (const unsigned char c : Text)
+    width += (c & 0xC0) != 0x80;
+  return width;
+}
+
+std::string PadLeft(const std::string& Text, std::size_t Columns) {
+  return std::string(Columns > Width(Text) ? Columns - Width(Text) : 0, ' ') + Text;
+}
+
+std::string PadRight(const std::string& Text, std::size_t Columns) {
+  return Text + std::string(Columns > Width(Text) ? Columns - Width(Text) : 0, ' ');
+}
+
+std::string CsvField(const std::string& Text) {
+  if (Text.find_first_of(",\"\r\n") == std::string::npos) return Text;
+  std::string quoted = "\"";
+  for (const char c : Text)
+    quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + '"';
+}
+
+std::string JsonString(const std::string& Text) {
+  std::string out = "\"";
+  for (const char c : Text) {
+    switch (c) {
+    case '"':
+      out += "\\\"";
+      break;
+    case '\\':
+      out += "\\\\";
+      break;
+    case '\n':
+      out += "\\n";
+      break;
+    case '\r':
+      out += "\\r";
+      break;
+    case '\t':
+      out += "\\t";
+      break;
+    default:
+      if (static_cast<unsigned char>(c) < 0x20) {
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\u%04x", c);
+        out += escape;
+      } else {
+        out += c;
+      }
+    }
+  }
+  return out + '"';
+}
+
+std::string Joined(const std::vector<std::string>& Lines, const std::string& Separator) {
+  std::string joined;
+  for (const std::string& line : Lines)
+    joined += (joined.empty() ? "" : Separator) + line;
+  return joined;
+}
+
+std::string CentreText(const TOctaveBand& Band, bool Json) {
+  if (Band.Broadband()) return Json ? "null" : "";
+  return Number(Band.CenterHz, 2);
+}
+
+const TBandFigures& Broadband(const TRoomAnalysis& Analysis) {
+  return Analysis.Bands.front();
+}
+} // namespace
+
+std::vector<std::string> ResponseWarnings(const std::vector<TAnalyzedChannel>& Channels) {
+  std::vector<std::string> warnings;
+  for (const TAnalyzedChannel& c : Channels)
+    for (const std::string& warning : c.Analysis.Warnings)
+      warnings.push_back(c.File + ", channel " + std::to_string(c.Channel) + ": " + warning);
+  return warnings;
+}
+
+void WriteRoomTable(std::ostream& Out, const std::vector<TAnalyzedChannel>& Channels) {
+  bool first = true;
+  for (const TAnalyzedChannel& c : Channels) {
+    const TRoomAnalysis& a = c.Analysis;
+    if (!first) Out << '\n';
+    first = false;
+    Out << c.File << ", channel " << c.Channel << ": " << RateText(a.Rate) << " Hz, onset "
+        << Fixed(a.OnsetS(), 4) << " s";
+    if (const auto& pnr = Broadband(a).Pnr.Value) Out << ", PNR " << Fixed(*pnr, 1) << " dB";
+    Out << '\n';
+
+    std::vector<std::vector<std::string>> rows{{"band"}};
+    for (const TColumn& column : Columns())
+      rows[0].push_back(column.Heading);
+    for (const TBandFigures& b : a.Bands) {
+      std::vector<std::string> row{b.Band.Label};
+      for (const TColumn& column : Columns()) {
+        const TRoomFigure figure = column.Value(b);
+        row.push_back(figure.Value ? Fixed(*figure.Value, column.TableDecimals) : kMissing);
+      }
+      rows.push_back(row);
+    }
+    std::vector<std::size_t> widths(rows[0].size(), 0);
+    for (const auto& row : rows)
+      for (std::size_t i = 0; i < row.size(); ++i)
+        widths[i] = std::max(widths[i], Width(row[i]));
+    for (const auto& row : rows) {
+      std::string line = PadRight(row[0], widths[0]);
+      for (std::size_t i = 1; i < row.size(); ++i)
+        line += "  " + PadLeft(row[i], widths[i]);
+      Out << line << '\n';
+    }
+
+    std::vector<std::string> warnings;
+    for (const TBandFigures& b : a.Bands)
+      for (const std::string& warning : b.Warnings)
+        warnings.push_back(b.Band.Label + ": " + warning);
+    warnings.insert(warnings.end(), a.Warnings.begin(), a.Warnings.end());
+    if (!warnings.empty()) {
+      Out << "Warnings:\n";
+      for (const std::string& warning : warnings)
+        Out << "  " << warning << '\n';
+    }
+  }
+}
+
+void WriteRoomCsv(std::ostream& Out, const std::vector<TAnalyzedChannel>& Channels) {
+  Out << "file,channel,rate,onset_s,band,center_hz";
+  for (const TColumn& column : Columns())
+    Out << ',' << column.Key;
+  Out << ",warnings\n";
+  for (const TAnalyzedChannel& c : Channels)
+    for (const TBandFigures& b : c.Analysis.Bands) {
+      Out << CsvField(c.File) << ',' << c.Channel << ',' << RateText(c.Analysis.Rate) << ','
+          << Number(c.Analysis.OnsetS(), 6) << ',' << CsvField(b.Band.Label) << ','
+          << CentreText(b.Band, false);
+      for (const TColumn& column : Columns()) {
+        const TRoomFigure figure = column.Value(b);
+        Out << ',' << (figure.Value ? Number(*figure.Value, column.Decimals) : "");
+      }
+      Out << ',' << CsvField(Joined(b.Warnings, "; ")) << '\n';
+    }
+}
+
+void WriteRoomJson(std::ostream& Out, const std::vector<TAnalyzedChannel>& Channels) {
+  const bool array = Channels.size() != 1;
+  if (array) Out << "[";
+  for (std::size_t k = 0; k < Channels.size(); ++k) {
+    const TAnalyzedChannel& c = Channels[k];
+    const TRoomAnalysis& a = c.Analysis;
+    const TRoomFigure& pnr = Broadband(a).Pnr;
+    if (k) Out << ",\n ";
+    Out << "{\"file\": " << JsonString(c.File) << ", \"channel\": " << c.Channel
+        << ", \"rate\": " << RateText(a.Rate) << ", \"onset_s\": " << Number(a.OnsetS(), 6)
+        << ", \"pnr_db\": " << (pnr.Value ? Number(*pnr.Value, 2) : "null") << ",\n  \"bands\": [";
+    for (std::size_t i = 0; i < a.Bands.size(); ++i) {
+      const TBandFigures& b = a.Bands[i];
+      Out << (i ? ",\n            " : "") << "{\"band\": " << JsonString(b.Band.Label)
+          << ", \"center_hz\": " << CentreText(b.Band, true);
+      for (const TColumn& column : Columns()) {
+        if (std::string(column.Key) == "pnr_db") continue; // the response's, above
+        const TRoomFigure figure = column.Value(b);
+        Out << ", \"" << column.Key
+            << "\": " << (figure.Value ? Number(*figure.Value, column.Decimals) : "null");
+      }
+      Out << ", \"warnings\": [";
+      for (std::size_t w = 0; w < b.Warnings.size(); ++w)
+        Out << (w ? ", " : "") << JsonString(b.Warnings[w]);
+      Out << "]}";
+    }
+    Out << "]}";
+  }
+  Out << (array ? "]\n" : "\n");
+}

@@ -1,0 +1,195 @@
+// "analyze" end to end: files written by libsndfile holding decays of known
+// T, the table as a person reads it, CSV and JSON as Python's csv and json
+// modules read them back, channels, the order of several files, and the
+// exit codes.
+#include <cmath>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "CliTestSupport.h"
+#include "analysis/DecaySignals.h"
+#include "support/PythonScript.h"
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+namespace {
+constexpr int kRate = 48000;
+
+// A mono decay of T seconds: random signs under 10^(-3 t / T), noise NoiseDb
+// below its peak.
+std::vector<float> Decay(double T, double NoiseDb, uint32_t Seed) {
+  std::vector<float> h = DecayingSignNoise(kRate, T, 1.5, 0.01, Seed);
+  AddNoise(h, NoiseDb, Seed + 1);
+  return h;
+}
+
+std::vector<float> Interleaved(const std::vector<float>& Left, const std::vector<float>& Right) {
+  std::vector<float> both;
+  for (std::size_t n = 0; n < Left.size(); ++n) {
+    both.push_back(Left[n]);
+    both.push_back(Right[n]);
+  }
+  return both;
+}
+
+// The numbers of a table row, "—" as NaN.
+std::vector<double> RowValues(const std::string& Row) {
+  std::istringstream in(Row);
+  std::string word;
+  in >> word; // the band
+  std::vector<double> values;
+  while (in >> word)
+    values.push_back(word == "\u2014" ? NAN : std::stod(word));
+  return values;
+}
+
+std::string Row(const std::vector<std::string>& Lines, const std::string& Band) {
+  for (const std::string& line : Lines)
+    if (line.starts_with(Band + " ")) return line;
+  ADD_FAILURE() << "no row for " << Band;
+  return {};
+}
+} // namespace
+
+TEST(CliAnalyze, TableOfTheBandsWithMissingFiguresAndWarnings) {
+  TScratchFolder folder;
+  WriteWithSndfile(folder / "room.wav", Decay(0.5, -40, 1), kRate);
+  const TCliRun run = RunCli({"analyze", "room.wav"}, folder.Path());
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  const std::vector<std::string> lines = Lines(run.Out);
+  ASSERT_GT(lines.size(), 12u);
+  EXPECT_THAT(lines[0], StartsWith("room.wav, channel 0: 48000 Hz, onset 0.0100 s, PNR "));
+  EXPECT_THAT(lines[1], StartsWith("band       EDT s  T20 s  T30 s  C50 dB  C80 dB   D50  Ts ms"));
+  // Aligned: every row as wide as the heading, counting "—" as one column.
+  for (std::size_t i = 2; i < 13; ++i)
+    EXPECT_EQ(RowValues(lines[i]).size(), 9u) << lines[i];
+  const std::vector<double> broadband = RowValues(Row(lines, "broadband"));
+  EXPECT_NEAR(broadband[0], 0.5, 0.02); // EDT
+  EXPECT_NEAR(broadband[1], 0.5, 0.01); // T20
+  // 40 dB of INR: too little for T30.
+  EXPECT_TRUE(std::isnan(broadband[2]));
+  EXPECT_NEAR(broadband[8], 40, 1); // INR
+  EXPECT_THAT(run.Out, HasSubstr("Warnings:\n  broadband: T30: INR "));
+  EXPECT_THAT(run.Out, HasSubstr("dB, below the 45 dB T30 needs"));
+}
+
+TEST(CliAnalyze, CsvAndJsonReadBackByPython) {
+  TScratchFolder folder;
+  // A stereo file whose channels decay differently, and a mono one whose
+  // name needs quoting in CSV and escaping in JSON.
+  WriteWithSndfile(folder / "stereo.wav", Interleaved(Decay(0.4, -70, 3), Decay(0.8, -70, 5)),
+                   kRate, 2);
+  WriteWithSndfile(folder / "room, \"left\".wav", Decay(0.6, -70, 7), kRate);
+  const std::vector<std::string> files{"stereo.wav", "room, \"left\".wav"};
+  std::vector<std::string> csvArgs{"analyze", "--format", "csv", "--bands", "none"};
+  std::vector<std::string> jsonArgs{"analyze", "--format", "json"};
+  csvArgs.insert(csvArgs.end(), files.begin(), files.end());
+  jsonArgs.insert(jsonArgs.end(), files.begin(), files.end());
+  const TCliRun csv = RunCli(csvArgs, folder.Path());
+  const TCliRun json = RunCli(jsonArgs, folder.Path());
+  ASSERT_EQ(csv.ExitCode, 0) << csv.Err;
+  ASSERT_EQ(json.ExitCode, 0) << json.Err;
+  std::ofstream(folder / "out.csv") << csv.Out;
+  std::ofstream(folder / "out.json") << json.Out;
+
+  // Python prints what it read: the header, then per row or object the
+  // fields the test checks, keys in the order the object holds them.
+  const std::string script = R"(import csv, json, sys
+rows = list(csv.DictReader(open(sys.argv[1], newline='')))
+print('csv', ','.join(rows[0].keys()))
+for r in rows:
+    print('row', r['file'], r['channel'], r['band'], r['t30_s'], r['center_hz'] == '', r['warnings'])
+data = json.load(open(sys.argv[2]))
+print('json', type(data).__name__, len(data))
+for o in data:
+    print('object', ','.join(o.keys()))
+    print('file', o['file'], o['channel'], o['rate'], o['onset_s'] > 0, o['pnr_db'] > 60)
+    b = o['bands'][0]
+    print('band', ','.join(b.keys()))
+    print('broadband', b['band'], b['center_hz'], b['t30_s'], b['warnings'])
+    print('1k', [x['center_hz'] for x in o['bands'] if x['band'] == '1k'])
+)";
+  const std::optional<std::string> out =
+      RunPythonScript(script, {(folder / "out.csv").string(), (folder / "out.json").string()});
+  ASSERT_TRUE(out) << "python3 is needed: scripts/install-deps installs it";
+  const std::vector<std::string> read = Lines(*out);
+  ASSERT_EQ(read.size(), 1u + 3 + 1 + 3 * 5) << *out;
+  EXPECT_EQ(read[0], "csv file,channel,rate,onset_s,band,center_hz,edt_s,t20_s,t30_s,c50_db,"
+                     "c80_db,d50,ts_ms,pnr_db,inr_db,warnings");
+  // One row per file, channel and band (broadband only here), in the
+  // arguments' order, T30 as decayed.
+  const std::string expected[][3] = {
+      {"stereo.wav", "0", "0.4"}, {"stereo.wav", "1", "0.8"}, {"room, \"left\".wav", "0", "0.6"}};
+  for (int i = 0; i < 3; ++i) {
+    std::istringstream row(read[static_cast<std::size_t>(1 + i)]);
+    std::string tag, rest;
+    std::getline(row, rest);
+    EXPECT_THAT(rest, StartsWith("row " + expected[i][0] + " " + expected[i][1] + " broadband "));
+    const std::string t30 =
+        rest.substr(("row " + expected[i][0] + " " + expected[i][1] + " broadband ").size());
+    EXPECT_NEAR(std::stod(t30), std::stod(expected[i][2]), 0.01 * std::stod(expected[i][2]));
+    EXPECT_THAT(rest, testing::EndsWith(" True "));
+  }
+  EXPECT_EQ(read[4], "json list 3");
+  for (int i = 0; i < 3; ++i) {
+    const std::size_t at = 5 + 5 * static_cast<std::size_t>(i);
+    EXPECT_EQ(read[at], "object file,channel,rate,onset_s,pnr_db,bands");
+    EXPECT_EQ(read[at + 1], "file " + expected[i][0] + " " + expected[i][1] + " 48000 True True");
+    EXPECT_EQ(read[at + 2], "band band,center_hz,edt_s,t20_s,t30_s,c50_db,c80_db,d50,ts_ms,inr_db,"
+                            "warnings");
+    EXPECT_THAT(read[at + 3],
+                StartsWith("broadband broadband None " + expected[i][2].substr(0, 3)));
+    EXPECT_THAT(read[at + 3], testing::EndsWith(" []"));
+    EXPECT_EQ(read[at + 4], "1k [1000.0]");
+  }
+}
+
+// One file alone is an object, not an array; a missing figure is null, its
+// reason among the band's warnings.
+TEST(CliAnalyze, JsonOfOneChannelIsAnObject) {
+  TScratchFolder folder;
+  WriteWithSndfile(folder / "stereo.wav", Interleaved(Decay(0.4, -70, 3), Decay(0.5, -40, 5)),
+                   kRate, 2);
+  const TCliRun run =
+      RunCli({"analyze", "--format", "json", "--bands", "none", "--channel", "1", "stereo.wav"},
+             folder.Path());
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  std::ofstream(folder / "out.json") << run.Out;
+  const std::optional<std::string> out = RunPythonScript(
+      "import json, sys\no = json.load(open(sys.argv[1]))\n"
+      "print(type(o).__name__, o['channel'], o['bands'][0]['t30_s'], o['bands'][0]['warnings'])\n",
+      {(folder / "out.json").string()});
+  ASSERT_TRUE(out);
+  EXPECT_THAT(*out, StartsWith("dict 1 None ['T30: INR "));
+}
+
+TEST(CliAnalyze, ExitCodes) {
+  TScratchFolder folder;
+  WriteWithSndfile(folder / "room.wav", Decay(0.5, -60, 9), kRate);
+  struct TCase {
+    std::vector<std::string> Args;
+    int Code;
+    std::string Message; // on stderr
+  };
+  const TCase cases[] = {
+      {{"analyze"}, 2, "FILE is required"},
+      {{"analyze", "--bands", "fifth", "room.wav"}, 2, "--bands"},
+      {{"analyze", "--format", "xml", "room.wav"}, 2, "--format"},
+      {{"analyze", "--channel", "-1", "room.wav"}, 2, "--channel"},
+      {{"analyze", "missing.wav"}, 1, "Cannot open \"missing.wav\""},
+      {{"analyze", "--channel", "1", "room.wav"},
+       1,
+       "\"room.wav\" has 1 channel: --channel 1 is not among them"},
+      // The good file is still analysed and printed.
+      {{"analyze", "room.wav", "missing.wav"}, 1, "1 of 2 files could not be analysed"},
+  };
+  for (const TCase& c : cases) {
+    const TCliRun run = RunCli(c.Args, folder.Path());
+    EXPECT_EQ(run.ExitCode, c.Code) << c.Args.back() << ": " << run.Err;
+    EXPECT_THAT(run.Err, HasSubstr(c.Message)) << c.Args.back();
+  }
+  const TCliRun partly = RunCli({"analyze", "room.wav", "missing.wav"}, folder.Path());
+  EXPECT_THAT(partly.Out, StartsWith("room.wav, channel 0:"));
+}
