@@ -14,21 +14,31 @@ double FromDecibels(double Level) {
   return std::pow(10.0, Level / 10);
 }
 
-double Mean(std::span<const double> Energy) {
-  double sum = 0;
-  for (const double e : Energy)
-    sum += e;
-  return Energy.empty() ? 0 : sum / static_cast<double>(Energy.size());
-}
+// Sums of the squared samples from the start: each smoothing and noise
+// mean is then a difference of two, however often the iteration asks.
+class TRunningSums {
+public:
+  explicit TRunningSums(std::span<const double> Energy) : FSums(Energy.size() + 1, 0.0) {
+    for (std::size_t n = 0; n < Energy.size(); ++n)
+      FSums[n + 1] = FSums[n] + Energy[n];
+  }
+  TFrame Size() const { return static_cast<TFrame>(FSums.size()) - 1; }
+  // Mean of the samples From ... To - 1; 0 for none.
+  double Mean(TFrame From, TFrame To) const {
+    if (To <= From) return 0;
+    return (FSums[static_cast<std::size_t>(To)] - FSums[static_cast<std::size_t>(From)]) /
+           static_cast<double>(To - From);
+  }
+  std::vector<double> IntervalMeans(TFrame Interval) const {
+    std::vector<double> means;
+    for (TFrame start = 0; start + Interval <= Size(); start += Interval)
+      means.push_back(Mean(start, start + Interval));
+    return means;
+  }
 
-std::vector<double> IntervalMeans(std::span<const double> Energy, TFrame Interval) {
-  std::vector<double> means;
-  const auto size = static_cast<TFrame>(Energy.size());
-  for (TFrame start = 0; start + Interval <= size; start += Interval)
-    means.push_back(
-        Mean(Energy.subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(Interval))));
-  return means;
-}
+private:
+  std::vector<double> FSums;
+};
 
 // Least squares of the intervals' levels First ... Last - 1, the noise
 // taken off (as Chu does before integrating, so the line is the decay's and
@@ -73,17 +83,17 @@ double CrossingTime(const TDecayLine& Line, double NoiseDb, double Duration) {
 TLundebyNoise FindNoiseAndCrossing(std::span<const double> Energy, double Rate,
                                    double InitialIntervalS, double MinIntervalS) {
   TLundebyNoise result;
+  const TRunningSums sums(Energy);
   const auto size = static_cast<TFrame>(Energy.size());
   const double duration = static_cast<double>(size) / Rate;
   const auto tail =
       std::max<TFrame>(1, static_cast<TFrame>(kNoiseTailShare * static_cast<double>(size)));
   const auto noiseFrom = [&](TFrame Start) {
-    Start = std::clamp<TFrame>(Start, 0, size - tail);
-    return Mean(Energy.subspan(static_cast<std::size_t>(Start)));
+    return sums.Mean(std::clamp<TFrame>(Start, 0, size - tail), size);
   };
 
   result.Interval = std::max<TFrame>(1, std::llround(InitialIntervalS * Rate));
-  result.Smoothed = IntervalMeans(Energy, result.Interval);
+  result.Smoothed = sums.IntervalMeans(result.Interval);
   if (result.Smoothed.size() < 2) return result;
   result.NoiseEnergy = noiseFrom(size - tail);
   const auto firstPeak = std::max_element(result.Smoothed.begin(), result.Smoothed.end());
@@ -110,7 +120,7 @@ TLundebyNoise FindNoiseAndCrossing(std::span<const double> Energy, double Rate,
     const double secondsPer10Db = -10 / result.LateDecay.SlopeDbPerS;
     result.Interval = std::clamp<TFrame>(std::llround(secondsPer10Db / kIntervalsPer10Db * Rate),
                                          minInterval, std::max<TFrame>(minInterval, size / 4));
-    result.Smoothed = IntervalMeans(Energy, result.Interval);
+    result.Smoothed = sums.IntervalMeans(result.Interval);
 
     const double noiseStart = crossing + kNoiseMarginDb / -result.LateDecay.SlopeDbPerS;
     result.NoiseEnergy = noiseFrom(std::llround(noiseStart * Rate));
