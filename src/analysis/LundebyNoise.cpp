@@ -106,12 +106,25 @@ TLundebyNoise FindNoiseAndCrossing(std::span<const double> Energy, double Rate,
   const auto first = static_cast<std::size_t>(firstPeak - result.Smoothed.begin());
   const std::size_t last =
       FirstAtOrBelow(result.Smoothed, first, floor * FromDecibels(kFirstFitMarginDb));
+  double noiseDb = Decibels(floor);
+  const double intervalS = static_cast<double>(result.Interval) / Rate;
+  if (last - first < 2) {
+    // Down to the noise within one interval (a loopback's impulse, say): a
+    // decay too fast to fit, falling from the peak interval's centre to
+    // the noise by the next one's.
+    result.Decays = true;
+    const double slope = (noiseDb - Decibels(peak)) / intervalS;
+    result.LateDecay = {Decibels(peak) - slope * (static_cast<double>(first) + 0.5) * intervalS,
+                        slope};
+    result.Crossing = std::clamp<TFrame>(
+        std::llround(CrossingTime(result.LateDecay, noiseDb, duration) * Rate), 0, size);
+    return result;
+  }
   const std::optional<TDecayLine> firstFit =
       FitIntervals(result.Smoothed, first, last, result.NoiseEnergy, result.Interval, Rate);
   if (!firstFit || !(firstFit->SlopeDbPerS < 0)) return result;
   result.Decays = true;
   result.LateDecay = *firstFit;
-  double noiseDb = Decibels(floor);
   double crossing = CrossingTime(result.LateDecay, noiseDb, duration);
 
   const TFrame minInterval = std::max<TFrame>(1, std::llround(MinIntervalS * Rate));

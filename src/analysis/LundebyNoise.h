@@ -20,7 +20,10 @@
 // before integrating: otherwise the noise bends the line near its end and
 // the late decay comes out several per cent slow, the crossing late.
 // A response whose smoothed peak is not kFirstFitMarginDb above its noise,
-// or whose first fit does not fall, does not decay: it is noise only.
+// or whose first fit does not fall, does not decay: it is noise only. One
+// that falls to within that margin of the noise by the interval after its
+// peak decays too fast to fit: its line falls from the peak interval to the
+// noise in one interval, and nothing is iterated.
 // Pure computation on its arguments; any thread.
 #include <span>
 #include <vector>

@@ -128,8 +128,15 @@ TBandFigures ComputeBandFigures(const TBandSignal& Signal) {
   const auto early = [&](double Seconds) {
     return total - curve.EnergyFrom(std::llround(Seconds * rate));
   };
+  // Clarity needs late energy above the noise: the decay must meet the
+  // noise after the boundary.
   const auto clarity = [&](double Seconds) {
-    const double late = curve.EnergyFrom(std::llround(Seconds * rate));
+    const TFrame boundary = std::llround(Seconds * rate);
+    const double late = curve.EnergyFrom(boundary);
+    if (curve.Crossing() <= boundary)
+      return TRoomFigure::None("the decay meets the noise within " +
+                               std::to_string(std::lround(Seconds * 1000)) +
+                               " ms: no late energy to compare with");
     return early(Seconds) > 0 && late > 0 ? TRoomFigure::Of(Decibels(early(Seconds) / late))
                                           : TRoomFigure::None(kNoEnergy);
   };
@@ -142,13 +149,15 @@ TBandFigures ComputeBandFigures(const TBandSignal& Signal) {
     figures.D50 = figures.Ts = TRoomFigure::None(kNoEnergy);
   }
 
+  // The decay the filter's ringing is held against: the longest-range decay
+  // time there is, or else the slope Lundeby's iteration fitted.
   std::vector<std::string> flags;
-  const TRoomFigure& decayTime = figures.T30.Value   ? figures.T30
-                                 : figures.T20.Value ? figures.T20
-                                                     : figures.Edt;
-  if (decayTime.Value && !figures.Band.Broadband())
-    if (const auto ring = FilterRingWarning(Signal.FilterRingS, *decayTime.Value))
-      flags.push_back(*ring);
+  const double decayTime = figures.T30.Value   ? *figures.T30.Value
+                           : figures.T20.Value ? *figures.T20.Value
+                           : figures.Edt.Value ? *figures.Edt.Value
+                                               : -60 / noise.LateDecay.SlopeDbPerS;
+  if (!figures.Band.Broadband())
+    if (const auto ring = FilterRingWarning(Signal.FilterRingS, decayTime)) flags.push_back(*ring);
   figures.Warnings = BandWarnings(figures, flags);
   return figures;
 }

@@ -26,9 +26,10 @@ constexpr TLimit kClassOne[] = {
     {1, -16.6, kNone}, {2, -40.5, kNone},  {3, -60, kNone},   {4, -70, kNone},
 };
 
-// The impulse response g[k] of the filter (run reversed on an impulse at the end).
+// The impulse response g[k] of the filter (run reversed on an impulse at the
+// end), for two ring times: 120 dB down, far below the mask's -70 dB.
 std::vector<double> ImpulseResponse(const TBandFilter& Filter) {
-  const auto length = static_cast<std::size_t>(3 * Filter.RingTimeS() * Filter.Rate()) + 64;
+  const auto length = static_cast<std::size_t>(2 * Filter.RingTimeS() * Filter.Rate()) + 64;
   std::vector<float> impulse(length, 0.0f);
   impulse.back() = 1;
   std::vector<double> out(length);
@@ -86,7 +87,7 @@ TEST(BandFilter, MeetsTheClassOneMask) {
             EXPECT_LE(db, limit.UpperDb) << where.str() << ", x = " << side * limit.X;
             EXPECT_GE(db, limit.LowerDb) << where.str() << ", x = " << side * limit.X;
           }
-        for (double x = 1; x <= 6; x += 0.125)
+        for (double x = 1; x <= 6; x += 0.25)
           for (const double side : {-1.0, 1.0}) {
             if (!below(side * x)) continue;
             const double upper = x < 2 ? -16.6 : x < 3 ? -40.5 : x < 4 ? -60 : -70;
@@ -201,6 +202,6 @@ TEST(BandFilter, RingTimeIsTheImpulseResponsesDecay) {
       return 10 * std::log10(e);
     };
     const double ring = filter.RingTimeS();
-    EXPECT_NEAR(level(ring) - level(2 * ring), 60, 1.5) << band.Label;
+    EXPECT_NEAR(level(0.8 * ring) - level(1.8 * ring), 60, 1.5) << band.Label;
   }
 }

@@ -180,6 +180,34 @@ TEST(RoomAcoustics, NoiseOnlyGivesNoDecayFigures) {
   }
 }
 
+// A single impulse (a loopback, say): in every band its energy is centred
+// on time zero, where the band filter's delay puts it back (to two samples, and
+// to the 1 % of the filter's energy that lies beyond its span, about
+// 0.03 / B seconds); the decay is too fast for any decay time and the energy
+// all early, except in bands flagged because their filter's own ringing is
+// all there is to see.
+TEST(RoomAcoustics, AnImpulseIsAllEarlyAndCentredOnTimeZero) {
+  std::vector<float> h(96000, 0.0f);
+  h[48000] = 1;
+  AddNoise(h, -100, 51);
+  for (const TBandSet set : {TBandSet::bsOctave, TBandSet::bsThirdOctave}) {
+    const TRoomAnalysis a = AnalyzeRoom(h, 48000, {set});
+    ASSERT_GT(a.Bands.size(), 10u);
+    for (const TBandFigures& b : a.Bands) {
+      const double bandwidth = b.Band.Broadband() ? 24000 : b.Band.UpperHz - b.Band.LowerHz;
+      const bool flagged = !b.Warnings.empty() && b.Warnings[0].find("rings") != std::string::npos;
+      ASSERT_TRUE(b.Ts.Value && b.D50.Value) << b.Band.Label << ": " << b.Ts.Missing;
+      EXPECT_NEAR(*b.Ts.Value, 0, 2.5 / 48000 + 0.03 / bandwidth) << b.Band.Label;
+      if (flagged) continue;
+      EXPECT_FALSE(b.Edt.Value || b.T20.Value || b.T30.Value) << b.Band.Label;
+      EXPECT_THAT(b.Edt.Missing, testing::HasSubstr("shorter than")) << b.Band.Label;
+      EXPECT_GT(*b.D50.Value, 0.99) << b.Band.Label;
+      EXPECT_THAT(b.C80.Missing, testing::HasSubstr("meets the noise within 80 ms"))
+          << b.Band.Label;
+    }
+  }
+}
+
 TEST(RoomAcoustics, SilenceGivesNoFigures) {
   const std::vector<float> silence(48000, 0.0f);
   const TRoomAnalysis a = AnalyzeRoom(silence, 48000, {TBandSet::bsThirdOctave});
