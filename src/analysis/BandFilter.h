@@ -15,10 +15,10 @@
 // room and filter, which a forward (causal) run gives. What moves is the
 // start: the band's sound comes ImpulseEnergy().DelayS early on average, spread
 // over ImpulseEnergy().SpanS before it, and the analysis puts its time zero and its early
-// energy back accordingly (for a diffuse decay the centre time then comes
-// out right to first order). A forwards-backwards run would square the
-// magnitude, miss the mask's -5.3 dB at the band edges with these filters,
-// and still lengthen the decay by its forward pass.
+// energy back accordingly (for a diffuse decay the band's centre time then
+// comes out right on average: the filter's delay is its energy's centroid). A forwards-backwards
+// run would square the magnitude, miss the mask's -5.3 dB at the band edges with these filters, and
+// still lengthen the decay by its forward pass.
 //
 // A filter object is immutable after construction; any thread may use it.
 #include <complex>

@@ -14,8 +14,10 @@
 // (DecayCurve.h); the figures and their validity rules are in
 // RoomFigures.h and FigureValidity.h.
 //
-// Arrays and a rate in, figures out: no device, no file. Any thread; the
-// bands run in parallel on Options.Threads threads.
+// Arrays and a rate in, figures out: no device, no file. Any thread. The
+// bands are independent tasks, each with its own buffers, run in parallel on
+// Options.Threads threads; nothing stops the band filters being batched
+// across bands into vector lanes later.
 #include <span>
 #include <string>
 #include <vector>

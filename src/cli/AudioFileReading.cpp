@@ -10,6 +10,7 @@
 #include "audiofile/AudioFileFormats.h"
 #include "audiofile/WaveFile.h"
 #include "cli/CliErrors.h"
+#include "signal/Frames.h"
 
 namespace {
 const TAudioFileClass* ClassByContent(const std::string& FileName) {
@@ -79,10 +80,10 @@ TAudioChannels ReadAllChannels(const std::string& FileName) {
   const std::unique_ptr<TAudioFile> file = OpenAudioFileForReading(FileName);
   TAudioChannels audio;
   audio.Rate = file->SampleRate();
-  const auto channels = static_cast<std::size_t>(std::max(file->Channels(), 0));
+  const auto channels = static_cast<std::size_t>(std::max<TFrame>(file->Channels(), 0));
   audio.Channels.resize(channels);
   for (TSingleArray& channel : audio.Channels)
-    channel.reserve(static_cast<std::size_t>(std::max(file->SampleFrames(), 0)));
+    channel.reserve(static_cast<std::size_t>(std::max<TFrame>(file->SampleFrames(), 0)));
   try {
     ReadInPieces(*file, file->SampleFrames(), [&](const float* piece, int32_t frames) {
       for (int32_t j = 0; j < frames; ++j)
