@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "BenchSummary.h"
-#include "app/MeasurementEngine.h"
 #include "asio/AsioDriverBackends.h"
 #include "asio/AsioHost.h"
 #include "asio/SampleConversion.h"
+#include "measurement/AsioMeasurementHost.h"
+#include "measurement/MeasurementEngine.h"
 #include "signal/Generators.h"
 
 namespace {
@@ -130,7 +131,8 @@ void BufferSwitch(benchmark::State& State, int32_t Channels) {
   host.SetDriverIndex(0);
   host.SetInputChannelOffset(static_cast<uint16_t>(Channels - 1));
   host.SetOutputChannelOffset(static_cast<uint16_t>(Channels - 1));
-  TMeasurementEngine engine(host, sweep, recording, noise);
+  TAsioMeasurementHost measurementHost(host);
+  TMeasurementEngine engine(measurementHost, sweep, recording, noise);
   engine.Settings().SENoiseFloor = 0;
   engine.Settings().SEMaxLength = 0;
   engine.Settings().SEReps = 1000;

@@ -11,9 +11,9 @@
 #include <new>
 #include <vector>
 
-#include "../tests/app/AccuracyHarness.h"
-#include "app/FinishStep.h"
-#include "app/SpectralDivision.h"
+#include "measurement/AccuracyHarness.h"
+#include "measurement/FinishStep.h"
+#include "measurement/SpectralDivision.h"
 
 // Peak heap use, to check what the finish step allocates.
 namespace {

@@ -5,8 +5,8 @@
 #include "app/JackConnectionsPanel.h"
 #include "app/SimulatedDevicePanel.h"
 #include "asio/drivers/JackSettings.h"
-#include "asio/drivers/RoundTripLatency.h"
 #include "asio/drivers/SimulatedLoopbackSettings.h"
+#include "measurement/RoundTripLatency.h"
 
 TApplicationWindows::TApplicationWindows(std::filesystem::path SettingsPath)
     : FSettings(std::move(SettingsPath)) {

@@ -20,22 +20,20 @@
 
 #include <cstdio>
 
-#include "app/ExcitationFile.h"
-#include "app/FinishStep.h"
-#include "app/ResultFileName.h"
-#include "app/SpectrumView.h"
 #include "asio/AsioHost.h"
 #include "audiofile/WaveFile.h"
 #include "fft/FFTRealSD.h"
-#include "signal/Generators.h"
+#include "fft/MagnitudeSpectrum.h"
+#include "measurement/AsioMeasurementHost.h"
+#include "measurement/Excitation.h"
+#include "measurement/FinishStep.h"
+#include "measurement/ResultFileName.h"
 
 namespace {
 const std::string kProgram = "Program";
 
 // The sample rate a host reports when it has none (no driver loaded).
 constexpr double kFallbackSampleRate = 44100.0;
-
-enum TExcitationType { etLogSweep, etLinearSweep, etSignNoise, etNoise, etFile };
 
 // The window's driver host: silence in every output the engine leaves alone,
 // both directions hard-limited to full scale, the driver's own input.
@@ -69,9 +67,12 @@ TFmMain::TFmMain(IMeasurementHost& Host, std::filesystem::path SettingsPath, QWi
 
 TFmMain::TFmMain(std::unique_ptr<TASIOHost> OwnedHost, IMeasurementHost* Host,
                  std::filesystem::path SettingsPath, QWidget* Parent)
-    : QWidget(Parent), FASIOHost(std::move(OwnedHost)), FHost(Host ? *Host : *FASIOHost),
-      FSettings(std::move(SettingsPath)), FEngine(std::make_unique<TMeasurementEngine>(
-                                              FHost, FSweepTime, FTimeDomain, FNoiseFloorTime)),
+    : QWidget(Parent), FASIOHost(std::move(OwnedHost)),
+      FASIOMeasurementHost(FASIOHost ? std::make_unique<TAsioMeasurementHost>(*FASIOHost)
+                                     : nullptr),
+      FHost(Host ? *Host : *FASIOMeasurementHost), FSettings(std::move(SettingsPath)),
+      FEngine(
+          std::make_unique<TMeasurementEngine>(FHost, FSweepTime, FTimeDomain, FNoiseFloorTime)),
       FFFTRealSD(std::make_unique<TFFTRealSD>()),
       FFinishStep(std::make_unique<TFinishStep>(*FEngine, FTimeDomain, FIRTime, View())),
       FGearFile(std::make_unique<TWaveFile>()) {
@@ -223,7 +224,7 @@ void TFmMain::CBSizeChange() {
   FACSweep->SetTimeRange(0, size);
   GenerateExcitation();
 
-  const bool file = CBType->currentIndex() == etFile;
+  const bool file = CBType->currentIndex() == static_cast<int>(TExcitationType::etFile);
   CBSize->setVisible(!file);
   LbSweep->setVisible(!file);
   LbSamples->setVisible(!file);
@@ -243,27 +244,12 @@ void TFmMain::CBSizeChange() {
 }
 
 void TFmMain::GenerateExcitation() {
-  TTimeDomainChannel& channel = FSweepTime.Channels().Items(0);
-  const float start = static_cast<float>(20.0 / HostSampleRate());
-  switch (CBType->currentIndex()) {
-  case etLogSweep:
-    GenerateLogSweep(channel, start, 0.5f);
-    break;
-  case etLinearSweep:
-    GenerateLinearSweep(channel, start, 0.5f);
-    break;
-  case etSignNoise:
-    GenerateSignNoise(channel);
-    break;
-  case etNoise:
-    GenerateNoise(channel);
-    break;
-  case etFile:
+  const int type = CBType->currentIndex();
+  if (type == static_cast<int>(TExcitationType::etFile))
     EdExFileChange();
-    break;
-  default:
-    break;
-  }
+  else if (type >= 0 && type < kExcitationTypeCount)
+    ::GenerateExcitation(FSweepTime, static_cast<TExcitationType>(type), FSweepTime.MaximumTime(),
+                         {}, HostSampleRate());
   FSweepRate = HostSampleRate();
 }
 
@@ -279,25 +265,16 @@ void TFmMain::SERepsChange() {
 }
 
 void TFmMain::EdExFileChange() {
-  const std::string name = Text(EdExFile);
-  std::error_code error;
-  if (!name.empty() && std::filesystem::is_regular_file(name, error)) {
-    try {
-      const TSingleArray samples = ReadExcitationFile(name);
-      FSweepTime.SetMaximumTime(static_cast<uint32_t>(samples.size()));
-      std::copy(samples.begin(), samples.end(), FSweepTime.Channels().Items(0).ChannelData.begin());
+  try {
+    // No file (or one being typed) gives a unit impulse.
+    if (::GenerateExcitation(FSweepTime, TExcitationType::etFile, 0, Text(EdExFile),
+                             HostSampleRate())) {
       FACSweep->Refresh();
       FACSweep->ResetRange();
-    } catch (const std::exception& failure) {
-      // Reported; the excitation stays as it was.
-      ErrorBox(QString::fromStdString(failure.what()));
     }
-  } else {
-    // No file (or one being typed): a unit impulse.
-    FSweepTime.SetMaximumTime(64);
-    TSingleArray& data = FSweepTime.Channels().Items(0).ChannelData;
-    std::fill(data.begin(), data.end(), 0.0f);
-    data[0] = 1.0f;
+  } catch (const std::exception& failure) {
+    // Reported; the excitation stays as it was.
+    ErrorBox(QString::fromStdString(failure.what()));
   }
   FACSweep->Invalidate();
 }
@@ -332,8 +309,9 @@ void TFmMain::FollowSampleRate() {
   if (FResultFile) FResultFile->SampleRate = rate;
   for (TFrequencyDomain* domain : {&FSweepFreq, &FNoiseFloorFreq, &FIRFreq})
     domain->SetSamplerate(rate);
-  const int type = CBType->currentIndex();
-  if ((type == etLogSweep || type == etLinearSweep) && FSweepRate != 0.0 && FSweepRate != rate)
+  const auto type = static_cast<TExcitationType>(CBType->currentIndex());
+  if ((type == TExcitationType::etLogSweep || type == TExcitationType::etLinearSweep) &&
+      FSweepRate != 0.0 && FSweepRate != rate)
     Guarded([this] { CBSizeChange(); });
 }
 

@@ -22,13 +22,14 @@
 
 #include "app/DeviceSelection.h"
 #include "app/FileDialogs.h"
-#include "app/MeasurementEngine.h"
-#include "app/ResultTarget.h"
 #include "app/SettingsFile.h"
 #include "app/WindowChart.h"
+#include "measurement/MeasurementEngine.h"
+#include "measurement/ResultTarget.h"
 #include "signal/Domain.h"
 
 class TASIOHost;
+class TAsioMeasurementHost;
 class TFFTRealSD;
 class TFinishStep;
 class TWaveFile;
@@ -186,8 +187,9 @@ private:
   void Deconvolve() override;
   void SaveResult() override;
 
-  // Before FHost, which may refer to it.
+  // Before FHost, which may refer to them.
   std::unique_ptr<TASIOHost> FASIOHost;
+  std::unique_ptr<TAsioMeasurementHost> FASIOMeasurementHost;
   IMeasurementHost& FHost;
   TSettingsFile FSettings;
   IDeviceSelection* FDevice = nullptr;

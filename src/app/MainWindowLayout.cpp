@@ -20,6 +20,7 @@
 #include "app/FormControls.h"
 #include "app/InterfaceStyle.h"
 #include "app/MainWindow.h"
+#include "measurement/Excitation.h"
 
 namespace {
 // The main window's client area.
@@ -164,9 +165,8 @@ void TFmMain::CreateSettingsPage() {
   GBExcitation->setTitle(QStringLiteral("Excitation Signal"));
   LbType = Label(GBExcitation, "LbType", QStringLiteral("Type:"), 20, 19);
   CBType = Make<QComboBox>(GBExcitation, "CBType", 56, 15, 105, 21);
-  CBType->addItems({QStringLiteral("Log. Sweep"), QStringLiteral("Lin. Sweep"),
-                    QStringLiteral("MLS Noise"), QStringLiteral("Random Noise"),
-                    QStringLiteral("File")});
+  for (int type = 0; type < kExcitationTypeCount; ++type)
+    CBType->addItem(QString::fromUtf8(ExcitationTypeCaption(static_cast<TExcitationType>(type))));
   CBType->setCurrentIndex(0);
   LbSweep = Label(GBExcitation, "LbSweep", QStringLiteral("Size:"), 242, 19);
   CBSize = Make<QComboBox>(GBExcitation, "CBSize", 279, 15, 71, 21);

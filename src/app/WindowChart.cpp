@@ -5,8 +5,8 @@
 
 #include <stdexcept>
 
-#include "chart/AudioChartWidget.h"
-#include "chart/MainWindowCharts.h"
+#include "app/MainWindowCharts.h"
+#include "chart/widgets/AudioChartWidget.h"
 
 namespace {
 // A chart control on a page of the main window.

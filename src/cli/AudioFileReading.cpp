@@ -55,22 +55,3 @@ std::unique_ptr<TAudioFile> OpenAudioFileForReading(const std::string& FileName)
   }
   return file;
 }
-
-TSingleArray ReadFirstChannel(const std::string& FileName) {
-  TSingleArray samples;
-  try {
-    TWaveFile file;
-    file.SetFileName(FileName);
-    file.OpenRead();
-    samples.reserve(static_cast<std::size_t>(std::max(file.SampleFrames(), 0)));
-    const auto channels = static_cast<std::size_t>(file.Channels());
-    ReadInPieces(file, file.SampleFrames(), [&](const float* piece, int32_t frames) {
-      for (int32_t j = 0; j < frames; ++j)
-        samples.push_back(piece[static_cast<std::size_t>(j) * channels]);
-    });
-    file.Close();
-  } catch (const std::exception& error) {
-    ThrowNamed(FileName, error);
-  }
-  return samples;
-}

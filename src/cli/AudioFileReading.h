@@ -1,6 +1,5 @@
 #pragma once
-// Opening sound files for the commands: any format of the registry, and the
-// first channel of a WAV file as the window reads an excitation file.
+// Opening sound files for the commands: any format of the registry.
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -15,10 +14,6 @@
 // neither knows the file or the reader fails; the reader's message is kept
 // and names the file.
 std::unique_ptr<TAudioFile> OpenAudioFileForReading(const std::string& FileName);
-
-// The first channel of every frame of a WAV file; its rate is ignored.
-// Throws ECommandError with the reader's message, naming the file.
-TSingleArray ReadFirstChannel(const std::string& FileName);
 
 // Reads Frames frames of File's Channels in pieces and hands each piece,
 // interleaved, to Consume(Samples, FramesInPiece).

@@ -11,7 +11,7 @@
 #include <ostream>
 #include <string>
 
-#include "app/MeasurementView.h"
+#include "measurement/MeasurementView.h"
 
 enum class TProgressStyle : uint8_t { psQuiet, psLines, psBar };
 

@@ -5,22 +5,24 @@
 #include <atomic>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <memory>
 
-#include "app/FinishStep.h"
-#include "app/MeasurementEngine.h"
-#include "app/ResultFileName.h"
 #include "asio/AsioHost.h"
 #include "audiofile/WaveFile.h"
-#include "cli/AudioFileReading.h"
 #include "cli/CliCommand.h"
 #include "cli/CliErrors.h"
 #include "cli/CommandLineView.h"
 #include "cli/DeviceOptions.h"
-#include "cli/Excitation.h"
 #include "cli/MeasurementLoop.h"
 #include "cli/ResultFormat.h"
+#include "measurement/AsioMeasurementHost.h"
+#include "measurement/Excitation.h"
+#include "measurement/FinishStep.h"
+#include "measurement/MeasurementEngine.h"
+#include "measurement/ResultFileName.h"
+#include "measurement/SignalFile.h"
 
 namespace {
 struct TMeasureOptions {
@@ -51,13 +53,6 @@ const std::map<std::string, TExcitationType>& TypeNames() {
       {"file", TExcitationType::etFile},
   };
   return names;
-}
-
-// The window's names of the types, for the progress lines.
-const char* TypeCaption(TExcitationType Type) {
-  static const char* const captions[] = {"Log. Sweep", "Lin. Sweep", "MLS Noise", "Random Noise",
-                                         "File"};
-  return captions[static_cast<int>(Type)];
 }
 
 // The window's containers: one channel each, 8192 zeros to begin with.
@@ -115,7 +110,7 @@ void CheckFiles(const TMeasureOptions& Options) {
   if (!Options.Gear.empty()) {
     if (!std::filesystem::is_regular_file(Options.Gear, error))
       throw ECommandError("The gear file \"" + Options.Gear + "\" does not exist: check the name.");
-    ReadFirstChannel(Options.Gear);
+    ReadFirstChannel(Options.Gear, std::numeric_limits<int32_t>::max());
   }
   const std::filesystem::path folder = std::filesystem::path(Options.Output).parent_path();
   if (!folder.empty() && !std::filesystem::is_directory(folder, error))
@@ -140,7 +135,7 @@ void NoteSetUp(TCommandLineView& View, const TASIOHost& Host, int32_t Additional
       " samples (input " + std::to_string(Host.InputLatency()) + ", output " +
       std::to_string(Host.OutputLatency()) + ", additional " + std::to_string(AdditionalLatency) +
       ")");
-  View.Note("Excitation: " + std::string(TypeCaption(Type)) + ", " +
+  View.Note("Excitation: " + std::string(ExcitationTypeCaption(Type)) + ", " +
             std::to_string(ExcitationLength) + " samples");
 }
 
@@ -156,7 +151,8 @@ void Measure(const TMeasureOptions& Options) {
   TContainers containers;
   GenerateExcitation(containers.SweepTime, type, Options.Size, Options.Excitation, rate);
 
-  TMeasurementEngine engine(host, containers.SweepTime, containers.TimeDomain,
+  TAsioMeasurementHost measurementHost(host);
+  TMeasurementEngine engine(measurementHost, containers.SweepTime, containers.TimeDomain,
                             containers.NoiseFloorTime);
   TMeasurementSettings& settings = engine.Settings();
   settings.SENoiseFloor = Options.NoiseFloor;

@@ -4,9 +4,9 @@
 #include <atomic>
 #include <cstdint>
 
-#include "app/MeasurementEngine.h"
 #include "asio/AsioHost.h"
 #include "cli/CommandLineView.h"
+#include "measurement/MeasurementEngine.h"
 
 // Runs a measurement that StartMeasurement has started until the engine is
 // idle: polls the engine every few milliseconds (Poll also runs the finish

@@ -1,11 +1,12 @@
 #include "cli/SimulatedDeviceOptions.h"
 
 #include <CLI/CLI.hpp>
+#include <limits>
 #include <stdexcept>
 
 #include "asio/drivers/SimulatedLoopbackSettings.h"
-#include "cli/AudioFileReading.h"
 #include "cli/CliErrors.h"
+#include "measurement/SignalFile.h"
 
 void AddSimulatedDeviceOptions(CLI::App& Command, TSimulatedDeviceOptions& Options) {
   const std::string group = "Simulated device";
@@ -37,7 +38,7 @@ void ApplySimulatedDeviceOptions(const TSimulatedDeviceOptions& Options) {
   }
   if (Options.Noise) settings.NoiseLevel = *Options.Noise;
   if (!Options.Room.empty()) {
-    settings.Room = ReadFirstChannel(Options.Room);
+    settings.Room = ReadFirstChannel(Options.Room, std::numeric_limits<int32_t>::max());
     // An empty room would silently become the built-in one.
     if (settings.Room.empty())
       throw ECommandError("The room file \"" + Options.Room +

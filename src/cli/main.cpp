@@ -3,8 +3,10 @@
 // device or file error; 2 a usage error.
 #include <CLI/CLI.hpp>
 
-#include "fft/FFTTables.h"
 #include <iostream>
+
+#include "asio/drivers/CompiledBackends.h"
+#include "fft/FFTTables.h"
 
 #include "cli/CliCommand.h"
 #include "cli/CliErrors.h"
@@ -43,6 +45,7 @@ int Usage(const CLI::App& Program, const std::string& Message) {
 int main(int argc, char** argv) {
   // The process-wide tables come first, as in the window's start-up.
   InitializeFFTTables();
+  UseCompiledAsioDriverBackends();
   CLI::App program{"Zezavo measures impulse responses: it plays an excitation, records the "
                    "answer and deconvolves it.",
                    "zezavo-cli"};

@@ -12,11 +12,11 @@
 
 #include <fstream>
 
-#include "LoopbackTestHost.h"
-#include "PythonOracle.h"
 #include "WindowRig.h"
 #include "WindowTests.h"
+#include "measurement/LoopbackTestHost.h"
 #include "signal/Generators.h"
+#include "support/PythonOracle.h"
 
 namespace {
 // The excitation a log sweep of Size samples at Rate should hold, made the

@@ -20,13 +20,13 @@
 #include <fstream>
 #include <memory>
 
-#include "SndfileOracle.h"
 #include "UserActions.h"
 #include "WindowTests.h"
 #include "app/ApplicationWindows.h"
 #include "asio/AsioHost.h"
 #include "asio/drivers/SimulatedLoopbackSettings.h"
 #include "signal/LevelConversions.h"
+#include "support/SndfileOracle.h"
 
 namespace {
 constexpr int kWait = 120000; // ms: a generous bound against a hang, not a speed goal

@@ -10,12 +10,12 @@
 #include <complex>
 #include <fftw3.h>
 
-#include "LoopbackTestHost.h"
-#include "SndfileOracle.h"
 #include "WindowRig.h"
 #include "WindowTests.h"
-#include "app/ExcitationFile.h"
+#include "measurement/LoopbackTestHost.h"
+#include "measurement/SignalFile.h"
 #include "signal/RandomGenerator.h"
+#include "support/SndfileOracle.h"
 
 namespace {
 // |X_k| for k = 0 ... N/2 of Block, by FFTW in double precision.

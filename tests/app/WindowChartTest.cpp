@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "LoopbackTestHost.h"
 #include "WindowRig.h"
 #include "WindowTests.h"
-#include "chart/AudioChartWidget.h"
+#include "chart/widgets/AudioChartWidget.h"
+#include "measurement/LoopbackTestHost.h"
 
 namespace {
 TAudioChartWidget& ControlOf(IWindowChart& Chart) {

@@ -7,11 +7,11 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 
-#include "LoopbackTestHost.h"
-#include "SndfileOracle.h"
-#include "ThreadedLoopbackHost.h"
 #include "WindowRig.h"
 #include "WindowTests.h"
+#include "measurement/LoopbackTestHost.h"
+#include "measurement/ThreadedLoopbackHost.h"
+#include "support/SndfileOracle.h"
 
 namespace {
 // Stands in for the deconvolution and the save step: notes what it finds

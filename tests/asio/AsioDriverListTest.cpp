@@ -64,7 +64,7 @@ private:
 };
 } // namespace
 
-TEST(AsioDriverList, SimulatedLoopbackIsListedFirstAndRegisteredItself) {
+TEST(AsioDriverList, SimulatedLoopbackIsListedFirstAmongTheCompiledBackends) {
   TAsioDriverList list;
   list.push_back({}); // emptied first
   ListAsioDrivers(list);
@@ -112,13 +112,18 @@ TEST(AsioDriverList, ScopedBackendsRestoreTheRegistry) {
   EXPECT_EQ(list[0].Name, "Simulated Loopback");
 }
 
-TEST(AsioDriverList, RegisteringTheSameNameReplacesTheBackend) {
+TEST(AsioDriverList, TheInstalledTableIsKeptInOrderAndNamesAreUnique) {
   TScopedAsioDriverBackends scope({Listing("one", 0, {"Old"})});
-  RegisterAsioDriverBackend(Listing("one", 0, {"New"}));
-  RegisterAsioDriverBackend(Listing("two", 1, {"Two"}));
+  SetAsioDriverBackends({Listing("two", 1, {"Two"}), Listing("one", 0, {"One"})});
   TAsioDriverList list;
   ListAsioDrivers(list);
-  EXPECT_THAT(Names(list), ElementsAre("New", "Two"));
+  EXPECT_THAT(Names(list), ElementsAre("One", "Two"));
+  EXPECT_THROW(SetAsioDriverBackends({Listing("same", 0, {"A"}), Listing("same", 1, {"B"})}),
+               std::invalid_argument);
+  EXPECT_THROW(TScopedAsioDriverBackends({Listing("x", 0, {}), Listing("x", 0, {})}),
+               std::invalid_argument);
+  ListAsioDrivers(list);
+  EXPECT_THAT(Names(list), ElementsAre("One", "Two"));
 }
 
 TEST(AsioDriverList, LongTextsAreCutTo511Bytes) {

@@ -10,10 +10,11 @@
 
 #include "support/CountingAllocator.h"
 
-#include "WindowLoop.h"
 #include "asio/AsioHost.h"
 #include "asio/drivers/SimulatedLoopback.h"
 #include "asio/drivers/SimulatedLoopbackSettings.h"
+#include "measurement/AsioMeasurementHost.h"
+#include "measurement/WindowLoop.h"
 #include "signal/Generators.h"
 
 namespace {
@@ -55,7 +56,8 @@ TOutcome Measure(ASIOSampleType Type, bool AllocateInHandler) {
   host.SetDriverName(kSimulatedLoopbackName);
   TRecordingView view;
   TRecordingFinish finish(view);
-  TMeasurementEngine engine(host, sweep, recording, noise);
+  TAsioMeasurementHost measurementHost(host);
+  TMeasurementEngine engine(measurementHost, sweep, recording, noise);
   engine.SetView(&view);
   engine.SetFinishStep(&finish);
   engine.Settings().SENoiseFloor = 1;

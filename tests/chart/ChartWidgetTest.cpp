@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "WindowTests.h"
-#include "chart/AudioChartWidget.h"
-#include "chart/MainWindowCharts.h"
+#include "app/MainWindowCharts.h"
+#include "chart/widgets/AudioChartWidget.h"
 
 namespace {
 // A chart as the main window sets up its charts, shown.

@@ -10,7 +10,7 @@
 #include <sndfile.h>
 
 #include "CliTestSupport.h"
-#include "app/AccuracyHarness.h"
+#include "measurement/AccuracyHarness.h"
 #include "signal/Domain.h"
 #include "signal/Generators.h"
 

@@ -1,0 +1,128 @@
+#include "measurement/FinishStep.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+#include "audiofile/WaveFile.h"
+#include "measurement/SpectralDivision.h"
+#include "signal/LevelConversions.h"
+
+TFinishStep::TFinishStep(TMeasurementEngine& Engine, TTimeDomain& TimeDomain, TTimeDomain& IRTime,
+                         IMeasurementView& View)
+    : FEngine(Engine), FTimeDomain(TimeDomain), FIRTime(IRTime), FView(View) {}
+
+void TFinishStep::Deconvolve() {
+  const TSingleArray& excitation = FEngine.PlayedExcitation();
+  const TSingleArray& recording = FTimeDomain.Channels().Items(0).ChannelData;
+  const auto e = static_cast<int64_t>(excitation.size());
+  const int64_t r = FTimeDomain.MaximumTime();
+
+  FView.SetStatus("Deconvolution in Progress... ");
+  const int32_t reps = std::max(FEngine.Settings().SEReps.load(), 0);
+  FView.SetProgress((FEngine.Repetition() + 1) * 100 / (reps + 2));
+
+  FDeconvolutionFFT.reset();
+  const int32_t n = DeconvolutionLength(e, r);
+  const int32_t h = n / 2;
+  FDeconvolutionFFT = std::make_unique<TFFTRealSingle>(n);
+  TFFTRealSingle& fft = *FDeconvolutionFFT;
+
+  // Four blocks of N floats (six with a gear file), released at the end.
+  std::vector<float> excitationBlock(static_cast<std::size_t>(n), 0.0f);
+  std::vector<float> recordingBlock(static_cast<std::size_t>(n), 0.0f);
+  std::copy(excitation.begin(), excitation.end(), excitationBlock.begin());
+  std::copy_n(recording.begin(), r, recordingBlock.begin());
+  std::vector<float> x(static_cast<std::size_t>(n)), y(static_cast<std::size_t>(n));
+  fft.ForwardTransform(x, excitationBlock);
+  fft.ForwardTransform(y, recordingBlock);
+  DivideSpectra(y, x);
+
+  if (!FE_Gear.empty() && FGearFile) {
+    std::vector<float> gearBlock(static_cast<std::size_t>(n), 0.0f);
+    // What a broken gear file gives is swallowed: the response is then the
+    // uncompensated one.
+    if (ReadGear(gearBlock, h)) {
+      std::vector<float> g(static_cast<std::size_t>(n));
+      fft.ForwardTransform(g, gearBlock);
+      DivideSpectra(y, g);
+    }
+  }
+
+  fft.InverseTransform(y, recordingBlock);
+  fft.RescaleByLength(recordingBlock);
+
+  const int64_t length = r - e;
+  if (length < 1) throw std::runtime_error("Wrong IR Size: " + std::to_string(length));
+  FIRTime.SetMaximumTime(static_cast<uint32_t>(length));
+  TTimeDomainChannel& ir = FIRTime.Channels().Items(0);
+  std::copy_n(recordingBlock.begin(), length, ir.ChannelData.begin());
+
+  if (CBNormalize) {
+    FView.SetStatus("Normalizing...");
+    float peak = 0.0f;
+    for (float v : ir.ChannelData)
+      peak = std::max(peak, std::fabs(v));
+    // An all-zero response stays zero.
+    if (peak > 0.0f) {
+      const float factor = DecibelToAmplitude(-0.1f) / peak;
+      for (float& v : ir.ChannelData)
+        v *= factor;
+    }
+  }
+  ir.SetVisible(true);
+  FView.RedrawRecordingChart();
+}
+
+bool TFinishStep::ReadGear(std::span<float> GearBlock, int32_t Frames) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(FE_Gear, error)) return false;
+  try {
+    FGearFile->SetFileName(FE_Gear);
+    FGearFile->OpenRead();
+    const int32_t channels = FGearFile->Channels();
+    const int32_t frames = std::min(FGearFile->SampleFrames(), Frames);
+    if (channels < 1) throw std::runtime_error("gear file without channels");
+    // Read in chunks of frames; keep the first channel.
+    constexpr int32_t kChunk = 4096;
+    std::vector<float> buffer(static_cast<std::size_t>(kChunk) * channels);
+    for (int32_t done = 0; done < frames;) {
+      const int32_t count = std::min(kChunk, frames - done);
+      FGearFile->ReadSamples(buffer.data(), count * channels);
+      for (int32_t j = 0; j < count; ++j)
+        GearBlock[static_cast<std::size_t>(done + j)] =
+            buffer[static_cast<std::size_t>(j) * channels];
+      done += count;
+    }
+    FGearFile->Close();
+    return true;
+  } catch (...) {
+    FGearFile->Close();
+    return false;
+  }
+}
+
+void TFinishStep::SaveResult() {
+  FView.SetStatus("Saving... ");
+  if (FResultFile) {
+    // With the deconvolver off, the averaged recording is what the user can
+    // deconvolve elsewhere.
+    const bool deconvolved = FEngine.Settings().CBUseDeConv.load();
+    const TTimeDomain& source = deconvolved ? FIRTime : FTimeDomain;
+    const TSingleArray& samples = source.Channels().Items(0).ChannelData;
+    const auto frames = static_cast<int32_t>(source.MaximumTime());
+    try {
+      FResultFile->SetChannels(1);
+      FResultFile->SetSampleFrames(frames);
+      FResultFile->OpenWrite();
+      FResultFile->WriteSamples(samples.data(), frames);
+      FResultFile->Close();
+    } catch (const std::exception& error) {
+      FResultFile->Close();
+      throw ESaveError(error.what());
+    }
+  }
+  FView.SetProgress(100);
+  FView.SetStatus("Done!");
+}

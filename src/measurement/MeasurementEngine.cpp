@@ -1,0 +1,356 @@
+#include "measurement/MeasurementEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <new>
+#include <string>
+
+namespace {
+// The envelope's decay per sample: -38.3 dB per second at 44100 Hz.
+constexpr double kEnvelopeDecay = 0.9999;
+// The noise peak assumed without a noise phase: -80 dBFS.
+constexpr float kDefaultNoisePeak = 0.0001f;
+
+TTimeDomainChannel& Channel0(TTimeDomain& Domain) {
+  return Domain.Channels().Items(0);
+}
+} // namespace
+
+TMeasurementEngine::TMeasurementEngine(IMeasurementHost& Host, TTimeDomain& SweepTime,
+                                       TTimeDomain& TimeDomain, TTimeDomain& NoiseFloorTime)
+    : FHost(Host), FSweepTime(SweepTime), FTimeDomain(TimeDomain), FNoiseFloorTime(NoiseFloorTime) {
+}
+
+int32_t TMeasurementEngine::Repetitions() const {
+  // A count below 1 asks for no repetitions: the measurement ends at once.
+  return std::max(FSettings.SEReps.load(std::memory_order_relaxed), 0);
+}
+
+int64_t TMeasurementEngine::RecordingLimit(double SampleRate) const {
+  const int32_t seconds = FSettings.SEMaxLength.load(std::memory_order_relaxed);
+  if (seconds <= 0) return 0;
+  return static_cast<int64_t>(std::nearbyint(seconds * SampleRate));
+}
+
+void TMeasurementEngine::Post(TEventKind Kind, int32_t Value) {
+  FEvents.Push(TEvent{Kind, TEngineStatus::esNoiseFloor, Value, 0.0f, 0.0f});
+}
+
+void TMeasurementEngine::PostStatus(TEngineStatus Status, int32_t Value) {
+  FEvents.Push(TEvent{TEventKind::ekStatus, Status, Value, FNoiseMean, FNoisePeak});
+}
+
+// --- window thread ------------------------------------------------------------
+
+void TMeasurementEngine::StartMeasurement() {
+  if (Busy()) throw EMeasurementError("A measurement is already running: wait until it has ended.");
+  if (FTimeDomain.Channels().Count() == 0 || FNoiseFloorTime.Channels().Count() == 0 ||
+      FSweepTime.Channels().Count() == 0)
+    throw EMeasurementError("The signal containers have no channel to measure into.");
+  Poll();
+
+  const int32_t bs = FHost.BufferSize();
+  const double rate = FHost.SampleRate();
+  if (bs <= 0 || !(rate > 0))
+    throw EMeasurementError("The audio device reports no usable buffer size or sample rate: "
+                            "check the device settings.");
+
+  const uint32_t e = FSweepTime.MaximumTime();
+  if (e == 0)
+    throw EMeasurementError(
+        "The excitation is empty: choose a size or an excitation file before measuring.");
+  FTotalLatency = FHost.InputLatency() + FHost.OutputLatency() +
+                  FSettings.AdditionalLatency.load(std::memory_order_relaxed);
+
+  const int64_t limit = RecordingLimit(rate);
+  if (limit > 0 && limit < e)
+    throw EMeasurementError("The maximum length (" + std::to_string(limit) +
+                            " samples) is shorter than the excitation (" + std::to_string(e) +
+                            " samples): raise \"Max. Length\" or set it to 0.");
+
+  // Reserve everything the buffer calls will need, so that they never
+  // allocate and never move storage a chart may be painting.
+  int64_t capacity = limit;
+  if (capacity == 0)
+    capacity = int64_t{e} + std::max(FTotalLatency, 0) + bs +
+               static_cast<int64_t>(std::ceil(
+                   std::max(FSettings.UnlimitedHeadroomSeconds.load(std::memory_order_relaxed), 0) *
+                   rate));
+  capacity =
+      std::clamp<int64_t>(std::max<int64_t>(capacity, bs), 0, std::numeric_limits<int32_t>::max());
+  const int32_t noiseSeconds = FSettings.SENoiseFloor.load(std::memory_order_relaxed);
+  const int64_t noiseCalls =
+      noiseSeconds > 0 ? static_cast<int64_t>(std::ceil(noiseSeconds * rate / bs)) : 0;
+  const int64_t noiseCapacity =
+      std::min<int64_t>(noiseCalls * bs, std::numeric_limits<int32_t>::max());
+  try {
+    FExcitation.assign(Channel0(FSweepTime).ChannelData.begin(),
+                       Channel0(FSweepTime).ChannelData.begin() + e);
+    FTimeDomain.Reserve(static_cast<uint32_t>(capacity));
+    FNoiseFloorTime.Reserve(static_cast<uint32_t>(noiseCapacity));
+  } catch (const std::bad_alloc&) {
+    throw EMeasurementError("Not enough memory for a recording of " + std::to_string(capacity) +
+                            " samples: set a shorter \"Max. Length\".");
+  }
+  FRecordingCapacity = static_cast<uint32_t>(capacity);
+  FNoiseFloorCapacity = static_cast<uint32_t>(noiseCapacity);
+
+  Channel0(FTimeDomain).SetVisible(false);
+  FRepetition = 0;
+  FNoisePeak = kDefaultNoisePeak;
+  FBusy.store(true, std::memory_order_release);
+  FHostStopped = false;
+
+  if (noiseSeconds > 0)
+    StartNoiseFloor();
+  else
+    StartRepetition();
+
+  Post(TEventKind::ekRedrawRecordingChart);
+  if (FView) FView->SetGoEnabled(false);
+  FFaults.Start();
+  FHost.SetActive(true);
+  if (!FHost.Active()) {
+    // Nothing will call us back: end here rather than wait for ever.
+    FState.store(TMeasurementState::msIdle, std::memory_order_release);
+    FFinishPending.store(false, std::memory_order_release);
+    FHostStopped = true;
+    Poll();
+    Complete();
+    throw EMeasurementError("The audio device did not start: check the device settings.");
+  }
+}
+
+void TMeasurementEngine::Poll() {
+  while (const auto event = FEvents.Pop()) {
+    switch (event->Kind) {
+    case TEventKind::ekStatus:
+      if (FView)
+        FView->SetStatus(
+            EngineStatusText(event->Status, event->Value, event->NoiseMean, event->NoisePeak));
+      break;
+    case TEventKind::ekProgress:
+      if (FView) FView->SetProgress(event->Value);
+      break;
+    case TEventKind::ekArmStopTimer:
+      if (FView) FView->ArmStopTimer();
+      break;
+    case TEventKind::ekRedrawRecordingChart:
+      if (FView) FView->RedrawRecordingChart();
+      break;
+    case TEventKind::ekRepetitionEnded:
+      if (FView) FView->RepetitionEnded(static_cast<uint32_t>(event->Value));
+      break;
+    case TEventKind::ekFinish:
+      RunFinishStep();
+      break;
+    }
+  }
+  // The finish request is also a flag, so a full queue cannot lose it.
+  RunFinishStep();
+
+  if (Busy() && !FHostStopped && !FHost.Active() &&
+      FState.load(std::memory_order_acquire) != TMeasurementState::msIdle) {
+    FState.store(TMeasurementState::msIdle, std::memory_order_release);
+    FHostStopped = true;
+    const std::string problem = FFaults.Problem();
+    if (FView)
+      FView->ReportError(problem.empty()
+                             ? "The audio device stopped during the measurement: check the "
+                               "device and its settings, then measure again."
+                             : problem);
+    Complete();
+  }
+}
+
+void TMeasurementEngine::RunFinishStep() {
+  if (!FFinishPending.exchange(false, std::memory_order_acq_rel)) return;
+  const bool holdsSamples = FTimeDomain.MaximumTime() > 0;
+  if (FFaults.Spoiled()) {
+    if (FView) FView->ReportError(FFaults.Problem());
+    if (FHostStopped) Complete();
+    return;
+  }
+  try {
+    if (FFinishStep && holdsSamples && FSettings.CBUseDeConv.load()) FFinishStep->Deconvolve();
+    if (FFinishStep && holdsSamples && !FSettings.FE_Result.empty()) FFinishStep->SaveResult();
+  } catch (const std::exception& error) {
+    if (FView) FView->ReportError(error.what());
+  }
+  if (FHostStopped) Complete();
+}
+
+void TMeasurementEngine::StopTimer() {
+  FHost.SetActive(false);
+  FHostStopped = true;
+  if (!FFinishPending.load(std::memory_order_acquire)) Complete();
+}
+
+void TMeasurementEngine::Complete() {
+  if (!Busy()) return;
+  if (FView) {
+    FView->SetGoEnabled(true);
+    FView->SetProgress(0);
+  }
+  FBusy.store(false, std::memory_order_release);
+}
+
+// --- both threads: state changes -----------------------------------------------
+
+void TMeasurementEngine::StartNoiseFloor() {
+  FState.store(TMeasurementState::msNoiseFloor, std::memory_order_release);
+  FPosition = 0;
+  FNoiseMean = 0.0f;
+  FNoisePeak = 0.0f;
+  Channel0(FNoiseFloorTime).SetVisible(false);
+  PostStatus(TEngineStatus::esNoiseFloor);
+}
+
+void TMeasurementEngine::StartRepetition() {
+  FState.store(TMeasurementState::msMeasuring, std::memory_order_release);
+  // A later repetition starts inside a buffer call whose input is consumed;
+  // its excitation starts in that call's output.
+  FPosition = FRepetition == 0 ? -FTotalLatency : FHost.BufferSize() - FTotalLatency;
+  FEnvelope = 1.0f;
+  const int32_t reps = Repetitions();
+  Post(TEventKind::ekProgress, (FRepetition + 1) * 100 / (reps + 2));
+  if (reps == 0) {
+    FinishMeasurement();
+    return;
+  }
+  PostStatus(TEngineStatus::esRepetition, FRepetition + 1);
+  FExcitationPosition = 0;
+}
+
+void TMeasurementEngine::FinishMeasurement() {
+  FState.store(TMeasurementState::msIdle, std::memory_order_release);
+  Post(TEventKind::ekProgress, 100);
+  // Pending before the timer is armed, so the timer always finds it.
+  FFinishPending.store(true, std::memory_order_release);
+  Post(TEventKind::ekArmStopTimer);
+  Post(TEventKind::ekFinish);
+}
+
+// --- audio thread ----------------------------------------------------------------
+
+void TMeasurementEngine::ASIOHostBufferSwitch(const void* /*Sender*/,
+                                              const TArrayOfSingleArray& InBuffer,
+                                              TArrayOfSingleArray& OutBuffer) {
+  const int32_t bs = FHost.BufferSize();
+  const auto in = static_cast<std::size_t>(FHost.InputChannelOffset());
+  const auto out = static_cast<std::size_t>(FHost.OutputChannelOffset());
+  if (bs <= 0 || in >= InBuffer.size() || out >= OutBuffer.size() ||
+      InBuffer[in].size() < static_cast<std::size_t>(bs) ||
+      OutBuffer[out].size() < static_cast<std::size_t>(bs))
+    return;
+  const float* x = InBuffer[in].data();
+  float* y = OutBuffer[out].data();
+
+  switch (FState.load(std::memory_order_acquire)) {
+  case TMeasurementState::msNoiseFloor:
+    // The call that ends the noise phase leaves its output silent.
+    if (NoiseFloorInput(x, bs)) return;
+    break;
+  case TMeasurementState::msMeasuring:
+    MeasuringInput(x, bs);
+    break;
+  case TMeasurementState::msIdle:
+    return;
+  }
+  Output(y, bs);
+}
+
+bool TMeasurementEngine::NoiseFloorInput(const float* X, int32_t BS) {
+  TTimeDomainChannel& noise = Channel0(FNoiseFloorTime);
+  const auto bs = static_cast<uint32_t>(BS);
+  // The noise floor grows only inside the storage reserved at the start; a
+  // noise time raised meanwhile ends the phase there.
+  const bool room =
+      !noise.Visible() || uint64_t{FNoiseFloorTime.MaximumTime()} + bs <= FNoiseFloorCapacity;
+  if (room) {
+    if (!noise.Visible()) {
+      noise.SetVisible(true);
+      FNoiseFloorTime.SetMaximumTime(bs);
+    } else {
+      FNoiseFloorTime.SetMaximumTime(FNoiseFloorTime.MaximumTime() + bs);
+    }
+    std::copy_n(X, BS, noise.ChannelData.data() + (FNoiseFloorTime.MaximumTime() - bs));
+    for (int32_t j = 0; j < BS; ++j) {
+      const float a = std::fabs(X[j]);
+      if (a > FNoisePeak) FNoisePeak = a;
+      const auto w = static_cast<float>(static_cast<double>(FPosition) / (FPosition + 1.0));
+      const float rest = 1.0f - w;
+      FNoiseMean =
+          static_cast<float>(static_cast<double>(w) * FNoiseMean + static_cast<double>(rest) * a);
+      ++FPosition;
+    }
+  }
+  const double noiseSamples =
+      FSettings.SENoiseFloor.load(std::memory_order_relaxed) * FHost.SampleRate();
+  if (room && FPosition < noiseSamples) return false;
+  PostStatus(TEngineStatus::esNoiseSummary);
+  StartRepetition();
+  return true;
+}
+
+void TMeasurementEngine::MeasuringInput(const float* X, int32_t BS) {
+  TTimeDomainChannel& recording = Channel0(FTimeDomain);
+  if (!recording.Visible()) {
+    recording.SetVisible(true);
+    FTimeDomain.SetMaximumTime(static_cast<uint32_t>(BS));
+  }
+  int64_t end = int64_t{FPosition} + BS;
+  if (end <= 0) {
+    // Still within the latency pre-roll.
+    FPosition = static_cast<int32_t>(end);
+    return;
+  }
+  // The recording never grows past the maximum length, nor past the storage
+  // reserved for it; reaching either counts as reaching the limit.
+  int64_t limit = RecordingLimit(FHost.SampleRate());
+  limit = limit > 0 ? std::min<int64_t>(limit, FRecordingCapacity) : FRecordingCapacity;
+  end = std::min(end, limit);
+  if (end > FTimeDomain.MaximumTime()) FTimeDomain.SetMaximumTime(static_cast<uint32_t>(end));
+
+  const int64_t start = std::max(FPosition, 0);
+  const auto w = static_cast<float>(FRepetition / (FRepetition + 1.0));
+  const float v = 1.0f - w;
+  float* r = recording.ChannelData.data();
+  for (int64_t i = start; i < end; ++i) {
+    const float s = X[i - FPosition];
+    r[i] = static_cast<float>(static_cast<double>(r[i]) * w + static_cast<double>(s) * v);
+    const float a = std::fabs(s);
+    if (a > FEnvelope)
+      FEnvelope = a;
+    else
+      FEnvelope = static_cast<float>(FEnvelope * kEnvelopeDecay);
+    if (FEnvelope < FNoisePeak) break;
+  }
+
+  // An excitation longer than the limit counts as covered at the limit, so
+  // that the repetition ends there instead of never.
+  const int64_t covered = std::min<int64_t>(FExcitation.size(), limit);
+  if ((FEnvelope >= FNoisePeak && end != start) || covered > end) {
+    FPosition = static_cast<int32_t>(end);
+    return;
+  }
+  ++FRepetition;
+  if (FRepetition < Repetitions())
+    StartRepetition();
+  else
+    FinishMeasurement();
+  Post(TEventKind::ekRepetitionEnded, static_cast<int32_t>(FTimeDomain.MaximumTime()));
+}
+
+void TMeasurementEngine::Output(float* Y, int32_t BS) {
+  const TMeasurementState state = FState.load(std::memory_order_relaxed);
+  if (state == TMeasurementState::msIdle) return;
+  std::fill_n(Y, BS, 0.0f);
+  if (state != TMeasurementState::msMeasuring) return;
+  const auto e = static_cast<uint32_t>(FExcitation.size());
+  if (FExcitationPosition >= e) return;
+  const uint32_t n = std::min(static_cast<uint32_t>(BS), e - FExcitationPosition);
+  std::copy_n(FExcitation.data() + FExcitationPosition, n, Y);
+  FExcitationPosition += n;
+}

@@ -1,0 +1,143 @@
+#pragma once
+// The measurement engine: plays the excitation on one output, records one
+// input, optionally measures the noise floor first, averages repetitions and
+// ends each when the sound has died away (or the maximum length is reached).
+//
+// Threads: StartMeasurement, Poll and StopTimer run on the window thread;
+// ASIOHostBufferSwitch runs on the audio thread, one call at a time, and
+// neither allocates, locks nor does I/O. Everything the buffer calls tell the
+// window goes through a lock-free queue that Poll drains into the view; the
+// finish step runs from Poll, off the driver callback.
+#include <atomic>
+#include <cstdint>
+#include <stdexcept>
+
+#include "measurement/DeviceFaultWatch.h"
+#include "measurement/MeasurementHost.h"
+#include "measurement/MeasurementSettings.h"
+#include "measurement/MeasurementView.h"
+#include "measurement/SpscQueue.h"
+#include "measurement/StatusTexts.h"
+#include "signal/Domain.h"
+#include "signal/SampleArrays.h"
+
+enum class TMeasurementState : uint8_t { msIdle = 0, msNoiseFloor = 1, msMeasuring = 2 };
+
+// A measurement that cannot start; the message says why and what to do.
+class EMeasurementError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+class TMeasurementEngine {
+public:
+  // SweepTime holds the excitation, TimeDomain receives the recording,
+  // NoiseFloorTime the noise floor; channel 0 of each.
+  TMeasurementEngine(IMeasurementHost& Host, TTimeDomain& SweepTime, TTimeDomain& TimeDomain,
+                     TTimeDomain& NoiseFloorTime);
+
+  TMeasurementSettings& Settings() { return FSettings; }
+  void SetView(IMeasurementView* View) { FView = View; }
+  void SetFinishStep(IFinishStep* FinishStep) { FFinishStep = FinishStep; }
+
+  // Window thread: starts a measurement (the result file name is resolved
+  // already). Throws EMeasurementError, with nothing started, when the
+  // settings cannot give a usable recording.
+  void StartMeasurement();
+
+  // Window thread, about 30 times a second: hands the buffer calls' status,
+  // progress and chart updates to the view, and runs the finish step once
+  // the last repetition has ended. A host that stopped by itself (the audio
+  // server went away) ends the measurement with a message.
+  void Poll();
+
+  // Window thread: the stop timer's event. Deactivates the host; the start
+  // button comes back once the finish step is done.
+  void StopTimer();
+
+  // Audio thread: the host's per-buffer event.
+  void ASIOHostBufferSwitch(const void* Sender, const TArrayOfSingleArray& InBuffer,
+                            TArrayOfSingleArray& OutBuffer);
+
+  // True from StartMeasurement until the host is stopped and the finish step
+  // is done. Any thread.
+  bool Busy() const { return FBusy.load(std::memory_order_acquire); }
+  TMeasurementState State() const { return FState.load(std::memory_order_acquire); }
+  // Read these while the engine is idle.
+  int32_t Position() const { return FPosition; }
+  uint16_t Repetition() const { return FRepetition; }
+  float NoiseMean() const { return FNoiseMean; }
+  float NoisePeak() const { return FNoisePeak; }
+  float Envelope() const { return FEnvelope; }
+  int32_t TotalLatency() const { return FTotalLatency; }
+  // The excitation as played in this measurement: a copy taken when it
+  // started, so that a new excitation chosen meanwhile cannot move storage
+  // the audio thread reads. The finish step deconvolves with it.
+  const TSingleArray& PlayedExcitation() const { return FExcitation; }
+  // Samples the recording may grow to in this measurement.
+  uint32_t RecordingCapacity() const { return FRecordingCapacity; }
+  // Status events lost because the window did not poll in time.
+  std::size_t DroppedEvents() const { return FEvents.Dropped(); }
+
+private:
+  enum class TEventKind : uint8_t {
+    ekStatus,
+    ekProgress,
+    ekArmStopTimer,
+    ekRedrawRecordingChart,
+    ekRepetitionEnded,
+    ekFinish
+  };
+  struct TEvent {
+    TEventKind Kind;
+    TEngineStatus Status;
+    int32_t Value;
+    float NoiseMean, NoisePeak;
+  };
+
+  void StartNoiseFloor();
+  void StartRepetition();
+  void FinishMeasurement();
+  void RunFinishStep();
+  // True when the noise phase ended in this call.
+  bool NoiseFloorInput(const float* X, int32_t BS);
+  void MeasuringInput(const float* X, int32_t BS);
+  void Output(float* Y, int32_t BS);
+
+  void Complete();
+  void Post(TEventKind Kind, int32_t Value = 0);
+  void PostStatus(TEngineStatus Status, int32_t Value = 0);
+  int32_t Repetitions() const;
+  int64_t RecordingLimit(double SampleRate) const;
+
+  IMeasurementHost& FHost;
+  TTimeDomain& FSweepTime;
+  TTimeDomain& FTimeDomain;
+  TTimeDomain& FNoiseFloorTime;
+  TMeasurementSettings FSettings;
+  IMeasurementView* FView = nullptr;
+  IFinishStep* FFinishStep = nullptr;
+
+  std::atomic<TMeasurementState> FState{TMeasurementState::msIdle};
+  int32_t FPosition = 0;
+  uint32_t FExcitationPosition = 0;
+  float FNoiseMean = 0.0f;
+  float FNoisePeak = 0.0f;
+  float FEnvelope = 0.0f;
+  uint16_t FRepetition = 0;
+  int32_t FTotalLatency = 0;
+
+  TSingleArray FExcitation;
+  // Storage reserved before the host starts; growth never passes it.
+  uint32_t FRecordingCapacity = 0;
+  uint32_t FNoiseFloorCapacity = 0;
+
+  // Xruns and a lost audio server spoil the recording: it is then reported
+  // and neither deconvolved nor saved.
+  TDeviceFaultWatch FFaults;
+
+  TSpscQueue<TEvent, 1024> FEvents;
+  std::atomic<bool> FBusy{false};
+  std::atomic<bool> FFinishPending{false};
+  bool FHostStopped = true;
+};
