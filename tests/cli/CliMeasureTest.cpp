@@ -107,7 +107,7 @@ TEST_F(CliMeasure, EveryExcitationRecoversTheRoom) {
 // itself: the window's sweeps from 20 Hz (20 / rate as a 32-bit float) to
 // half the rate, "MLS Noise" of +1 and -1, uniform "Random Noise", or the
 // file's first channel.
-TEST(CliExcitation, IsWhatTheWindowGenerates) {
+TEST(CliExcitation, IsPlayedAsTheGeneratorsMakeIt) {
   TScratchFolder folder;
   WriteWithSndfile(folder / "unit.wav", {1.0f}, kRate);
   RunTool("sox -D -V1 -R -n -r 8000 -c 2 -b 16 tone.wav synth 0.25 sine 300 sine 900",
