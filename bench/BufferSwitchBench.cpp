@@ -133,25 +133,32 @@ void BufferSwitch(benchmark::State& State, int32_t Channels) {
   host.SetOutputChannelOffset(static_cast<uint16_t>(Channels - 1));
   TAsioMeasurementHost measurementHost(host);
   TMeasurementEngine engine(measurementHost, sweep, recording, noise);
-  engine.Settings().SENoiseFloor = 0;
-  engine.Settings().SEMaxLength = 0;
-  engine.Settings().SEReps = 1000;
+  engine.Settings().NoiseFloorSeconds = 0;
+  engine.Settings().MaximumLengthSeconds = 0;
+  engine.Settings().Repetitions = 1000;
   host.OnBufferSwitch = [&](TASIOHost* sender, TArrayOfSingleArray& in, TArrayOfSingleArray& out) {
     engine.ASIOHostBufferSwitch(sender, in, out);
+  };
+  // The engine's stop falls due on this clock, which the restarts advance.
+  TMeasurementEngine::TClock::time_point now{};
+  engine.SetClock([&now] { return now; });
+  const auto end = [&] {
+    engine.Poll();
+    now += TMeasurementEngine::kStopDelay;
+    engine.Poll();
   };
   engine.StartMeasurement();
   for (auto _ : State) {
     benchmark::DoNotOptimize(gDriver->Switch());
     if (engine.State() != TMeasurementState::msMeasuring) {
       State.PauseTiming();
-      engine.StopTimer();
-      engine.Poll();
+      end();
       engine.StartMeasurement();
       State.ResumeTiming();
     }
   }
-  engine.StopTimer();
-  engine.Poll();
+  host.SetActive(false);
+  end();
 }
 } // namespace
 

@@ -2,18 +2,16 @@
 // the measurement engine plays a logarithmic sweep through a simulated room
 // (a loop-back that convolves the output with a room response and adds
 // noise), the recording is deconvolved, and the charts of the main window's
-// pages show the recording and the impulse response.
+// pages show the recording and the impulse response, with the program's own
+// deconvolution and spectrum.
 //
 //   chart_docs OUTPUT_FOLDER
-//
-// The spectra come from a plain DFT here; the program's FFT and
-// deconvolution take their place where marked once they are available.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -22,6 +20,10 @@
 
 #include "app/MainWindowCharts.h"
 #include "chart/AudioChart.h"
+#include "fft/FFTRealSD.h"
+#include "fft/FFTTables.h"
+#include "fft/MagnitudeSpectrum.h"
+#include "measurement/FinishStep.h"
 #include "measurement/MeasurementEngine.h"
 #include "signal/Generators.h"
 
@@ -30,7 +32,6 @@ namespace {
 constexpr double kRate = 44100;
 constexpr int32_t kBufferSize = 256;
 constexpr uint32_t kSweepLength = 8192;
-constexpr uint32_t kDeconvolutionSize = 16384;
 constexpr uint32_t kImpulseLength = 8192;
 
 // A small room: the direct sound after 40 samples, a few reflections and a
@@ -100,130 +101,15 @@ public:
 
 class TQuietView : public IMeasurementView {
 public:
-  bool Armed = false;
   void SetStatus(const std::string& Text) override { std::printf("  %s\n", Text.c_str()); }
   void SetProgress(int32_t) override {}
   void SetGoEnabled(bool) override {}
-  void ArmStopTimer() override { Armed = true; }
   void RedrawRecordingChart() override {}
   void RepetitionEnded(uint32_t) override {}
-  void ReportError(const std::string& Message) override {
-    std::fprintf(stderr, "error: %s\n", Message.c_str());
+  void ReportError(const std::string& Message, const std::string& Reason) override {
+    std::fprintf(stderr, "error: %s %s\n", Message.c_str(), Reason.c_str());
   }
 };
-
-// --- Plain DFTs with the packed layout (to be replaced by the FFT) ---------------
-
-struct TTwiddles {
-  std::vector<double> Cos, Sin;
-  explicit TTwiddles(uint32_t N) : Cos(N), Sin(N) {
-    for (uint32_t m = 0; m < N; ++m) {
-      Cos[m] = std::cos(2 * std::numbers::pi * m / N);
-      Sin[m] = std::sin(2 * std::numbers::pi * m / N);
-    }
-  }
-};
-
-// Real parts of bins 0 ... N/2 at 0 ... N/2, imaginary parts of bins 1 ...
-// N/2 - 1 at N/2 + k, with the e^(+2 pi i k n / N) kernel.
-std::vector<double> PackedDFT(const std::vector<double>& X) {
-  const auto n = static_cast<uint32_t>(X.size());
-  const TTwiddles w(n);
-  std::vector<double> packed(n, 0.0);
-  for (uint32_t k = 0; k <= n / 2; ++k) {
-    double re = 0, im = 0;
-    uint64_t index = 0;
-    for (uint32_t t = 0; t < n; ++t, index += k) {
-      re += X[t] * w.Cos[index & (n - 1)];
-      im += X[t] * w.Sin[index & (n - 1)];
-    }
-    packed[k] = re;
-    if (k > 0 && k < n / 2) packed[n / 2 + k] = im;
-  }
-  return packed;
-}
-
-std::vector<double> InversePackedDFT(const std::vector<double>& P) {
-  const auto n = static_cast<uint32_t>(P.size());
-  const TTwiddles w(n);
-  std::vector<double> x(n);
-  for (uint32_t t = 0; t < n; ++t) {
-    double sum = P[0] + P[n / 2] * (t % 2 ? -1 : 1);
-    uint64_t index = t;
-    for (uint32_t k = 1; k < n / 2; ++k, index += t)
-      sum += 2 * (P[k] * w.Cos[index & (n - 1)] + P[n / 2 + k] * w.Sin[index & (n - 1)]);
-    x[t] = sum / n;
-  }
-  return x;
-}
-
-// The recording divided by the excitation, regularised where the excitation
-// has no energy; normalised to -0.1 dBFS.
-class TPlainDeconvolution : public IFinishStep {
-public:
-  TPlainDeconvolution(TMeasurementEngine& Engine, TTimeDomain& Recording, TTimeDomain& Impulse)
-      : FEngine(Engine), FRecording(Recording), FImpulse(Impulse) {}
-  void Deconvolve() override {
-    const uint32_t n = kDeconvolutionSize;
-    std::vector<double> r(n, 0.0), e(n, 0.0);
-    const TSingleArray& excitation = FEngine.PlayedExcitation();
-    const float* recording = FRecording.Channels().Items(0).ChannelData.data();
-    for (uint32_t k = 0; k < std::min(n, FRecording.MaximumTime()); ++k)
-      r[k] = recording[k];
-    for (std::size_t k = 0; k < std::min<std::size_t>(n, excitation.size()); ++k)
-      e[k] = excitation[k];
-    const std::vector<double> R = PackedDFT(r), E = PackedDFT(e);
-    double peak = 0;
-    for (uint32_t k = 0; k <= n / 2; ++k)
-      peak = std::max(peak, Power(E, k));
-    std::vector<double> H(n, 0.0);
-    for (uint32_t k = 0; k <= n / 2; ++k) {
-      const double er = E[k], ei = Imag(E, k), rr = R[k], ri = Imag(R, k);
-      const double d = Power(E, k) + 1e-6 * peak;
-      H[k] = (rr * er + ri * ei) / d;
-      if (k > 0 && k < n / 2) H[n / 2 + k] = (ri * er - rr * ei) / d;
-    }
-    const std::vector<double> h = InversePackedDFT(H);
-    double top = 0;
-    for (uint32_t k = 0; k < kImpulseLength; ++k)
-      top = std::max(top, std::fabs(h[k]));
-    FImpulse.SetMaximumTime(kImpulseLength);
-    float* ir = FImpulse.Channels().Items(0).ChannelData.data();
-    const double gain = top > 0 ? std::pow(10.0, -0.1 / 20) / top : 1;
-    for (uint32_t k = 0; k < kImpulseLength; ++k)
-      ir[k] = static_cast<float>(h[k] * gain);
-  }
-  void SaveResult() override {}
-
-private:
-  static double Imag(const std::vector<double>& P, uint32_t K) {
-    const auto half = static_cast<uint32_t>(P.size() / 2);
-    return K > 0 && K < half ? P[half + K] : 0.0;
-  }
-  static double Power(const std::vector<double>& P, uint32_t K) {
-    return P[K] * P[K] + Imag(P, K) * Imag(P, K);
-  }
-  TMeasurementEngine& FEngine;
-  TTimeDomain& FRecording;
-  TTimeDomain& FImpulse;
-};
-
-// The spectrum and its dB magnitudes, as the magnitude button computes them.
-void ComputeSpectrum(const TTimeDomain& Time, TFrequencyDomain& Frequency) {
-  const uint32_t n = Frequency.FFTSize();
-  std::vector<double> x(n, 0.0);
-  const float* data = Time.Channels().Items(0).ChannelData.data();
-  for (uint32_t k = 0; k < std::min(n, Time.MaximumTime()); ++k)
-    x[k] = data[k];
-  TFrequencyDomainChannel& channel = Frequency.Channels().Items(0);
-  channel.Spectrum = PackedDFT(x);
-  for (uint32_t k = 0; k <= n / 2; ++k) {
-    const double im = k > 0 && k < n / 2 ? channel.Spectrum[n / 2 + k] : 0.0;
-    channel.Magnitude[k] =
-        10 * std::log10(channel.Spectrum[k] * channel.Spectrum[k] + im * im + 1e-30);
-  }
-  Frequency.Channels().Items(0).NotifyChart();
-}
 
 // A chart as the main window's pages set it up.
 void SetUpPageChart(TAudioChart& Chart) {
@@ -254,6 +140,7 @@ int main(int argc, char** argv) {
   }
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QGuiApplication app(argc, argv);
+  InitializeFFTTables();
   const std::string folder = argv[1];
 
   // The containers of the main window.
@@ -273,27 +160,31 @@ int main(int argc, char** argv) {
   // The measurement: one second of noise floor, two repetitions.
   TRoomLoopback host;
   TMeasurementEngine engine(host, sweep, recording, noiseFloor);
-  engine.Settings().SENoiseFloor = 1;
-  engine.Settings().SEMaxLength = 1;
-  engine.Settings().SEReps = 2;
+  engine.Settings().NoiseFloorSeconds = 1;
+  engine.Settings().MaximumLengthSeconds = 1;
+  engine.Settings().Repetitions = 2;
   TQuietView view;
   engine.SetView(&view);
-  // The program's deconvolution replaces this once merged.
-  TPlainDeconvolution deconvolution(engine, recording, impulse);
-  engine.SetFinishStep(&deconvolution);
+  TFinishStep finish(impulse, view, [] { return TFinishOptions{}; });
+  engine.SetFinishStep(&finish);
   std::printf("measuring through the simulated room:\n");
   engine.StartMeasurement();
+  // The engine ends the measurement on the clock of the buffers played.
+  int64_t played = 0;
+  engine.SetClock([&played] {
+    return TMeasurementEngine::TClock::time_point(
+        std::chrono::duration_cast<TMeasurementEngine::TClock::duration>(
+            std::chrono::duration<double>(static_cast<double>(played) / kRate)));
+  });
   for (int calls = 0; engine.Busy() && calls < 100000; ++calls) {
     if (host.Active()) host.Call(engine);
+    played += kBufferSize;
     engine.Poll();
-    if (view.Armed) {
-      view.Armed = false;
-      engine.StopTimer();
-    }
   }
-  impulseSpectrum.SetFFTSize(kImpulseLength);
-  // The program's spectrum FFT replaces this once merged.
-  ComputeSpectrum(impulse, impulseSpectrum);
+  // The pictures show the response's start.
+  impulse.SetMaximumTime(std::min(impulse.MaximumTime(), kImpulseLength));
+  TFFTRealSD spectrumFFT;
+  ComputeMagnitudeSpectrum(spectrumFFT, impulse, impulseSpectrum, false);
 
   bool ok = true;
   // The recording page.

@@ -21,12 +21,10 @@
 #include <cstdio>
 
 #include "asio/AsioHost.h"
-#include "audiofile/WaveFile.h"
 #include "fft/FFTRealSD.h"
 #include "fft/MagnitudeSpectrum.h"
 #include "measurement/AsioMeasurementHost.h"
 #include "measurement/Excitation.h"
-#include "measurement/FinishStep.h"
 #include "measurement/ResultFileName.h"
 
 namespace {
@@ -74,15 +72,14 @@ TFmMain::TFmMain(std::unique_ptr<TASIOHost> OwnedHost, IMeasurementHost* Host,
       FEngine(
           std::make_unique<TMeasurementEngine>(FHost, FSweepTime, FTimeDomain, FNoiseFloorTime)),
       FFFTRealSD(std::make_unique<TFFTRealSD>()),
-      FFinishStep(std::make_unique<TFinishStep>(*FEngine, FTimeDomain, FIRTime, View())),
-      FGearFile(std::make_unique<TWaveFile>()) {
+      FFinishStep(
+          std::make_unique<TFinishStep>(FIRTime, View(), [this] { return FinishOptions(); })) {
   FileDialog = [this](const TFileDialogRequest& Request) { return RunFileDialog(this, Request); };
   ErrorBox = [this](const QString& Message) {
     QMessageBox::critical(this, QStringLiteral("Zezavo"), Message);
   };
   FEngine->SetView(this);
-  FEngine->SetFinishStep(this);
-  FFinishStep->FGearFile = FGearFile.get();
+  FEngine->SetFinishStep(FFinishStep.get());
   if (FASIOHost) {
     FASIOHost->OnBufferSwitch = [this](TASIOHost*, TArrayOfSingleArray& In,
                                        TArrayOfSingleArray& Out) { ASIOHostBufferSwitch(In, Out); };
@@ -254,7 +251,7 @@ void TFmMain::GenerateExcitation() {
 }
 
 void TFmMain::SERepsChange() {
-  FEngine->Settings().SEReps = SEReps->value();
+  FEngine->Settings().Repetitions = SEReps->value();
   FSettings.WriteInteger(kProgram, "Repetitions", SEReps->value());
   const int count = CBSize->count();
   const int index = CBSizeIndex();
@@ -333,7 +330,7 @@ void TFmMain::UpdateResultFile() {
 }
 
 void TFmMain::FE_ResultChange() {
-  FEngine->Settings().FE_Result = Text(FE_Result);
+  FEngine->Settings().ResultFileName = Text(FE_Result);
   UpdateResultFile();
   FSettings.WriteString(kProgram, "Last File", Text(FE_Result));
 }
@@ -430,6 +427,9 @@ void TFmMain::PollEngine() {
   FEngine->Poll();
   for (IWindowChart* chart : {FACSweep.get(), FACNF.get(), FACTime.get(), FACIR.get()})
     chart->Refresh();
+  // The engine may want the next poll sooner (the end of a measurement).
+  const auto interval = FEngine->PollInterval();
+  if (FPollTimer->intervalAsDuration() != interval) FPollTimer->setInterval(interval);
 }
 
 void TFmMain::ASIOHostBufferSwitch(TArrayOfSingleArray& InBuffer, TArrayOfSingleArray& OutBuffer) {
@@ -441,38 +441,8 @@ void TFmMain::ASIOHostBufferSwitch(TArrayOfSingleArray& InBuffer, TArrayOfSingle
     Scale(OutBuffer[out], FOutputAttenuation.load(std::memory_order_relaxed));
 }
 
-void TFmMain::Deconvolve() {
-  FFinishStep->FE_Gear = GearFileName();
-  FFinishStep->CBNormalize = Normalize();
-  FFinishStep->Deconvolve();
-}
-
-void TFmMain::SaveResult() {
-  // A writer of its own per save, set up from the result's current settings.
-  TWaveFile result;
-  if (FResultFile) {
-    result.SetFileName(FResultFile->FileName);
-    result.SetChannels(FResultFile->Channels);
-    result.SetSampleRate(FResultFile->SampleRate);
-    result.SetBitsPerSample(FResultFile->BitsPerSample);
-    result.SetEncoding(FResultFile->Float ? TSampleEncoding::seFloat : TSampleEncoding::seLinear);
-  }
-  FFinishStep->FResultFile = FResultFile ? &result : nullptr;
-  try {
-    FFinishStep->SaveResult();
-  } catch (const ESaveError& error) {
-    // The user is shown the fixed text; what went wrong underneath goes to
-    // the log.
-    std::fprintf(stderr, "Zezavo: saving %s failed: %s\n", FResultFile->FileName.c_str(),
-                 error.Reason().c_str());
-    FFinishStep->FResultFile = nullptr;
-    throw;
-  }
-  FFinishStep->FResultFile = nullptr;
-}
-
-void TFmMain::StopTimer() {
-  FEngine->StopTimer();
+TFinishOptions TFmMain::FinishOptions() const {
+  return {GearFileName(), Normalize(), FResultFile};
 }
 
 void TFmMain::SetStatus(const std::string& Text) {
@@ -492,10 +462,6 @@ void TFmMain::SetGoEnabled(bool Enabled) {
   UpdateGoButton();
 }
 
-void TFmMain::ArmStopTimer() {
-  Stop->start();
-}
-
 void TFmMain::RedrawRecordingChart() {
   FACTime->Refresh();
   FACTime->Invalidate();
@@ -509,7 +475,12 @@ void TFmMain::RepetitionEnded(uint32_t RecordingLength) {
     FACTime->Invalidate();
 }
 
-void TFmMain::ReportError(const std::string& Message) {
+void TFmMain::ReportError(const std::string& Message, const std::string& Reason) {
+  // The user is shown the message; what went wrong underneath goes to the
+  // log.
+  if (!Reason.empty())
+    std::fprintf(stderr, "Zezavo: saving %s failed: %s\n",
+                 FResultFile ? FResultFile->FileName.c_str() : "", Reason.c_str());
   // Shown once the engine's poll has returned, so the box's own event loop
   // never runs inside it.
   QMetaObject::invokeMethod(

@@ -10,7 +10,6 @@
 #include <memory>
 
 #include "asio/AsioHost.h"
-#include "audiofile/WaveFile.h"
 #include "cli/CliCommand.h"
 #include "cli/CliErrors.h"
 #include "cli/CommandLineView.h"
@@ -64,27 +63,6 @@ struct TContainers {
       domain->Channels().Add();
     }
   }
-};
-
-// Passes the finish step through, keeping what a failed save says
-// underneath "An error occured!".
-class TExplainingFinishStep : public IFinishStep {
-public:
-  explicit TExplainingFinishStep(IFinishStep& Inner) : FInner(Inner) {}
-  void Deconvolve() override { FInner.Deconvolve(); }
-  void SaveResult() override {
-    try {
-      FInner.SaveResult();
-    } catch (const ESaveError& error) {
-      FReason = error.Reason();
-      throw;
-    }
-  }
-  const std::string& Reason() const { return FReason; }
-
-private:
-  IFinishStep& FInner;
-  std::string FReason;
 };
 
 TExcitationType CheckedType(const TMeasureOptions& Options) {
@@ -155,29 +133,21 @@ void Measure(const TMeasureOptions& Options) {
   TMeasurementEngine engine(measurementHost, containers.SweepTime, containers.TimeDomain,
                             containers.NoiseFloorTime);
   TMeasurementSettings& settings = engine.Settings();
-  settings.SENoiseFloor = Options.NoiseFloor;
-  settings.SEMaxLength = Options.MaxLength;
-  settings.SEReps = Options.Repetitions;
+  settings.NoiseFloorSeconds = Options.NoiseFloor;
+  settings.MaximumLengthSeconds = Options.MaxLength;
+  settings.Repetitions = Options.Repetitions;
   settings.AdditionalLatency = Options.Latency;
-  settings.CBUseDeConv = !Options.NoDeconvolve;
+  settings.UseDeconvolution = !Options.NoDeconvolve;
 
-  // The window's file objects: mono, at the host's rate.
-  TWaveFile gearFile, resultFile;
-  gearFile.SetFileName(Options.Gear);
-  for (TWaveFile* file : {&gearFile, &resultFile}) {
-    file->SetChannels(1);
-    file->SetSampleRate(rate);
-  }
-  SetResultFormat(resultFile, Options.Bits.value_or(16));
-
-  TFinishStep finishStep(engine, containers.TimeDomain, containers.IRTime, view);
-  finishStep.FE_Gear = Options.Gear;
-  finishStep.CBNormalize = !Options.NoNormalize;
-  finishStep.FGearFile = &gearFile;
-  finishStep.FResultFile = &resultFile;
-  TExplainingFinishStep explainingStep(finishStep);
+  // The result as the window's writer has it: mono, at the host's rate. Its
+  // name is resolved when the measurement starts.
+  TFinishOptions finishOptions;
+  finishOptions.GearFileName = Options.Gear;
+  finishOptions.Normalize = !Options.NoNormalize;
+  finishOptions.Result = ResultTargetFor({}, rate, Options.Bits.value_or(16));
+  TFinishStep finishStep(containers.IRTime, view, [&finishOptions] { return finishOptions; });
   engine.SetView(&view);
-  engine.SetFinishStep(&explainingStep);
+  engine.SetFinishStep(&finishStep);
 
   std::atomic<int64_t> buffers{0};
   // However this ends, no buffer call may reach the engine once it goes.
@@ -194,17 +164,14 @@ void Measure(const TMeasureOptions& Options) {
 
   // The number behind "?" is chosen now, as the start button does.
   const std::string resultName = ResolveResultFileName(Options.Output);
-  resultFile.SetFileName(resultName);
-  settings.FE_Result = resultName;
+  finishOptions.Result->FileName = resultName;
+  settings.ResultFileName = resultName;
 
   engine.StartMeasurement();
-  RunMeasurementLoop(engine, host, view, buffers);
+  RunMeasurementLoop(engine, host, buffers);
   host.SetActive(false);
 
-  if (view.Error()) {
-    const std::string& reason = explainingStep.Reason();
-    throw ECommandError(*view.Error() + (reason.empty() ? "" : " (" + reason + ")"));
-  }
+  if (view.Error()) throw ECommandError(*view.Error());
   std::cout << resultName << std::endl;
 }
 } // namespace

@@ -9,19 +9,19 @@
 #include "measurement/SpectralDivision.h"
 #include "signal/LevelConversions.h"
 
-TFinishStep::TFinishStep(TMeasurementEngine& Engine, TTimeDomain& TimeDomain, TTimeDomain& IRTime,
-                         IMeasurementView& View)
-    : FEngine(Engine), FTimeDomain(TimeDomain), FIRTime(IRTime), FView(View) {}
+TFinishStep::TFinishStep(TTimeDomain& IRTime, IMeasurementView& View,
+                         std::function<TFinishOptions()> Options)
+    : FIRTime(IRTime), FView(View), FOptions(std::move(Options)) {}
 
-void TFinishStep::Deconvolve() {
-  const TSingleArray& excitation = FEngine.PlayedExcitation();
-  const TSingleArray& recording = FTimeDomain.Channels().Items(0).ChannelData;
+void TFinishStep::Deconvolve(const TFinishInput& Input) {
+  const TSingleArray& excitation = Input.Excitation;
+  const TSingleArray& recording = Input.Recording.Channels().Items(0).ChannelData;
   const auto e = static_cast<int64_t>(excitation.size());
-  const int64_t r = FTimeDomain.MaximumTime();
+  const int64_t r = Input.Recording.MaximumTime();
+  const TFinishOptions options = FOptions ? FOptions() : TFinishOptions{};
 
   FView.SetStatus("Deconvolution in Progress... ");
-  const int32_t reps = std::max(FEngine.Settings().SEReps.load(), 0);
-  FView.SetProgress((FEngine.Repetition() + 1) * 100 / (reps + 2));
+  FView.SetProgress(Input.Progress);
 
   FDeconvolutionFFT.reset();
   const int32_t n = DeconvolutionLength(e, r);
@@ -39,11 +39,11 @@ void TFinishStep::Deconvolve() {
   fft.ForwardTransform(y, recordingBlock);
   DivideSpectra(y, x);
 
-  if (!FE_Gear.empty() && FGearFile) {
+  if (!options.GearFileName.empty()) {
     std::vector<float> gearBlock(static_cast<std::size_t>(n), 0.0f);
     // What a broken gear file gives is swallowed: the response is then the
     // uncompensated one.
-    if (ReadGear(gearBlock, h)) {
+    if (ReadGear(options.GearFileName, gearBlock, h)) {
       std::vector<float> g(static_cast<std::size_t>(n));
       fft.ForwardTransform(g, gearBlock);
       DivideSpectra(y, g);
@@ -59,7 +59,7 @@ void TFinishStep::Deconvolve() {
   TTimeDomainChannel& ir = FIRTime.Channels().Items(0);
   std::copy_n(recordingBlock.begin(), length, ir.ChannelData.begin());
 
-  if (CBNormalize) {
+  if (options.Normalize) {
     FView.SetStatus("Normalizing...");
     float peak = 0.0f;
     for (float v : ir.ChannelData)
@@ -75,51 +75,59 @@ void TFinishStep::Deconvolve() {
   FView.RedrawRecordingChart();
 }
 
-bool TFinishStep::ReadGear(std::span<float> GearBlock, int32_t Frames) {
+bool TFinishStep::ReadGear(const std::string& FileName, std::span<float> GearBlock,
+                           int32_t Frames) {
   std::error_code error;
-  if (!std::filesystem::is_regular_file(FE_Gear, error)) return false;
+  if (!std::filesystem::is_regular_file(FileName, error)) return false;
+  TWaveFile gear;
   try {
-    FGearFile->SetFileName(FE_Gear);
-    FGearFile->OpenRead();
-    const int32_t channels = FGearFile->Channels();
-    const int32_t frames = std::min(FGearFile->SampleFrames(), Frames);
+    gear.SetFileName(FileName);
+    gear.OpenRead();
+    const int32_t channels = gear.Channels();
+    const int32_t frames = std::min(gear.SampleFrames(), Frames);
     if (channels < 1) throw std::runtime_error("gear file without channels");
     // Read in chunks of frames; keep the first channel.
     constexpr int32_t kChunk = 4096;
     std::vector<float> buffer(static_cast<std::size_t>(kChunk) * channels);
     for (int32_t done = 0; done < frames;) {
       const int32_t count = std::min(kChunk, frames - done);
-      FGearFile->ReadSamples(buffer.data(), count * channels);
+      gear.ReadSamples(buffer.data(), count * channels);
       for (int32_t j = 0; j < count; ++j)
         GearBlock[static_cast<std::size_t>(done + j)] =
             buffer[static_cast<std::size_t>(j) * channels];
       done += count;
     }
-    FGearFile->Close();
+    gear.Close();
     return true;
   } catch (...) {
-    FGearFile->Close();
+    gear.Close();
     return false;
   }
 }
 
-void TFinishStep::SaveResult() {
+void TFinishStep::SaveResult(const TFinishInput& Input) {
   FView.SetStatus("Saving... ");
-  if (FResultFile) {
-    // With the deconvolver off, the averaged recording is what the user can
+  const TFinishOptions options = FOptions ? FOptions() : TFinishOptions{};
+  if (options.Result) {
+    const TResultTarget& target = *options.Result;
+    // Without the deconvolution, the averaged recording is what the user can
     // deconvolve elsewhere.
-    const bool deconvolved = FEngine.Settings().CBUseDeConv.load();
-    const TTimeDomain& source = deconvolved ? FIRTime : FTimeDomain;
+    const TTimeDomain& source = Input.Deconvolved ? FIRTime : Input.Recording;
     const TSingleArray& samples = source.Channels().Items(0).ChannelData;
     const auto frames = static_cast<int32_t>(source.MaximumTime());
+    TWaveFile result;
     try {
-      FResultFile->SetChannels(1);
-      FResultFile->SetSampleFrames(frames);
-      FResultFile->OpenWrite();
-      FResultFile->WriteSamples(samples.data(), frames);
-      FResultFile->Close();
+      result.SetFileName(target.FileName);
+      result.SetChannels(target.Channels);
+      result.SetSampleRate(target.SampleRate);
+      result.SetBitsPerSample(target.BitsPerSample);
+      result.SetEncoding(target.Float ? TSampleEncoding::seFloat : TSampleEncoding::seLinear);
+      result.SetSampleFrames(frames);
+      result.OpenWrite();
+      result.WriteSamples(samples.data(), frames);
+      result.Close();
     } catch (const std::exception& error) {
-      FResultFile->Close();
+      result.Close();
       throw ESaveError(error.what());
     }
   }

@@ -1,5 +1,7 @@
 #include "measurement/MeasurementEngine.h"
 
+#include "measurement/SaveError.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -22,13 +24,13 @@ TMeasurementEngine::TMeasurementEngine(IMeasurementHost& Host, TTimeDomain& Swee
     : FHost(Host), FSweepTime(SweepTime), FTimeDomain(TimeDomain), FNoiseFloorTime(NoiseFloorTime) {
 }
 
-int32_t TMeasurementEngine::Repetitions() const {
+int32_t TMeasurementEngine::RepetitionCount() const {
   // A count below 1 asks for no repetitions: the measurement ends at once.
-  return std::max(FSettings.SEReps.load(std::memory_order_relaxed), 0);
+  return std::max(FSettings.Repetitions.load(std::memory_order_relaxed), 0);
 }
 
 int64_t TMeasurementEngine::RecordingLimit(double SampleRate) const {
-  const int32_t seconds = FSettings.SEMaxLength.load(std::memory_order_relaxed);
+  const int32_t seconds = FSettings.MaximumLengthSeconds.load(std::memory_order_relaxed);
   if (seconds <= 0) return 0;
   return static_cast<int64_t>(std::nearbyint(seconds * SampleRate));
 }
@@ -79,7 +81,7 @@ void TMeasurementEngine::StartMeasurement() {
                    rate));
   capacity =
       std::clamp<int64_t>(std::max<int64_t>(capacity, bs), 0, std::numeric_limits<int32_t>::max());
-  const int32_t noiseSeconds = FSettings.SENoiseFloor.load(std::memory_order_relaxed);
+  const int32_t noiseSeconds = FSettings.NoiseFloorSeconds.load(std::memory_order_relaxed);
   const int64_t noiseCalls =
       noiseSeconds > 0 ? static_cast<int64_t>(std::ceil(noiseSeconds * rate / bs)) : 0;
   const int64_t noiseCapacity =
@@ -99,6 +101,8 @@ void TMeasurementEngine::StartMeasurement() {
   Channel0(FTimeDomain).SetVisible(false);
   FRepetition = 0;
   FNoisePeak = kDefaultNoisePeak;
+  FStopDue.reset();
+  FFinishing.store(false, std::memory_order_release);
   FBusy.store(true, std::memory_order_release);
   FHostStopped = false;
 
@@ -133,9 +137,6 @@ void TMeasurementEngine::Poll() {
     case TEventKind::ekProgress:
       if (FView) FView->SetProgress(event->Value);
       break;
-    case TEventKind::ekArmStopTimer:
-      if (FView) FView->ArmStopTimer();
-      break;
     case TEventKind::ekRedrawRecordingChart:
       if (FView) FView->RedrawRecordingChart();
       break;
@@ -143,12 +144,16 @@ void TMeasurementEngine::Poll() {
       if (FView) FView->RepetitionEnded(static_cast<uint32_t>(event->Value));
       break;
     case TEventKind::ekFinish:
+      NoteFinishing();
       RunFinishStep();
       break;
     }
   }
   // The finish request is also a flag, so a full queue cannot lose it.
+  NoteFinishing();
   RunFinishStep();
+
+  if (FStopDue && !FHostStopped && FNow() >= *FStopDue) StopHost();
 
   if (Busy() && !FHostStopped && !FHost.Active() &&
       FState.load(std::memory_order_acquire) != TMeasurementState::msIdle) {
@@ -159,31 +164,52 @@ void TMeasurementEngine::Poll() {
       FView->ReportError(problem.empty()
                              ? "The audio device stopped during the measurement: check the "
                                "device and its settings, then measure again."
-                             : problem);
+                             : problem,
+                         {});
     Complete();
   }
+}
+
+void TMeasurementEngine::NoteFinishing() {
+  // The stop is timed from when the window first learns of the end, before
+  // the finish step runs, as a timer armed then would be.
+  if (Busy() && !FHostStopped && !FStopDue && Finishing()) FStopDue = FNow() + kStopDelay;
+}
+
+std::chrono::milliseconds TMeasurementEngine::PollInterval() const {
+  if (!FStopDue || FHostStopped) return kPollInterval;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*FStopDue - FNow());
+  return std::clamp(left, std::chrono::milliseconds{0}, kPollInterval);
 }
 
 void TMeasurementEngine::RunFinishStep() {
   if (!FFinishPending.exchange(false, std::memory_order_acq_rel)) return;
   const bool holdsSamples = FTimeDomain.MaximumTime() > 0;
   if (FFaults.Spoiled()) {
-    if (FView) FView->ReportError(FFaults.Problem());
+    if (FView) FView->ReportError(FFaults.Problem(), {});
     if (FHostStopped) Complete();
     return;
   }
+  const bool deconvolve = FSettings.UseDeconvolution.load();
+  const int32_t reps = RepetitionCount();
+  const TFinishInput input{FExcitation, FTimeDomain, (FRepetition + 1) * 100 / (reps + 2),
+                           deconvolve};
   try {
-    if (FFinishStep && holdsSamples && FSettings.CBUseDeConv.load()) FFinishStep->Deconvolve();
-    if (FFinishStep && holdsSamples && !FSettings.FE_Result.empty()) FFinishStep->SaveResult();
+    if (FFinishStep && holdsSamples && deconvolve) FFinishStep->Deconvolve(input);
+    if (FFinishStep && holdsSamples && !FSettings.ResultFileName.empty())
+      FFinishStep->SaveResult(input);
+  } catch (const ESaveError& error) {
+    if (FView) FView->ReportError(error.what(), error.Reason());
   } catch (const std::exception& error) {
-    if (FView) FView->ReportError(error.what());
+    if (FView) FView->ReportError(error.what(), {});
   }
   if (FHostStopped) Complete();
 }
 
-void TMeasurementEngine::StopTimer() {
+void TMeasurementEngine::StopHost() {
   FHost.SetActive(false);
   FHostStopped = true;
+  FStopDue.reset();
   if (!FFinishPending.load(std::memory_order_acquire)) Complete();
 }
 
@@ -213,7 +239,7 @@ void TMeasurementEngine::StartRepetition() {
   // its excitation starts in that call's output.
   FPosition = FRepetition == 0 ? -FTotalLatency : FHost.BufferSize() - FTotalLatency;
   FEnvelope = 1.0f;
-  const int32_t reps = Repetitions();
+  const int32_t reps = RepetitionCount();
   Post(TEventKind::ekProgress, (FRepetition + 1) * 100 / (reps + 2));
   if (reps == 0) {
     FinishMeasurement();
@@ -226,9 +252,9 @@ void TMeasurementEngine::StartRepetition() {
 void TMeasurementEngine::FinishMeasurement() {
   FState.store(TMeasurementState::msIdle, std::memory_order_release);
   Post(TEventKind::ekProgress, 100);
-  // Pending before the timer is armed, so the timer always finds it.
+  // Pending before the stop can fall due, so the stop always finds it.
   FFinishPending.store(true, std::memory_order_release);
-  Post(TEventKind::ekArmStopTimer);
+  FFinishing.store(true, std::memory_order_release);
   Post(TEventKind::ekFinish);
 }
 
@@ -287,7 +313,7 @@ bool TMeasurementEngine::NoiseFloorInput(const float* X, int32_t BS) {
     }
   }
   const double noiseSamples =
-      FSettings.SENoiseFloor.load(std::memory_order_relaxed) * FHost.SampleRate();
+      FSettings.NoiseFloorSeconds.load(std::memory_order_relaxed) * FHost.SampleRate();
   if (room && FPosition < noiseSamples) return false;
   PostStatus(TEngineStatus::esNoiseSummary);
   StartRepetition();
@@ -336,7 +362,7 @@ void TMeasurementEngine::MeasuringInput(const float* X, int32_t BS) {
     return;
   }
   ++FRepetition;
-  if (FRepetition < Repetitions())
+  if (FRepetition < RepetitionCount())
     StartRepetition();
   else
     FinishMeasurement();

@@ -3,13 +3,20 @@
 // input, optionally measures the noise floor first, averages repetitions and
 // ends each when the sound has died away (or the maximum length is reached).
 //
-// Threads: StartMeasurement, Poll and StopTimer run on the window thread;
+// A front end starts it, polls it and displays what it reports: Poll runs
+// the finish step after the last repetition and deactivates the host about
+// 10 ms later, from the window thread.
+//
+// Threads: StartMeasurement and Poll run on the window thread;
 // ASIOHostBufferSwitch runs on the audio thread, one call at a time, and
 // neither allocates, locks nor does I/O. Everything the buffer calls tell the
 // window goes through a lock-free queue that Poll drains into the view; the
 // finish step runs from Poll, off the driver callback.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 
 #include "measurement/DeviceFaultWatch.h"
@@ -31,6 +38,13 @@ public:
 
 class TMeasurementEngine {
 public:
+  using TClock = std::chrono::steady_clock;
+  // How often a front end polls while nothing falls due sooner (~30 Hz).
+  static constexpr std::chrono::milliseconds kPollInterval{33};
+  // The host is deactivated this long after the window learns that the last
+  // repetition has ended.
+  static constexpr std::chrono::milliseconds kStopDelay{10};
+
   // SweepTime holds the excitation, TimeDomain receives the recording,
   // NoiseFloorTime the noise floor; channel 0 of each.
   TMeasurementEngine(IMeasurementHost& Host, TTimeDomain& SweepTime, TTimeDomain& TimeDomain,
@@ -39,21 +53,28 @@ public:
   TMeasurementSettings& Settings() { return FSettings; }
   void SetView(IMeasurementView* View) { FView = View; }
   void SetFinishStep(IFinishStep* FinishStep) { FFinishStep = FinishStep; }
+  // The clock Poll times the stop by; steady_clock::now unless a test sets
+  // its own.
+  void SetClock(std::function<TClock::time_point()> Now) { FNow = std::move(Now); }
 
   // Window thread: starts a measurement (the result file name is resolved
   // already). Throws EMeasurementError, with nothing started, when the
   // settings cannot give a usable recording.
   void StartMeasurement();
 
-  // Window thread, about 30 times a second: hands the buffer calls' status,
-  // progress and chart updates to the view, and runs the finish step once
-  // the last repetition has ended. A host that stopped by itself (the audio
-  // server went away) ends the measurement with a message.
+  // Window thread, at least every PollInterval: hands the buffer calls'
+  // status, progress and chart updates to the view, and once the last
+  // repetition has ended runs the finish step and, kStopDelay later,
+  // deactivates the host; the start button comes back once both are done.
+  // A host that stopped by itself (the audio server went away) ends the
+  // measurement with a message.
   void Poll();
-
-  // Window thread: the stop timer's event. Deactivates the host; the start
-  // button comes back once the finish step is done.
-  void StopTimer();
+  // The longest a front end may wait before its next Poll: kPollInterval,
+  // or less while the host's stop falls due sooner.
+  std::chrono::milliseconds PollInterval() const;
+  // True once the last repetition has ended: the result is on its way (the
+  // finish step and the stop remain). Any thread.
+  bool Finishing() const { return FFinishing.load(std::memory_order_acquire); }
 
   // Audio thread: the host's per-buffer event.
   void ASIOHostBufferSwitch(const void* Sender, const TArrayOfSingleArray& InBuffer,
@@ -76,14 +97,11 @@ public:
   const TSingleArray& PlayedExcitation() const { return FExcitation; }
   // Samples the recording may grow to in this measurement.
   uint32_t RecordingCapacity() const { return FRecordingCapacity; }
-  // Status events lost because the window did not poll in time.
-  std::size_t DroppedEvents() const { return FEvents.Dropped(); }
 
 private:
   enum class TEventKind : uint8_t {
     ekStatus,
     ekProgress,
-    ekArmStopTimer,
     ekRedrawRecordingChart,
     ekRepetitionEnded,
     ekFinish
@@ -104,10 +122,15 @@ private:
   void MeasuringInput(const float* X, int32_t BS);
   void Output(float* Y, int32_t BS);
 
+  // Times the host's stop once the last repetition has ended.
+  void NoteFinishing();
+  // Deactivates the host; the measurement completes once the finish step
+  // has run too.
+  void StopHost();
   void Complete();
   void Post(TEventKind Kind, int32_t Value = 0);
   void PostStatus(TEngineStatus Status, int32_t Value = 0);
-  int32_t Repetitions() const;
+  int32_t RepetitionCount() const;
   int64_t RecordingLimit(double SampleRate) const;
 
   IMeasurementHost& FHost;
@@ -117,6 +140,7 @@ private:
   TMeasurementSettings FSettings;
   IMeasurementView* FView = nullptr;
   IFinishStep* FFinishStep = nullptr;
+  std::function<TClock::time_point()> FNow = [] { return TClock::now(); };
 
   std::atomic<TMeasurementState> FState{TMeasurementState::msIdle};
   int32_t FPosition = 0;
@@ -139,5 +163,9 @@ private:
   TSpscQueue<TEvent, 1024> FEvents;
   std::atomic<bool> FBusy{false};
   std::atomic<bool> FFinishPending{false};
+  std::atomic<bool> FFinishing{false};
+  // When the host is to be deactivated; set once the window has seen the
+  // last repetition end.
+  std::optional<TClock::time_point> FStopDue;
   bool FHostStopped = true;
 };

@@ -1,28 +1,29 @@
 #pragma once
 // The settings the engine reads at each use, including inside the buffer
 // calls. The window (or the command line) writes them from its thread at any
-// time; hence atomics.
+// time; hence atomics. The window's controls and the settings file keep their
+// own names for them ("SEReps", "Repetitions"); these are the measurement's.
 #include <atomic>
 #include <cstdint>
 #include <string>
 
 struct TMeasurementSettings {
   // Noise-floor time in whole seconds; 0 skips the noise phase.
-  std::atomic<int32_t> SENoiseFloor{2};
+  std::atomic<int32_t> NoiseFloorSeconds{2};
   // Maximum recording length in whole seconds; 0 for no limit.
-  std::atomic<int32_t> SEMaxLength{20};
+  std::atomic<int32_t> MaximumLengthSeconds{20};
   // Repetitions; 0 (or less) ends the measurement at once.
-  std::atomic<int32_t> SEReps{1};
-  // The device dialog's additional latency, samples, may be negative.
+  std::atomic<int32_t> Repetitions{1};
+  // Samples added to the driver's latencies, may be negative.
   std::atomic<int32_t> AdditionalLatency{0};
-  // "Use Build-In Deconvolver".
-  std::atomic<bool> CBUseDeConv{true};
+  // Deconvolve the recording; otherwise the averaged recording is the result.
+  std::atomic<bool> UseDeconvolution{true};
   // Without a maximum length the recording may run this far beyond the
   // excitation and the latency before the repetition is ended; its storage
   // is reserved before the host starts, since the audio thread cannot
   // allocate.
   std::atomic<int32_t> UnlimitedHeadroomSeconds{60};
-  // The result file field; the save step runs only when it is not empty.
+  // The result file as typed; the save step runs only when it is not empty.
   // Window thread only.
-  std::string FE_Result;
+  std::string ResultFileName;
 };

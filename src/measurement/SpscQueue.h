@@ -17,10 +17,7 @@ public:
   // Producer side. False when full: the item is dropped.
   bool Push(const T& Item) {
     const std::size_t tail = FTail.load(std::memory_order_relaxed);
-    if (tail - FHead.load(std::memory_order_acquire) == Capacity) {
-      FDropped.fetch_add(1, std::memory_order_relaxed);
-      return false;
-    }
+    if (tail - FHead.load(std::memory_order_acquire) == Capacity) return false;
     FItems[tail & (Capacity - 1)] = Item;
     FTail.store(tail + 1, std::memory_order_release);
     return true;
@@ -35,11 +32,8 @@ public:
     return item;
   }
 
-  std::size_t Dropped() const { return FDropped.load(std::memory_order_relaxed); }
-
 private:
   std::array<T, Capacity> FItems{};
   alignas(64) std::atomic<std::size_t> FHead{0};
   alignas(64) std::atomic<std::size_t> FTail{0};
-  std::atomic<std::size_t> FDropped{0};
 };

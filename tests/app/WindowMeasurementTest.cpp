@@ -23,15 +23,15 @@ public:
   bool RecordingHoldsExcitation = false;
   uint32_t RecordingLength = 0;
 
-  void Deconvolve() override {
+  void Deconvolve(const TFinishInput& Input) override {
     Log << "deconvolve";
-    const TSingleArray& excitation = FWindow.SweepTime().Channels().Items(0).ChannelData;
-    const TSingleArray& recording = FWindow.TimeDomain().Channels().Items(0).ChannelData;
-    RecordingLength = FWindow.TimeDomain().MaximumTime();
+    const TSingleArray& excitation = Input.Excitation;
+    const TSingleArray& recording = Input.Recording.Channels().Items(0).ChannelData;
+    RecordingLength = Input.Recording.MaximumTime();
     RecordingHoldsExcitation = recording.size() >= excitation.size() &&
                                std::equal(excitation.begin(), excitation.end(), recording.begin());
   }
-  void SaveResult() override {
+  void SaveResult(const TFinishInput&) override {
     const QString name = QString::fromStdString(FWindow.ResultFile()->FileName);
     Log << "save " + name;
     QFile file(name);
@@ -126,7 +126,7 @@ private slots:
     QVERIFY(!go->isEnabled());
     QVERIFY(rig.Find<QSpinBox>("SEReps")->isEnabled());
     rig.Find<QSpinBox>("SEReps")->setValue(3);
-    QCOMPARE(window.Engine().Settings().SEReps.load(), 3);
+    QCOMPARE(window.Engine().Settings().Repetitions.load(), 3);
     QCOMPARE(window.SweepTime().MaximumTime(), 2048u);
     // The result name cleared meanwhile: the button does not come back.
     rig.Type("FE_Result", QString());

@@ -60,9 +60,9 @@ TOutcome Measure(ASIOSampleType Type, bool AllocateInHandler) {
   TMeasurementEngine engine(measurementHost, sweep, recording, noise);
   engine.SetView(&view);
   engine.SetFinishStep(&finish);
-  engine.Settings().SENoiseFloor = 1;
-  engine.Settings().SEReps = 3;
-  engine.Settings().SEMaxLength = 0;
+  engine.Settings().NoiseFloorSeconds = 1;
+  engine.Settings().Repetitions = 3;
+  engine.Settings().MaximumLengthSeconds = 0;
   std::atomic<long> calls{0};
   std::vector<int>* leak = nullptr;
   host.OnBufferSwitch = [&](TASIOHost* sender, TArrayOfSingleArray& in, TArrayOfSingleArray& out) {

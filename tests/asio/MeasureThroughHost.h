@@ -55,9 +55,9 @@ inline bool Measure(TASIOHost& Host, TMeasurement& M, int32_t AdditionalLatency)
     TAsioMeasurementHost measurementHost(Host);
     TMeasurementEngine engine(measurementHost, M.SweepTime, M.TimeDomain, M.NoiseFloorTime);
     engine.SetView(&view);
-    engine.Settings().SENoiseFloor = 0;
-    engine.Settings().SEMaxLength = 0;
-    engine.Settings().SEReps = 1;
+    engine.Settings().NoiseFloorSeconds = 0;
+    engine.Settings().MaximumLengthSeconds = 0;
+    engine.Settings().Repetitions = 1;
     engine.Settings().AdditionalLatency = AdditionalLatency;
     Host.OnBufferSwitch = [&](TASIOHost* Sender, TArrayOfSingleArray& In,
                               TArrayOfSingleArray& Out) {

@@ -86,9 +86,9 @@ TCounts Measure(const TCase& Case) {
   TAsioMeasurementHost measurementHost(host);
   TMeasurementEngine engine(measurementHost, m.SweepTime, m.TimeDomain, m.NoiseFloorTime);
   engine.SetView(&view);
-  engine.Settings().SENoiseFloor = 0;
-  engine.Settings().SEReps = 2;
-  engine.Settings().SEMaxLength = 0;
+  engine.Settings().NoiseFloorSeconds = 0;
+  engine.Settings().Repetitions = 2;
+  engine.Settings().MaximumLengthSeconds = 0;
   std::atomic<long> calls{0};
   std::vector<int>* leak = nullptr;
   std::mutex mutex;

@@ -197,20 +197,21 @@ inline double MeasureRoom(TExcitation Type, double NoiseDbfs, int Repetitions,
   TConvolvingHost host(room, 1024, Rate, DecibelToAmplitude(static_cast<float>(NoiseDbfs)));
   TRecordingView view;
   TMeasurementEngine engine(host, sweep, recording, noise);
-  TFinishStep finish(engine, recording, ir, view);
-  finish.CBNormalize = false;
+  TFinishOptions options;
+  options.Normalize = false;
+  TFinishStep finish(ir, view, [options] { return options; });
   engine.SetView(&view);
   engine.SetFinishStep(&finish);
-  engine.Settings().SENoiseFloor = 0;
+  engine.Settings().NoiseFloorSeconds = 0;
   // The recording runs to the maximum length: the excitation, the room's
   // tail and room to spare.
-  engine.Settings().SEMaxLength = static_cast<int32_t>(std::ceil((Size + 2 * room.size()) / Rate));
-  engine.Settings().SEReps = Repetitions;
+  engine.Settings().MaximumLengthSeconds =
+      static_cast<int32_t>(std::ceil((Size + 2 * room.size()) / Rate));
+  engine.Settings().Repetitions = Repetitions;
   engine.StartMeasurement();
   while (engine.Busy() && host.Calls < 10'000'000) {
     if (host.Active()) host.Call(engine);
     engine.Poll();
-    if (view.Armed && host.Active()) engine.StopTimer();
   }
   return ErrorDb(ir.Channels().Items(0).ChannelData, room);
 }

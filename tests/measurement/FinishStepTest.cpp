@@ -39,8 +39,9 @@ struct Rig {
   TLoopbackTestHost Host{256, 44100, 128, 128, 256};
   TRecordingView View;
   TMeasurementEngine Engine{Host, SweepTime, TimeDomain, NoiseFloorTime};
-  TFinishStep Finish{Engine, TimeDomain, IRTime, View};
-  TWaveFile Gear, Result;
+  // What the window's controls would show; read at each step.
+  TFinishOptions Options{{}, true, TResultTarget{}};
+  TFinishStep Finish{IRTime, View, [this] { return Options; }};
 
   explicit Rig(uint32_t size) {
     for (TTimeDomain* d : {&SweepTime, &TimeDomain, &NoiseFloorTime, &IRTime}) {
@@ -51,13 +52,11 @@ struct Rig {
     GenerateLogSweep(SweepTime.Channels().Items(0), 20.0f / 44100.0f, 0.5f);
     Engine.SetView(&View);
     Engine.SetFinishStep(&Finish);
-    Engine.Settings().SENoiseFloor = 0;
-    Finish.FGearFile = &Gear;
-    Finish.FResultFile = &Result;
-    Result.SetSampleRate(44100);
-    Result.SetBitsPerSample(16);
-    Result.SetEncoding(TSampleEncoding::seLinear);
+    Engine.Settings().NoiseFloorSeconds = 0;
   }
+  TResultTarget& Result() { return *Options.Result; }
+  // What the engine hands the finish step after this measurement.
+  TFinishInput Input() const { return {Engine.PlayedExcitation(), TimeDomain, 0, true}; }
   void Measure() {
     Engine.StartMeasurement();
     RunMeasurement(Engine, Host, View);
@@ -102,7 +101,7 @@ TEST(DivideSpectra, ComplexQuotientAndZeroBins) {
 TEST(FinishStep, LoopbackGivesAUnitImpulse) {
   for (bool normalize : {false, true}) {
     Rig rig(8192);
-    rig.Finish.CBNormalize = normalize;
+    rig.Options.Normalize = normalize;
     rig.Measure();
     const TSingleArray& ir = rig.IR();
     ASSERT_EQ(ir.size(), rig.TimeDomain.MaximumTime() - 8192u);
@@ -118,8 +117,8 @@ TEST(FinishStep, LoopbackGivesAUnitImpulse) {
 
 TEST(FinishStep, StatusTextsAndProgress) {
   Rig rig(4096);
-  rig.Engine.Settings().FE_Result = TempFile("status.wav");
-  rig.Finish.FResultFile->SetFileName(rig.Engine.Settings().FE_Result);
+  rig.Engine.Settings().ResultFileName = TempFile("status.wav");
+  rig.Result().FileName = rig.Engine.Settings().ResultFileName;
   rig.Measure();
   EXPECT_THAT(rig.View.Statuses,
               ::testing::ElementsAre("Repetition: 1", "Deconvolution in Progress... ",
@@ -141,10 +140,10 @@ TEST(FinishStep, GearCompensation) {
   };
   for (const Case& c : cases) {
     Rig rig(8192);
-    rig.Finish.CBNormalize = false;
+    rig.Options.Normalize = false;
     const fs::path gear = TempFile("gear.wav");
     WriteFloatWav(gear, c.gear, c.channels);
-    rig.Finish.FE_Gear = gear;
+    rig.Options.GearFileName = gear;
     rig.Measure();
     EXPECT_NEAR(rig.IR()[0], c.expectedPeak, 1e-3 * c.expectedPeak);
     EXPECT_LT(MaxAbs(rig.IR(), 1), 1e-3 * c.expectedPeak);
@@ -154,7 +153,7 @@ TEST(FinishStep, GearCompensation) {
 TEST(FinishStep, GearLongerThanHalfTheTransformCountsOnlyItsStart) {
   // H is 131072 for this recording; a delayed impulse beyond H is ignored.
   Rig rig(8192);
-  rig.Finish.CBNormalize = false;
+  rig.Options.Normalize = false;
   rig.Measure(); // once, to learn R
   const int32_t h = DeconvolutionLength(8192, rig.TimeDomain.MaximumTime()) / 2;
   std::vector<float> gear(static_cast<std::size_t>(h) + 10, 0.0f);
@@ -162,33 +161,37 @@ TEST(FinishStep, GearLongerThanHalfTheTransformCountsOnlyItsStart) {
   gear[static_cast<std::size_t>(h) + 5] = 1.0f;
   const fs::path path = TempFile("long-gear.wav");
   WriteFloatWav(path, gear, 1);
-  rig.Finish.FE_Gear = path;
-  rig.Finish.Deconvolve();
+  rig.Options.GearFileName = path;
+  rig.Finish.Deconvolve(rig.Input());
   EXPECT_NEAR(rig.IR()[0], 2.0f, 2e-3);
 }
 
 TEST(FinishStep, BrokenGearFileIsIgnoredAndClosed) {
+  const auto openFiles = [] {
+    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{});
+  };
   Rig rig(8192);
-  rig.Finish.CBNormalize = false;
+  rig.Options.Normalize = false;
   const fs::path path = TempFile("broken-gear.wav");
   { std::ofstream(path) << "RIFF this is not a wave file at all"; }
-  rig.Finish.FE_Gear = path;
+  rig.Options.GearFileName = path;
+  const auto before = openFiles();
   rig.Measure();
   EXPECT_NEAR(rig.IR()[0], 1.0f, 1e-4);
-  EXPECT_EQ(rig.Gear.State(), TAudioFileState::fsClosed);
+  EXPECT_EQ(openFiles(), before);
 }
 
 TEST(FinishStep, RecordingNoLongerThanTheExcitationIsRefused) {
   Rig rig(8192);
   rig.IRTime.SetMaximumTime(3);
   rig.IRTime.Channels().Items(0).ChannelData = {7, 8, 9};
-  rig.Engine.Settings().SEReps = 0; // finishes at once on the 8192-sample recording
+  rig.Engine.Settings().Repetitions = 0; // finishes at once on the 8192-sample recording
   rig.TimeDomain.SetMaximumTime(8192);
-  rig.Engine.Settings().FE_Result = TempFile("never.wav");
+  rig.Engine.Settings().ResultFileName = TempFile("never.wav");
   rig.Measure();
   EXPECT_THAT(rig.View.Errors, ::testing::ElementsAre("Wrong IR Size: 0"));
   EXPECT_EQ(rig.IR(), (TSingleArray{7, 8, 9}));
-  EXPECT_FALSE(fs::exists(rig.Engine.Settings().FE_Result));
+  EXPECT_FALSE(fs::exists(rig.Engine.Settings().ResultFileName));
   EXPECT_TRUE(rig.View.GoEnabled);
   EXPECT_FALSE(rig.Host.Active());
 }
@@ -198,15 +201,15 @@ TEST(FinishStep, SpectralZerosAndSilenceGiveFiniteZeros) {
   Rig rig(2);
   rig.SweepTime.Channels().Items(0).ChannelData = {1.0f, 1.0f};
   rig.Host.Gain = 0.0f;
-  rig.Engine.Settings().FE_Result = TempFile("silence.wav");
-  rig.Finish.FResultFile->SetFileName(rig.Engine.Settings().FE_Result);
-  rig.Finish.FResultFile->SetBitsPerSample(32);
-  rig.Finish.FResultFile->SetEncoding(TSampleEncoding::seFloat);
+  rig.Engine.Settings().ResultFileName = TempFile("silence.wav");
+  rig.Result().FileName = rig.Engine.Settings().ResultFileName;
+  rig.Result().BitsPerSample = 32;
+  rig.Result().Float = true;
   rig.Measure();
   ASSERT_GT(rig.IR().size(), 0u);
   for (float v : rig.IR())
     ASSERT_EQ(v, 0.0f);
-  const Read saved = ReadWithSndfile(rig.Engine.Settings().FE_Result);
+  const Read saved = ReadWithSndfile(rig.Engine.Settings().ResultFileName);
   ASSERT_EQ(saved.Samples.size(), rig.IR().size());
   for (float v : saved.Samples)
     ASSERT_EQ(v, 0.0f);
@@ -224,11 +227,11 @@ TEST(FinishStep, SavedFileIsMonoWithTheWritersFormat) {
                         Case{32, TSampleEncoding::seFloat, SF_FORMAT_FLOAT, 1e-7}}) {
     Rig rig(4096);
     const fs::path path = TempFile("result-" + std::to_string(c.bits) + ".wav");
-    rig.Engine.Settings().FE_Result = path;
-    rig.Result.SetFileName(path);
-    rig.Result.SetSampleRate(48000);
-    rig.Result.SetBitsPerSample(c.bits);
-    rig.Result.SetEncoding(c.encoding);
+    rig.Engine.Settings().ResultFileName = path;
+    rig.Result().FileName = path;
+    rig.Result().SampleRate = 48000;
+    rig.Result().BitsPerSample = c.bits;
+    rig.Result().Float = c.encoding == TSampleEncoding::seFloat;
     rig.Measure();
     const Read saved = ReadWithSndfile(path);
     EXPECT_EQ(saved.Info.channels, 1);
@@ -243,11 +246,11 @@ TEST(FinishStep, SavedFileIsMonoWithTheWritersFormat) {
 TEST(FinishStep, WithoutDeconvolutionTheRecordingIsSaved) {
   Rig rig(4096);
   const fs::path path = TempFile("recording.wav");
-  rig.Engine.Settings().CBUseDeConv = false;
-  rig.Engine.Settings().FE_Result = path;
-  rig.Result.SetFileName(path);
-  rig.Result.SetBitsPerSample(32);
-  rig.Result.SetEncoding(TSampleEncoding::seFloat);
+  rig.Engine.Settings().UseDeconvolution = false;
+  rig.Engine.Settings().ResultFileName = path;
+  rig.Result().FileName = path;
+  rig.Result().BitsPerSample = 32;
+  rig.Result().Float = true;
   rig.Measure();
   const Read saved = ReadWithSndfile(path);
   const TSingleArray& recording = rig.TimeDomain.Channels().Items(0).ChannelData;
@@ -259,16 +262,18 @@ TEST(FinishStep, WithoutDeconvolutionTheRecordingIsSaved) {
 TEST(FinishStep, FailedSaveKeepsTheResultToSaveAgain) {
   Rig rig(4096);
   const fs::path bad = TempFile("no-such-folder") / "ir.wav";
-  rig.Engine.Settings().FE_Result = bad;
-  rig.Result.SetFileName(bad);
+  rig.Engine.Settings().ResultFileName = bad;
+  rig.Result().FileName = bad;
   rig.Measure();
   EXPECT_THAT(rig.View.Errors, ::testing::ElementsAre("An error occured!"));
+  ASSERT_EQ(rig.View.Reasons.size(), 1u);
+  EXPECT_FALSE(rig.View.Reasons[0].empty()); // what went wrong underneath
   EXPECT_EQ(rig.View.Statuses.back(), "Saving... ");
   ASSERT_GT(rig.IR().size(), 0u);
 
   const fs::path good = TempFile("saved-again.wav");
-  rig.Result.SetFileName(good);
-  rig.Finish.SaveResult();
+  rig.Result().FileName = good;
+  rig.Finish.SaveResult(rig.Input());
   EXPECT_EQ(static_cast<std::size_t>(ReadWithSndfile(good).Info.frames), rig.IR().size());
   EXPECT_EQ(rig.View.Statuses.back(), "Done!");
 }

@@ -2,8 +2,9 @@
 // Stands in for the audio host: calls the engine's buffer handler with one
 // input and one output array of BS floats and feeds the output back into the
 // input exactly Delay samples later. Also a recording view and finish step,
-// and a driver loop that plays the window thread's part (polling, the stop
-// timer).
+// and a driver loop that plays the window thread's part (polling on the
+// host's own clock, which its buffer calls advance).
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -61,6 +62,13 @@ public:
     ++Calls;
   }
 
+  // The time the buffer calls have covered, as the engine's clock.
+  TMeasurementEngine::TClock::time_point Now() const {
+    return TMeasurementEngine::TClock::time_point(
+        std::chrono::duration_cast<TMeasurementEngine::TClock::duration>(
+            std::chrono::duration<double>(static_cast<double>(Time) / FSampleRate)));
+  }
+
   std::function<void(const TSingleArray& Output)> OnCalled;
   int64_t Time = 0;
   int64_t Calls = 0;
@@ -82,7 +90,7 @@ public:
   std::vector<int32_t> Progress;
   std::vector<uint32_t> RepetitionLengths;
   bool GoEnabled = true;
-  int Armed = 0, Redraws = 0;
+  int Redraws = 0;
   std::vector<std::string> Log; // everything, in order
 
   void SetStatus(const std::string& Text) override {
@@ -97,16 +105,14 @@ public:
     GoEnabled = Enabled;
     Log.push_back(Enabled ? "go on" : "go off");
   }
-  void ArmStopTimer() override {
-    ++Armed;
-    Log.push_back("arm");
-  }
   void RedrawRecordingChart() override { ++Redraws; }
   void RepetitionEnded(uint32_t Length) override { RepetitionLengths.push_back(Length); }
-  void ReportError(const std::string& Message) override {
+  void ReportError(const std::string& Message, const std::string& Reason) override {
     Errors.push_back(Message);
+    Reasons.push_back(Reason);
     Log.push_back("error " + Message);
   }
+  std::vector<std::string> Reasons;
 };
 
 class TRecordingFinish : public IFinishStep {
@@ -114,12 +120,12 @@ public:
   explicit TRecordingFinish(TRecordingView& View) : FView(View) {}
   int Deconvolutions = 0, Saves = 0;
   std::string Throw;
-  void Deconvolve() override {
+  void Deconvolve(const TFinishInput&) override {
     ++Deconvolutions;
     FView.Log.push_back("deconvolve");
     if (!Throw.empty()) throw std::runtime_error(Throw);
   }
-  void SaveResult() override {
+  void SaveResult(const TFinishInput&) override {
     ++Saves;
     FView.Log.push_back("save");
   }
@@ -128,21 +134,15 @@ private:
   TRecordingView& FView;
 };
 
-// Plays the window thread: polls after every buffer call and fires the stop
-// timer about 10 ms after it was armed. Returns the number of buffer calls.
+// Plays the window thread: polls after every buffer call, on the host's
+// clock, so the engine stops the host about 10 ms of buffers after the last
+// repetition. Returns the number of buffer calls.
 inline int64_t RunMeasurement(TMeasurementEngine& Engine, TLoopbackTestHost& Host,
-                              TRecordingView& View, int64_t MaxCalls = 100000) {
-  const int64_t stopDelay = static_cast<int64_t>(0.010 * Host.SampleRate() / Host.BufferSize()) + 1;
-  int armedSeen = View.Armed;
-  int64_t stopIn = -1;
+                              TRecordingView& /*View*/, int64_t MaxCalls = 100000) {
+  Engine.SetClock([&Host] { return Host.Now(); });
   while (Engine.Busy() && Host.Calls < MaxCalls) {
     if (Host.Active()) Host.Call(Engine);
     Engine.Poll();
-    if (View.Armed != armedSeen) {
-      armedSeen = View.Armed;
-      stopIn = stopDelay;
-    }
-    if (stopIn >= 0 && stopIn-- == 0) Engine.StopTimer();
   }
   return Host.Calls;
 }

@@ -36,9 +36,9 @@ TEST(MeasurementEngineRealtime, BufferCallsDoNotAllocate) {
     TMeasurementEngine engine(host, sweep, recording, noise);
     engine.SetView(&view);
     engine.SetFinishStep(&finish);
-    engine.Settings().SENoiseFloor = 1;
-    engine.Settings().SEReps = 3;
-    engine.Settings().SEMaxLength = maxLength;
+    engine.Settings().NoiseFloorSeconds = 1;
+    engine.Settings().Repetitions = 3;
+    engine.Settings().MaximumLengthSeconds = maxLength;
     engine.StartMeasurement();
 
     long calls = 0;
@@ -50,7 +50,6 @@ TEST(MeasurementEngineRealtime, BufferCallsDoNotAllocate) {
         ++calls;
       }
       engine.Poll();
-      if (view.Armed && host.Active()) engine.StopTimer();
     }
     EXPECT_FALSE(engine.Busy());
     EXPECT_EQ(engine.Repetition(), 3);

@@ -30,8 +30,8 @@ struct Rig {
     NoiseFloorTime.Channels().Items(0).SetVisible(false);
     Engine.SetView(&View);
     Engine.SetFinishStep(&Finish);
-    Engine.Settings().SENoiseFloor = 0;
-    Engine.Settings().SEMaxLength = 0;
+    Engine.Settings().NoiseFloorSeconds = 0;
+    Engine.Settings().MaximumLengthSeconds = 0;
   }
 
   void LogSweep(uint32_t size) {
@@ -77,19 +77,18 @@ TEST(MeasurementEngine, LoopbackRecordsTheExcitationAtPositionZero) {
 
 TEST(MeasurementEngine, StatusProgressAndButtonInOrder) {
   Rig rig(256, 128, 128, 256);
-  rig.Engine.Settings().SENoiseFloor = 1;
-  rig.Engine.Settings().SEReps = 2;
-  rig.Engine.Settings().FE_Result = "ir.wav";
+  rig.Engine.Settings().NoiseFloorSeconds = 1;
+  rig.Engine.Settings().Repetitions = 2;
+  rig.Engine.Settings().ResultFileName = "ir.wav";
   rig.Host.Source = [](int64_t) { return 0.5f; }; // a loud, steady "noise"
-  rig.Engine.Settings().SEMaxLength = 1;
+  rig.Engine.Settings().MaximumLengthSeconds = 1;
   rig.LogSweep(8192);
   rig.Run();
   EXPECT_THAT(rig.View.Log,
               ElementsAre("go off", "status Noisefloor Measurement",
                           "status RMS: -6.021dB Peak: -6.021dB", "progress 25",
                           "status Repetition: 1", "progress 50", "status Repetition: 2",
-                          "progress 100", "arm", "deconvolve", "save", "go on", "progress 0"));
-  EXPECT_EQ(rig.View.Armed, 1);
+                          "progress 100", "deconvolve", "save", "go on", "progress 0"));
   EXPECT_TRUE(rig.View.GoEnabled);
   EXPECT_EQ(rig.View.Redraws, 1);
 }
@@ -97,7 +96,7 @@ TEST(MeasurementEngine, StatusProgressAndButtonInOrder) {
 TEST(MeasurementEngine, NoisePhaseLengthAndSilence) {
   // 1 s at 44100 Hz in buffers of 256: ceil(172.27) = 173 calls.
   Rig rig(256, 128, 128, 256);
-  rig.Engine.Settings().SENoiseFloor = 1;
+  rig.Engine.Settings().NoiseFloorSeconds = 1;
   rig.LogSweep(2048);
   SetRandSeed(1);
   rig.Host.Source = [](int64_t) { return static_cast<float>(0.001 * (2 * RandomUniform() - 1)); };
@@ -123,8 +122,8 @@ TEST(MeasurementEngine, NoisePhaseLengthAndSilence) {
 
 TEST(MeasurementEngine, SilentNoiseFloorPrintsMinusInfinity) {
   Rig rig(256, 128, 128, 256);
-  rig.Engine.Settings().SENoiseFloor = 1;
-  rig.Engine.Settings().SEMaxLength = 1;
+  rig.Engine.Settings().NoiseFloorSeconds = 1;
+  rig.Engine.Settings().MaximumLengthSeconds = 1;
   rig.LogSweep(1024);
   rig.Host.Gain = 0;
   rig.Run();
@@ -139,7 +138,7 @@ TEST(MeasurementEngine, RepetitionsAverage) {
   for (const Case& c :
        {Case{{1.0f, 1.0f}, 1.0f}, Case{{1.0f, 0.5f}, 0.75f}, Case{{1.0f, 0.0f, 0.5f}, 0.5f}}) {
     Rig rig(64, 64, 64, 128);
-    rig.Engine.Settings().SEReps = static_cast<int32_t>(c.gains.size());
+    rig.Engine.Settings().Repetitions = static_cast<int32_t>(c.gains.size());
     rig.LogSweep(2048);
     rig.Host.GainPerRepetition = c.gains;
     rig.Run();
@@ -166,7 +165,7 @@ TEST(MeasurementEngine, QuietInputStoresOnlyTheFirstSampleOfEachBuffer) {
   // the peak, each call stores its first sample and leaves the rest as the
   // first repetition recorded it.
   Rig rig(256, 128, 128, 256);
-  rig.Engine.Settings().SEReps = 2;
+  rig.Engine.Settings().Repetitions = 2;
   rig.LogSweep(131072);
   rig.Host.GainPerRepetition = {1.0f, 0.0f};
   rig.Run();
@@ -183,7 +182,7 @@ TEST(MeasurementEngine, QuietInputStoresOnlyTheFirstSampleOfEachBuffer) {
 
 TEST(MeasurementEngine, MaximumLengthIsNeverExceeded) {
   Rig rig(256, 128, 128, 256);
-  rig.Engine.Settings().SEMaxLength = 1;
+  rig.Engine.Settings().MaximumLengthSeconds = 1;
   rig.LogSweep(32768);
   rig.Host.Source = [](int64_t) { return 0.5f; }; // never dies away
   uint32_t longest = 0;
@@ -226,7 +225,7 @@ TEST(MeasurementEngine, WithoutMaximumTheReservedHeadroomEndsAnEndlessRepetition
 
 TEST(MeasurementEngine, MaximumShorterThanTheExcitationIsRefused) {
   Rig rig(256, 128, 128, 256);
-  rig.Engine.Settings().SEMaxLength = 1;
+  rig.Engine.Settings().MaximumLengthSeconds = 1;
   rig.LogSweep(65536);
   try {
     rig.Engine.StartMeasurement();
@@ -242,10 +241,10 @@ TEST(MeasurementEngine, MaximumShorterThanTheExcitationIsRefused) {
 
 TEST(MeasurementEngine, MaximumLoweredDuringTheRunEndsAtTheLimit) {
   Rig rig(256, 128, 128, 256);
-  rig.Engine.Settings().SEMaxLength = 2;
+  rig.Engine.Settings().MaximumLengthSeconds = 2;
   rig.LogSweep(65536);
   rig.Host.OnCalled = [&](const TSingleArray&) {
-    if (rig.Host.Calls == 10) rig.Engine.Settings().SEMaxLength = 1;
+    if (rig.Host.Calls == 10) rig.Engine.Settings().MaximumLengthSeconds = 1;
   };
   rig.Run();
   EXPECT_FALSE(rig.Engine.Busy());
@@ -255,8 +254,8 @@ TEST(MeasurementEngine, MaximumLoweredDuringTheRunEndsAtTheLimit) {
 TEST(MeasurementEngine, ZeroOrNegativeRepetitionsFinishAtOnce) {
   for (int32_t reps : {0, -1, -2, -5}) {
     Rig rig(256, 128, 128, 256);
-    rig.Engine.Settings().SEReps = reps;
-    rig.Engine.Settings().FE_Result = "x.wav";
+    rig.Engine.Settings().Repetitions = reps;
+    rig.Engine.Settings().ResultFileName = "x.wav";
     rig.LogSweep(1024);
     const int64_t calls = rig.Run();
     EXPECT_LE(calls, 3) << reps;
@@ -275,8 +274,8 @@ TEST(MeasurementEngine, FinishStepFollowsTheCheckBoxAndTheResultName) {
   for (const Case& c : {Case{true, "", 1, 0}, Case{false, "a.wav", 0, 1}, Case{true, "a.wav", 1, 1},
                         Case{false, "", 0, 0}}) {
     Rig rig(256, 128, 128, 256);
-    rig.Engine.Settings().CBUseDeConv = c.deconvolve;
-    rig.Engine.Settings().FE_Result = c.result;
+    rig.Engine.Settings().UseDeconvolution = c.deconvolve;
+    rig.Engine.Settings().ResultFileName = c.result;
     rig.LogSweep(1024);
     rig.Run();
     EXPECT_EQ(rig.Finish.Deconvolutions, c.deconvolutions);
@@ -286,7 +285,7 @@ TEST(MeasurementEngine, FinishStepFollowsTheCheckBoxAndTheResultName) {
 
 TEST(MeasurementEngine, FinishErrorIsReportedAndTheMeasurementEndsCleanly) {
   Rig rig(256, 128, 128, 256);
-  rig.Engine.Settings().FE_Result = "a.wav";
+  rig.Engine.Settings().ResultFileName = "a.wav";
   rig.Finish.Throw = "Wrong IR Size: 0";
   rig.LogSweep(1024);
   rig.Run();
@@ -297,20 +296,37 @@ TEST(MeasurementEngine, FinishErrorIsReportedAndTheMeasurementEndsCleanly) {
   EXPECT_FALSE(rig.Engine.Busy());
 }
 
-TEST(MeasurementEngine, StartButtonWaitsForTheFinishStep) {
-  // The stop timer may fire before the window has run the finish step: the
-  // host stops, but the button comes back only after the finish step.
+// The window learns of the end, runs the finish step, and deactivates the
+// host about 10 ms later; the start button comes back only then, and until
+// then the engine asks to be polled in time.
+TEST(MeasurementEngine, TheHostStopsTenMillisecondsAfterTheEnd) {
   Rig rig(256, 128, 128, 256);
-  rig.Engine.Settings().SEReps = 0;
+  TMeasurementEngine::TClock::time_point now{};
+  rig.Engine.SetClock([&now] { return now; });
+  rig.Engine.Settings().Repetitions = 0; // ends in StartMeasurement
   rig.Engine.StartMeasurement();
-  rig.Engine.StopTimer();
-  EXPECT_FALSE(rig.Host.Active());
-  EXPECT_FALSE(rig.View.GoEnabled);
-  EXPECT_TRUE(rig.Engine.Busy());
+  EXPECT_TRUE(rig.Engine.Finishing());
+  EXPECT_EQ(rig.Engine.PollInterval(), TMeasurementEngine::kPollInterval);
+
   rig.Engine.Poll();
   EXPECT_EQ(rig.Finish.Deconvolutions, 1);
+  EXPECT_TRUE(rig.Host.Active());
+  EXPECT_FALSE(rig.View.GoEnabled);
+  EXPECT_TRUE(rig.Engine.Busy());
+  EXPECT_EQ(rig.Engine.PollInterval(), std::chrono::milliseconds(10));
+
+  now += std::chrono::milliseconds(4);
+  rig.Engine.Poll();
+  EXPECT_TRUE(rig.Host.Active());
+  EXPECT_EQ(rig.Engine.PollInterval(), std::chrono::milliseconds(6));
+
+  now += std::chrono::milliseconds(6);
+  rig.Engine.Poll();
+  EXPECT_FALSE(rig.Host.Active());
   EXPECT_TRUE(rig.View.GoEnabled);
   EXPECT_FALSE(rig.Engine.Busy());
+  EXPECT_EQ(rig.Finish.Deconvolutions, 1);
+  EXPECT_EQ(rig.Engine.PollInterval(), TMeasurementEngine::kPollInterval);
 }
 
 TEST(MeasurementEngine, ANewExcitationDuringTheRunDoesNotChangeWhatPlays) {
@@ -336,7 +352,7 @@ TEST(MeasurementEngine, DeviceThatDoesNotStartEndsTheMeasurement) {
 
 TEST(MeasurementEngine, XrunSpoilsTheMeasurement) {
   Rig rig(256, 128, 128, 256);
-  rig.Engine.Settings().FE_Result = "a.wav";
+  rig.Engine.Settings().ResultFileName = "a.wav";
   rig.LogSweep(4096);
   rig.Host.OnCalled = [&](const TSingleArray&) {
     if (rig.Host.Calls == 5) NoteDeviceXrun();

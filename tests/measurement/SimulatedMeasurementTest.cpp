@@ -27,9 +27,9 @@ struct TContainers {
 };
 
 void Configure(TMeasurementEngine& Engine) {
-  Engine.Settings().SENoiseFloor = 0;
-  Engine.Settings().SEMaxLength = 0;
-  Engine.Settings().SEReps = 2;
+  Engine.Settings().NoiseFloorSeconds = 0;
+  Engine.Settings().MaximumLengthSeconds = 0;
+  Engine.Settings().Repetitions = 2;
 }
 
 // The window's host settings.
