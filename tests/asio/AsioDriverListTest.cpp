@@ -1,5 +1,6 @@
 // Discovery over the registered backends, driver creation and the adapter.
 #include "asio/AsioDriverList.h"
+#include "asio/Diagnostics.h"
 
 #include <cstddef>
 
@@ -95,8 +96,14 @@ TEST(AsioDriverList, BackendsInOrderUnusableOnesLeftOut) {
                                    Listing("alpha", 5, {"A1"}), throwingProbe,
                                    Listing("first", 0, {"F"})});
   TAsioDriverList list;
+  ClearDiagnostics();
   ListAsioDrivers(list);
   EXPECT_THAT(Names(list), ElementsAre("F", "A1", "Z1", "Z2"));
+  // Unavailable is no fault; a failure is kept, with the backend's name.
+  std::vector<std::string> kept;
+  for (const TDiagnostic& d : RecentDiagnostics())
+    kept.push_back(d.Where + ": " + d.What);
+  EXPECT_THAT(kept, ElementsAre("discovery: failing: no server", "discovery: probe: no library"));
 }
 
 TEST(AsioDriverList, ScopedBackendsRestoreTheRegistry) {

@@ -68,6 +68,13 @@ TEST(CliExitCodes, EachFailureHasItsCodeAndMessage) {
       {{"measure", "--driver", "7", "x.wav"}, 1, {"There is no driver 7"}},
       {{"measure", "--rate", "22050", "x.wav"}, 1, {"cannot run at 22050 Hz"}},
       {{"measure", "--driver", "jack", "x.wav"}, 1, {"\"JACK\" could not be opened"}},
+      // What the host swallowed is printed with --verbose, before or after the command.
+      {{"--verbose", "measure", "--driver", "jack", "x.wav"},
+       1,
+       {"(ASIO host: loading \"JACK\") No JACK server answers", "\"JACK\" could not be opened"}},
+      {{"measure", "-v", "--driver", "jack", "x.wav"},
+       1,
+       {"(ASIO host: loading \"JACK\") No JACK server answers"}},
       {{"measure", "--driver", "jack", "--sim-delay", "5", "x.wav"}, 2, {"--sim-"}},
       {{"measure", "--connect-in", "system:capture_1", "x.wav"}, 2, {"--driver JACK"}},
       {{"latency", "--connect-out", "system:playback_1"}, 2, {"--driver JACK"}},
