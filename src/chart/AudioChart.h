@@ -101,8 +101,6 @@ public:
   void SetMouseOperations(TMouseOperations Value) { FMouseOperations = Value; }
   TChartOptions ChartOptions() const { return FChartOptions; }
   void SetChartOptions(TChartOptions Value) { FChartOptions = Value; }
-  bool CursorLock() const { return FCursorLock; }
-  void SetCursorLock(bool Value) { FCursorLock = Value; }
 
   TColor Color() const { return FColor; }
   void SetColor(TColor Value);
@@ -227,7 +225,6 @@ private:
   uint8_t FHue = 0;
   TMouseOperations FMouseOperations;
   TChartOptions FChartOptions;
-  bool FCursorLock = false;
   TColor FColor = SystemColor::clWindow;
   TFont FFont;
   uint64_t FInvalidateCount = 0;

@@ -4,7 +4,6 @@
 // most one chart, which it tells about changes (IDomainChart).
 #include <atomic>
 #include <cstdint>
-#include <functional>
 
 #include "signal/DomainChannel.h"
 #include "signal/DomainChart.h"
@@ -21,17 +20,11 @@ public:
   // Called by a chart that stops showing this container.
   void DetachChart(const IDomainChart* Chart);
 
-  bool Locked() const { return FLockCount > 0; }
-  std::function<void(TDomain* Sender)> OnDataCountChanged;
-
   virtual TDomainChannels& BaseChannels() = 0;
 
 protected:
   TDomain() = default;
   IDomainChart* FChart = nullptr;
-
-private:
-  int32_t FLockCount = 0;
 };
 
 class TTimeDomain : public TDomain {
