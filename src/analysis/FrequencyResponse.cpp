@@ -247,10 +247,9 @@ TFrequencyResponse EvaluateResponse(const TResponseSpectrum& Spectrum, const TRe
     if (i == 0) {
       radians[i] = NearestTurn(radians[i], values.BinPhase(View.Phase, band));
     } else {
-      const double step =
-          2 * std::numbers::pi * (result.FrequencyHz[i] - result.FrequencyHz[i - 1]);
-      radians[i] =
-          NearestTurn(radians[i], radians[i - 1] - step * (seconds[i - 1] + seconds[i]) / 2);
+      const TDoubleArray& hz = result.FrequencyHz;
+      radians[i] = NearestTurn(radians[i], PhaseByGroupDelay(radians[i - 1], hz[i - 1],
+                                                             seconds[i - 1], hz[i], seconds[i]));
     }
   }
   if (phase) {

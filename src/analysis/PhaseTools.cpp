@@ -13,13 +13,17 @@ double NearestTurn(double Radians, double Reference) {
   return Reference + WrapPhase(Radians - Reference);
 }
 
+double PhaseByGroupDelay(double PreviousPhase, double PreviousHz, double PreviousDelay, double Hz,
+                         double Delay) {
+  return PreviousPhase - 2 * std::numbers::pi * (Hz - PreviousHz) * (PreviousDelay + Delay) / 2;
+}
+
 void UnwrapByGroupDelay(std::span<double> Phase, std::span<const double> Hz,
                         std::span<const double> GroupDelaySeconds) {
-  for (std::size_t i = 1; i < Phase.size(); ++i) {
-    const double meanDelay = (GroupDelaySeconds[i - 1] + GroupDelaySeconds[i]) / 2;
-    const double predicted = Phase[i - 1] - 2 * std::numbers::pi * (Hz[i] - Hz[i - 1]) * meanDelay;
-    Phase[i] = NearestTurn(Phase[i], predicted);
-  }
+  for (std::size_t i = 1; i < Phase.size(); ++i)
+    Phase[i] =
+        NearestTurn(Phase[i], PhaseByGroupDelay(Phase[i - 1], Hz[i - 1], GroupDelaySeconds[i - 1],
+                                                Hz[i], GroupDelaySeconds[i]));
 }
 
 TFrame PeakSample(std::span<const double> Response) {

@@ -1,6 +1,7 @@
 #pragma once
-// Opening sound files for the commands: any format of the registry, and the
-// first channel of a WAV file as the window reads an excitation file.
+// Opening sound files for the commands: any format of the registry, one
+// channel of it, and the first channel of a WAV file as the window reads an
+// excitation file.
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -15,6 +16,18 @@
 // neither knows the file or the reader fails; the reader's message is kept
 // and names the file.
 std::unique_ptr<TAudioFile> OpenAudioFileForReading(const std::string& FileName);
+
+// One channel of a sound file in any format FileName's reader knows, with
+// the file's rate and channel count.
+struct TChannelSamples {
+  TSingleArray Samples;
+  double Rate = 0;
+  int32_t Channels = 0;
+};
+
+// Channel (0-based) of every frame of FileName. Throws ECommandError when
+// the file cannot be read or has no such channel, saying which it has.
+TChannelSamples ReadChannel(const std::string& FileName, int32_t Channel);
 
 // The first channel of every frame of a WAV file; its rate is ignored.
 // Throws ECommandError with the reader's message, naming the file.

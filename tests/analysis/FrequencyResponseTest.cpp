@@ -282,6 +282,23 @@ TEST(FrequencyResponse, SmoothedPhaseIsTheAngleOfTheSmoothedResponse) {
     EXPECT_LT(worst, 0.01) << "1/" << fraction << " octave";
     EXPECT_GT(angleMeanApart, 1.0) << "1/" << fraction << " octave";
   }
+  // Unwrapped, the smoothed phase of a delayed comb follows the delay's
+  // -360 f D / rate degrees through its six turns up to 10 kHz, within the
+  // comb's own +-30 degrees (asin 0.5).
+  std::vector<float> delayed(30, 0.0f);
+  const std::vector<double> h = comb.Impulse();
+  delayed.insert(delayed.end(), h.begin(), h.end());
+  TResponseSettings unwrapped;
+  unwrapped.View.Smoothing = {TSmoothingMode::smOctaveFraction, 48};
+  unwrapped.View.Phase = TPhaseMode::pmRaw;
+  unwrapped.View.UnwrapPhase = true;
+  unwrapped.View.To = 10000;
+  const TFrequencyResponse turns = ComputeFrequencyResponse(delayed, rate, unwrapped);
+  for (std::size_t i = 0; i < turns.FrequencyHz.size(); ++i)
+    ASSERT_NEAR(turns.PhaseDeg[i], -360 * turns.FrequencyHz[i] * 30 / rate, 31)
+        << turns.FrequencyHz[i];
+  EXPECT_LT(turns.PhaseDeg.back(), -5 * 360.0);
+
   // The comb with a < 1 is minimum phase: its excess phase is 0 everywhere,
   // smoothed or not.
   view.Phase = TPhaseMode::pmExcess;
