@@ -6,12 +6,14 @@
 // all come from here.
 //
 // At each point f the level is 10 lg of the mean of |H|^2 over the band
-// SmoothingBand(f) (Smoothing.h), cut to 0 ... Rate/2: the integral of |H|^2,
-// run linearly between the bins, over the band with its fractional edges,
-// divided by the band's width (BinAverage.h). Where the band is narrower
-// than one bin, or without smoothing, the bin nearest f stands for it. Smoothed phases are angles
-// of the smoothed complex response, never means of angles. Group delays are power-weighted means of
-// the per-bin group delay, sum(tau_k |H_k|^2) / sum(|H_k|^2), which stays finite through a notch.
+// SmoothingBand(f) (Smoothing.h), cut to 0 ... Rate/2: the integral of |H|^2
+// over the band, fractional edges included, divided by the band's width,
+// with |H|^2 followed between the bins as a cubic through their values and
+// exact slopes (BinAverage.h). Where the band is narrower than one bin, or
+// without smoothing, the bin nearest f stands for it. Smoothed phases are
+// angles of the smoothed complex response, never means of angles. Group
+// delays are power-weighted means of the per-bin group delay,
+// sum(tau_k |H_k|^2) / sum(|H_k|^2), which stays finite through a notch.
 //
 // Any thread; a call allocates its results and its running sums.
 #include <cstdint>
@@ -70,9 +72,9 @@ struct TFrequencyResponse {
 };
 
 // The view of Spectrum. Throws EResponseSettingsError for a range outside
-// 0 ... Rate/2 or upside down, a start at 0 Hz on the logarithmic axis, points per
-// octave out of range, a bad smoothing, or a minimum or excess phase from a
-// spectrum prepared without the minimum phase.
+// 0 ... Rate/2 or upside down, a start at 0 Hz on the logarithmic axis,
+// points per octave out of range, a bad smoothing, or a minimum or excess
+// phase from a spectrum prepared without the minimum phase.
 TFrequencyResponse EvaluateResponse(const TResponseSpectrum& Spectrum, const TResponseView& View);
 
 struct TResponseSettings {

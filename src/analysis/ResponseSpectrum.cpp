@@ -36,8 +36,11 @@ TDoubleArray CheckedSamples(std::span<const float> Response) {
   return samples;
 }
 
+// Twice the samples, and bins at most 1 Hz apart for rates up to the
+// longest transform's length.
 int32_t TransformLengthFor(TFrame Samples, double Rate) {
-  const double wanted = std::max(2.0 * static_cast<double>(Samples), Rate);
+  const double longest = 2.0 * static_cast<double>(kLongestAnalysedResponse);
+  const double wanted = std::max(2.0 * static_cast<double>(Samples), std::min(Rate, longest));
   int32_t length = 1;
   while (length < wanted)
     length *= 2;

@@ -46,7 +46,8 @@ inline constexpr TFrame kLongestAnalysedResponse = TFrame{1} << 22;
 struct TResponseSpectrum {
   double Rate = 0;
   // N: a power of two at least twice the analysed samples and at least the
-  // rate, so bins lie at most 1 Hz apart; bins k = 0 ... N/2 at k Rate / N Hz.
+  // rate (up to 2 kLongestAnalysedResponse), so bins lie at most 1 Hz apart;
+  // bins k = 0 ... N/2 at k Rate / N Hz.
   int32_t TransformLength = 0;
   std::vector<std::complex<double>> Response; // H_k, the removed delay taken out
   TDoubleArray Power;                         // |H_k|^2

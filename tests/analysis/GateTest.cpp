@@ -111,7 +111,7 @@ TEST(Gate, RemovesTheRippleOfAReflectionAboveItsLowestFrequency) {
     const double ripple =
         20 * std::log10((1 + std::abs(room.ReflectionGain)) / (1 - std::abs(room.ReflectionGain)));
     EXPECT_GT(ungated, ripple / 2 * 0.9) << "the reflection at " << room.ReflectionMs << " ms";
-    EXPECT_LT(gated, 0.1) << "the reflection at " << room.ReflectionMs << " ms";
+    EXPECT_LT(gated, 0.01) << "the reflection at " << room.ReflectionMs << " ms";
     EXPECT_EQ(noLimit, 0.0);
     EXPECT_DOUBLE_EQ(limit, 1000 / room.Gate.LengthMs);
   }
