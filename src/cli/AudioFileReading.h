@@ -1,5 +1,6 @@
 #pragma once
-// Opening sound files for the commands: any format of the registry.
+// Opening sound files for the commands: any format of the registry, and one
+// channel of it.
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -14,6 +15,18 @@
 // neither knows the file or the reader fails; the reader's message is kept
 // and names the file.
 std::unique_ptr<TAudioFile> OpenAudioFileForReading(const std::string& FileName);
+
+// One channel of a sound file in any format FileName's reader knows, with
+// the file's rate and channel count.
+struct TChannelSamples {
+  TSingleArray Samples;
+  double Rate = 0;
+  int32_t Channels = 0;
+};
+
+// Channel (0-based) of every frame of FileName. Throws ECommandError when
+// the file cannot be read or has no such channel, saying which it has.
+TChannelSamples ReadChannel(const std::string& FileName, int32_t Channel);
 
 // Reads Frames frames of File's Channels in pieces and hands each piece,
 // interleaved, to Consume(Samples, FramesInPiece).

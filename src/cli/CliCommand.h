@@ -26,5 +26,6 @@ TCliCommand MeasureCommand();
 TCliCommand InfoCommand();
 TCliCommand ConvertCommand();
 TCliCommand LatencyCommand();
+TCliCommand ResponseCommand();
 
 const std::vector<TCliCommand>& CliCommands();
