@@ -1,0 +1,50 @@
+#pragma once
+// The linear and harmonic responses of one exponential sweep, cut from the
+// full circular deconvolution (recording spectrum over excitation spectrum,
+// inverse transform, all N samples): the linear response starts at index 0,
+// harmonic k's wraps around to N - L ln k (HarmonicWindows.h). Each
+// harmonic is cut in its window with raised-cosine fades over the outer
+// quarter of each side, and moved by its exact, fractional advance so that
+// its response starts where the linear one does. With a synchronized sweep
+// the harmonic responses then carry their phase too.
+//
+// Plain functions; allocate what they return; any thread.
+#include <span>
+#include <vector>
+
+#include "signal/Frames.h"
+#include "signal/SweepParameters.h"
+
+// A response as cut: Samples[Lead] is time 0, the linear response's start;
+// the Lead samples before it are the window's part before the start.
+struct TCutResponse {
+  std::vector<float> Samples;
+  TFrame Lead = 0;
+};
+
+struct THarmonicResponses {
+  double SampleRate = 0.0;
+  // H1: from halfway back to H2 to the end of the LinearLength samples the
+  // caller keeps of it, faded like the harmonics.
+  TCutResponse Linear;
+  // H2 ... HK, in order.
+  std::vector<TCutResponse> Harmonics;
+
+  int HighestOrder() const { return static_cast<int>(Harmonics.size()) + 1; }
+  // Order 1 is Linear.
+  const TCutResponse& Response(int Order) const {
+    return Order == 1 ? Linear : Harmonics[static_cast<std::size_t>(Order - 2)];
+  }
+};
+
+// Cuts H1 and H2 ... HighestOrder from Circular, the deconvolution of Sweep,
+// keeping LinearLength samples of the linear response. Throws
+// std::invalid_argument with HarmonicsRefusal's text when a harmonic cannot
+// be cut.
+THarmonicResponses SeparateHarmonics(std::span<const float> Circular, const TSweepParameters& Sweep,
+                                     int HighestOrder, TFrame LinearLength);
+
+// The linear response as the result file holds it (its first LinearLength
+// samples, nothing before its start), faded at its end as SeparateHarmonics
+// fades H1, so that figures read from the files match those of the cut.
+TCutResponse SavedLinearResponse(std::vector<float> Samples);
