@@ -1,5 +1,6 @@
 #include "analysis/HarmonicSeparation.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <numbers>
@@ -91,6 +92,28 @@ TCutResponse CutLinear(std::span<const float> Circular, const TSweepParameters& 
   return response;
 }
 } // namespace
+
+std::vector<float> WrappedSamples(const TCutResponse& Response) {
+  const auto size = static_cast<TFrame>(Response.Samples.size());
+  const TFrame half = std::max(Response.Lead, size - Response.Lead);
+  std::vector<float> samples(static_cast<std::size_t>(2 * half), 0.0f);
+  for (TFrame j = 0; j < size; ++j)
+    samples[static_cast<std::size_t>(Wrapped(j - Response.Lead, 2 * half))] =
+        Response.Samples[static_cast<std::size_t>(j)];
+  return samples;
+}
+
+TCutResponse UnwrappedResponse(const std::vector<float>& Samples) {
+  const auto n = static_cast<TFrame>(Samples.size());
+  const TFrame after = (n + 1) / 2; // times 0 ... after - 1
+  TCutResponse response;
+  response.Lead = n - after;
+  response.Samples.resize(Samples.size());
+  for (TFrame i = 0; i < n; ++i)
+    response.Samples[static_cast<std::size_t>(i)] =
+        Samples[static_cast<std::size_t>(Wrapped(i - response.Lead, n))];
+  return response;
+}
 
 TCutResponse SavedLinearResponse(std::vector<float> Samples) {
   const auto length = static_cast<TFrame>(Samples.size());

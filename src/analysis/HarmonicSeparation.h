@@ -48,3 +48,15 @@ THarmonicResponses SeparateHarmonics(std::span<const float> Circular, const TSwe
 // samples, nothing before its start), faded at its end as SeparateHarmonics
 // fades H1, so that figures read from the files match those of the cut.
 TCutResponse SavedLinearResponse(std::vector<float> Samples);
+
+// A harmonic response as its file holds it: time 0 at index 0, where the
+// result file has the linear response's start, and the times before 0
+// wrapped to the end, as the circular deconvolution leaves them. The file
+// is twice as long as the longer side of the window: index j holds time j
+// in its first half, time j - length in its second (zeros between). The
+// part before the start is no detail: a harmonic's phase is in general not
+// that of a causal response (a memoryless u^2 gives -90 degrees, a Hilbert
+// kernel reaching both ways), and its spectrum needs both sides.
+std::vector<float> WrappedSamples(const TCutResponse& Response);
+// The response that WrappedSamples laid out, back with its Lead.
+TCutResponse UnwrappedResponse(const std::vector<float>& Samples);

@@ -26,5 +26,6 @@ TCliCommand MeasureCommand();
 TCliCommand InfoCommand();
 TCliCommand ConvertCommand();
 TCliCommand LatencyCommand();
+TCliCommand DistortionCommand();
 
 const std::vector<TCliCommand>& CliCommands();

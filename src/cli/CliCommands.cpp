@@ -1,7 +1,8 @@
 #include "cli/CliCommand.h"
 
 const std::vector<TCliCommand>& CliCommands() {
-  static const std::vector<TCliCommand> commands{DriversCommand(), MeasureCommand(), InfoCommand(),
-                                                 ConvertCommand(), LatencyCommand()};
+  static const std::vector<TCliCommand> commands{DriversCommand(), MeasureCommand(),
+                                                 InfoCommand(),    ConvertCommand(),
+                                                 LatencyCommand(), DistortionCommand()};
   return commands;
 }

@@ -140,7 +140,7 @@ TEST(CliHelp, EveryCommandHasHelpOnStdout) {
     std::vector<std::string> Mentions;
   };
   const Case cases[] = {
-      {"", {"drivers", "measure", "info", "convert", "latency"}},
+      {"", {"drivers", "measure", "info", "convert", "latency", "distortion"}},
       {"drivers", {}},
       {"measure",
        {"OUTPUT",          "--driver",     "--input",      "--output",        "--rate",
@@ -151,6 +151,7 @@ TEST(CliHelp, EveryCommandHasHelpOnStdout) {
       {"latency", {"--driver", "--input", "--output", "--connect-in", "--connect-out"}},
       {"info", {"FILE"}},
       {"convert", {"IN", "OUT", "--bits"}},
+      {"distortion", {"OUT", "--format"}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args{"--help"};
