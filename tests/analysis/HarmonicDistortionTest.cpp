@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "DistortionChain.h"
+#include "DistortionRowCheck.h"
 #include "PolynomialHarmonics.h"
 #include "analysis/DistortionCentres.h"
 #include "analysis/DistortionFigures.h"
@@ -229,37 +230,14 @@ TEST(DistortionFigures, TableAndCurvesFollowTheClosedForms) {
   const THarmonicResponses responses =
       SeparateHarmonics(chain.Circular, chain.Sweep, 5, chain.LinearLength);
   const double start = chain.Sweep.StartFrequency, stop = chain.Sweep.StopFrequency;
-  double clean = 10000.0; // where every harmonic that THD sums is unaffected by folding
-  for (int k = 1; k <= 5; ++k)
-    clean = std::min(clean, HighestClean(k, 5, chain));
+  const double clean = HighestCleanOfAll(5, 5, chain);
   const auto check = [&](const TDistortionFigures& figures, std::size_t i) {
-    const double f = figures.Frequencies[i];
-    const double h1 = std::abs(Expected(c.Device, 1, f, c.Rate));
-    const bool read = f >= 100.0 && f <= clean;
-    if (read) {
-      EXPECT_NEAR(figures.H1Db[i], 20.0 * std::log10(h1), 0.1) << f;
-    }
-    double sum = 0.0;
-    for (int k = 2; k <= 5; ++k) {
-      const double level = figures.HarmonicDb[static_cast<std::size_t>(k - 2)][i];
-      if (k * f > stop) {
-        EXPECT_TRUE(std::isnan(level)) << "H" << k << " at " << f;
-        continue;
-      }
-      const double hk = std::abs(Expected(c.Device, k, f, c.Rate));
-      sum += hk * hk;
-      if (!read) continue;
-      if (hk == 0.0) // no u^4 term
-        EXPECT_LT(level, -100.0) << "H" << k << " at " << f;
-      else
-        EXPECT_NEAR(level, 20.0 * std::log10(hk / h1), 0.1) << "H" << k << " at " << f;
-    }
-    if (2 * f > stop) {
-      EXPECT_TRUE(std::isnan(figures.ThdPercent[i])) << f;
-    } else if (read) {
-      const double thd = std::sqrt(sum) / h1;
-      EXPECT_NEAR(figures.ThdPercent[i] / (100.0 * thd), 1.0, 0.012) << f; // 0.1 dB
-      EXPECT_NEAR(figures.ThdDb[i], 20.0 * std::log10(thd), 0.1) << f;
+    TDistortionRow row{figures.Frequencies[i], figures.H1Db[i], {}, figures.ThdPercent[i]};
+    for (const auto& harmonic : figures.HarmonicDb)
+      row.HarmonicDb.push_back(harmonic[i]);
+    ExpectRowFollowsThePolynomial(row, c.Device, c.Rate, stop, clean);
+    if (row.Frequency >= 100.0 && row.Frequency <= clean && 2 * row.Frequency <= stop) {
+      EXPECT_NEAR(figures.ThdDb[i], 20.0 * std::log10(row.ThdPercent / 100.0), 1e-9);
     }
   };
 

@@ -62,6 +62,14 @@ inline double HighestClean(int Order, int HighestPower, const TChainResult& Chai
   return std::min(10000.0, 0.9 * rate * r / (Order * (HighestPower + r)));
 }
 
+// Where every harmonic up to HighestOrder, and so THD, is clean.
+inline double HighestCleanOfAll(int HighestOrder, int HighestPower, const TChainResult& Chain) {
+  double clean = 10000.0;
+  for (int k = 1; k <= HighestOrder; ++k)
+    clean = std::min(clean, HighestClean(k, HighestPower, Chain));
+  return clean;
+}
+
 // The room after the polynomial at F (Hz): 1 without one.
 inline TComplex RoomAt(const TChainDevice& Device, double F, double Rate) {
   if (Device.Room.empty()) return 1.0;

@@ -14,6 +14,7 @@
 #include "CliTestSupport.h"
 #include "analysis/DistortionCentres.h"
 #include "analysis/DistortionChain.h"
+#include "analysis/DistortionRowCheck.h"
 #include "analysis/HarmonicSeparation.h"
 #include "analysis/PolynomialHarmonics.h"
 #include "cli/HarmonicFiles.h"
@@ -99,38 +100,16 @@ TEST(CliDistortion, JsonFiguresFollowThePolynomial) {
   for (const char* key : {"h1_db", "thd_percent", "h2", "h3", "h4", "h5"})
     ASSERT_EQ(json[key].size(), centres.size()) << key;
   EXPECT_EQ(json.count("h6"), 0u);
-  double clean = 10000.0;
-  for (int k = 1; k <= 5; ++k)
-    clean = std::min(clean, HighestClean(k, 5, m.Chain));
+  const double clean = HighestCleanOfAll(5, 5, m.Chain);
   for (std::size_t i = 0; i < centres.size(); ++i) {
-    const double f = Value(json["frequencies_hz"][i]);
-    EXPECT_NEAR(f, centres[i].Exact, 1e-5 * f);
-    const double h1 = std::abs(Expected(kDevice, 1, f, kRate)) * m.Factor;
-    const bool read = f >= 100.0 && f <= clean;
-    if (read) {
-      EXPECT_NEAR(Value(json["h1_db"][i]), 20.0 * std::log10(h1), 0.1) << f;
-    }
-    double sum = 0.0;
-    for (int k = 2; k <= 5; ++k) {
-      const double level = Value(json["h" + std::to_string(k)][i]);
-      if (k * f > kRate / 2) {
-        EXPECT_TRUE(std::isnan(level)) << "H" << k << " at " << f;
-        continue;
-      }
-      const double hk = std::abs(Expected(kDevice, k, f, kRate)) * m.Factor;
-      sum += hk * hk;
-      if (!read) continue;
-      if (hk == 0.0) // no u^4 term
-        EXPECT_LT(level, -100.0) << "H" << k << " at " << f;
-      else
-        EXPECT_NEAR(level, 20.0 * std::log10(hk / h1), 0.1) << "H" << k << " at " << f;
-    }
-    const double thd = Value(json["thd_percent"][i]);
-    if (2 * f > kRate / 2) {
-      EXPECT_TRUE(std::isnan(thd)) << f;
-    } else if (read) {
-      EXPECT_NEAR(thd / (100.0 * std::sqrt(sum) / h1), 1.0, 0.012) << f; // 0.1 dB
-    }
+    TDistortionRow row{Value(json["frequencies_hz"][i]),
+                       Value(json["h1_db"][i]),
+                       {},
+                       Value(json["thd_percent"][i])};
+    for (int k = 2; k <= 5; ++k)
+      row.HarmonicDb.push_back(Value(json["h" + std::to_string(k)][i]));
+    EXPECT_NEAR(row.Frequency, centres[i].Exact, 1e-5 * row.Frequency);
+    ExpectRowFollowsThePolynomial(row, kDevice, kRate, kRate / 2, clean, m.Factor);
   }
 }
 
