@@ -6,7 +6,9 @@
 // harmonic is cut in its window with raised-cosine fades over the outer
 // quarter of each side, and moved by its exact, fractional advance so that
 // its response starts where the linear one does. With a synchronized sweep
-// the harmonic responses then carry their phase too.
+// the harmonic responses then carry their phase too; a plain log sweep's
+// harmonic k is off by the constant phase -2 pi (k - 1) f1 L
+// (TSweepParameters::Periods), which leaves its magnitude alone.
 //
 // Plain functions; allocate what they return; any thread.
 #include <span>
