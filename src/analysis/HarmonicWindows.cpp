@@ -56,6 +56,7 @@ TFrame LongEnough(const TSweepParameters& Sweep, int Order) {
 // The longest sweep, of the same kind and range, whose window for Order
 // stays clear of the linear response; 0 when there is none.
 TFrame ShortEnough(const TSweepParameters& Sweep, int Order, double Room) {
+  if (Room <= 0.0) return 0;
   auto length = static_cast<TFrame>(
       std::floor(Room / Reach(Sweep, Order) * static_cast<double>(Sweep.Length)));
   while (length > 0 && Reach(Resized(Sweep, length), Order) > Room)
@@ -82,6 +83,9 @@ std::string HarmonicRefusal(const TSweepParameters& Sweep, int Order, TFrame Cir
                             TFrame LinearLength) {
   const std::string harmonic = "H" + std::to_string(Order);
   const std::string length = std::to_string(Sweep.Length);
+  if (Sweep.Length < 1 || !(Sweep.RateConstant > 0.0) || !(Sweep.SampleRate > 0.0))
+    return harmonic + " cannot be separated: the sweep (" + length +
+           " samples) has no usable rate constant. Measure with a log or sync sweep.";
   if (WindowTooShort(Sweep, Order)) {
     const double seconds =
         static_cast<double>(HarmonicWindow(Sweep, Order).Span()) / Sweep.SampleRate;

@@ -179,6 +179,8 @@ TEST(HarmonicWindows, ShortWindowsAreRefusedWithTheSweepThatAllowsThem) {
   EXPECT_NE(HarmonicRefusal(LogSweepParameters(enough - 1, 44100.0), 6, kRoomy, 4096), "");
   for (int order : {1, 10})
     EXPECT_THAT(HarmonicsRefusal(sweep, order, kRoomy, 4096), HasSubstr("2 to 9")) << order;
+  EXPECT_THAT(HarmonicsRefusal(LogSweepParameters(0, 44100.0), 2, kRoomy, 4096),
+              HasSubstr("log or sync sweep"));
   // The shortest sync sweep (f1 L = 1, L = 50 ms) has room for H9:
   // 50 ms ln(10/8) / 2 = 5.6 ms.
   for (double rate : {44100.0, 48000.0, 96000.0})
