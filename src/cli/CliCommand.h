@@ -27,5 +27,6 @@ TCliCommand InfoCommand();
 TCliCommand ConvertCommand();
 TCliCommand LatencyCommand();
 TCliCommand ResponseCommand();
+TCliCommand DistortionCommand();
 
 const std::vector<TCliCommand>& CliCommands();

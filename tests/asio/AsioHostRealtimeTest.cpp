@@ -34,12 +34,13 @@ struct TOutcome {
 };
 
 // A whole measurement (noise phase, three repetitions) on the simulated
-// device with the built-in room and noise. AllocateInHandler proves that the
+// device with the built-in room, a nonlinearity and noise. AllocateInHandler proves that the
 // counter sees what the audio thread allocates.
 TOutcome Measure(ASIOSampleType Type, bool AllocateInHandler) {
   TSimulatedLoopbackSettings settings;
   settings.SampleType = Type;
   settings.RealTime = false;
+  settings.Nonlinearity = {0.1, 0.05};
   SetSimulatedLoopbackSettings(settings);
 
   TTimeDomain sweep, recording, noise;

@@ -138,6 +138,11 @@ TEST(SimulatedLoopbackSettings, UnusableSettingsAreRefusedWithAReason) {
       {[](auto& s) { s.BufferSize = 16; }, "power of two"},
       {[](auto& s) { s.ExtraInputLatency = -1; }, "latencies"},
       {[](auto& s) { s.Room.assign(kSimulatedMaxRoomLength + 1, 0.0f); }, "shorten it"},
+      {[](auto& s) { s.Nonlinearity.assign(9, 0.1); }, "at most 8 coefficients"},
+      {[](auto& s) {
+         s.Nonlinearity = {0.1, std::nan("")};
+       },
+       "finite"},
   };
   SetSimulatedLoopbackSettings(TSimulatedLoopbackSettings{});
   for (const TCase& c : cases) {
@@ -281,6 +286,43 @@ TEST(SimulatedLoopback, PlaysThroughTheRoomAsANaiveConvolutionDoes) {
     for (std::size_t i = 0; i < run.Positions.size(); ++i)
       ASSERT_EQ(run.Positions[i], static_cast<int64_t>(i) * c.BufferSize);
   }
+}
+
+// The polynomial shapes the room's answer, sample by sample, and the noise
+// comes after it: with the same seed, the shaped run is the polynomial of
+// the linear one's room answer plus the same noise. Shaping before the room
+// or after the noise would differ by far more than the tolerance.
+TEST(SimulatedLoopback, NonlinearityShapesTheRoomsAnswerBeforeTheNoise) {
+  const std::vector<double> coefficients{0.5, -0.3, 0.2};
+  TSingleArray room = RandomRoom(300, 17);
+  for (float& tap : room)
+    tap *= 8.0f; // an answer of about 0.3 at its loudest
+  const std::vector<float> played = RandomSignal(12000, 9);
+  const auto run = [&](std::vector<double> Nonlinearity) {
+    TSimulatedLoopbackSettings settings = Quiet(room);
+    settings.SampleType = ASIOSTFloat32LSB;
+    settings.NoiseLevel = -40.0f;
+    settings.NoiseSeed = 3;
+    settings.Nonlinearity = std::move(Nonlinearity);
+    TLoopRun loop;
+    loop.Play = {played};
+    loop.Length = 16000;
+    loop.Run(settings);
+    return loop;
+  };
+  const TLoopRun linear = run({}), shaped = run(coefficients);
+  const std::vector<double> answer =
+      NaiveLoop(played, room, linear.InputLatency + linear.OutputLatency, linear.Length);
+  double loudest = 0;
+  for (std::size_t t = 0; t < linear.Length; ++t) {
+    const double u = answer[t], noise = linear.Recorded[0][t] - u;
+    double y = u, power = u;
+    for (double a : coefficients)
+      y += a * (power *= u);
+    loudest = std::max(loudest, std::fabs(u));
+    ASSERT_NEAR(shaped.Recorded[0][t], y + noise, 4e-6) << "at " << t;
+  }
+  EXPECT_GT(loudest, 0.1); // the polynomial was driven hard enough to matter
 }
 
 TEST(SimulatedLoopback, NoiseHasItsLevelAndFollowsItsSeed) {

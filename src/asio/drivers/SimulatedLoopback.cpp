@@ -187,6 +187,7 @@ ASIOError TSimulatedLoopbackDriver::createBuffers(ASIOBufferInfo* bufferInfos, i
       TLoopbackConvolver{});
   for (TLoopbackConvolver& loop : FLoops)
     loop.Prepare(FRoom, delay, FBufferSize);
+  FNonlinearity.Prepare(FSettings.Nonlinearity);
   FEncode = OutputConversionFor(FSettings.SampleType);
   FDecode = InputConversionFor(FSettings.SampleType);
   FBlock.assign(static_cast<std::size_t>(FBufferSize), 0.0f);
@@ -296,10 +297,12 @@ void TSimulatedLoopbackDriver::RenderInputs(int Index) {
   for (int32_t c = 0; c < FSettings.InputChannels; ++c) {
     void* half = FInputHalves[static_cast<std::size_t>(c) * 2 + Index];
     if (!half) continue;
-    if (static_cast<std::size_t>(c) < FLoops.size())
+    if (static_cast<std::size_t>(c) < FLoops.size()) {
       FLoops[static_cast<std::size_t>(c)].Render(block);
-    else
+      FNonlinearity.Apply(block, FBufferSize);
+    } else {
       std::fill_n(block, FBufferSize, 0.0f);
+    }
     if (FNoiseAmplitude > 0.0f)
       for (int32_t j = 0; j < FBufferSize; ++j) {
         FNoiseState = FNoiseState * 1664525u + 1013904223u;
