@@ -11,6 +11,7 @@
 #include "asio/drivers/LoopbackConvolver.h"
 #include "asio/drivers/PartitionPlan.h"
 #include "asio/drivers/SpectrumProducts.h"
+#include "asio/drivers/SpectrumProductsKernels.h"
 
 #include "LoopOracle.h"
 
@@ -243,4 +244,24 @@ TEST(SpectrumProducts, AddTheComplexProductsOfPackedSpectra) {
           << "length " << c.Length << ", bin " << k;
     }
   }
+}
+
+TEST(SpectrumProducts, EveryVectorFormGivesTheSameBits) {
+#if defined(__x86_64__)
+  __builtin_cpu_init();
+  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2 here";
+  const TFrame half = 512;
+  const std::vector<float> sum0 = RandomSignal(2 * half, 1);
+  const std::vector<float> x = RandomSignal(2 * half, 2), h = RandomSignal(2 * half, 3);
+  // Ranges that start and end off the vector widths.
+  for (const auto& [from, to] : {std::pair<TFrame, TFrame>{0, half}, {3, 29}, {5, 6}, {17, 500}}) {
+    std::vector<float> sse = sum0, avx = sum0;
+    AddProductsBaseline(sse.data(), x.data(), h.data(), half, from, to);
+    AddProductsAvx2(avx.data(), x.data(), h.data(), half, from, to);
+    EXPECT_EQ(avx, sse) << from << " ... " << to;
+    EXPECT_NE(sse, sum0);
+  }
+#else
+  GTEST_SKIP() << "one form only";
+#endif
 }

@@ -55,12 +55,15 @@ void TLoopbackConvolver::Render(float* In, TFrame Channel) const {
 }
 
 void TLoopbackConvolver::Push(const float* Out) {
-  for (TFrame j = 0; j < FBlock; ++j) {
-    const auto at = static_cast<std::size_t>((FTime + j) & (FRing - 1));
-    FPlayed[at] = Out[j];
-    FPlayed[at + static_cast<std::size_t>(FRing)] = Out[j];
-    if (Out[j] != 0.0f) FSoundUntil = FTime + j + 1;
-  }
+  // The time is a multiple of the block, which divides the ring.
+  float* played = FPlayed.data() + (FTime & (FRing - 1));
+  std::copy_n(Out, FBlock, played);
+  std::copy_n(Out, FBlock, played + FRing);
+  for (TFrame j = FBlock; j-- > 0;)
+    if (Out[j] != 0.0f) {
+      FSoundUntil = FTime + j + 1;
+      break;
+    }
   for (THeardRing& heard : FHeard)
     heard.Erase(FTime, FBlock);
   FTime += FBlock;

@@ -6,34 +6,54 @@
 #include <emmintrin.h>
 #endif
 
+#include "asio/drivers/SpectrumProductsKernels.h"
+#include "asio/drivers/SpectrumProductsPass.h"
+
 namespace {
 // Bins per pass over the terms: the sums of a pass (2 KiB of them) stay in
 // the first-level cache while every term streams through once.
 constexpr TFrame kChunk = 256;
 
-// Bins [From, To) of Sum += X * H, the pairs (Re, -Im) at k and Half + k.
-// With re = Re and s = -Im: Re(XH) = xr hr - xs hs, -Im(XH) = xr hs + xs hr.
-void AddProducts(float* Sum, const float* X, const float* H, TFrame Half, TFrame From, TFrame To) {
-  float* sr = Sum;
-  float* ss = Sum + Half;
-  const float *xr = X, *xs = X + Half, *hr = H, *hs = H + Half;
-  TFrame k = From;
 #if defined(__SSE2__)
-  for (; k + 4 <= To; k += 4) {
-    const __m128 a = _mm_loadu_ps(xr + k), b = _mm_loadu_ps(xs + k);
-    const __m128 c = _mm_loadu_ps(hr + k), d = _mm_loadu_ps(hs + k);
-    const __m128 re = _mm_sub_ps(_mm_mul_ps(a, c), _mm_mul_ps(b, d));
-    const __m128 im = _mm_add_ps(_mm_mul_ps(a, d), _mm_mul_ps(b, c));
-    _mm_storeu_ps(sr + k, _mm_add_ps(_mm_loadu_ps(sr + k), re));
-    _mm_storeu_ps(ss + k, _mm_add_ps(_mm_loadu_ps(ss + k), im));
-  }
+struct TBaselineLanes {
+  using Reg = __m128;
+  static constexpr TFrame W = 4;
+  static Reg Load(const float* p) { return _mm_loadu_ps(p); }
+  static void Store(float* p, Reg v) { _mm_storeu_ps(p, v); }
+  static Reg Add(Reg a, Reg b) { return _mm_add_ps(a, b); }
+  static Reg Sub(Reg a, Reg b) { return _mm_sub_ps(a, b); }
+  static Reg Mul(Reg a, Reg b) { return _mm_mul_ps(a, b); }
+};
+#else
+struct TBaselineLanes {
+  using Reg = float;
+  static constexpr TFrame W = 1;
+  static Reg Load(const float* p) { return *p; }
+  static void Store(float* p, Reg v) { *p = v; }
+  static Reg Add(Reg a, Reg b) { return a + b; }
+  static Reg Sub(Reg a, Reg b) { return a - b; }
+  static Reg Mul(Reg a, Reg b) { return a * b; }
+};
 #endif
-  for (; k < To; ++k) {
-    sr[k] += xr[k] * hr[k] - xs[k] * hs[k];
-    ss[k] += xr[k] * hs[k] + xs[k] * hr[k];
-  }
+
+using TAddProducts = void (*)(float*, const float*, const float*, TFrame, TFrame, TFrame);
+
+// The widest form the processor runs, chosen once.
+TAddProducts BestAddProducts() {
+#if defined(__x86_64__)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2")) return AddProductsAvx2;
+#endif
+  return AddProductsBaseline;
 }
+// Chosen before main, so that no call pays for the choice or its guard.
+const TAddProducts gAddProducts = BestAddProducts();
 } // namespace
+
+void AddProductsBaseline(float* Sum, const float* X, const float* H, TFrame Half, TFrame From,
+                         TFrame To) {
+  AddProductsPass<TBaselineLanes>(Sum, X, H, Half, From, To);
+}
 
 void AddSpectrumProducts(float* Sum, const float* const* X, const float* const* H, TFrame Count,
                          TFrame Length) {
@@ -48,7 +68,7 @@ void AddSpectrumProducts(float* Sum, const float* const* X, const float* const* 
   for (TFrame from = 0; from < half; from += kChunk) {
     const TFrame to = std::min(half, from + kChunk);
     for (TFrame q = 0; q < Count; ++q)
-      AddProducts(Sum, X[q], H[q], half, from, to);
+      gAddProducts(Sum, X[q], H[q], half, from, to);
   }
   Sum[0] = dc;
   Sum[half] = nyquist;
