@@ -6,8 +6,9 @@
 
 namespace {
 // A transform's cost in partition products, for spreading a block's work
-// evenly over its buffers; measured near 4 for 512 ... 32768 points.
-constexpr TFrame kTransformCost = 4;
+// evenly over its buffers: 6.5 to 7.5 for 512 ... 32768 points, measured
+// with the AVX2 products.
+constexpr TFrame kTransformCost = 7;
 } // namespace
 
 // The work of a block, in order: item 0 transforms the frame; then for each

@@ -25,9 +25,9 @@ inline constexpr TFrame kDirectTaps = 32;
 
 class TLoopbackConvolver {
 public:
-  // Rooms are copied; Delay >= BlockSize, so that every block hears only
-  // blocks played before it; BlockSize a power of two. Longest caps the
-  // partition size (BlockSize gives the uniform partition).
+  // Rooms (at least one) are copied; Delay >= BlockSize, so that every
+  // block hears only blocks played before it; BlockSize a power of two.
+  // Longest caps the partition size (BlockSize gives the uniform partition).
   void Prepare(std::span<const TSingleArray> Rooms, TFrame Delay, TFrame BlockSize,
                TFrame Longest = kLongestPartition);
   void Prepare(const TSingleArray& Room, TFrame Delay, TFrame BlockSize) {
@@ -35,8 +35,8 @@ public:
   }
   // Silence before time 0; the next block starts at time 0.
   void Clear();
-  // In[0 .. BlockSize): what room channel Channel hears in the block
-  // starting now.
+  // In[0 .. BlockSize): what room channel Channel (below Channels()) hears
+  // in the block starting now.
   void Render(float* In, TFrame Channel = 0) const;
   // The block just played at the current time; time moves on by BlockSize,
   // and the work of the next block is done.
