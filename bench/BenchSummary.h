@@ -10,6 +10,8 @@
 
 class TBenchSummary : public benchmark::ConsoleReporter {
 public:
+  // No colours: their escapes would run into the summary lines.
+  TBenchSummary() : ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& Runs) override {
     ConsoleReporter::ReportRuns(Runs);
     for (const Run& run : Runs) {

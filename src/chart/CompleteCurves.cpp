@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "chart/Bitmap32.h"
+#include "chart/ColumnExtremes.h"
 #include "chart/Curves.h"
 #include "chart/Polyline.h"
 #include "chart/Rounding.h"
@@ -71,10 +72,30 @@ void DrawTimeComplete(TBitmap32& Bitmap, const TPlotGeometry& G, const TTimeCurv
     for (uint32_t k = G.TimeLower; k < end; ++k)
       line.Add(x(k), std::fabs(Curve.Data[k] + 1e-20));
   } else {
-    // Rows fall as values rise: key by the negated value.
+    // Rows fall as values rise: key by the negated value, so that the
+    // highest sample has the least key. A column at a time: the samples
+    // whose x rounds to one pixel column lie side by side.
     TPolyline line(Bitmap, Curve.Color, [&G](double Key) { return G.ValueToY(-Key); });
-    for (uint32_t k = G.TimeLower; k < end; ++k)
-      line.Add(x(k), -static_cast<double>(Curve.Data[k]));
+    const float* data = Curve.Data;
+    const auto column = [&](uint32_t k) { return std::nearbyint(x(k)); };
+    const auto vertex = [&](uint32_t k) {
+      return decltype(line)::TVertex{x(k), -static_cast<double>(data[k]), k};
+    };
+    for (uint32_t k = G.TimeLower; k < end;) {
+      const double c = column(k);
+      // The first sample beyond the column, from the slope, then corrected.
+      const double estimate = std::ceil((c + 0.5 - G.PlotLeft) / b) + G.TimeLower;
+      uint32_t next =
+          estimate >= end ? end : std::max(k + 1, static_cast<uint32_t>(std::max(estimate, 0.0)));
+      while (next > k + 1 && column(next - 1) != c)
+        --next;
+      while (next < end && column(next) == c)
+        ++next;
+      const TColumnExtremes e = FindColumnExtremes(data + k, next - k);
+      line.AddColumn(vertex(k), vertex(k + static_cast<uint32_t>(e.Highest)),
+                     vertex(k + static_cast<uint32_t>(e.Lowest)), vertex(next - 1));
+      k = next;
+    }
   }
 }
 

@@ -182,9 +182,8 @@ ASIOError TSimulatedLoopbackDriver::createBuffers(ASIOBufferInfo* bufferInfos, i
   FRoom = FSettings.Room.empty() ? SyntheticRoom(FSettings.SampleRate) : FSettings.Room;
   const int32_t delay =
       2 * FBufferSize + FSettings.ExtraInputLatency + FSettings.ExtraOutputLatency;
-  FLoops.assign(
-      static_cast<std::size_t>(std::min(FSettings.InputChannels, FSettings.OutputChannels)),
-      TLoopbackConvolver{});
+  FLoops = std::vector<TLoopbackConvolver>(
+      static_cast<std::size_t>(std::min(FSettings.InputChannels, FSettings.OutputChannels)));
   for (TLoopbackConvolver& loop : FLoops)
     loop.Prepare(FRoom, delay, FBufferSize);
   FNonlinearity.Prepare(FSettings.Nonlinearity);
