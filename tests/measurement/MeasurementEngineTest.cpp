@@ -185,7 +185,7 @@ TEST(MeasurementEngine, MaximumLengthIsNeverExceeded) {
   rig.Engine.Settings().MaximumLengthSeconds = 1;
   rig.LogSweep(32768);
   rig.Host.Source = [](int64_t) { return 0.5f; }; // never dies away
-  uint32_t longest = 0;
+  TFrame longest = 0;
   int64_t reachedAt = -1, call = 0;
   rig.Host.OnCalled = [&](const TSingleArray&) {
     longest = std::max(longest, rig.TimeDomain.MaximumTime());

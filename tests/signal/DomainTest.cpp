@@ -10,7 +10,7 @@
 using ::testing::ElementsAre;
 
 namespace {
-void Fill(TTimeDomain& domain, uint32_t length, int channels) {
+void Fill(TTimeDomain& domain, TFrame length, int channels) {
   domain.SetMaximumTime(length);
   for (int i = 0; i < channels; ++i)
     domain.Channels().Add();
