@@ -10,7 +10,7 @@ struct TAdpcmLayout {
   int Channels = 1;
   int BlockAlign = 0;      // bytes per block, header included
   int SamplesPerBlock = 0; // frames per full block
-  TFrame TotalFrames = 0; // frames the data holds (a "fact" count may cut the padding)
+  TFrame TotalFrames = 0;  // frames the data holds (a "fact" count may cut the padding)
 };
 
 class TAdpcmCodec : public TSampleCodec {

@@ -441,7 +441,8 @@ void TWaveFile::OpenWrite() {
   FHeaderSize = extensible ? 68 : 44;
   // A count past 2^32 cannot fit whatever the block size; refusing it first
   // keeps the product from overflowing.
-  const int64_t data = FSampleFrames > UINT32_MAX ? INT64_MAX : int64_t(BlockAlign()) * FSampleFrames;
+  const int64_t data =
+      FSampleFrames > UINT32_MAX ? INT64_MAX : int64_t(BlockAlign()) * FSampleFrames;
   if (data > UINT32_MAX - (FHeaderSize - 8))
     throw EAudioFileError("Too many sample frames for one WAV file (at most 4 GiB of data).");
 

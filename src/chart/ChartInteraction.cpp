@@ -301,8 +301,7 @@ void TChartInteraction::Zoom(TPoint Start, TPoint Current) {
   x.UpdatePixelScale();
   const double samplesPerPixel = x.SamplesPerPixel();
   auto sampleAt = [&](int32_t Column) {
-    return ToSample(
-        Round((Column - left) * samplesPerPixel + static_cast<double>(x.TimeLower())));
+    return ToSample(Round((Column - left) * samplesPerPixel + static_cast<double>(x.TimeLower())));
   };
   const TFrame firstSample = sampleAt(Start.X), endSample = sampleAt(Current.X);
   const double lowFrequency = x.PositionToFrequency(static_cast<float>(PlotPosition(Start.X)));

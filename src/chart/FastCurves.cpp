@@ -94,9 +94,7 @@ void DrawTimeFast(TBitmap32& Bitmap, const TPlotGeometry& G, const TTimeCurve& C
   const double ppu = G.PixelsPerUnit;
   const float* x = Curve.Data;
   // Power levels grow with |x + 1e-20|: compare on that, convert the ends.
-  auto key = [&](TFrame k) {
-    return Power ? std::fabs(x[k] + 1e-20) : static_cast<double>(x[k]);
-  };
+  auto key = [&](TFrame k) { return Power ? std::fabs(x[k] + 1e-20) : static_cast<double>(x[k]); };
   auto row = [&](double Key) {
     return RoundPixel(zero - (Power ? 20 * std::log10(Key) : Key) * ppu);
   };

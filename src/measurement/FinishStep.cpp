@@ -75,8 +75,7 @@ void TFinishStep::Deconvolve(const TFinishInput& Input) {
   FView.RedrawRecordingChart();
 }
 
-bool TFinishStep::ReadGear(const std::string& FileName, std::span<float> GearBlock,
-                           TFrame Frames) {
+bool TFinishStep::ReadGear(const std::string& FileName, std::span<float> GearBlock, TFrame Frames) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(FileName, error)) return false;
   TWaveFile gear;

@@ -35,8 +35,8 @@ void GenerateSignNoise(TTimeDomainChannel& Channel, TFrame First, TFrame Last) {
     data[i] = RandomBit() ? 1.0f : -1.0f;
 }
 
-void GenerateLogSweep(TTimeDomainChannel& Channel, TFrame First, TFrame Last,
-                      float StartFrequency, float StopFrequency) {
+void GenerateLogSweep(TTimeDomainChannel& Channel, TFrame First, TFrame Last, float StartFrequency,
+                      float StopFrequency) {
   Order(First, Last);
   const TFrame n = Last - First;
   if (n <= 0) return;
@@ -88,11 +88,9 @@ void GenerateSignNoise(TTimeDomainChannel& Channel) {
 }
 
 void GenerateLinearSweep(TTimeDomainChannel& Channel, float StartFrequency, float StopFrequency) {
-  GenerateLinearSweep(Channel, 0, WholeLength(Channel), StartFrequency,
-                      StopFrequency);
+  GenerateLinearSweep(Channel, 0, WholeLength(Channel), StartFrequency, StopFrequency);
 }
 
 void GenerateLogSweep(TTimeDomainChannel& Channel, float StartFrequency, float StopFrequency) {
-  GenerateLogSweep(Channel, 0, WholeLength(Channel), StartFrequency,
-                   StopFrequency);
+  GenerateLogSweep(Channel, 0, WholeLength(Channel), StartFrequency, StopFrequency);
 }

@@ -12,8 +12,8 @@ void GenerateNoise(TTimeDomainChannel& Channel, TFrame First, TFrame Last);
 void GenerateSignNoise(TTimeDomainChannel& Channel, TFrame First, TFrame Last);
 void GenerateLinearSweep(TTimeDomainChannel& Channel, TFrame First, TFrame Last,
                          float StartFrequency, float StopFrequency);
-void GenerateLogSweep(TTimeDomainChannel& Channel, TFrame First, TFrame Last,
-                      float StartFrequency, float StopFrequency);
+void GenerateLogSweep(TTimeDomainChannel& Channel, TFrame First, TFrame Last, float StartFrequency,
+                      float StopFrequency);
 
 void GenerateNoise(TTimeDomainChannel& Channel);
 void GenerateSignNoise(TTimeDomainChannel& Channel);
