@@ -122,7 +122,7 @@ void BufferSwitch(benchmark::State& State, int32_t Channels) {
     d->SetMaximumTime(8192);
     d->Channels().Add();
   }
-  sweep.SetMaximumTime(static_cast<uint32_t>(30 * kRate)); // 30 s: long runs between restarts
+  sweep.SetMaximumTime(static_cast<TFrame>(30 * kRate)); // 30 s: long runs between restarts
   GenerateLogSweep(sweep.Channels().Items(0), 20.0f / 48000.0f, 0.45f);
 
   TASIOHost host; // the main window's settings

@@ -42,7 +42,7 @@ public:
   void SetProgress(int32_t) override {}
   void SetGoEnabled(bool) override {}
   void RedrawRecordingChart() override {}
-  void RepetitionEnded(uint32_t) override {}
+  void RepetitionEnded(TFrame) override {}
   void ReportError(const std::string& Message, const std::string&) override { Error = Message; }
   std::string Error;
 };

@@ -31,8 +31,8 @@ namespace {
 
 constexpr double kRate = 44100;
 constexpr int32_t kBufferSize = 256;
-constexpr uint32_t kSweepLength = 8192;
-constexpr uint32_t kImpulseLength = 8192;
+constexpr TFrame kSweepLength = 8192;
+constexpr TFrame kImpulseLength = 8192;
 
 // A small room: the direct sound after 40 samples, a few reflections and a
 // diffuse tail decaying by 60 dB in about 0.15 s.
@@ -105,7 +105,7 @@ public:
   void SetProgress(int32_t) override {}
   void SetGoEnabled(bool) override {}
   void RedrawRecordingChart() override {}
-  void RepetitionEnded(uint32_t) override {}
+  void RepetitionEnded(TFrame) override {}
   void ReportError(const std::string& Message, const std::string& Reason) override {
     std::fprintf(stderr, "error: %s %s\n", Message.c_str(), Reason.c_str());
   }

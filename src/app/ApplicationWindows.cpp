@@ -1,5 +1,6 @@
 #include "app/ApplicationWindows.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "app/JackConnectionsPanel.h"
@@ -52,5 +53,6 @@ int32_t TApplicationWindows::MeasureAdditionalLatency() {
     throw std::runtime_error(result.Problem.empty()
                                  ? "The round trip could not be measured: check the channels."
                                  : result.Problem);
-  return result.Additional();
+  // The spin box it goes to holds an int and clamps to its own range anyway.
+  return static_cast<int32_t>(std::clamp<TFrame>(result.Additional(), INT32_MIN, INT32_MAX));
 }

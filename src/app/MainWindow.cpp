@@ -467,7 +467,7 @@ void TFmMain::RedrawRecordingChart() {
   FACTime->Invalidate();
 }
 
-void TFmMain::RepetitionEnded(uint32_t RecordingLength) {
+void TFmMain::RepetitionEnded(TFrame RecordingLength) {
   FACTime->Refresh();
   if (RecordingLength > FACTime->TimeUpper())
     FACTime->SetTimeUpper(RecordingLength);

@@ -178,7 +178,7 @@ private:
   void SetProgress(int32_t Percent) override;
   void SetGoEnabled(bool Enabled) override;
   void RedrawRecordingChart() override;
-  void RepetitionEnded(uint32_t RecordingLength) override;
+  void RepetitionEnded(TFrame RecordingLength) override;
   void ReportError(const std::string& Message, const std::string& Reason) override;
 
   // The finish step's settings as the controls show them now.

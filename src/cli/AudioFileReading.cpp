@@ -37,7 +37,7 @@ const TAudioFileClass* ClassByContent(const std::string& FileName) {
 TSingleArray ReadChannelOf(TAudioFile& File, int32_t Channel, const std::string& FileName) {
   TSingleArray samples;
   try {
-    samples.reserve(static_cast<std::size_t>(std::max(File.SampleFrames(), 0)));
+    samples.reserve(static_cast<std::size_t>(std::max<TFrame>(File.SampleFrames(), 0)));
     const auto channels = static_cast<std::size_t>(File.Channels());
     ReadInPieces(File, File.SampleFrames(), [&](const float* piece, int32_t frames) {
       for (int32_t j = 0; j < frames; ++j)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audiofile/AudioFile.h"
+#include "signal/Frames.h"
 #include "signal/SampleArrays.h"
 
 // FileName opened for reading by the class the format registry gives its
@@ -31,12 +32,12 @@ TChannelSamples ReadChannel(const std::string& FileName, int32_t Channel);
 // Reads Frames frames of File's Channels in pieces and hands each piece,
 // interleaved, to Consume(Samples, FramesInPiece).
 template <typename TConsume>
-void ReadInPieces(TAudioFile& File, int32_t Frames, TConsume&& Consume) {
-  constexpr int32_t kPiece = 8192;
+void ReadInPieces(TAudioFile& File, TFrame Frames, TConsume&& Consume) {
+  constexpr TFrame kPiece = 8192;
   const int32_t channels = File.Channels();
   std::vector<float> buffer(static_cast<std::size_t>(kPiece) * channels);
-  for (int32_t done = 0; done < Frames;) {
-    const int32_t count = std::min(kPiece, Frames - done);
+  for (TFrame done = 0; done < Frames;) {
+    const TFrame count = std::min(kPiece, Frames - done);
     File.ReadSamples(buffer.data(), count * channels);
     Consume(static_cast<const float*>(buffer.data()), count);
     done += count;

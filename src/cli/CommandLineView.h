@@ -32,7 +32,7 @@ public:
   void SetProgress(int32_t Percent) override;
   void SetGoEnabled(bool Enabled) override;
   void RedrawRecordingChart() override {}
-  void RepetitionEnded(uint32_t /*RecordingLength*/) override {}
+  void RepetitionEnded(TFrame /*RecordingLength*/) override {}
   // Keeps the first error of a measurement, with its reason in brackets.
   void ReportError(const std::string& Message, const std::string& Reason) override;
 

@@ -32,7 +32,7 @@ TResponseFile ReadResponse(const std::string& FileName) {
   TResponseFile response;
   response.SampleRate = file->SampleRate();
   const auto channels = static_cast<std::size_t>(file->Channels());
-  response.Samples.reserve(static_cast<std::size_t>(std::max(file->SampleFrames(), 0)));
+  response.Samples.reserve(static_cast<std::size_t>(std::max<TFrame>(file->SampleFrames(), 0)));
   ReadInPieces(*file, file->SampleFrames(), [&](const float* piece, int32_t frames) {
     for (int32_t j = 0; j < frames; ++j)
       response.Samples.push_back(piece[static_cast<std::size_t>(j) * channels]);

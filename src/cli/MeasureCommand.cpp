@@ -99,7 +99,7 @@ void CheckFiles(const TMeasureOptions& Options) {
 // The device, the channels, the latency and the excitation, before the
 // engine's own texts.
 void NoteSetUp(TCommandLineView& View, const TASIOHost& Host, int32_t AdditionalLatency,
-               TExcitationType Type, uint32_t ExcitationLength) {
+               TExcitationType Type, TFrame ExcitationLength) {
   const auto channelName = [](const std::vector<ASIOChannelInfo>& Channels, int32_t Index) {
     return std::string(Channels[static_cast<std::size_t>(Index)].name);
   };
@@ -108,11 +108,12 @@ void NoteSetUp(TCommandLineView& View, const TASIOHost& Host, int32_t Additional
   View.Note("Channels: input " + std::to_string(in) + " (" +
             channelName(Host.InputChannelDetails(), in) + "), output " + std::to_string(out) +
             " (" + channelName(Host.OutputChannelDetails(), out) + ")");
-  View.Note(
-      "Latency: " + std::to_string(Host.InputLatency() + Host.OutputLatency() + AdditionalLatency) +
-      " samples (input " + std::to_string(Host.InputLatency()) + ", output " +
-      std::to_string(Host.OutputLatency()) + ", additional " + std::to_string(AdditionalLatency) +
-      ")");
+  View.Note("Latency: " +
+            std::to_string(TFrame{Host.InputLatency()} + TFrame{Host.OutputLatency()} +
+                           AdditionalLatency) +
+            " samples (input " + std::to_string(Host.InputLatency()) + ", output " +
+            std::to_string(Host.OutputLatency()) + ", additional " +
+            std::to_string(AdditionalLatency) + ")");
   View.Note("Excitation: " + std::string(ExcitationTypeCaption(Type)) + ", " +
             std::to_string(ExcitationLength) + " samples");
 }

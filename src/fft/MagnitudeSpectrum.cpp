@@ -7,8 +7,8 @@
 
 void ComputeMagnitudeSpectrum(TFFTRealSD& FFT, const TTimeDomain& Time, TFrequencyDomain& Frequency,
                               bool ScaleByLength) {
-  const uint32_t length = Time.MaximumTime();
-  constexpr uint32_t kLongest = 1u << 30;
+  const TFrame length = Time.MaximumTime();
+  constexpr TFrame kLongest = TFrame{1} << 30;
   if (length > kLongest)
     throw std::runtime_error("The signal is too long for a spectrum: " + std::to_string(length) +
                              " samples, at most " + std::to_string(kLongest) + ".");
@@ -20,7 +20,8 @@ void ComputeMagnitudeSpectrum(TFFTRealSD& FFT, const TTimeDomain& Time, TFrequen
 
   std::vector<float> block(n, 0.0f);
   const TSingleArray& samples = Time.Channels().Items(0).ChannelData;
-  std::copy_n(samples.begin(), std::min<std::size_t>(length, samples.size()), block.begin());
+  std::copy_n(samples.begin(), std::min(static_cast<std::size_t>(length), samples.size()),
+              block.begin());
   FFT.SetFFTLength(static_cast<int32_t>(n));
   if (ScaleByLength) FFT.RescaleByLength(block);
   TFrequencyDomainChannel& channel = Frequency.Channels().Items(0);

@@ -10,7 +10,7 @@
 
 namespace {
 void Impulse(TTimeDomain& SweepTime) {
-  SweepTime.SetMaximumTime(static_cast<uint32_t>(kImpulseExcitationLength));
+  SweepTime.SetMaximumTime(kImpulseExcitationLength);
   TSingleArray& data = SweepTime.Channels().Items(0).ChannelData;
   std::fill(data.begin(), data.end(), 0.0f);
   data[0] = 1.0f;
@@ -23,7 +23,7 @@ bool LoadExcitationFile(TTimeDomain& SweepTime, const std::string& FileName) {
     return false;
   }
   const TSingleArray samples = ReadFirstChannel(FileName, kMaximumExcitationLength);
-  SweepTime.SetMaximumTime(static_cast<uint32_t>(samples.size()));
+  SweepTime.SetMaximumTime(Length(samples));
   std::copy(samples.begin(), samples.end(), SweepTime.Channels().Items(0).ChannelData.begin());
   return true;
 }
@@ -52,7 +52,7 @@ bool GenerateExcitation(TTimeDomain& SweepTime, TExcitationType Type, TFrame Siz
     throw std::invalid_argument("An excitation of " + std::to_string(Size) +
                                 " samples cannot be generated: choose a size from 1 to " +
                                 std::to_string(kMaximumExcitationLength) + ".");
-  SweepTime.SetMaximumTime(static_cast<uint32_t>(Size));
+  SweepTime.SetMaximumTime(Size);
   TTimeDomainChannel& channel = SweepTime.Channels().Items(0);
   const auto start = static_cast<float>(20.0 / SampleRate);
   switch (Type) {

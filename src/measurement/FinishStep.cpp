@@ -16,8 +16,8 @@ TFinishStep::TFinishStep(TTimeDomain& IRTime, IMeasurementView& View,
 void TFinishStep::Deconvolve(const TFinishInput& Input) {
   const TSingleArray& excitation = Input.Excitation;
   const TSingleArray& recording = Input.Recording.Channels().Items(0).ChannelData;
-  const auto e = static_cast<int64_t>(excitation.size());
-  const int64_t r = Input.Recording.MaximumTime();
+  const TFrame e = Length(excitation);
+  const TFrame r = Input.Recording.MaximumTime();
   const TFinishOptions options = FOptions ? FOptions() : TFinishOptions{};
 
   FView.SetStatus("Deconvolution in Progress... ");
@@ -53,9 +53,9 @@ void TFinishStep::Deconvolve(const TFinishInput& Input) {
   fft.InverseTransform(y, recordingBlock);
   fft.RescaleByLength(recordingBlock);
 
-  const int64_t length = r - e;
+  const TFrame length = r - e;
   if (length < 1) throw std::runtime_error("Wrong IR Size: " + std::to_string(length));
-  FIRTime.SetMaximumTime(static_cast<uint32_t>(length));
+  FIRTime.SetMaximumTime(length);
   TTimeDomainChannel& ir = FIRTime.Channels().Items(0);
   std::copy_n(recordingBlock.begin(), length, ir.ChannelData.begin());
 
@@ -75,8 +75,7 @@ void TFinishStep::Deconvolve(const TFinishInput& Input) {
   FView.RedrawRecordingChart();
 }
 
-bool TFinishStep::ReadGear(const std::string& FileName, std::span<float> GearBlock,
-                           int32_t Frames) {
+bool TFinishStep::ReadGear(const std::string& FileName, std::span<float> GearBlock, TFrame Frames) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(FileName, error)) return false;
   TWaveFile gear;
@@ -84,15 +83,15 @@ bool TFinishStep::ReadGear(const std::string& FileName, std::span<float> GearBlo
     gear.SetFileName(FileName);
     gear.OpenRead();
     const int32_t channels = gear.Channels();
-    const int32_t frames = std::min(gear.SampleFrames(), Frames);
+    const TFrame frames = std::min(gear.SampleFrames(), Frames);
     if (channels < 1) throw std::runtime_error("gear file without channels");
     // Read in chunks of frames; keep the first channel.
-    constexpr int32_t kChunk = 4096;
+    constexpr TFrame kChunk = 4096;
     std::vector<float> buffer(static_cast<std::size_t>(kChunk) * channels);
-    for (int32_t done = 0; done < frames;) {
-      const int32_t count = std::min(kChunk, frames - done);
+    for (TFrame done = 0; done < frames;) {
+      const TFrame count = std::min(kChunk, frames - done);
       gear.ReadSamples(buffer.data(), count * channels);
-      for (int32_t j = 0; j < count; ++j)
+      for (TFrame j = 0; j < count; ++j)
         GearBlock[static_cast<std::size_t>(done + j)] =
             buffer[static_cast<std::size_t>(j) * channels];
       done += count;
@@ -114,7 +113,7 @@ void TFinishStep::SaveResult(const TFinishInput& Input) {
     // deconvolve elsewhere.
     const TTimeDomain& source = Input.Deconvolved ? FIRTime : Input.Recording;
     const TSingleArray& samples = source.Channels().Items(0).ChannelData;
-    const auto frames = static_cast<int32_t>(source.MaximumTime());
+    const TFrame frames = source.MaximumTime();
     TWaveFile result;
     try {
       result.SetFileName(target.FileName);

@@ -17,6 +17,7 @@
 #include "measurement/ResultTarget.h"
 #include "measurement/SaveError.h"
 #include "signal/Domain.h"
+#include "signal/Frames.h"
 
 // What the front end sets for the finish step; asked for at each step, so
 // that it is what the controls show then.
@@ -51,7 +52,7 @@ public:
 private:
   // Gear block := the first channel of the gear file, at most Frames frames.
   // False when there is no usable gear file.
-  static bool ReadGear(const std::string& FileName, std::span<float> GearBlock, int32_t Frames);
+  static bool ReadGear(const std::string& FileName, std::span<float> GearBlock, TFrame Frames);
 
   TTimeDomain& FIRTime;
   IMeasurementView& FView;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <new>
 #include <string>
 
@@ -16,6 +15,11 @@ constexpr float kDefaultNoisePeak = 0.0001f;
 
 TTimeDomainChannel& Channel0(TTimeDomain& Domain) {
   return Domain.Channels().Items(0);
+}
+
+EMeasurementError NotEnoughMemory(TFrame Capacity) {
+  return EMeasurementError("Not enough memory for a recording of " + std::to_string(Capacity) +
+                           " samples: set a shorter \"Max. Length\".");
 }
 } // namespace
 
@@ -29,18 +33,18 @@ int32_t TMeasurementEngine::RepetitionCount() const {
   return std::max(FSettings.Repetitions.load(std::memory_order_relaxed), 0);
 }
 
-int64_t TMeasurementEngine::RecordingLimit(double SampleRate) const {
+TFrame TMeasurementEngine::RecordingLimit(double SampleRate) const {
   const int32_t seconds = FSettings.MaximumLengthSeconds.load(std::memory_order_relaxed);
   if (seconds <= 0) return 0;
-  return static_cast<int64_t>(std::nearbyint(seconds * SampleRate));
+  return static_cast<TFrame>(std::nearbyint(seconds * SampleRate));
 }
 
-void TMeasurementEngine::Post(TEventKind Kind, int32_t Value) {
-  FEvents.Push(TEvent{Kind, TEngineStatus::esNoiseFloor, Value, 0.0f, 0.0f});
+void TMeasurementEngine::Post(TEventKind Kind, int32_t Value, TFrame Length) {
+  FEvents.Push(TEvent{Kind, TEngineStatus::esNoiseFloor, Value, Length, 0.0f, 0.0f});
 }
 
 void TMeasurementEngine::PostStatus(TEngineStatus Status, int32_t Value) {
-  FEvents.Push(TEvent{TEventKind::ekStatus, Status, Value, FNoiseMean, FNoisePeak});
+  FEvents.Push(TEvent{TEventKind::ekStatus, Status, Value, 0, FNoiseMean, FNoisePeak});
 }
 
 // --- window thread ------------------------------------------------------------
@@ -58,14 +62,14 @@ void TMeasurementEngine::StartMeasurement() {
     throw EMeasurementError("The audio device reports no usable buffer size or sample rate: "
                             "check the device settings.");
 
-  const uint32_t e = FSweepTime.MaximumTime();
+  const TFrame e = FSweepTime.MaximumTime();
   if (e == 0)
     throw EMeasurementError(
         "The excitation is empty: choose a size or an excitation file before measuring.");
-  FTotalLatency = FHost.InputLatency() + FHost.OutputLatency() +
+  FTotalLatency = TFrame{FHost.InputLatency()} + TFrame{FHost.OutputLatency()} +
                   FSettings.AdditionalLatency.load(std::memory_order_relaxed);
 
-  const int64_t limit = RecordingLimit(rate);
+  const TFrame limit = RecordingLimit(rate);
   if (limit > 0 && limit < e)
     throw EMeasurementError("The maximum length (" + std::to_string(limit) +
                             " samples) is shorter than the excitation (" + std::to_string(e) +
@@ -73,30 +77,30 @@ void TMeasurementEngine::StartMeasurement() {
 
   // Reserve everything the buffer calls will need, so that they never
   // allocate and never move storage a chart may be painting.
-  int64_t capacity = limit;
+  TFrame capacity = limit;
   if (capacity == 0)
-    capacity = int64_t{e} + std::max(FTotalLatency, 0) + bs +
-               static_cast<int64_t>(std::ceil(
+    capacity = e + std::max<TFrame>(FTotalLatency, 0) + bs +
+               static_cast<TFrame>(std::ceil(
                    std::max(FSettings.UnlimitedHeadroomSeconds.load(std::memory_order_relaxed), 0) *
                    rate));
-  capacity =
-      std::clamp<int64_t>(std::max<int64_t>(capacity, bs), 0, std::numeric_limits<int32_t>::max());
+  capacity = std::max<TFrame>(capacity, bs);
   const int32_t noiseSeconds = FSettings.NoiseFloorSeconds.load(std::memory_order_relaxed);
-  const int64_t noiseCalls =
-      noiseSeconds > 0 ? static_cast<int64_t>(std::ceil(noiseSeconds * rate / bs)) : 0;
-  const int64_t noiseCapacity =
-      std::min<int64_t>(noiseCalls * bs, std::numeric_limits<int32_t>::max());
+  const TFrame noiseCalls =
+      noiseSeconds > 0 ? static_cast<TFrame>(std::ceil(noiseSeconds * rate / bs)) : 0;
+  const TFrame noiseCapacity = noiseCalls * bs;
   try {
     FExcitation.assign(Channel0(FSweepTime).ChannelData.begin(),
                        Channel0(FSweepTime).ChannelData.begin() + e);
-    FTimeDomain.Reserve(static_cast<uint32_t>(capacity));
-    FNoiseFloorTime.Reserve(static_cast<uint32_t>(noiseCapacity));
+    FTimeDomain.Reserve(capacity);
+    FNoiseFloorTime.Reserve(noiseCapacity);
   } catch (const std::bad_alloc&) {
-    throw EMeasurementError("Not enough memory for a recording of " + std::to_string(capacity) +
-                            " samples: set a shorter \"Max. Length\".");
+    throw NotEnoughMemory(capacity);
+  } catch (const std::length_error&) {
+    // More samples than a vector can hold.
+    throw NotEnoughMemory(capacity);
   }
-  FRecordingCapacity = static_cast<uint32_t>(capacity);
-  FNoiseFloorCapacity = static_cast<uint32_t>(noiseCapacity);
+  FRecordingCapacity = capacity;
+  FNoiseFloorCapacity = noiseCapacity;
 
   Channel0(FTimeDomain).SetVisible(false);
   FRepetition = 0;
@@ -141,7 +145,7 @@ void TMeasurementEngine::Poll() {
       if (FView) FView->RedrawRecordingChart();
       break;
     case TEventKind::ekRepetitionEnded:
-      if (FView) FView->RepetitionEnded(static_cast<uint32_t>(event->Value));
+      if (FView) FView->RepetitionEnded(event->Length);
       break;
     case TEventKind::ekFinish:
       NoteFinishing();
@@ -289,11 +293,10 @@ void TMeasurementEngine::ASIOHostBufferSwitch(const void* /*Sender*/,
 
 bool TMeasurementEngine::NoiseFloorInput(const float* X, int32_t BS) {
   TTimeDomainChannel& noise = Channel0(FNoiseFloorTime);
-  const auto bs = static_cast<uint32_t>(BS);
+  const TFrame bs = BS;
   // The noise floor grows only inside the storage reserved at the start; a
   // noise time raised meanwhile ends the phase there.
-  const bool room =
-      !noise.Visible() || uint64_t{FNoiseFloorTime.MaximumTime()} + bs <= FNoiseFloorCapacity;
+  const bool room = !noise.Visible() || FNoiseFloorTime.MaximumTime() + bs <= FNoiseFloorCapacity;
   if (room) {
     if (!noise.Visible()) {
       noise.SetVisible(true);
@@ -324,26 +327,26 @@ void TMeasurementEngine::MeasuringInput(const float* X, int32_t BS) {
   TTimeDomainChannel& recording = Channel0(FTimeDomain);
   if (!recording.Visible()) {
     recording.SetVisible(true);
-    FTimeDomain.SetMaximumTime(static_cast<uint32_t>(BS));
+    FTimeDomain.SetMaximumTime(BS);
   }
-  int64_t end = int64_t{FPosition} + BS;
+  TFrame end = FPosition + BS;
   if (end <= 0) {
     // Still within the latency pre-roll.
-    FPosition = static_cast<int32_t>(end);
+    FPosition = end;
     return;
   }
   // The recording never grows past the maximum length, nor past the storage
   // reserved for it; reaching either counts as reaching the limit.
-  int64_t limit = RecordingLimit(FHost.SampleRate());
-  limit = limit > 0 ? std::min<int64_t>(limit, FRecordingCapacity) : FRecordingCapacity;
+  TFrame limit = RecordingLimit(FHost.SampleRate());
+  limit = limit > 0 ? std::min(limit, FRecordingCapacity) : FRecordingCapacity;
   end = std::min(end, limit);
-  if (end > FTimeDomain.MaximumTime()) FTimeDomain.SetMaximumTime(static_cast<uint32_t>(end));
+  if (end > FTimeDomain.MaximumTime()) FTimeDomain.SetMaximumTime(end);
 
-  const int64_t start = std::max(FPosition, 0);
+  const TFrame start = std::max<TFrame>(FPosition, 0);
   const auto w = static_cast<float>(FRepetition / (FRepetition + 1.0));
   const float v = 1.0f - w;
   float* r = recording.ChannelData.data();
-  for (int64_t i = start; i < end; ++i) {
+  for (TFrame i = start; i < end; ++i) {
     const float s = X[i - FPosition];
     r[i] = static_cast<float>(static_cast<double>(r[i]) * w + static_cast<double>(s) * v);
     const float a = std::fabs(s);
@@ -356,9 +359,9 @@ void TMeasurementEngine::MeasuringInput(const float* X, int32_t BS) {
 
   // An excitation longer than the limit counts as covered at the limit, so
   // that the repetition ends there instead of never.
-  const int64_t covered = std::min<int64_t>(FExcitation.size(), limit);
+  const TFrame covered = std::min(Length(FExcitation), limit);
   if ((FEnvelope >= FNoisePeak && end != start) || covered > end) {
-    FPosition = static_cast<int32_t>(end);
+    FPosition = end;
     return;
   }
   ++FRepetition;
@@ -366,7 +369,7 @@ void TMeasurementEngine::MeasuringInput(const float* X, int32_t BS) {
     StartRepetition();
   else
     FinishMeasurement();
-  Post(TEventKind::ekRepetitionEnded, static_cast<int32_t>(FTimeDomain.MaximumTime()));
+  Post(TEventKind::ekRepetitionEnded, 0, FTimeDomain.MaximumTime());
 }
 
 void TMeasurementEngine::Output(float* Y, int32_t BS) {
@@ -374,9 +377,9 @@ void TMeasurementEngine::Output(float* Y, int32_t BS) {
   if (state == TMeasurementState::msIdle) return;
   std::fill_n(Y, BS, 0.0f);
   if (state != TMeasurementState::msMeasuring) return;
-  const auto e = static_cast<uint32_t>(FExcitation.size());
+  const TFrame e = Length(FExcitation);
   if (FExcitationPosition >= e) return;
-  const uint32_t n = std::min(static_cast<uint32_t>(BS), e - FExcitationPosition);
+  const TFrame n = std::min<TFrame>(BS, e - FExcitationPosition);
   std::copy_n(FExcitation.data() + FExcitationPosition, n, Y);
   FExcitationPosition += n;
 }

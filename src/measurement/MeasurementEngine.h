@@ -26,6 +26,7 @@
 #include "measurement/SpscQueue.h"
 #include "measurement/StatusTexts.h"
 #include "signal/Domain.h"
+#include "signal/Frames.h"
 #include "signal/SampleArrays.h"
 
 enum class TMeasurementState : uint8_t { msIdle = 0, msNoiseFloor = 1, msMeasuring = 2 };
@@ -85,18 +86,20 @@ public:
   bool Busy() const { return FBusy.load(std::memory_order_acquire); }
   TMeasurementState State() const { return FState.load(std::memory_order_acquire); }
   // Read these while the engine is idle.
-  int32_t Position() const { return FPosition; }
+  TFrame Position() const { return FPosition; }
   uint16_t Repetition() const { return FRepetition; }
   float NoiseMean() const { return FNoiseMean; }
   float NoisePeak() const { return FNoisePeak; }
   float Envelope() const { return FEnvelope; }
-  int32_t TotalLatency() const { return FTotalLatency; }
+  // The driver's input and output latencies and the additional latency,
+  // summed without overflow.
+  TFrame TotalLatency() const { return FTotalLatency; }
   // The excitation as played in this measurement: a copy taken when it
   // started, so that a new excitation chosen meanwhile cannot move storage
   // the audio thread reads. The finish step deconvolves with it.
   const TSingleArray& PlayedExcitation() const { return FExcitation; }
   // Samples the recording may grow to in this measurement.
-  uint32_t RecordingCapacity() const { return FRecordingCapacity; }
+  TFrame RecordingCapacity() const { return FRecordingCapacity; }
 
 private:
   enum class TEventKind : uint8_t {
@@ -110,6 +113,7 @@ private:
     TEventKind Kind;
     TEngineStatus Status;
     int32_t Value;
+    TFrame Length; // the recording's, when a repetition ended
     float NoiseMean, NoisePeak;
   };
 
@@ -128,10 +132,10 @@ private:
   // has run too.
   void StopHost();
   void Complete();
-  void Post(TEventKind Kind, int32_t Value = 0);
+  void Post(TEventKind Kind, int32_t Value = 0, TFrame Length = 0);
   void PostStatus(TEngineStatus Status, int32_t Value = 0);
   int32_t RepetitionCount() const;
-  int64_t RecordingLimit(double SampleRate) const;
+  TFrame RecordingLimit(double SampleRate) const;
 
   IMeasurementHost& FHost;
   TTimeDomain& FSweepTime;
@@ -143,18 +147,18 @@ private:
   std::function<TClock::time_point()> FNow = [] { return TClock::now(); };
 
   std::atomic<TMeasurementState> FState{TMeasurementState::msIdle};
-  int32_t FPosition = 0;
-  uint32_t FExcitationPosition = 0;
+  TFrame FPosition = 0;
+  TFrame FExcitationPosition = 0;
   float FNoiseMean = 0.0f;
   float FNoisePeak = 0.0f;
   float FEnvelope = 0.0f;
   uint16_t FRepetition = 0;
-  int32_t FTotalLatency = 0;
+  TFrame FTotalLatency = 0;
 
   TSingleArray FExcitation;
   // Storage reserved before the host starts; growth never passes it.
-  uint32_t FRecordingCapacity = 0;
-  uint32_t FNoiseFloorCapacity = 0;
+  TFrame FRecordingCapacity = 0;
+  TFrame FNoiseFloorCapacity = 0;
 
   // Xruns and a lost audio server spoil the recording: it is then reported
   // and neither deconvolved nor saved.

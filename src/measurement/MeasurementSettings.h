@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "signal/Frames.h"
+
 struct TMeasurementSettings {
   // Noise-floor time in whole seconds; 0 skips the noise phase.
   std::atomic<int32_t> NoiseFloorSeconds{2};
@@ -15,7 +17,7 @@ struct TMeasurementSettings {
   // Repetitions; 0 (or less) ends the measurement at once.
   std::atomic<int32_t> Repetitions{1};
   // Samples added to the driver's latencies, may be negative.
-  std::atomic<int32_t> AdditionalLatency{0};
+  std::atomic<TFrame> AdditionalLatency{0};
   // Deconvolve the recording; otherwise the averaged recording is the result.
   std::atomic<bool> UseDeconvolution{true};
   // Without a maximum length the recording may run this far beyond the

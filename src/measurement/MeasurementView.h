@@ -6,6 +6,7 @@
 #include <string>
 
 #include "signal/Domain.h"
+#include "signal/Frames.h"
 #include "signal/SampleArrays.h"
 
 class IMeasurementView {
@@ -21,7 +22,7 @@ public:
   virtual void RedrawRecordingChart() = 0;
   // A repetition ended with the recording this long: widen the recording
   // chart's view to it if it reaches beyond, otherwise redraw.
-  virtual void RepetitionEnded(uint32_t RecordingLength) = 0;
+  virtual void RepetitionEnded(TFrame RecordingLength) = 0;
   // The measurement failed. Message is what the user is shown; Reason, when
   // not empty, what went wrong underneath (a save's system error, say).
   virtual void ReportError(const std::string& Message, const std::string& Reason) = 0;

@@ -64,7 +64,7 @@ void TRoundTripLatencyProbe::BufferSwitch(const TArrayOfSingleArray& InBuffer,
   if (FPosition == FRecording.size()) FDone.store(true, std::memory_order_release);
 }
 
-TRoundTripLatency TRoundTripLatencyProbe::Analyse(int32_t Reported) const {
+TRoundTripLatency TRoundTripLatencyProbe::Analyse(TFrame Reported) const {
   TRoundTripLatency result;
   result.Reported = Reported;
   if (!Done()) {
@@ -82,10 +82,10 @@ TRoundTripLatency TRoundTripLatencyProbe::Analyse(int32_t Reported) const {
     correlation[lag] = std::fabs(sum);
   }
   const auto peak = std::max_element(correlation.begin(), correlation.end());
-  const auto lag = static_cast<int32_t>(peak - correlation.begin());
+  const TFrame lag = peak - correlation.begin();
   double others = 0.0;
   for (std::size_t i = 0; i < correlation.size(); ++i)
-    if (std::abs(static_cast<int64_t>(i) - lag) > kPeakWidth)
+    if (std::abs(static_cast<TFrame>(i) - lag) > kPeakWidth)
       others = std::max(others, correlation[i]);
   result.Measured = lag;
   result.PeakGain = energy > 0.0 ? *peak / energy : 0.0;
@@ -103,7 +103,7 @@ TRoundTripLatency TRoundTripLatencyProbe::Analyse(int32_t Reported) const {
 
 TRoundTripLatency MeasureRoundTripLatency(TASIOHost& Host,
                                           const TRoundTripLatencySettings& Settings) {
-  const int32_t reported = Host.InputLatency() + Host.OutputLatency();
+  const TFrame reported = TFrame{Host.InputLatency()} + TFrame{Host.OutputLatency()};
   if (!Host.BuffersCreated()) {
     TRoundTripLatency result;
     result.Reported = reported;

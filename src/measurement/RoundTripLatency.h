@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 
+#include "signal/Frames.h"
 #include "signal/SampleArrays.h"
 
 class TASIOHost;
@@ -22,9 +23,9 @@ class TASIOHost;
 struct TRoundTripLatency {
   // False when no clear return of the sweep was found; Problem says why.
   bool Found = false;
-  int32_t Measured = 0;
+  TFrame Measured = 0;
   // InputLatency + OutputLatency, as the driver reports them.
-  int32_t Reported = 0;
+  TFrame Reported = 0;
   // Gain of the strongest path, and how far (dB) it stands above the
   // strongest correlation away from it.
   double PeakGain = 0.0;
@@ -32,7 +33,7 @@ struct TRoundTripLatency {
   std::string Problem;
 
   // The additional latency that makes the engine's alignment exact.
-  int32_t Additional() const { return Measured - Reported; }
+  TFrame Additional() const { return Measured - Reported; }
 };
 
 struct TRoundTripLatencySettings {
@@ -59,7 +60,7 @@ public:
   bool Done() const { return FDone.load(std::memory_order_acquire); }
 
   // Window thread, once Done.
-  TRoundTripLatency Analyse(int32_t Reported) const;
+  TRoundTripLatency Analyse(TFrame Reported) const;
 
   const TSingleArray& Sweep() const { return FSweep; }
   const TSingleArray& Recording() const { return FRecording; }

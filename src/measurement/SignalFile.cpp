@@ -28,12 +28,12 @@ TSingleArray ReadWave(const std::string& FileName, TFrame MaximumFrames) {
   TSingleArray samples(static_cast<std::size_t>(std::max<TFrame>(frames, 0)));
   // Whole frames in chunks of about 64 k samples; the first channel of each
   // frame is kept.
-  const int32_t chunkFrames = std::max(1, (1 << 16) / channels);
+  const TFrame chunkFrames = std::max(1, (1 << 16) / channels);
   std::vector<float> chunk(static_cast<std::size_t>(chunkFrames) * channels);
   for (TFrame done = 0; done < frames;) {
-    const auto count = static_cast<int32_t>(std::min<TFrame>(chunkFrames, frames - done));
+    const TFrame count = std::min(chunkFrames, frames - done);
     file.ReadSamples(chunk.data(), count * channels);
-    for (int32_t j = 0; j < count; ++j)
+    for (TFrame j = 0; j < count; ++j)
       samples[static_cast<std::size_t>(done + j)] = chunk[static_cast<std::size_t>(j) * channels];
     done += count;
   }

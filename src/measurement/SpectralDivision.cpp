@@ -5,10 +5,10 @@
 #include <stdexcept>
 #include <string>
 
-int32_t DeconvolutionLength(int64_t E, int64_t R) {
+int32_t DeconvolutionLength(TFrame E, TFrame R) {
   if (E <= 0) throw std::invalid_argument("The excitation is empty: nothing to deconvolve with.");
-  const int64_t need = 2 * std::max(E, R);
-  if (need > (int64_t{1} << 30))
+  const TFrame need = 2 * std::max(E, R);
+  if (need > (TFrame{1} << 30))
     throw std::invalid_argument("The recording is too long to deconvolve (" + std::to_string(R) +
                                 " samples): set a shorter \"Max. Length\".");
   return static_cast<int32_t>(std::bit_ceil(static_cast<uint64_t>(need)));

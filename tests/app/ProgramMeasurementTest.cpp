@@ -170,7 +170,7 @@ private slots:
     // latency, scaled by gain and attenuation (or normalised to -0.1 dBFS).
     const TTimeDomain& ir = window.IRTime();
     QVERIFY(ir.Channels().Items(0).Visible());
-    const uint32_t length = ir.MaximumTime();
+    const TFrame length = ir.MaximumTime();
     QCOMPARE(length, window.TimeDomain().MaximumTime() - 16384);
     const TSingleArray& response = ir.Channels().Items(0).ChannelData;
     const double scale = normalize ? DecibelToAmplitude(-0.1f) / kRoom[2]

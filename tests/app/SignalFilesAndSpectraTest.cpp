@@ -149,7 +149,7 @@ private slots:
     const std::vector<float> samples =
         signal == "half" ? std::vector<float>(static_cast<std::size_t>(length), 0.5f)
                          : Noise(static_cast<std::size_t>(length), 0.8f);
-    time.SetMaximumTime(static_cast<uint32_t>(length));
+    time.SetMaximumTime(static_cast<TFrame>(length));
     std::copy(samples.begin(), samples.end(), time.Channels().Items(0).ChannelData.begin());
 
     rig.Find<QTabWidget>("PC")->setCurrentWidget(chart.Widget()->parentWidget());

@@ -21,7 +21,7 @@ public:
   explicit TFileFinish(TFmMain& Window) : FWindow(Window) {}
   QStringList Log;
   bool RecordingHoldsExcitation = false;
-  uint32_t RecordingLength = 0;
+  TFrame RecordingLength = 0;
 
   void Deconvolve(const TFinishInput& Input) override {
     Log << "deconvolve";

@@ -49,7 +49,7 @@ struct TMeasurement {
 };
 
 // One engine measurement on Host, repeated while an xrun spoils it.
-inline bool Measure(TASIOHost& Host, TMeasurement& M, int32_t AdditionalLatency) {
+inline bool Measure(TASIOHost& Host, TMeasurement& M, TFrame AdditionalLatency) {
   for (int take = 0; take < kTakes; ++take) {
     TRecordingView view;
     TAsioMeasurementHost measurementHost(Host);

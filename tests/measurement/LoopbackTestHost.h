@@ -88,7 +88,7 @@ class TRecordingView : public IMeasurementView {
 public:
   std::vector<std::string> Statuses, Errors;
   std::vector<int32_t> Progress;
-  std::vector<uint32_t> RepetitionLengths;
+  std::vector<TFrame> RepetitionLengths;
   bool GoEnabled = true;
   int Redraws = 0;
   std::vector<std::string> Log; // everything, in order
@@ -106,7 +106,7 @@ public:
     Log.push_back(Enabled ? "go on" : "go off");
   }
   void RedrawRecordingChart() override { ++Redraws; }
-  void RepetitionEnded(uint32_t Length) override { RepetitionLengths.push_back(Length); }
+  void RepetitionEnded(TFrame Length) override { RepetitionLengths.push_back(Length); }
   void ReportError(const std::string& Message, const std::string& Reason) override {
     Errors.push_back(Message);
     Reasons.push_back(Reason);

@@ -34,7 +34,7 @@ struct Rig {
     Engine.Settings().MaximumLengthSeconds = 0;
   }
 
-  void LogSweep(uint32_t size) {
+  void LogSweep(TFrame size) {
     SweepTime.SetMaximumTime(size);
     GenerateLogSweep(SweepTime.Channels().Items(0), 20.0f / 44100.0f, 0.5f);
   }
@@ -73,6 +73,23 @@ TEST(MeasurementEngine, LoopbackRecordsTheExcitationAtPositionZero) {
   EXPECT_LT(rig.Recording().size(), 4096u + 96000u);
   EXPECT_TRUE(rig.TimeDomain.Channels().Items(0).Visible());
   EXPECT_THAT(rig.View.RepetitionLengths, ElementsAre(rig.TimeDomain.MaximumTime()));
+}
+
+TEST(MeasurementEngine, LatenciesSumPastTheDriversIntegerType) {
+  // Each latency fits the driver's 32-bit type; their sum does not.
+  Rig rig(256, INT32_MAX, INT32_MAX, 256);
+  rig.Engine.Settings().AdditionalLatency = 1000;
+  rig.Engine.Settings().MaximumLengthSeconds = 1; // storage for one second only
+  rig.LogSweep(4096);
+  rig.Engine.StartMeasurement();
+  const TFrame total = 2 * TFrame{INT32_MAX} + 1000;
+  EXPECT_EQ(rig.Engine.TotalLatency(), total);
+  EXPECT_EQ(rig.Engine.RecordingCapacity(), 44100);
+  // The first repetition starts that far before sample 0: one buffer moves
+  // it on by 256 samples, still in the pre-roll.
+  rig.Host.Call(rig.Engine);
+  EXPECT_EQ(rig.Engine.Position(), 256 - total);
+  EXPECT_EQ(rig.Engine.State(), TMeasurementState::msMeasuring);
 }
 
 TEST(MeasurementEngine, StatusProgressAndButtonInOrder) {
@@ -185,7 +202,7 @@ TEST(MeasurementEngine, MaximumLengthIsNeverExceeded) {
   rig.Engine.Settings().MaximumLengthSeconds = 1;
   rig.LogSweep(32768);
   rig.Host.Source = [](int64_t) { return 0.5f; }; // never dies away
-  uint32_t longest = 0;
+  TFrame longest = 0;
   int64_t reachedAt = -1, call = 0;
   rig.Host.OnCalled = [&](const TSingleArray&) {
     longest = std::max(longest, rig.TimeDomain.MaximumTime());
