@@ -10,9 +10,8 @@
 
 class TBenchSummary : public benchmark::ConsoleReporter {
 public:
-  // OO_None for plain text, so that the lines a suite prints after the runs start clean.
-  explicit TBenchSummary(OutputOptions Options = OO_Defaults) : ConsoleReporter(Options) {}
-
+  // No colours by default: their escapes would run into the summary lines.
+  explicit TBenchSummary(OutputOptions Options = OO_Tabular) : ConsoleReporter(Options) {}
   void ReportRuns(const std::vector<Run>& Runs) override {
     ConsoleReporter::ReportRuns(Runs);
     for (const Run& run : Runs) {

@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "BenchSummary.h"
-#include "app/MeasurementEngine.h"
 #include "asio/AsioDriverBackends.h"
 #include "asio/AsioHost.h"
 #include "asio/SampleConversion.h"
+#include "measurement/AsioMeasurementHost.h"
+#include "measurement/MeasurementEngine.h"
 #include "signal/Generators.h"
 
 namespace {
@@ -121,7 +122,7 @@ void BufferSwitch(benchmark::State& State, int32_t Channels) {
     d->SetMaximumTime(8192);
     d->Channels().Add();
   }
-  sweep.SetMaximumTime(static_cast<uint32_t>(30 * kRate)); // 30 s: long runs between restarts
+  sweep.SetMaximumTime(static_cast<TFrame>(30 * kRate)); // 30 s: long runs between restarts
   GenerateLogSweep(sweep.Channels().Items(0), 20.0f / 48000.0f, 0.45f);
 
   TASIOHost host; // the main window's settings
@@ -130,26 +131,34 @@ void BufferSwitch(benchmark::State& State, int32_t Channels) {
   host.SetDriverIndex(0);
   host.SetInputChannelOffset(static_cast<uint16_t>(Channels - 1));
   host.SetOutputChannelOffset(static_cast<uint16_t>(Channels - 1));
-  TMeasurementEngine engine(host, sweep, recording, noise);
-  engine.Settings().SENoiseFloor = 0;
-  engine.Settings().SEMaxLength = 0;
-  engine.Settings().SEReps = 1000;
+  TAsioMeasurementHost measurementHost(host);
+  TMeasurementEngine engine(measurementHost, sweep, recording, noise);
+  engine.Settings().NoiseFloorSeconds = 0;
+  engine.Settings().MaximumLengthSeconds = 0;
+  engine.Settings().Repetitions = 1000;
   host.OnBufferSwitch = [&](TASIOHost* sender, TArrayOfSingleArray& in, TArrayOfSingleArray& out) {
     engine.ASIOHostBufferSwitch(sender, in, out);
+  };
+  // The engine's stop falls due on this clock, which the restarts advance.
+  TMeasurementEngine::TClock::time_point now{};
+  engine.SetClock([&now] { return now; });
+  const auto end = [&] {
+    engine.Poll();
+    now += TMeasurementEngine::kStopDelay;
+    engine.Poll();
   };
   engine.StartMeasurement();
   for (auto _ : State) {
     benchmark::DoNotOptimize(gDriver->Switch());
     if (engine.State() != TMeasurementState::msMeasuring) {
       State.PauseTiming();
-      engine.StopTimer();
-      engine.Poll();
+      end();
       engine.StartMeasurement();
       State.ResumeTiming();
     }
   }
-  engine.StopTimer();
-  engine.Poll();
+  host.SetActive(false);
+  end();
 }
 } // namespace
 

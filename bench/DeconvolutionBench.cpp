@@ -11,9 +11,9 @@
 #include <new>
 #include <vector>
 
-#include "../tests/app/AccuracyHarness.h"
-#include "app/FinishStep.h"
-#include "app/SpectralDivision.h"
+#include "measurement/AccuracyHarness.h"
+#include "measurement/FinishStep.h"
+#include "measurement/SpectralDivision.h"
 
 // Peak heap use, to check what the finish step allocates.
 namespace {
@@ -51,27 +51,22 @@ constexpr uint32_t kE = 524288;
 constexpr uint32_t kR = 882000;
 
 struct Finish {
-  TTimeDomain Sweep, Recording, Noise, IR;
-  TLoopbackTestHost Host{256, 44100, 128, 128, 256};
+  TTimeDomain Sweep, Recording, IR;
   TRecordingView View;
-  TMeasurementEngine Engine{Host, Sweep, Recording, Noise};
-  TFinishStep Step{Engine, Recording, IR, View};
+  TFinishStep Step{IR, View, [] { return TFinishOptions{}; }};
   Finish() {
-    for (TTimeDomain* d : {&Sweep, &Recording, &Noise, &IR})
+    for (TTimeDomain* d : {&Sweep, &Recording, &IR})
       d->Channels().Add();
     Sweep.SetMaximumTime(kE);
     GenerateLogSweep(Sweep.Channels().Items(0), 20.0f / 44100.0f, 0.5f);
-    // SEReps 0 finishes at once: the engine takes its copy of the excitation.
-    Engine.Settings().SEReps = 0;
-    Engine.Settings().CBUseDeConv = false;
-    Engine.StartMeasurement();
-    Engine.Poll();
-    Engine.StopTimer();
     Recording.SetMaximumTime(kR);
     auto& r = Recording.Channels().Items(0).ChannelData;
     const auto& x = Sweep.Channels().Items(0).ChannelData;
     for (uint32_t i = 0; i < kR; ++i)
       r[i] = (i < kE ? 0.5f * x[i] : 0.0f) + (i >= 100 && i - 100 < kE ? 0.25f * x[i - 100] : 0.0f);
+  }
+  void Deconvolve() {
+    Step.Deconvolve({Sweep.Channels().Items(0).ChannelData, Recording, 0, true});
   }
 };
 
@@ -85,7 +80,7 @@ void BM_FinishStep(benchmark::State& state) {
   for (auto _ : state) {
     const long long before = gInUse.load();
     gPeak = before;
-    finish.Step.Deconvolve();
+    finish.Deconvolve();
     gPeakExtra = gPeak.load() - before;
     benchmark::ClobberMemory();
   }
@@ -103,7 +98,7 @@ void BM_FinishStepFftw(benchmark::State& state) {
   fftwf_plan forwardX = fftwf_plan_dft_r2c_1d(n, block, x, FFTW_MEASURE);
   fftwf_plan forwardY = fftwf_plan_dft_r2c_1d(n, block, y, FFTW_MEASURE);
   fftwf_plan inverse = fftwf_plan_dft_c2r_1d(n, y, block, FFTW_MEASURE);
-  const auto& e = finish.Engine.PlayedExcitation();
+  const auto& e = finish.Sweep.Channels().Items(0).ChannelData;
   const auto& r = finish.Recording.Channels().Items(0).ChannelData;
   std::vector<float> out(kR - kE);
   for (auto _ : state) {

@@ -5,7 +5,7 @@
 #include <QPalette>
 
 #include "app/InterfaceStyle.h"
-#include "chart/Label32.h"
+#include "chart/widgets/Label32.h"
 
 namespace {
 constexpr int kWidth = 372, kHeight = 63;

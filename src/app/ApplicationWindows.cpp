@@ -1,12 +1,13 @@
 #include "app/ApplicationWindows.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "app/JackConnectionsPanel.h"
 #include "app/SimulatedDevicePanel.h"
 #include "asio/drivers/JackSettings.h"
-#include "asio/drivers/RoundTripLatency.h"
 #include "asio/drivers/SimulatedLoopbackSettings.h"
+#include "measurement/RoundTripLatency.h"
 
 TApplicationWindows::TApplicationWindows(std::filesystem::path SettingsPath)
     : FSettings(std::move(SettingsPath)) {
@@ -52,5 +53,6 @@ int32_t TApplicationWindows::MeasureAdditionalLatency() {
     throw std::runtime_error(result.Problem.empty()
                                  ? "The round trip could not be measured: check the channels."
                                  : result.Problem);
-  return result.Additional();
+  // The spin box it goes to holds an int and clamps to its own range anyway.
+  return static_cast<int32_t>(std::clamp<TFrame>(result.Additional(), INT32_MIN, INT32_MAX));
 }

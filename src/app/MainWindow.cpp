@@ -20,22 +20,18 @@
 
 #include <cstdio>
 
-#include "app/ExcitationFile.h"
-#include "app/FinishStep.h"
-#include "app/ResultFileName.h"
-#include "app/SpectrumView.h"
 #include "asio/AsioHost.h"
-#include "audiofile/WaveFile.h"
 #include "fft/FFTRealSD.h"
-#include "signal/Generators.h"
+#include "fft/MagnitudeSpectrum.h"
+#include "measurement/AsioMeasurementHost.h"
+#include "measurement/Excitation.h"
+#include "measurement/ResultFileName.h"
 
 namespace {
 const std::string kProgram = "Program";
 
 // The sample rate a host reports when it has none (no driver loaded).
 constexpr double kFallbackSampleRate = 44100.0;
-
-enum TExcitationType { etLogSweep, etLinearSweep, etSignNoise, etNoise, etFile };
 
 // The window's driver host: silence in every output the engine leaves alone,
 // both directions hard-limited to full scale, the driver's own input.
@@ -69,19 +65,21 @@ TFmMain::TFmMain(IMeasurementHost& Host, std::filesystem::path SettingsPath, QWi
 
 TFmMain::TFmMain(std::unique_ptr<TASIOHost> OwnedHost, IMeasurementHost* Host,
                  std::filesystem::path SettingsPath, QWidget* Parent)
-    : QWidget(Parent), FASIOHost(std::move(OwnedHost)), FHost(Host ? *Host : *FASIOHost),
-      FSettings(std::move(SettingsPath)), FEngine(std::make_unique<TMeasurementEngine>(
-                                              FHost, FSweepTime, FTimeDomain, FNoiseFloorTime)),
+    : QWidget(Parent), FASIOHost(std::move(OwnedHost)),
+      FASIOMeasurementHost(FASIOHost ? std::make_unique<TAsioMeasurementHost>(*FASIOHost)
+                                     : nullptr),
+      FHost(Host ? *Host : *FASIOMeasurementHost), FSettings(std::move(SettingsPath)),
+      FEngine(
+          std::make_unique<TMeasurementEngine>(FHost, FSweepTime, FTimeDomain, FNoiseFloorTime)),
       FFFTRealSD(std::make_unique<TFFTRealSD>()),
-      FFinishStep(std::make_unique<TFinishStep>(*FEngine, FTimeDomain, FIRTime, View())),
-      FGearFile(std::make_unique<TWaveFile>()) {
+      FFinishStep(
+          std::make_unique<TFinishStep>(FIRTime, View(), [this] { return FinishOptions(); })) {
   FileDialog = [this](const TFileDialogRequest& Request) { return RunFileDialog(this, Request); };
   ErrorBox = [this](const QString& Message) {
     QMessageBox::critical(this, QStringLiteral("Zezavo"), Message);
   };
   FEngine->SetView(this);
-  FEngine->SetFinishStep(this);
-  FFinishStep->FGearFile = FGearFile.get();
+  FEngine->SetFinishStep(FFinishStep.get());
   if (FASIOHost) {
     FASIOHost->OnBufferSwitch = [this](TASIOHost*, TArrayOfSingleArray& In,
                                        TArrayOfSingleArray& Out) { ASIOHostBufferSwitch(In, Out); };
@@ -223,7 +221,7 @@ void TFmMain::CBSizeChange() {
   FACSweep->SetTimeRange(0, size);
   GenerateExcitation();
 
-  const bool file = CBType->currentIndex() == etFile;
+  const bool file = CBType->currentIndex() == static_cast<int>(TExcitationType::etFile);
   CBSize->setVisible(!file);
   LbSweep->setVisible(!file);
   LbSamples->setVisible(!file);
@@ -243,32 +241,17 @@ void TFmMain::CBSizeChange() {
 }
 
 void TFmMain::GenerateExcitation() {
-  TTimeDomainChannel& channel = FSweepTime.Channels().Items(0);
-  const float start = static_cast<float>(20.0 / HostSampleRate());
-  switch (CBType->currentIndex()) {
-  case etLogSweep:
-    GenerateLogSweep(channel, start, 0.5f);
-    break;
-  case etLinearSweep:
-    GenerateLinearSweep(channel, start, 0.5f);
-    break;
-  case etSignNoise:
-    GenerateSignNoise(channel);
-    break;
-  case etNoise:
-    GenerateNoise(channel);
-    break;
-  case etFile:
+  const int type = CBType->currentIndex();
+  if (type == static_cast<int>(TExcitationType::etFile))
     EdExFileChange();
-    break;
-  default:
-    break;
-  }
+  else if (type >= 0 && type < kExcitationTypeCount)
+    ::GenerateExcitation(FSweepTime, static_cast<TExcitationType>(type), FSweepTime.MaximumTime(),
+                         {}, HostSampleRate());
   FSweepRate = HostSampleRate();
 }
 
 void TFmMain::SERepsChange() {
-  FEngine->Settings().SEReps = SEReps->value();
+  FEngine->Settings().Repetitions = SEReps->value();
   FSettings.WriteInteger(kProgram, "Repetitions", SEReps->value());
   const int count = CBSize->count();
   const int index = CBSizeIndex();
@@ -279,25 +262,16 @@ void TFmMain::SERepsChange() {
 }
 
 void TFmMain::EdExFileChange() {
-  const std::string name = Text(EdExFile);
-  std::error_code error;
-  if (!name.empty() && std::filesystem::is_regular_file(name, error)) {
-    try {
-      const TSingleArray samples = ReadExcitationFile(name);
-      FSweepTime.SetMaximumTime(static_cast<uint32_t>(samples.size()));
-      std::copy(samples.begin(), samples.end(), FSweepTime.Channels().Items(0).ChannelData.begin());
+  try {
+    // No file (or one being typed) gives a unit impulse.
+    if (::GenerateExcitation(FSweepTime, TExcitationType::etFile, 0, Text(EdExFile),
+                             HostSampleRate())) {
       FACSweep->Refresh();
       FACSweep->ResetRange();
-    } catch (const std::exception& failure) {
-      // Reported; the excitation stays as it was.
-      ErrorBox(QString::fromStdString(failure.what()));
     }
-  } else {
-    // No file (or one being typed): a unit impulse.
-    FSweepTime.SetMaximumTime(64);
-    TSingleArray& data = FSweepTime.Channels().Items(0).ChannelData;
-    std::fill(data.begin(), data.end(), 0.0f);
-    data[0] = 1.0f;
+  } catch (const std::exception& failure) {
+    // Reported; the excitation stays as it was.
+    ErrorBox(QString::fromStdString(failure.what()));
   }
   FACSweep->Invalidate();
 }
@@ -332,8 +306,9 @@ void TFmMain::FollowSampleRate() {
   if (FResultFile) FResultFile->SampleRate = rate;
   for (TFrequencyDomain* domain : {&FSweepFreq, &FNoiseFloorFreq, &FIRFreq})
     domain->SetSamplerate(rate);
-  const int type = CBType->currentIndex();
-  if ((type == etLogSweep || type == etLinearSweep) && FSweepRate != 0.0 && FSweepRate != rate)
+  const auto type = static_cast<TExcitationType>(CBType->currentIndex());
+  if ((type == TExcitationType::etLogSweep || type == TExcitationType::etLinearSweep) &&
+      FSweepRate != 0.0 && FSweepRate != rate)
     Guarded([this] { CBSizeChange(); });
 }
 
@@ -355,7 +330,7 @@ void TFmMain::UpdateResultFile() {
 }
 
 void TFmMain::FE_ResultChange() {
-  FEngine->Settings().FE_Result = Text(FE_Result);
+  FEngine->Settings().ResultFileName = Text(FE_Result);
   UpdateResultFile();
   FSettings.WriteString(kProgram, "Last File", Text(FE_Result));
 }
@@ -452,6 +427,9 @@ void TFmMain::PollEngine() {
   FEngine->Poll();
   for (IWindowChart* chart : {FACSweep.get(), FACNF.get(), FACTime.get(), FACIR.get()})
     chart->Refresh();
+  // The engine may want the next poll sooner (the end of a measurement).
+  const auto interval = FEngine->PollInterval();
+  if (FPollTimer->intervalAsDuration() != interval) FPollTimer->setInterval(interval);
 }
 
 void TFmMain::ASIOHostBufferSwitch(TArrayOfSingleArray& InBuffer, TArrayOfSingleArray& OutBuffer) {
@@ -463,38 +441,8 @@ void TFmMain::ASIOHostBufferSwitch(TArrayOfSingleArray& InBuffer, TArrayOfSingle
     Scale(OutBuffer[out], FOutputAttenuation.load(std::memory_order_relaxed));
 }
 
-void TFmMain::Deconvolve() {
-  FFinishStep->FE_Gear = GearFileName();
-  FFinishStep->CBNormalize = Normalize();
-  FFinishStep->Deconvolve();
-}
-
-void TFmMain::SaveResult() {
-  // A writer of its own per save, set up from the result's current settings.
-  TWaveFile result;
-  if (FResultFile) {
-    result.SetFileName(FResultFile->FileName);
-    result.SetChannels(FResultFile->Channels);
-    result.SetSampleRate(FResultFile->SampleRate);
-    result.SetBitsPerSample(FResultFile->BitsPerSample);
-    result.SetEncoding(FResultFile->Float ? TSampleEncoding::seFloat : TSampleEncoding::seLinear);
-  }
-  FFinishStep->FResultFile = FResultFile ? &result : nullptr;
-  try {
-    FFinishStep->SaveResult();
-  } catch (const ESaveError& error) {
-    // The user is shown the fixed text; what went wrong underneath goes to
-    // the log.
-    std::fprintf(stderr, "Zezavo: saving %s failed: %s\n", FResultFile->FileName.c_str(),
-                 error.Reason().c_str());
-    FFinishStep->FResultFile = nullptr;
-    throw;
-  }
-  FFinishStep->FResultFile = nullptr;
-}
-
-void TFmMain::StopTimer() {
-  FEngine->StopTimer();
+TFinishOptions TFmMain::FinishOptions() const {
+  return {GearFileName(), Normalize(), FResultFile};
 }
 
 void TFmMain::SetStatus(const std::string& Text) {
@@ -514,16 +462,12 @@ void TFmMain::SetGoEnabled(bool Enabled) {
   UpdateGoButton();
 }
 
-void TFmMain::ArmStopTimer() {
-  Stop->start();
-}
-
 void TFmMain::RedrawRecordingChart() {
   FACTime->Refresh();
   FACTime->Invalidate();
 }
 
-void TFmMain::RepetitionEnded(uint32_t RecordingLength) {
+void TFmMain::RepetitionEnded(TFrame RecordingLength) {
   FACTime->Refresh();
   if (RecordingLength > FACTime->TimeUpper())
     FACTime->SetTimeUpper(RecordingLength);
@@ -531,7 +475,12 @@ void TFmMain::RepetitionEnded(uint32_t RecordingLength) {
     FACTime->Invalidate();
 }
 
-void TFmMain::ReportError(const std::string& Message) {
+void TFmMain::ReportError(const std::string& Message, const std::string& Reason) {
+  // The user is shown the message; what went wrong underneath goes to the
+  // log.
+  if (!Reason.empty())
+    std::fprintf(stderr, "Zezavo: saving %s failed: %s\n",
+                 FResultFile ? FResultFile->FileName.c_str() : "", Reason.c_str());
   // Shown once the engine's poll has returned, so the box's own event loop
   // never runs inside it.
   QMetaObject::invokeMethod(

@@ -8,8 +8,9 @@
 // ASIOHostBufferSwitch (audio thread) and ASIOHostSampleRateChanged (any
 // thread). The engine's status, progress and chart updates reach the window
 // through Engine().Poll(), which the window's timer calls about 30 times a
-// second; the finish step runs from there, on the window thread. The same
-// timer services the driver host's deferred requests.
+// second (sooner when the engine asks); the finish step runs from there, on
+// the window thread. The same timer services the driver host's deferred
+// requests.
 #include <QPoint>
 #include <QString>
 #include <QWidget>
@@ -22,16 +23,16 @@
 
 #include "app/DeviceSelection.h"
 #include "app/FileDialogs.h"
-#include "app/MeasurementEngine.h"
-#include "app/ResultTarget.h"
 #include "app/SettingsFile.h"
 #include "app/WindowChart.h"
+#include "measurement/FinishStep.h"
+#include "measurement/MeasurementEngine.h"
+#include "measurement/ResultTarget.h"
 #include "signal/Domain.h"
 
 class TASIOHost;
+class TAsioMeasurementHost;
 class TFFTRealSD;
-class TFinishStep;
-class TWaveFile;
 
 class QCheckBox;
 class QComboBox;
@@ -46,7 +47,7 @@ class QSpinBox;
 class QTabWidget;
 class QTimer;
 
-class TFmMain : public QWidget, private IMeasurementView, private IFinishStep {
+class TFmMain : public QWidget, private IMeasurementView {
   Q_OBJECT
 
 public:
@@ -70,7 +71,7 @@ public:
   void SetDeviceSelection(IDeviceSelection* Device);
   // The deconvolution and the save step, run once after the last
   // repetition: the window's own (with its gear file, normalize box and
-  // result file) unless replaced here.
+  // result file as they are then) unless replaced here.
   void SetFinishStep(IFinishStep* FinishStep) { FEngine->SetFinishStep(FinishStep); }
 
   // Audio thread: the host's per-buffer event. The device dialog's input
@@ -153,7 +154,6 @@ private:
   void UpdateResultFile();
   void MagnitudeView(TTimeDomain& Time, TFrequencyDomain& Frequency, IWindowChart& Chart,
                      bool ScaleByLength);
-  void StopTimer();
   void PollEngine();
 
   // The start button is enabled exactly when no measurement runs, a result
@@ -173,21 +173,20 @@ private:
   // Runs a handler; an error it raises goes to ErrorBox.
   void Guarded(const std::function<void()>& Handler);
 
-  // IMeasurementView, called from Engine().Poll, StartMeasurement, StopTimer.
+  // IMeasurementView, called from Engine().Poll and StartMeasurement.
   void SetStatus(const std::string& Text) override;
   void SetProgress(int32_t Percent) override;
   void SetGoEnabled(bool Enabled) override;
-  void ArmStopTimer() override;
   void RedrawRecordingChart() override;
-  void RepetitionEnded(uint32_t RecordingLength) override;
-  void ReportError(const std::string& Message) override;
+  void RepetitionEnded(TFrame RecordingLength) override;
+  void ReportError(const std::string& Message, const std::string& Reason) override;
 
-  // IFinishStep: the window's finish step with its current settings.
-  void Deconvolve() override;
-  void SaveResult() override;
+  // The finish step's settings as the controls show them now.
+  TFinishOptions FinishOptions() const;
 
-  // Before FHost, which may refer to it.
+  // Before FHost, which may refer to them.
   std::unique_ptr<TASIOHost> FASIOHost;
+  std::unique_ptr<TAsioMeasurementHost> FASIOMeasurementHost;
   IMeasurementHost& FHost;
   TSettingsFile FSettings;
   IDeviceSelection* FDevice = nullptr;
@@ -200,7 +199,6 @@ private:
   std::unique_ptr<IWindowChart> FACSweep, FACNF, FACTime, FACIR;
   std::unique_ptr<TFFTRealSD> FFFTRealSD;
   std::unique_ptr<TFinishStep> FFinishStep;
-  std::unique_ptr<TWaveFile> FGearFile;
   // The device dialog's linear factors for the running measurement.
   std::atomic<float> FInputGain{1.0f}, FOutputAttenuation{1.0f};
 
@@ -225,7 +223,6 @@ private:
   QCheckBox *CBUseDeConv = nullptr, *CBNormalize = nullptr, *CPMinimumPhase = nullptr;
   QLineEdit *FE_Gear = nullptr, *FE_Result = nullptr;
   QPushButton *BtGear = nullptr, *BtASIO = nullptr, *BtSelect = nullptr, *BtGo = nullptr;
-  QTimer* Stop = nullptr;
   QTimer* FPollTimer = nullptr;
   QList<QWidget*> FDragAreas;
 };

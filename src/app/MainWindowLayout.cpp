@@ -20,6 +20,7 @@
 #include "app/FormControls.h"
 #include "app/InterfaceStyle.h"
 #include "app/MainWindow.h"
+#include "measurement/Excitation.h"
 
 namespace {
 // The main window's client area.
@@ -78,13 +79,10 @@ void TFmMain::FormCreate() {
   CreateSettingsPage();
   CreateChartPages();
 
-  Stop = new QTimer(this);
-  Stop->setObjectName(QStringLiteral("Stop"));
-  Stop->setSingleShot(true);
-  Stop->setInterval(10);
-  connect(Stop, &QTimer::timeout, this, [this] { StopTimer(); });
+  // The engine's poll; it ends a measurement, so it also runs sooner when
+  // the engine asks (PollEngine).
   FPollTimer = new QTimer(this);
-  FPollTimer->setInterval(33);
+  FPollTimer->setInterval(TMeasurementEngine::kPollInterval);
   connect(FPollTimer, &QTimer::timeout, this, [this] { PollEngine(); });
 
   FDragAreas = {PC,         PC->tabBar(), PC->findChild<QStackedWidget*>(),
@@ -164,9 +162,8 @@ void TFmMain::CreateSettingsPage() {
   GBExcitation->setTitle(QStringLiteral("Excitation Signal"));
   LbType = Label(GBExcitation, "LbType", QStringLiteral("Type:"), 20, 19);
   CBType = Make<QComboBox>(GBExcitation, "CBType", 56, 15, 105, 21);
-  CBType->addItems({QStringLiteral("Log. Sweep"), QStringLiteral("Lin. Sweep"),
-                    QStringLiteral("MLS Noise"), QStringLiteral("Random Noise"),
-                    QStringLiteral("File")});
+  for (int type = 0; type < kExcitationTypeCount; ++type)
+    CBType->addItem(QString::fromUtf8(ExcitationTypeCaption(static_cast<TExcitationType>(type))));
   CBType->setCurrentIndex(0);
   LbSweep = Label(GBExcitation, "LbSweep", QStringLiteral("Size:"), 242, 19);
   CBSize = Make<QComboBox>(GBExcitation, "CBSize", 279, 15, 71, 21);
@@ -254,10 +251,10 @@ void TFmMain::CreateSettingsPage() {
   Hint(BtGo, QStringLiteral("Start Impulse Response Measurement"));
 
   // The engine reads these at each use; start it from the controls' defaults.
-  FEngine->Settings().SENoiseFloor = SENoiseFloor->value();
-  FEngine->Settings().SEMaxLength = SEMaxLength->value();
-  FEngine->Settings().SEReps = SEReps->value();
-  FEngine->Settings().CBUseDeConv = CBUseDeConv->isChecked();
+  FEngine->Settings().NoiseFloorSeconds = SENoiseFloor->value();
+  FEngine->Settings().MaximumLengthSeconds = SEMaxLength->value();
+  FEngine->Settings().Repetitions = SEReps->value();
+  FEngine->Settings().UseDeconvolution = CBUseDeConv->isChecked();
 
   connect(CBType, &QComboBox::currentIndexChanged, this,
           [this] { Guarded([this] { CBSizeChange(); }); });
@@ -266,12 +263,12 @@ void TFmMain::CreateSettingsPage() {
   connect(EdExFile, &QLineEdit::textChanged, this, [this] { EdExFileChange(); });
   connect(BtExFile, &QPushButton::clicked, this, [this] { Guarded([this] { BtExFileClick(); }); });
   connect(SENoiseFloor, &QSpinBox::valueChanged, this,
-          [this](int Value) { FEngine->Settings().SENoiseFloor = Value; });
+          [this](int Value) { FEngine->Settings().NoiseFloorSeconds = Value; });
   connect(SEMaxLength, &QSpinBox::valueChanged, this,
-          [this](int Value) { FEngine->Settings().SEMaxLength = Value; });
+          [this](int Value) { FEngine->Settings().MaximumLengthSeconds = Value; });
   connect(SEReps, &QSpinBox::valueChanged, this, [this] { Guarded([this] { SERepsChange(); }); });
   connect(CBUseDeConv, &QCheckBox::toggled, this,
-          [this](bool Checked) { FEngine->Settings().CBUseDeConv = Checked; });
+          [this](bool Checked) { FEngine->Settings().UseDeconvolution = Checked; });
   connect(FE_Gear, &QLineEdit::textChanged, this, [this] { FE_GearChange(); });
   connect(BtGear, &QPushButton::clicked, this, [this] { Guarded([this] { BtGearClick(); }); });
   connect(BtASIO, &QPushButton::clicked, this, [this] { Guarded([this] { BtASIOClick(); }); });

@@ -12,10 +12,10 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "app/ExcitationFile.h"
 #include "app/FormControls.h"
 #include "app/InterfaceStyle.h"
 #include "asio/drivers/SimulatedRoom.h"
+#include "measurement/SignalFile.h"
 
 namespace {
 const std::string kSection = "Simulated Loopback";

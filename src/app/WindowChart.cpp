@@ -5,8 +5,8 @@
 
 #include <stdexcept>
 
-#include "chart/AudioChartWidget.h"
-#include "chart/MainWindowCharts.h"
+#include "app/MainWindowCharts.h"
+#include "chart/widgets/AudioChartWidget.h"
 
 namespace {
 // A chart control on a page of the main window.
@@ -19,10 +19,10 @@ public:
   void SetFrequencyDomain(TFrequencyDomain* Domain) override { Chart().SetFrequencyDomain(Domain); }
   void ShowView(TChartView View) override;
   TChartView View() const override;
-  uint32_t TimeLower() const override { return Chart().XAxis().TimeLower(); }
-  uint32_t TimeUpper() const override { return Chart().XAxis().TimeUpper(); }
-  void SetTimeRange(uint32_t Lower, uint32_t Upper) override;
-  void SetTimeUpper(uint32_t Upper) override { Chart().XAxis().SetTimeUpper(Upper); }
+  TFrame TimeLower() const override { return Chart().XAxis().TimeLower(); }
+  TFrame TimeUpper() const override { return Chart().XAxis().TimeUpper(); }
+  void SetTimeRange(TFrame Lower, TFrame Upper) override;
+  void SetTimeUpper(TFrame Upper) override { Chart().XAxis().SetTimeUpper(Upper); }
   void ResetRange() override { Chart().XAxis().ResetRange(); }
   void ResetAxes() override { Chart().ResetAxes(); }
   void Invalidate() override { Chart().Invalidate(); }
@@ -99,7 +99,7 @@ TChartView TWindowChart::View() const {
                                                                        : TChartView::cvMagnitude;
 }
 
-void TWindowChart::SetTimeRange(uint32_t Lower, uint32_t Upper) {
+void TWindowChart::SetTimeRange(TFrame Lower, TFrame Upper) {
   try {
     Chart().XAxis().SetTimeRange(Lower, Upper);
   } catch (const EChartError& error) {

@@ -43,10 +43,10 @@ public:
   // The shown stretch of samples, [TimeLower, TimeUpper). The upper end never
   // passes the time container's length. SetTimeRange throws
   // std::invalid_argument("Lower>Upper!") when Lower > Upper.
-  virtual uint32_t TimeLower() const = 0;
-  virtual uint32_t TimeUpper() const = 0;
-  virtual void SetTimeRange(uint32_t Lower, uint32_t Upper) = 0;
-  virtual void SetTimeUpper(uint32_t Upper) = 0;
+  virtual TFrame TimeLower() const = 0;
+  virtual TFrame TimeUpper() const = 0;
+  virtual void SetTimeRange(TFrame Lower, TFrame Upper) = 0;
+  virtual void SetTimeUpper(TFrame Upper) = 0;
   // The x axis shows the whole container.
   virtual void ResetRange() = 0;
   // Both axes go back to their full ranges.

@@ -3,6 +3,7 @@
 
 #include "app/ApplicationWindows.h"
 #include "app/SettingsFile.h"
+#include "asio/drivers/CompiledBackends.h"
 #include "audiofile/AudioFileFormats.h"
 #include "fft/FFTTables.h"
 
@@ -10,6 +11,7 @@ int main() {
   // The process-wide tables before any window exists.
   InitializeFFTTables();
   AudioFileFormats();
+  UseCompiledAsioDriverBackends();
 
   // Qt is given the program name only, so no argument reaches it either.
   char name[] = "zezavo";

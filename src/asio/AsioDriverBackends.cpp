@@ -1,34 +1,33 @@
 #include "asio/AsioDriverBackends.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 namespace {
-// Constructed on first use, so static registration from any file is safe.
 std::vector<TAsioDriverBackend>& Registry() {
   static std::vector<TAsioDriverBackend> registry;
   return registry;
 }
 
-// Names are unique, so the order is total and a plain sort (which, unlike a
-// stable one, never allocates during static initialisation) is deterministic.
-void Sort(std::vector<TAsioDriverBackend>& Backends) {
+// Names are unique, so the order is total and a plain sort is deterministic.
+std::vector<TAsioDriverBackend> Sorted(std::vector<TAsioDriverBackend> Backends) {
+  std::sort(Backends.begin(), Backends.end(),
+            [](const auto& a, const auto& b) { return a.Name < b.Name; });
+  const auto same =
+      std::adjacent_find(Backends.begin(), Backends.end(),
+                         [](const auto& a, const auto& b) { return a.Name == b.Name; });
+  if (same != Backends.end())
+    throw std::invalid_argument("Two driver backends are named \"" + same->Name + "\".");
   std::sort(Backends.begin(), Backends.end(), [](const auto& a, const auto& b) {
     return a.Order != b.Order ? a.Order < b.Order : a.Name < b.Name;
   });
+  return Backends;
 }
 } // namespace
 
-bool RegisterAsioDriverBackend(TAsioDriverBackend Backend) {
-  auto& registry = Registry();
-  const auto same = std::find_if(registry.begin(), registry.end(),
-                                 [&](const auto& b) { return b.Name == Backend.Name; });
-  if (same != registry.end())
-    *same = std::move(Backend);
-  else
-    registry.push_back(std::move(Backend));
-  Sort(registry);
-  return true;
+void SetAsioDriverBackends(std::vector<TAsioDriverBackend> Backends) {
+  Registry() = Sorted(std::move(Backends));
 }
 
 std::vector<TAsioDriverBackend> AsioDriverBackends() {
@@ -44,10 +43,10 @@ const TAsioDriverBackend* FindAsioDriverBackend(const std::string& ServerPath) {
   return nullptr;
 }
 
-TScopedAsioDriverBackends::TScopedAsioDriverBackends(std::vector<TAsioDriverBackend> Backends)
-    : FSaved(std::move(Registry())) {
-  Sort(Backends);
-  Registry() = std::move(Backends);
+TScopedAsioDriverBackends::TScopedAsioDriverBackends(std::vector<TAsioDriverBackend> Backends) {
+  std::vector<TAsioDriverBackend> sorted = Sorted(std::move(Backends));
+  FSaved = std::move(Registry());
+  Registry() = std::move(sorted);
 }
 
 TScopedAsioDriverBackends::~TScopedAsioDriverBackends() {

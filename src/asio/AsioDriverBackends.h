@@ -1,14 +1,11 @@
 #pragma once
-// The registry of driver backends. A backend describes itself (name, whether
-// it can be used here, its entries, how to create a driver) and registers
-// from a static initialiser in its own source file, so adding one touches
-// neither discovery nor the host. Because the core is a static library, the
-// backend's registration symbol must also be named in
-// src/asio/drivers/CMakeLists.txt (zezavo_asio_backend), or the linker drops
-// the file.
+// The driver backends discovery and the host use. A backend describes itself
+// (name, whether it can be used here, its entries, how to create a driver);
+// the program installs its table of them at start-up, before it creates a
+// host (the drivers layer lists the ones compiled in), so adding one touches
+// neither discovery nor the host.
 //
-// Threads: registration runs during static initialisation or on the window
-// thread; lookups run on the window thread.
+// Threads: window thread only.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -32,18 +29,18 @@ struct TAsioDriverBackend {
   std::function<std::unique_ptr<IASIODriver>(const TAsioDriverEntry& Entry)> CreateDriver;
 };
 
-// Adds a backend, or replaces the one of the same name. Returns true, so
-// that a static initialiser can hold the call.
-bool RegisterAsioDriverBackend(TAsioDriverBackend Backend);
+// Makes Backends the table of every later discovery and creation, kept in
+// listing order. Throws std::invalid_argument when two share a name.
+void SetAsioDriverBackends(std::vector<TAsioDriverBackend> Backends);
 
-// The registered backends in listing order.
+// The installed backends in listing order; none until a table is installed.
 std::vector<TAsioDriverBackend> AsioDriverBackends();
 
 // The backend named by the scheme of ServerPath; null when none is.
 const TAsioDriverBackend* FindAsioDriverBackend(const std::string& ServerPath);
 
 // While it lives, discovery and creation see only the given backends instead
-// of the registered ones (for tests that need a known driver list).
+// of the installed ones (for tests that need a known driver list).
 class TScopedAsioDriverBackends {
 public:
   explicit TScopedAsioDriverBackends(std::vector<TAsioDriverBackend> Backends);

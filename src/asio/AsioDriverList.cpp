@@ -1,6 +1,7 @@
 #include "asio/AsioDriverList.h"
 
 #include "asio/AsioDriverBackends.h"
+#include "asio/Diagnostics.h"
 
 namespace {
 // Cuts Text to Max bytes without splitting a UTF-8 sequence.
@@ -21,7 +22,9 @@ void ListAsioDrivers(TAsioDriverList& List) {
       if (!backend.ListEntries || (backend.Available && !backend.Available())) continue;
       backend.ListEntries(entries);
     } catch (...) {
-      continue; // an unusable backend is left out, without a message
+      // An unusable backend is left out of the list; the reason is kept.
+      ReportCurrentException("discovery: " + backend.Name);
+      continue;
     }
     for (TAsioDriverEntry& entry : entries) {
       Cut(entry.Name, kAsioDriverTextMax);
@@ -41,6 +44,7 @@ bool CreateDriverAdapter(const TAsioDriverEntry& Entry,
     if (!driver) return false;
     Adapter = std::make_shared<TASIODriverAdapter>(Entry.ClassId, std::move(driver));
   } catch (...) {
+    ReportCurrentException("creating the driver \"" + Entry.Name + "\"");
     Adapter.reset();
     return false;
   }

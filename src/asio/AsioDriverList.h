@@ -27,8 +27,8 @@ using TAsioDriverList = std::vector<TAsioDriverEntry>;
 
 // Empties List and fills it with the entries of every available backend, by
 // backend order. A backend that is unavailable or fails while listing is left
-// out silently; texts are cut to kAsioDriverTextMax bytes (on a character
-// boundary).
+// out (a failure is kept in the diagnostics); texts are cut to kAsioDriverTextMax bytes (on a
+// character boundary).
 void ListAsioDrivers(TAsioDriverList& List);
 
 // Creates the driver of Entry through its backend. True: Adapter owns the new

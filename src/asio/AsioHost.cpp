@@ -6,6 +6,7 @@
 #include <new>
 #include <utility>
 
+#include "asio/Diagnostics.h"
 #include "signal/RandomGenerator.h"
 
 namespace {
@@ -120,6 +121,7 @@ void TASIOHost::LoadDriver() {
       SetActive(false);
       UnloadDriver();
     } catch (...) {
+      ReportCurrentException("ASIO host: unloading the driver");
     }
   }
   if (FDriverIndex >= 0) {
@@ -127,9 +129,18 @@ void TASIOHost::LoadDriver() {
       std::shared_ptr<IASIODriverAdapter> adapter;
       if (CreateDriverAdapter(FDriverEntries[static_cast<std::size_t>(FDriverIndex)], adapter)) {
         FAdapter = std::move(adapter);
-        if (!FAdapter->init(this)) FAdapter.reset();
+        if (!FAdapter->init(this)) {
+          // The driver says why it did not start; the host goes on without it.
+          char message[kAsioErrorMessageSize] = {};
+          FAdapter->getErrorMessage(message);
+          message[kAsioErrorMessageSize - 1] = '\0';
+          FAdapter.reset();
+          ReportDiagnostic("ASIO host: loading \"" + FDriverName + "\"",
+                           message[0] ? message : "the driver did not start");
+        }
       }
     } catch (...) {
+      ReportCurrentException("ASIO host: loading the driver");
       FAdapter.reset();
     }
   }
@@ -143,6 +154,7 @@ void TASIOHost::UnloadDriver() {
       try {
         ReleaseBuffers();
       } catch (...) {
+        ReportCurrentException("ASIO host: releasing the buffers");
       }
     }
     FAdapter.reset();
@@ -161,6 +173,7 @@ bool TASIOHost::QueryCapability(int32_t Selector) {
   try {
     return FAdapter->future(Selector, nullptr) == ASE_SUCCESS;
   } catch (...) {
+    ReportCurrentException("ASIO host: asking the driver what it can do");
     return false;
   }
 }
@@ -246,6 +259,7 @@ void TASIOHost::ReleaseBuffers() {
   try {
     FAdapter->disposeBuffers();
   } catch (...) {
+    ReportCurrentException("ASIO host: disposing of the buffers");
   }
   FBuffersCreated = false;
   ClearChannelData();
@@ -285,6 +299,7 @@ void TASIOHost::SetActive(bool Value) {
     try {
       started = FAdapter->start() == ASE_OK;
     } catch (...) {
+      ReportCurrentException("ASIO host: starting the driver");
       FBufferSize = 2048;
       FSampleRate = kDefaultSampleRate;
     }
@@ -293,6 +308,7 @@ void TASIOHost::SetActive(bool Value) {
       try {
         FAdapter->stop();
       } catch (...) {
+        ReportCurrentException("ASIO host: stopping the driver that did not start");
       }
     }
   } else {
@@ -300,6 +316,7 @@ void TASIOHost::SetActive(bool Value) {
     try {
       FAdapter->stop();
     } catch (...) {
+      ReportCurrentException("ASIO host: stopping the driver");
     }
     SilenceDriverBuffers();
   }
@@ -377,6 +394,7 @@ void TASIOHost::OpenControlPanel() {
 // --- driver requests ----------------------------------------------------------------
 
 bool TASIOHost::ServiceDriverRequests() {
+  CollectAudioThreadDiagnostics();
   bool serviced = false;
   if (FResetPending.exchange(false)) {
     serviced = true;
@@ -401,12 +419,6 @@ void TASIOHost::HostRequest(THostRequest Request, int32_t A, int32_t B) {
     case 0: // reload on the driver's request
       LoadDriver();
       if (OnReset) OnReset(this);
-      break;
-    case 1:
-      SwitchBuffers(B);
-      break;
-    case 2:
-      SwitchBuffersWithTime(B, FASIOTime->Record());
       break;
     case 3: {
       int32_t in = FInputLatency, out = FOutputLatency;
@@ -466,7 +478,10 @@ void TASIOHost::BufferSwitchCallback(int32_t DoubleBufferIndex, ASIOBool /*Direc
   if (!host) return;
   try {
     host->HostRequest(THostRequest::HostRequestBufferSwitch, DoubleBufferIndex, 0);
+  } catch (const std::exception& error) {
+    ReportAudioThreadFault("ASIO host: buffer switch", error.what());
   } catch (...) {
+    ReportAudioThreadFault("ASIO host: buffer switch", "an exception of unknown type");
   }
 }
 
@@ -488,7 +503,10 @@ int32_t TASIOHost::AsioMessageCallback(int32_t Selector, int32_t Value, void* /*
   try {
     if (Params) host->FASIOTime->Record() = *Params;
     host->HostRequest(THostRequest::HostRequestBufferSwitchTimeInfo, DoubleBufferIndex, 0);
+  } catch (const std::exception& error) {
+    ReportAudioThreadFault("ASIO host: buffer switch", error.what());
   } catch (...) {
+    ReportAudioThreadFault("ASIO host: buffer switch", "an exception of unknown type");
   }
   return nullptr;
 }

@@ -27,7 +27,6 @@
 #include <string>
 #include <vector>
 
-#include "app/MeasurementHost.h"
 #include "asio/AsioDriverAdapter.h"
 #include "asio/AsioDriverList.h"
 #include "asio/AsioGenerator.h"
@@ -36,20 +35,20 @@
 #include "asio/SampleConversion.h"
 #include "signal/SampleArrays.h"
 
-class TASIOHost : public IMeasurementHost {
+class TASIOHost {
 public:
   // Lists the drivers of every backend and becomes the callback receiver.
   // OnCreate, if given, runs at the end.
   explicit TASIOHost(TNotifyEvent OnCreate = {});
   // Stops and releases the driver.
-  ~TASIOHost() override;
+  ~TASIOHost();
   TASIOHost(const TASIOHost&) = delete;
   TASIOHost& operator=(const TASIOHost&) = delete;
 
   // True starts the loaded driver; false stops it and silences its buffers.
   // Without a loaded driver nothing happens.
-  bool Active() const override { return FActive.load(std::memory_order_acquire); }
-  void SetActive(bool Value) override;
+  bool Active() const { return FActive.load(std::memory_order_acquire); }
+  void SetActive(bool Value);
 
   // Capabilities the loaded driver confirmed when it was selected.
   TASIOCanDos CanDos() const { return FCanDos; }
@@ -75,7 +74,7 @@ public:
   const TAsioDriverList& DriverEntries() const { return FDriverEntries; }
 
   // Samples per channel and buffer; 4096 when the stored size is unusable.
-  int32_t BufferSize() const override;
+  int32_t BufferSize() const;
   int32_t BufferMinimum() const { return FBufferMinimum; }
   int32_t BufferMaximum() const { return FBufferMaximum; }
   int32_t BufferPreferredSize() const { return FBufferPreferredSize; }
@@ -85,14 +84,14 @@ public:
   TASIOGenerator* CustomGenerator() const { return FCustomGenerator.load(); }
   void SetCustomGenerator(TASIOGenerator* Value);
 
-  int32_t InputLatency() const override { return FInputLatency.load(); }
-  int32_t OutputLatency() const override { return FOutputLatency.load(); }
+  int32_t InputLatency() const { return FInputLatency.load(); }
+  int32_t OutputLatency() const { return FOutputLatency.load(); }
   int32_t InputChannels() const { return FInputChannels; }
   int32_t OutputChannels() const { return FOutputChannels; }
   // A value is taken only when it differs and is below the channel count.
-  int32_t InputChannelOffset() const override { return FInputChannelOffset.load(); }
+  int32_t InputChannelOffset() const { return FInputChannelOffset.load(); }
   void SetInputChannelOffset(uint16_t Value);
-  int32_t OutputChannelOffset() const override { return FOutputChannelOffset.load(); }
+  int32_t OutputChannelOffset() const { return FOutputChannelOffset.load(); }
   void SetOutputChannelOffset(uint16_t Value);
 
   TConvertOptimizations ConvertOptimizations() const { return FConvertOptimizations; }
@@ -101,7 +100,7 @@ public:
   // Hz; 44100 when the stored rate lies outside 1 ... 1048575. Writing hands
   // the rate to the loaded driver (every time: it is how the host
   // re-announces the driver's own rate after creating buffers).
-  double SampleRate() const override;
+  double SampleRate() const;
   void SetSampleRate(double Value);
 
   // The current buffer's time information: the audio thread writes it while

@@ -61,10 +61,11 @@ void TAIFFFile::SetSampleRate(double Value) {
   DoubleToExtended(std::isfinite(Value) ? std::nearbyint(Value) : 0.0, FRate);
 }
 
-void TAIFFFile::SetSampleFrames(int32_t Value) {
+void TAIFFFile::SetSampleFrames(TFrame Value) {
   if (FState != TAudioFileState::fsClosed) return;
   FSampleFrames = Value;
-  FFrames = static_cast<uint32_t>(std::max(Value, 0));
+  // The header's 32-bit field; OpenWrite refuses a count beyond it.
+  FFrames = static_cast<uint32_t>(std::clamp<TFrame>(Value, 0, UINT32_MAX));
 }
 
 void TAIFFFile::SetEncoding(TSampleEncoding Value) {
@@ -123,11 +124,11 @@ void TAIFFFile::OpenRead() {
   const int64_t frameBytes = int64_t(FBytesPerSample) * FChannels;
   const int64_t first = FSoundPosition + 8 + FSoundOffset;
   const int64_t declared = int64_t(FFrames) * frameBytes;
-  int64_t present = std::min({declared, FSoundEnd - first, s.Size() - first, int64_t{INT32_MAX}});
+  int64_t present = std::min({declared, FSoundEnd - first, s.Size() - first});
   present = std::max<int64_t>(present, 0);
   present -= present % frameBytes;
-  FDataSize = static_cast<int32_t>(present);
-  FSampleFrames = static_cast<int32_t>(present / frameBytes);
+  FDataSize = present;
+  FSampleFrames = present / frameBytes;
   FCodec = std::make_unique<TPcmCodec>(TDataRegion{&s, first, present},
                                        Layout(FBytesPerSample, FChannels));
   s.Seek(first);
@@ -143,8 +144,11 @@ void TAIFFFile::OpenWrite() {
   if (!(SampleRate() > 0))
     throw EAudioFileError("Cannot write an AIFF file with a sample rate of 0.");
   if (FSampleFrames < 0) throw EAudioFileError("Cannot write a negative number of sample frames.");
-  const int64_t data = int64_t(FChannels) * FSampleFrames * FBytesPerSample;
-  if (data + 46 > UINT32_MAX)
+  // Every frame holds at least one byte: a count past 2^32 cannot fit, and
+  // refusing it first keeps the product from overflowing.
+  const int64_t data =
+      FSampleFrames > UINT32_MAX ? INT64_MAX : int64_t(FChannels) * FSampleFrames * FBytesPerSample;
+  if (data > UINT32_MAX - 46)
     throw EAudioFileError("Too many sample frames for one AIFF file (at most 4 GiB of data).");
   uint8_t h[kHeaderSize] = {};
   std::copy_n("FORM", 4, h);
@@ -172,13 +176,13 @@ void TAIFFFile::FinishWriting() {
   s.Seek(kHeaderSize + written);
   if (written % 2) s.Write("", 1);
   uint8_t field[4];
-  StoreBE32(field, static_cast<uint32_t>(46 + written + written % 2));
+  StoreBE32(field, SizeField32(46 + written + written % 2));
   s.Seek(4);
   s.Write(field, 4);
-  StoreBE32(field, static_cast<uint32_t>(written / (int64_t(FChannels) * FBytesPerSample)));
+  StoreBE32(field, SizeField32(written / (int64_t(FChannels) * FBytesPerSample)));
   s.Seek(22);
   s.Write(field, 4);
-  StoreBE32(field, static_cast<uint32_t>(8 + written));
+  StoreBE32(field, SizeField32(8 + written));
   s.Seek(42);
   s.Write(field, 4);
 }

@@ -14,8 +14,8 @@ public:
   void SetBitsPerSample(int32_t Value) override;
   void SetChannels(int32_t Value) override;
   void SetSampleRate(double Value) override;
-  void SetSampleFrames(int32_t Value) override;
-  int32_t SampleFrames() const override { return FSampleFrames; }
+  void SetSampleFrames(TFrame Value) override;
+  TFrame SampleFrames() const override { return FSampleFrames; }
   int32_t BitsPerSample() const override { return FSampleSize; }
   int32_t Channels() const override { return FChannels; }
   double SampleRate() const override;
@@ -38,7 +38,7 @@ private:
   int16_t FSampleSize = 0;
   uint8_t FRate[10] = {}; // 80-bit extended, big-endian
   bool FFormatValid = false;
-  int32_t FSampleFrames = 0;
+  TFrame FSampleFrames = 0;
   int64_t FSoundPosition = 0; // just after the "SSND" size field
   int64_t FSoundEnd = 0;      // end of the "SSND" chunk as declared
   uint32_t FSoundOffset = 0;

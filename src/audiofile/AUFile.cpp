@@ -47,10 +47,10 @@ int32_t TAUFile::BitsPerSample() const {
   }
 }
 
-int32_t TAUFile::SampleFrames() const {
+TFrame TAUFile::SampleFrames() const {
   const bool known = FCode == kAdpcm || FCode == kALaw || HasCodec();
   if (!known || FChannels == 0) return 0;
-  return static_cast<int32_t>(FSize / (uint32_t(BitsPerSample()) / 8 * FChannels));
+  return TFrame{FSize / (uint32_t(BitsPerSample()) / 8 * FChannels)};
 }
 
 TSampleEncoding TAUFile::Encoding() const {
@@ -109,9 +109,12 @@ void TAUFile::SetSampleRate(double Value) {
                     : 0;
 }
 
-void TAUFile::SetSampleFrames(int32_t Value) {
+void TAUFile::SetSampleFrames(TFrame Value) {
   if (FState != TAudioFileState::fsClosed || Value < 0) return;
-  const uint64_t size = uint64_t(Value) * FChannels * uint32_t(std::max(FBytesPerSample, 0));
+  // The header's 32-bit size saturates; more frames than it holds can only
+  // make it larger, and limiting them first keeps the product in 64 bits.
+  const uint64_t frames = std::min<uint64_t>(static_cast<uint64_t>(Value), UINT32_MAX);
+  const uint64_t size = frames * FChannels * uint32_t(std::max(FBytesPerSample, 0));
   FSize = static_cast<uint32_t>(std::min<uint64_t>(size, UINT32_MAX));
 }
 
@@ -187,10 +190,9 @@ void TAUFile::OpenRead() {
   // file holds: the data ends where the file does.
   const int64_t frameBytes = int64_t(FBytesPerSample) * FChannels;
   int64_t present = std::max<int64_t>(0, std::min<int64_t>(FSize, s.Size() - FOffset));
-  present = std::min<int64_t>(present, INT32_MAX);
   present -= present % frameBytes;
-  FSize = static_cast<uint32_t>(present);
-  FDataSize = static_cast<int32_t>(present);
+  FSize = static_cast<uint32_t>(present); // not above the size read from the header
+  FDataSize = present;
   InstallCodec(s, FOffset, present);
   s.Seek(FOffset);
   FState = TAudioFileState::fsReading;
@@ -220,7 +222,7 @@ void TAUFile::Close() {
     // The size field follows what was really written.
     try {
       uint8_t size[4];
-      StoreBE32(size, static_cast<uint32_t>(std::min<int64_t>(FCodec->Position(), UINT32_MAX)));
+      StoreBE32(size, SizeField32(FCodec->Position()));
       FStream->Seek(8);
       FStream->Write(size, 4);
     } catch (...) {
@@ -231,17 +233,17 @@ void TAUFile::Close() {
   ReleaseStream();
 }
 
-void TAUFile::ReadSamples(float* Samples, int32_t Count) {
+void TAUFile::ReadSamples(float* Samples, TFrame Count) {
   if ((FCode == kALaw && Count >= 1) || (FCode != kALaw && !HasCodec()))
     throw EAudioFileError("Unsupported!");
   TAudioFile::ReadSamples(Samples, Count);
 }
 
-void TAUFile::ReadSamplesPerChannel(TArrayOfSingleArray&, int32_t) {
+void TAUFile::ReadSamplesPerChannel(TArrayOfSingleArray&, TFrame) {
   throw EAudioFileError("Unsupported!");
 }
 
-void TAUFile::WriteSamples(const float* Samples, int32_t Count) {
+void TAUFile::WriteSamples(const float* Samples, TFrame Count) {
   if (FCode < kLinear8 || FCode > kFloat64) throw EAudioFileError("Unsupported!");
   TAudioFile::WriteSamples(Samples, Count);
 }

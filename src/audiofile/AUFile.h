@@ -14,8 +14,8 @@ public:
   void SetBitsPerSample(int32_t Value) override;
   void SetChannels(int32_t Value) override;
   void SetSampleRate(double Value) override;
-  void SetSampleFrames(int32_t Value) override;
-  int32_t SampleFrames() const override;
+  void SetSampleFrames(TFrame Value) override;
+  TFrame SampleFrames() const override;
   // Throws "Unsupported" for an encoding code it does not know.
   int32_t BitsPerSample() const override;
   int32_t Channels() const override { return static_cast<int32_t>(FChannels); }
@@ -30,9 +30,9 @@ public:
   void OpenWrite() override;
   void OpenRead() override;
   void Close() override;
-  void ReadSamples(float* Samples, int32_t Count) override;
-  void ReadSamplesPerChannel(TArrayOfSingleArray& Data, int32_t Frames) override;
-  void WriteSamples(const float* Samples, int32_t Count) override;
+  void ReadSamples(float* Samples, TFrame Count) override;
+  void ReadSamplesPerChannel(TArrayOfSingleArray& Data, TFrame Frames) override;
+  void WriteSamples(const float* Samples, TFrame Count) override;
 
 private:
   bool HasCodec() const { return FCode >= 1 && FCode <= 7; }

@@ -70,7 +70,7 @@ int64_t TAdpcmCodec::ReadRawData(void* Buffer, int64_t ByteCount) {
   return done;
 }
 
-bool TAdpcmCodec::SeekToFrame(int64_t Frame) {
+bool TAdpcmCodec::SeekToFrame(TFrame Frame) {
   if (Frame < 0) return false;
   FByte = Frame * FLayout.Channels * 2;
   return true;

@@ -10,14 +10,14 @@ struct TAdpcmLayout {
   int Channels = 1;
   int BlockAlign = 0;      // bytes per block, header included
   int SamplesPerBlock = 0; // frames per full block
-  int64_t TotalFrames = 0; // frames the data holds (a "fact" count may cut the padding)
+  TFrame TotalFrames = 0;  // frames the data holds (a "fact" count may cut the padding)
 };
 
 class TAdpcmCodec : public TSampleCodec {
 public:
-  int64_t ReadSamples(float* Samples, int64_t Count) override;
+  TFrame ReadSamples(float* Samples, TFrame Count) override;
   int64_t ReadRawData(void* Buffer, int64_t ByteCount) override;
-  bool SeekToFrame(int64_t Frame) override;
+  bool SeekToFrame(TFrame Frame) override;
   int64_t Position() const override { return FByte; }
 
 protected:

@@ -44,8 +44,8 @@ double TAudioFile::Duration() const {
   return FDataSize / (channels * rate * FBytesPerSample);
 }
 
-int32_t TAudioFile::DataPosition() const {
-  return FCodec ? static_cast<int32_t>(std::min<int64_t>(FCodec->Position(), INT32_MAX)) : -1;
+int64_t TAudioFile::DataPosition() const {
+  return FCodec ? FCodec->Position() : -1;
 }
 
 void TAudioFile::RequireState(TAudioFileState Wanted, const char* Operation) const {
@@ -54,14 +54,14 @@ void TAudioFile::RequireState(TAudioFileState Wanted, const char* Operation) con
                            (Wanted == TAudioFileState::fsReading ? "reading" : "writing"));
 }
 
-int32_t TAudioFile::ReadRawData(void* Buffer, int32_t ByteCount) {
+int64_t TAudioFile::ReadRawData(void* Buffer, int64_t ByteCount) {
   RequireState(TAudioFileState::fsReading, "ReadRawData");
-  return FCodec ? static_cast<int32_t>(FCodec->ReadRawData(Buffer, ByteCount)) : 0;
+  return FCodec ? FCodec->ReadRawData(Buffer, ByteCount) : 0;
 }
 
-int32_t TAudioFile::WriteRawData(const void* Buffer, int32_t ByteCount) {
+int64_t TAudioFile::WriteRawData(const void* Buffer, int64_t ByteCount) {
   RequireState(TAudioFileState::fsWriting, "WriteRawData");
-  return FCodec ? static_cast<int32_t>(FCodec->WriteRawData(Buffer, ByteCount)) : 0;
+  return FCodec ? FCodec->WriteRawData(Buffer, ByteCount) : 0;
 }
 
 void TAudioFile::Reopen() {
@@ -83,22 +83,22 @@ void TAudioFile::CloseQuietly() noexcept {
   }
 }
 
-bool TAudioFile::SeekToFrame(int32_t Frame) {
+bool TAudioFile::SeekToFrame(TFrame Frame) {
   return FState == TAudioFileState::fsReading && FCodec && FCodec->SeekToFrame(Frame);
 }
 
-void TAudioFile::ReadSamples(float* Samples, int32_t Count) {
+void TAudioFile::ReadSamples(float* Samples, TFrame Count) {
   RequireState(TAudioFileState::fsReading, "ReadSamples");
   if (Count <= 0) return;
   const int64_t got = FCodec ? FCodec->ReadSamples(Samples, Count) : 0;
   std::fill(Samples + got, Samples + Count, 0.0f);
 }
 
-void TAudioFile::ReadSamplesPerChannel(TArrayOfSingleArray&, int32_t) {
+void TAudioFile::ReadSamplesPerChannel(TArrayOfSingleArray&, TFrame) {
   throw std::logic_error(std::string(FileClass().Name) + " has no per-channel read");
 }
 
-void TAudioFile::WriteSamples(const float* Samples, int32_t Count) {
+void TAudioFile::WriteSamples(const float* Samples, TFrame Count) {
   RequireState(TAudioFileState::fsWriting, "WriteSamples");
   if (Count > 0 && FCodec) FCodec->WriteSamples(Samples, Count);
 }

@@ -19,6 +19,7 @@
 #include "audiofile/SampleCodec.h"
 #include "audiofile/SampleEncoding.h"
 #include "audiofile/Stream.h"
+#include "signal/Frames.h"
 #include "signal/SampleArrays.h"
 
 class TAudioFile;
@@ -69,8 +70,8 @@ public:
   virtual void SetBitsPerSample(int32_t Value) = 0;
   virtual void SetChannels(int32_t Value) = 0;
   virtual void SetSampleRate(double Value) = 0;
-  virtual void SetSampleFrames(int32_t Value) = 0;
-  virtual int32_t SampleFrames() const { return 0; }
+  virtual void SetSampleFrames(TFrame Value) = 0;
+  virtual TFrame SampleFrames() const { return 0; }
   virtual int32_t BitsPerSample() const { return -1; }
   virtual int32_t Channels() const { return -1; }
   virtual double SampleRate() const { return -1.0; }
@@ -78,27 +79,27 @@ public:
   virtual double Duration() const;
   virtual bool FormatValid() const { return false; }
   // Sample-data bytes delivered since the start of the data; -1 when closed.
-  virtual int32_t DataPosition() const;
+  virtual int64_t DataPosition() const;
   virtual TSampleEncoding Encoding() const = 0;
   virtual void SetEncoding(TSampleEncoding Value) = 0;
 
   // Bytes of sample data as stored (PCM and float) or as decoded 16-bit PCM
   // (ADPCM, MPEG); returns how many were copied.
-  virtual int32_t ReadRawData(void* Buffer, int32_t ByteCount);
-  virtual int32_t WriteRawData(const void* Buffer, int32_t ByteCount);
+  virtual int64_t ReadRawData(void* Buffer, int64_t ByteCount);
+  virtual int64_t WriteRawData(const void* Buffer, int64_t ByteCount);
   // Close, then OpenRead; never throws, leaves the object as far as it got.
   virtual void Reopen();
   virtual void OpenWrite() = 0;
   virtual void OpenRead() = 0;
   // Completes a written file (sizes in the header) and releases the stream.
   virtual void Close();
-  virtual bool SeekToFrame(int32_t Frame);
+  virtual bool SeekToFrame(TFrame Frame);
   // Reads Count interleaved samples; samples past the end of the data read as 0.
-  virtual void ReadSamples(float* Samples, int32_t Count);
+  virtual void ReadSamples(float* Samples, TFrame Count);
   // A deinterleaving read form that no format here provides (AU refuses it
   // with "Unsupported!"); calling it on the others is a programming error.
-  virtual void ReadSamplesPerChannel(TArrayOfSingleArray& Data, int32_t Frames);
-  virtual void WriteSamples(const float* Samples, int32_t Count);
+  virtual void ReadSamplesPerChannel(TArrayOfSingleArray& Data, TFrame Frames);
+  virtual void WriteSamples(const float* Samples, TFrame Count);
 
 protected:
   // The attached stream, or FileName opened for reading.
@@ -115,7 +116,7 @@ protected:
   std::unique_ptr<TStream> FStream;
   std::unique_ptr<TSampleCodec> FCodec;
   TAudioFileState FState = TAudioFileState::fsClosed;
-  int32_t FDataSize = 0;
+  int64_t FDataSize = 0; // bytes of sample data
   int32_t FBytesPerSample = 0;
   int32_t FBufferSize = 0;
   std::vector<std::unique_ptr<TAudioFileTag>> FTags;

@@ -43,6 +43,12 @@ inline void StoreBE32(uint8_t* p, uint32_t v) {
     p[i] = uint8_t(v >> (24 - 8 * i));
 }
 
+// A size or count for a 32-bit header field, saturated: a writer that went
+// past 4 GiB leaves the largest value the field holds, never a wrapped one.
+inline uint32_t SizeField32(int64_t Value) {
+  return Value <= 0 ? 0 : Value >= int64_t{UINT32_MAX} ? UINT32_MAX : static_cast<uint32_t>(Value);
+}
+
 // The 80-bit IEEE extended value of an AIFF "COMM" chunk, big-endian. The
 // conversion is our own so it does not depend on long double's width;
 // values beyond double's range become ±infinity, NaNs stay NaN.

@@ -7,7 +7,7 @@
 #include "audiofile/AudioFileError.h"
 #include "audiofile/Stream.h"
 
-void TSampleCodec::WriteSamples(const float*, int64_t) {
+void TSampleCodec::WriteSamples(const float*, TFrame) {
   throw EAudioFileError("This encoding cannot be written.");
 }
 
@@ -169,13 +169,13 @@ int64_t TPcmCodec::ReadRawData(void* Buffer, int64_t ByteCount) {
   return got;
 }
 
-bool TPcmCodec::SeekToFrame(int64_t Frame) {
+bool TPcmCodec::SeekToFrame(TFrame Frame) {
   if (Frame < 0) return false;
   FPosition = Frame * FLayout.BytesPerSample * FLayout.Channels;
   return true;
 }
 
-void TPcmCodec::WriteSamples(const float* Samples, int64_t Count) {
+void TPcmCodec::WriteSamples(const float* Samples, TFrame Count) {
   const int bps = FLayout.BytesPerSample;
   const int64_t perChunk = static_cast<int64_t>(FBuffer.size()) / bps;
   FRegion.Stream->Seek(FRegion.Start + FPosition);

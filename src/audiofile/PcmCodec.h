@@ -26,13 +26,13 @@ class TPcmCodec : public TSampleCodec {
 public:
   TPcmCodec(const TDataRegion& Region, const TPcmLayout& Layout);
 
-  int64_t ReadSamples(float* Samples, int64_t Count) override;
+  TFrame ReadSamples(float* Samples, TFrame Count) override;
   int64_t ReadRawData(void* Buffer, int64_t ByteCount) override;
-  bool SeekToFrame(int64_t Frame) override;
+  bool SeekToFrame(TFrame Frame) override;
   int64_t Position() const override { return FPosition; }
   // Integers round to nearest (ties to even) and saturate at full scale,
   // so a value beyond ±1.0 never comes back with the opposite sign.
-  void WriteSamples(const float* Samples, int64_t Count) override;
+  void WriteSamples(const float* Samples, TFrame Count) override;
   int64_t WriteRawData(const void* Buffer, int64_t ByteCount) override;
 
 private:

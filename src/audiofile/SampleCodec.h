@@ -4,6 +4,8 @@
 // to a codec; the file object forwards its reads, writes and seeks.
 #include <cstdint>
 
+#include "signal/Frames.h"
+
 class TStream;
 
 // Where the sample data lies: Size is what the stream really holds, never
@@ -19,15 +21,15 @@ public:
   virtual ~TSampleCodec() = default;
   // Stores up to Count interleaved samples from the current position and
   // returns how many it stored; fewer only at the end of the data.
-  virtual int64_t ReadSamples(float* Samples, int64_t Count) = 0;
+  virtual TFrame ReadSamples(float* Samples, TFrame Count) = 0;
   // Copies up to ByteCount bytes of samples as linear PCM or float in the
   // file's layout (ADPCM: decoded 16-bit little-endian) and returns how many.
   virtual int64_t ReadRawData(void* Buffer, int64_t ByteCount) = 0;
   // Moves to a frame; false when the codec cannot seek there.
-  virtual bool SeekToFrame(int64_t Frame) = 0;
+  virtual bool SeekToFrame(TFrame Frame) = 0;
   // Bytes delivered (or written) since the start of the data.
   virtual int64_t Position() const = 0;
   // Encoders only; the base refuses.
-  virtual void WriteSamples(const float* Samples, int64_t Count);
+  virtual void WriteSamples(const float* Samples, TFrame Count);
   virtual int64_t WriteRawData(const void* Buffer, int64_t ByteCount);
 };

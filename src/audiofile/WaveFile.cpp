@@ -130,7 +130,7 @@ void TWaveFile::SetSampleRate(double Value) {
   SetField32(kBytesPerSecond, BlockAlign() * Field32(kRate));
 }
 
-void TWaveFile::SetSampleFrames(int32_t Value) {
+void TWaveFile::SetSampleFrames(TFrame Value) {
   if (FState == TAudioFileState::fsClosed) FSampleFrames = Value;
 }
 
@@ -244,7 +244,7 @@ void TWaveFile::ReadTag(TStream& s, const TChunkHeader& Chunk) {
 TDataRegion TWaveFile::DataRegion(TStream& s) const {
   const int64_t start = FDataChunks.front();
   const int64_t present = std::max<int64_t>(0, std::min(FDeclaredDataSize, s.Size() - start));
-  return {&s, start, std::min<int64_t>(present, INT32_MAX)};
+  return {&s, start, present};
 }
 
 void TWaveFile::OpenRead() {
@@ -291,8 +291,8 @@ void TWaveFile::OpenLinear() {
   TDataRegion region = DataRegion(*FStream);
   const int64_t frameBytes = int64_t(bps) * Channels();
   region.Size -= region.Size % frameBytes;
-  FDataSize = static_cast<int32_t>(region.Size);
-  FSampleFrames = static_cast<int32_t>(region.Size / frameBytes);
+  FDataSize = region.Size;
+  FSampleFrames = region.Size / frameBytes;
   TPcmLayout layout;
   layout.Kind = code == kFloat ? TPcmKind::pkFloat
                 : bps == 1     ? TPcmKind::pkUnsigned8
@@ -332,11 +332,10 @@ void TWaveFile::OpenAdpcm() {
   int64_t frames =
       region.Size / align * layout.SamplesPerBlock + std::min(restFrames, layout.SamplesPerBlock);
   if (FFactSampleCount >= 0) frames = std::min(frames, FFactSampleCount);
-  frames = std::min<int64_t>(frames, INT32_MAX / (2 * ch));
   layout.TotalFrames = frames;
-  FSampleFrames = static_cast<int32_t>(frames);
+  FSampleFrames = frames;
   FBytesPerSample = 2; // what the decoder delivers
-  FDataSize = static_cast<int32_t>(frames * ch * 2);
+  FDataSize = frames * ch * 2;
 
   if (ms) {
     const size_t count = FFormatSize >= kCoefficients ? Field16(kCoefficientCount) : 0;
@@ -410,17 +409,17 @@ bool TWaveFile::Readable() const {
   return code == kPcm || code == kFloat || code == kMpeg3 || code == kMsAdpcm || code == kImaAdpcm;
 }
 
-int32_t TWaveFile::ReadRawData(void* Buffer, int32_t ByteCount) {
+int64_t TWaveFile::ReadRawData(void* Buffer, int64_t ByteCount) {
   return Readable() ? TAudioFile::ReadRawData(Buffer, ByteCount) : 0;
 }
 
-int32_t TWaveFile::WriteRawData(const void* Buffer, int32_t ByteCount) {
+int64_t TWaveFile::WriteRawData(const void* Buffer, int64_t ByteCount) {
   const int code = EncodingCode();
   if (code != kPcm && code != kFloat) return 0;
   return TAudioFile::WriteRawData(Buffer, ByteCount);
 }
 
-bool TWaveFile::SeekToFrame(int32_t Frame) {
+bool TWaveFile::SeekToFrame(TFrame Frame) {
   return Readable() && TAudioFile::SeekToFrame(Frame);
 }
 
@@ -440,8 +439,11 @@ void TWaveFile::OpenWrite() {
   if (FSampleFrames < 0) throw EAudioFileError("Cannot write a negative number of sample frames.");
   const bool extensible = ch >= 3;
   FHeaderSize = extensible ? 68 : 44;
-  const int64_t data = int64_t(BlockAlign()) * FSampleFrames;
-  if (data + FHeaderSize - 8 > UINT32_MAX)
+  // A count past 2^32 cannot fit whatever the block size; refusing it first
+  // keeps the product from overflowing.
+  const int64_t data =
+      FSampleFrames > UINT32_MAX ? INT64_MAX : int64_t(BlockAlign()) * FSampleFrames;
+  if (data > UINT32_MAX - (FHeaderSize - 8))
     throw EAudioFileError("Too many sample frames for one WAV file (at most 4 GiB of data).");
 
   uint8_t header[68] = {};
@@ -490,10 +492,10 @@ void TWaveFile::FinishWriting() {
   s.Seek(FHeaderSize + written);
   if (written % 2) s.Write("", 1);
   uint8_t size[4];
-  StoreLE32(size, static_cast<uint32_t>(std::min<int64_t>(written, UINT32_MAX)));
+  StoreLE32(size, SizeField32(written));
   s.Seek(FHeaderSize - 4);
   s.Write(size, 4);
-  StoreLE32(size, static_cast<uint32_t>(FHeaderSize + written + written % 2 - 8));
+  StoreLE32(size, SizeField32(FHeaderSize + written + written % 2 - 8));
   s.Seek(4);
   s.Write(size, 4);
 }

@@ -19,8 +19,8 @@ public:
   void SetBitsPerSample(int32_t Value) override;
   void SetChannels(int32_t Value) override;
   void SetSampleRate(double Value) override;
-  void SetSampleFrames(int32_t Value) override;
-  int32_t SampleFrames() const override { return FSampleFrames; }
+  void SetSampleFrames(TFrame Value) override;
+  TFrame SampleFrames() const override { return FSampleFrames; }
   int32_t BitsPerSample() const override;
   int32_t Channels() const override;
   double SampleRate() const override;
@@ -29,12 +29,12 @@ public:
   // Throws "Invalid Encoding for WAV-Files!" for encodings WAV cannot carry.
   void SetEncoding(TSampleEncoding Value) override;
 
-  int32_t ReadRawData(void* Buffer, int32_t ByteCount) override;
-  int32_t WriteRawData(const void* Buffer, int32_t ByteCount) override;
+  int64_t ReadRawData(void* Buffer, int64_t ByteCount) override;
+  int64_t WriteRawData(const void* Buffer, int64_t ByteCount) override;
   void OpenWrite() override;
   void OpenRead() override;
   void Close() override;
-  bool SeekToFrame(int32_t Frame) override;
+  bool SeekToFrame(TFrame Frame) override;
 
   // The format block as read or set ("fmt " contents, little-endian).
   uint16_t FormatTag() const;
@@ -66,7 +66,7 @@ private:
 
   std::array<uint8_t, kMaxFormatSize> FFormat{};
   size_t FFormatSize = 0; // bytes of the format block the file supplied
-  int32_t FSampleFrames = 0;
+  TFrame FSampleFrames = 0;
   bool FFormatValid = false;
   int64_t FFactSampleCount = -1;
   std::vector<int64_t> FDataChunks;     // first sample byte of each "data" chunk

@@ -48,12 +48,12 @@ void TAudioChart::SetFrequencyDomain(TFrequencyDomain* Value) {
 
 // --- The hand-over from the containers -----------------------------------------
 
-void TAudioChart::TimeDomainAttached(uint32_t MaximumTime) {
+void TAudioChart::TimeDomainAttached(TFrame MaximumTime) {
   FPendingLength.store(MaximumTime, std::memory_order_relaxed);
   Post(kAttached);
 }
 
-void TAudioChart::TimeDomainLengthChanged(uint32_t MaximumTime) {
+void TAudioChart::TimeDomainLengthChanged(TFrame MaximumTime) {
   FPendingLength.store(MaximumTime, std::memory_order_relaxed);
   Post(kLengthChanged);
 }
@@ -89,7 +89,7 @@ bool TAudioChart::ApplyDomainChanges() {
     // The container's length now, not the one reported: the recording may
     // have grown since, and writing a stale length back would shrink it.
     const TTimeDomain* domain = TimeDomain();
-    const uint32_t length =
+    const TFrame length =
         domain ? domain->MaximumTime() : FPendingLength.load(std::memory_order_relaxed);
     try {
       if (flags & kLengthChanged) {
@@ -110,7 +110,7 @@ bool TAudioChart::ApplyDomainChanges() {
   return repaint;
 }
 
-void TAudioChart::FollowTimeDomainLength(uint32_t Length) {
+void TAudioChart::FollowTimeDomainLength(TFrame Length) {
   FXAxis->FollowMaximumTime(Length);
   if (FXAxis->MaximumTimeLimit() && Length < FXAxis->TimeUpper()) FXAxis->SetTimeUpper(Length);
   TAudioChartXAxisMarker& marker = FXAxis->Marker();

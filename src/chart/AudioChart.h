@@ -101,8 +101,6 @@ public:
   void SetMouseOperations(TMouseOperations Value) { FMouseOperations = Value; }
   TChartOptions ChartOptions() const { return FChartOptions; }
   void SetChartOptions(TChartOptions Value) { FChartOptions = Value; }
-  bool CursorLock() const { return FCursorLock; }
-  void SetCursorLock(bool Value) { FCursorLock = Value; }
 
   TColor Color() const { return FColor; }
   void SetColor(TColor Value);
@@ -165,8 +163,8 @@ public:
   TPlotGeometry Geometry() const;
 
   // IDomainChart: any thread, never blocks or allocates.
-  void TimeDomainAttached(uint32_t MaximumTime) override;
-  void TimeDomainLengthChanged(uint32_t MaximumTime) override;
+  void TimeDomainAttached(TFrame MaximumTime) override;
+  void TimeDomainLengthChanged(TFrame MaximumTime) override;
   void FrequencyDomainFFTSizeChanged(double LowestFrequency) override;
   void FrequencyDomainSampleRateChanged(double SampleRate) override;
   void Redraw() override;
@@ -187,7 +185,7 @@ private:
     kRedraw = 16
   };
   void Post(uint32_t Flags) { FPending.fetch_or(Flags, std::memory_order_release); }
-  void FollowTimeDomainLength(uint32_t Length);
+  void FollowTimeDomainLength(TFrame Length);
   void SwitchView(const std::function<void()>& Store);
   void PaintCurves();
   void PaintMarkers();
@@ -208,7 +206,7 @@ private:
   std::atomic<TTimeDomain*> FTimeDomain{nullptr};
   std::atomic<TFrequencyDomain*> FFrequencyDomain{nullptr};
   std::atomic<uint32_t> FPending{0};
-  std::atomic<uint32_t> FPendingLength{0};
+  std::atomic<TFrame> FPendingLength{0};
   std::atomic<double> FPendingLowestFrequency{0};
   std::atomic<double> FPendingSampleRate{0};
 
@@ -227,7 +225,6 @@ private:
   uint8_t FHue = 0;
   TMouseOperations FMouseOperations;
   TChartOptions FChartOptions;
-  bool FCursorLock = false;
   TColor FColor = SystemColor::clWindow;
   TFont FFont;
   uint64_t FInvalidateCount = 0;

@@ -32,8 +32,13 @@ double TLogMapping::PositionToFrequency(float Position) const {
   return std::exp2((static_cast<double>(Position) + O) * K / std::numbers::ln2);
 }
 
-uint32_t AutomaticTimeStep(uint32_t SampleCount, double SamplesPerPixel) {
-  if (SampleCount == 0) return 1;
+TFrame TimeSpan(TFrame Lower, TFrame Upper) {
+  if (Upper >= Lower) return Upper - Lower;
+  return static_cast<uint32_t>(static_cast<uint64_t>(Upper) - static_cast<uint64_t>(Lower));
+}
+
+TFrame AutomaticTimeStep(TFrame SampleCount, double SamplesPerPixel) {
+  if (SampleCount <= 0) return 1;
   const double n = static_cast<double>(SampleCount);
   const int64_t decade = Round(std::log10(n) - 0.5);
   const int64_t p = decade <= 0 ? 0 : Round(Pow10(decade - 1));
@@ -45,9 +50,8 @@ uint32_t AutomaticTimeStep(uint32_t SampleCount, double SamplesPerPixel) {
     while (step < SamplesPerPixel && step > 0)
       step *= 2;
   }
-  const int64_t result = Round(step);
-  if (result <= 0) return 1;
-  return result > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(result);
+  const TFrame result = Round(step);
+  return result <= 0 ? 1 : result;
 }
 
 double AutomaticValueStep(double Lower, double Upper, TYAxisStyle Style, bool MFGranularity,
@@ -78,11 +82,11 @@ double AutomaticValueStep(double Lower, double Upper, TYAxisStyle Style, bool MF
   return step;
 }
 
-std::vector<TGridPosition> TimeGridPositions(uint32_t TimeGranularity, uint32_t SampleCount,
+std::vector<TGridPosition> TimeGridPositions(TFrame TimeGranularity, TFrame SampleCount,
                                              float TimeZeroPosition, bool ForLabels) {
   std::vector<TGridPosition> result;
-  if (SampleCount == 0 || TimeGranularity == 0) return result;
-  const double s = static_cast<double>(TimeGranularity) / SampleCount;
+  if (SampleCount <= 0 || TimeGranularity <= 0) return result;
+  const double s = static_cast<double>(TimeGranularity) / static_cast<double>(SampleCount);
   const double zero = TimeZeroPosition;
   double p = s * static_cast<double>(Round(-zero / s + 0.5)) + zero;
   if (!ForLabels && p < 0) return result;
@@ -91,8 +95,8 @@ std::vector<TGridPosition> TimeGridPositions(uint32_t TimeGranularity, uint32_t 
   return result;
 }
 
-int64_t TimeGridSample(double Position, float TimeZeroPosition, uint32_t SampleCount) {
-  return Round((Position - TimeZeroPosition) * SampleCount);
+TFrame TimeGridSample(double Position, float TimeZeroPosition, TFrame SampleCount) {
+  return Round((Position - TimeZeroPosition) * static_cast<double>(SampleCount));
 }
 
 std::vector<TGridPosition> ValueGridPositions(double ValueGranularity, double ValueSpan,
@@ -149,7 +153,7 @@ std::vector<double> LogLabelFrequencies(double Lower, double Upper) {
   return result;
 }
 
-std::string SampleText(int64_t Sample) {
+std::string SampleText(TFrame Sample) {
   if (Sample <= 1000) return std::to_string(Sample);
   if (Sample < 1000001) return FloatToStrGeneral(static_cast<double>(Sample) * 0.001, 4) + "k";
   return FloatToStrGeneral(static_cast<double>(Sample) * 1e-6, 4) + "M";

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "chart/ChartTypes.h"
+#include "signal/Frames.h"
 
 // Position 0 at Lower, 1 at Upper, logarithmic in between. Both mappings take
 // their argument as a 32-bit float, as the painter and the mouse pass it.
@@ -21,10 +22,17 @@ struct TLogMapping {
   double PositionToFrequency(float Position) const;
 };
 
+// The samples from Lower to Upper, the span of a time range. An upper end
+// below the lower one gives what the axis has always made of it, the 32-bit
+// unsigned difference 2^32 - (Lower - Upper) (modulo 2^32): a span that
+// shows next to nothing, and that puts a marker left of the view farther
+// than any column.
+TFrame TimeSpan(TFrame Lower, TFrame Upper);
+
 // The automatic time step for SampleCount samples at SamplesPerPixel: a
 // round number near a tenth of the span, doubled until a step covers at
 // least a pixel. Never 0.
-uint32_t AutomaticTimeStep(uint32_t SampleCount, double SamplesPerPixel);
+TFrame AutomaticTimeStep(TFrame SampleCount, double SamplesPerPixel);
 
 // The automatic value step for the range Lower ... Upper. The decimal styles
 // double the step until it is at least 1.1 x FontPointSize pixels high
@@ -41,11 +49,11 @@ struct TGridPosition {
 
 // Positions of the time grid (WithLabels false: only when the first one is
 // not left of the plot) or of its labels (every position while p < 1).
-// Nothing when SampleCount is 0.
-std::vector<TGridPosition> TimeGridPositions(uint32_t TimeGranularity, uint32_t SampleCount,
+// Nothing when SampleCount or TimeGranularity is not positive.
+std::vector<TGridPosition> TimeGridPositions(TFrame TimeGranularity, TFrame SampleCount,
                                              float TimeZeroPosition, bool ForLabels);
 // The sample index a time grid position stands for.
-int64_t TimeGridSample(double Position, float TimeZeroPosition, uint32_t SampleCount);
+TFrame TimeGridSample(double Position, float TimeZeroPosition, TFrame SampleCount);
 
 // Rows of the value grid from the top edge down; the zero line is dark.
 // Nothing for a zero span or a step that is not positive.
@@ -59,7 +67,7 @@ std::vector<TGridPosition> LogGridFrequencies(double Lower, double Upper);
 std::vector<double> LogLabelFrequencies(double Lower, double Upper);
 
 // "800", "1.6k", "2M": a sample index as the time axis labels it.
-std::string SampleText(int64_t Sample);
+std::string SampleText(TFrame Sample);
 // "20Hz", "1kHz", "2.5kHz": a frequency label with its unit.
 std::string FrequencyLabelText(double Frequency, const std::string& Unit);
 

@@ -11,6 +11,7 @@
 #include "chart/AxisMath.h"
 #include "chart/ChartTypes.h"
 #include "signal/Color.h"
+#include "signal/Frames.h"
 #include "signal/Persistent.h"
 
 class TAudioChart;
@@ -74,14 +75,16 @@ public:
   TXAxisLabelPosition LabelPosition() const { return FLabelPosition; }
   void SetLabelPosition(TXAxisLabelPosition Value);
 
-  uint32_t TimeLower() const { return FTimeLower; }
-  virtual void SetTimeLower(uint32_t Value);
-  uint32_t TimeUpper() const { return FTimeUpper; }
+  // The visible time range, in samples; a negative end is taken as 0.
+  TFrame TimeLower() const { return FTimeLower; }
+  virtual void SetTimeLower(TFrame Value);
+  TFrame TimeUpper() const { return FTimeUpper; }
   // Limited to MaximumTime while MaximumTimeLimit holds.
-  virtual void SetTimeUpper(uint32_t Value);
-  uint32_t TimeGranularity() const { return FTimeGranularity; }
-  // Ignored while AutoGranularity holds, and for 0.
-  void SetTimeGranularity(uint32_t Value);
+  virtual void SetTimeUpper(TFrame Value);
+  // The time grid's step in samples.
+  TFrame TimeGranularity() const { return FTimeGranularity; }
+  // Ignored while AutoGranularity holds, and for 0 or less.
+  void SetTimeGranularity(TFrame Value);
   double FreqLower() const { return FFreqLower; }
   // Not below LowestFrequency.
   virtual void SetFreqLower(double Value);
@@ -93,10 +96,10 @@ public:
   void SetSampleRate(double Value);
   double LowestFrequency() const { return FLowestFrequency; }
   void SetLowestFrequency(double Value);
-  uint32_t MaximumTime() const { return FMaximumTime; }
+  TFrame MaximumTime() const { return FMaximumTime; }
   // Also resizes the linked time container (call only while no measurement
-  // grows it).
-  void SetMaximumTime(uint32_t Value);
+  // grows it). A negative length is taken as 0.
+  void SetMaximumTime(TFrame Value);
   bool MaximumTimeLimit() const { return FMaximumTimeLimit; }
   void SetMaximumTimeLimit(bool Value);
   bool Overview() const { return FOverview; }
@@ -108,7 +111,7 @@ public:
 
   // Both ends at once. Throw EChartError("Lower>Upper!"), changing nothing,
   // when Lower exceeds Upper (after clamping, for frequencies).
-  void SetTimeRange(uint32_t Lower, uint32_t Upper);
+  void SetTimeRange(TFrame Lower, TFrame Upper);
   void SetFrequencyRange(double Lower, double Upper);
 
   // The logarithmic mapping between FreqLower (0) and FreqUpper (1).
@@ -121,8 +124,8 @@ public:
   const TLogMapping& Mapping() const { return FMapping; }
   void UpdatePixelScale();
 
-  // Derived quantities.
-  uint32_t SampleCount() const { return FSampleCount; }
+  // Derived quantities. SampleCount is TimeSpan(TimeLower, TimeUpper).
+  TFrame SampleCount() const { return FSampleCount; }
   double SampleCountReciprocal() const { return FSampleCountReciprocal; }
   float TimeZeroPosition() const { return FTimeZeroPosition; }
   double PixelsPerSample() const { return FPixelsPerSample; }
@@ -148,29 +151,29 @@ public:
 private:
   friend class TAudioChart;
   // The linked time container's length, taken without writing it back.
-  void FollowMaximumTime(uint32_t Value);
+  void FollowMaximumTime(TFrame Value);
   void UpdateMapping() { FMapping = TLogMapping::From(FFreqLower, FFreqUpper); }
   // Brings SampleCount, its reciprocal and the pixel scale up to date; true
   // when the count changed.
   bool UpdateSampleCount();
-  uint32_t LimitedTimeUpper(uint32_t Value) const;
+  TFrame LimitedTimeUpper(TFrame Value) const;
 
   TXAxisStyle FStyle = TXAxisStyle::xasTime;
   TXAxisLabelPosition FLabelPosition = TXAxisLabelPosition::xalpNone;
-  uint32_t FTimeLower = 0;
-  uint32_t FTimeUpper = 8192;
-  uint32_t FTimeGranularity = 512;
+  TFrame FTimeLower = 0;
+  TFrame FTimeUpper = 8192;
+  TFrame FTimeGranularity = 512;
   double FFreqLower = 20;
   double FFreqUpper = 20000;
   double FSampleRate = 44100;
   double FLowestFrequency = 0;
-  uint32_t FMaximumTime = 8192;
+  TFrame FMaximumTime = 8192;
   bool FMaximumTimeLimit = false;
   bool FOverview = true;
   int32_t FOverviewWidth = 3;
   std::unique_ptr<TAudioChartXAxisMarker> FMarker;
 
-  uint32_t FSampleCount = 0;
+  TFrame FSampleCount = 0;
   double FSampleCountReciprocal = 0;
   float FTimeZeroPosition = 0;
   double FPixelsPerSample = 0;

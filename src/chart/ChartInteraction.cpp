@@ -11,8 +11,9 @@ namespace {
 // A marker is grabbed within this many pixels of its column (exclusive).
 constexpr double kMarkerReach = 2;
 
-uint32_t ToSample(int64_t Value) {
-  return static_cast<uint32_t>(std::clamp<int64_t>(Value, 0, UINT32_MAX));
+// A sample position under the mouse: not before the first sample.
+TFrame ToSample(TFrame Value) {
+  return std::max<TFrame>(Value, 0);
 }
 
 bool ButtonHeld(TShiftState Shift) {
@@ -31,20 +32,21 @@ double TChartInteraction::PlotPosition(int32_t X) const {
   return width == 0 ? 0.0 : static_cast<double>(X - FChart.PlotLeft()) / width;
 }
 
-uint32_t TChartInteraction::SampleUnder(int32_t X) const {
+TFrame TChartInteraction::SampleUnder(int32_t X) const {
   const TAudioChartXAxis& x = FChart.XAxis();
-  return ToSample(Round(PlotPosition(X) * x.SampleCount() + x.TimeLower()));
+  return ToSample(Round(PlotPosition(X) * static_cast<double>(x.SampleCount()) +
+                        static_cast<double>(x.TimeLower())));
 }
 
-double TChartInteraction::MarkerColumn(uint32_t TimeValue, double FrequencyValue) const {
+double TChartInteraction::MarkerColumn(TFrame TimeValue, double FrequencyValue) const {
   const TAudioChartXAxis& x = FChart.XAxis();
   const double left = FChart.PlotLeft(), width = FChart.PlotWidth();
   constexpr double kNowhere = std::numeric_limits<double>::infinity();
   switch (x.Style()) {
   case TXAxisStyle::xasTime: {
     if (x.SampleCount() == 0) return kNowhere;
-    const uint32_t offset = TimeValue - x.TimeLower();
-    return left + static_cast<double>(offset) * width / x.SampleCount();
+    const TFrame offset = TimeSpan(x.TimeLower(), TimeValue);
+    return left + static_cast<double>(offset) * width / static_cast<double>(x.SampleCount());
   }
   case TXAxisStyle::xasFrequencyLinear:
     if (x.FrequencySpan() == 0) return kNowhere;
@@ -110,7 +112,7 @@ bool TChartInteraction::GrabMarker(int32_t X) {
   // Whichever marker is grabbed, the one dragged is A: B is grabbed by
   // trading places with A first.
   const TAudioChartXAxisMarker& marker = FChart.XAxis().Marker();
-  auto near = [&](uint32_t Time, double Frequency) {
+  auto near = [&](TFrame Time, double Frequency) {
     return std::fabs(MarkerColumn(Time, Frequency) - X) < kMarkerReach;
   };
   if (near(marker.ValueTimeA(), marker.ValueFreqA())) {
@@ -185,20 +187,20 @@ void TChartInteraction::MoveMarker(int32_t X) {
   }
 }
 
-void TChartInteraction::PanTime(int64_t C) {
+void TChartInteraction::PanTime(TFrame C) {
   const TAudioChartXAxis& x = FChart.XAxis();
-  const int64_t lower = x.TimeLower(), upper = x.TimeUpper();
+  const TFrame lower = x.TimeLower(), upper = x.TimeUpper();
   if (lower - C < 0) C = lower;
   // Past the container's end the upper bound would be clipped while the
   // lower one moved on, turning the range inside out.
   if (C < 0 && x.MaximumTimeLimit() && upper - C > x.MaximumTime())
-    C = std::min<int64_t>(upper - x.MaximumTime(), 0);
+    C = std::min<TFrame>(upper - x.MaximumTime(), 0);
   FChart.XAxis().SetTimeRange(ToSample(lower - C), ToSample(upper - C));
 }
 
-void TChartInteraction::StretchTime(int64_t C) {
+void TChartInteraction::StretchTime(TFrame C) {
   const TAudioChartXAxis& x = FChart.XAxis();
-  const int64_t upper = std::max<int64_t>(int64_t{x.TimeUpper()} - C, int64_t{x.TimeLower()} + 1);
+  const TFrame upper = std::max<TFrame>(x.TimeUpper() - C, x.TimeLower() + 1);
   FChart.XAxis().SetTimeUpper(ToSample(upper));
 }
 
@@ -209,8 +211,8 @@ void TChartInteraction::Drag(TShiftState Shift, int32_t X, int32_t Y) {
   const double d = (Y - FAxisDragY) * y.UnitsPerPixel();
   y.SetValueRange(y.ValueLower() + d, y.ValueUpper() + d);
   if (TimeStyle()) {
-    int64_t c = Round((X - FAxisDragX) * x.SamplesPerPixel());
-    if (int64_t{x.TimeLower()} - c < 0) c = x.TimeLower();
+    TFrame c = Round((X - FAxisDragX) * x.SamplesPerPixel());
+    if (x.TimeLower() - c < 0) c = x.TimeLower();
     if (ctrl)
       StretchTime(c);
     else
@@ -238,7 +240,7 @@ void TChartInteraction::StripDrag(TShiftState Shift, int32_t X, int32_t Y) {
   // No button test: a strip drag lasts from its press to the next release.
   const bool ctrl = Shift.Contains(TShiftStateItem::ssCtrl);
   if (FAxisDragX >= 0) {
-    const int64_t c = Round((X - FAxisDragX) * FChart.XAxis().SamplesPerPixel());
+    const TFrame c = Round((X - FAxisDragX) * FChart.XAxis().SamplesPerPixel());
     if (ctrl)
       StretchTime(c);
     else
@@ -299,9 +301,9 @@ void TChartInteraction::Zoom(TPoint Start, TPoint Current) {
   x.UpdatePixelScale();
   const double samplesPerPixel = x.SamplesPerPixel();
   auto sampleAt = [&](int32_t Column) {
-    return ToSample(Round((Column - left) * samplesPerPixel + x.TimeLower()));
+    return ToSample(Round((Column - left) * samplesPerPixel + static_cast<double>(x.TimeLower())));
   };
-  const uint32_t firstSample = sampleAt(Start.X), endSample = sampleAt(Current.X);
+  const TFrame firstSample = sampleAt(Start.X), endSample = sampleAt(Current.X);
   const double lowFrequency = x.PositionToFrequency(static_cast<float>(PlotPosition(Start.X)));
   const double highFrequency = x.PositionToFrequency(static_cast<float>(PlotPosition(Current.X)));
 

@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "chart/ChartTypes.h"
+#include "signal/Frames.h"
 
 class TAudioChart;
 
@@ -86,19 +87,19 @@ private:
   // Pans the time range by C samples towards its start (C < 0: towards its
   // end), keeping the span: the range stops at sample 0 and, while the
   // view is limited to the container, at its end.
-  void PanTime(int64_t C);
+  void PanTime(TFrame C);
   // Moves only the end of the time range by -C samples; at least one sample
   // stays in view.
-  void StretchTime(int64_t C);
+  void StretchTime(TFrame C);
 
   // The column of a marker value in the current style; infinite when the
-  // view is empty. A time marker left of the view never matches: the
-  // distance from TimeLower is taken unsigned.
-  double MarkerColumn(uint32_t TimeValue, double FrequencyValue) const;
+  // view is empty. A time marker left of the view never matches: its
+  // distance from TimeLower is TimeSpan's, which puts it past the view's end.
+  double MarkerColumn(TFrame TimeValue, double FrequencyValue) const;
   bool TimeStyle() const;
   // (X - PlotLeft) / PlotWidth; 0 for an empty plot.
   double PlotPosition(int32_t X) const;
-  uint32_t SampleUnder(int32_t X) const;
+  TFrame SampleUnder(int32_t X) const;
 
   TAudioChart& FChart;
   int32_t FAxisDragX = -1;

@@ -22,7 +22,7 @@ void TAudioChartXAxisMarker::SetVisible(bool Value) {
   FChart.Invalidate();
 }
 
-void TAudioChartXAxisMarker::ExtendTimeRangeTo(uint32_t Value) {
+void TAudioChartXAxisMarker::ExtendTimeRangeTo(TFrame Value) {
   if (Value < FAxis.TimeLower())
     FAxis.SetTimeLower(Value);
   else if (Value > FAxis.TimeUpper())
@@ -36,8 +36,8 @@ void TAudioChartXAxisMarker::ExtendFrequencyRangeTo(double Value) {
     FAxis.SetFreqUpper(Value);
 }
 
-void TAudioChartXAxisMarker::SetValueTimeA(uint32_t Value) {
-  Value = std::min(Value, FAxis.MaximumTime());
+void TAudioChartXAxisMarker::SetValueTimeA(TFrame Value) {
+  Value = std::max<TFrame>(std::min(Value, FAxis.MaximumTime()), 0);
   if (Value == FValueTimeA) return;
   FValueTimeA = Value;
   RaiseA();
@@ -45,8 +45,8 @@ void TAudioChartXAxisMarker::SetValueTimeA(uint32_t Value) {
   FChart.Invalidate();
 }
 
-void TAudioChartXAxisMarker::SetValueTimeB(uint32_t Value) {
-  Value = std::min(Value, FAxis.MaximumTime());
+void TAudioChartXAxisMarker::SetValueTimeB(TFrame Value) {
+  Value = std::max<TFrame>(std::min(Value, FAxis.MaximumTime()), 0);
   if (Value == FValueTimeB) return;
   FValueTimeB = Value;
   RaiseB();

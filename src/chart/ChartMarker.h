@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "signal/Color.h"
+#include "signal/Frames.h"
 #include "signal/Persistent.h"
 
 class TAudioChart;
@@ -18,11 +19,11 @@ public:
 
   bool Visible() const { return FVisible; }
   void SetVisible(bool Value);
-  // Positions in samples (time style), not beyond the axis's MaximumTime.
-  uint32_t ValueTimeA() const { return FValueTimeA; }
-  void SetValueTimeA(uint32_t Value);
-  uint32_t ValueTimeB() const { return FValueTimeB; }
-  void SetValueTimeB(uint32_t Value);
+  // Positions in samples (time style), 0 ... the axis's MaximumTime.
+  TFrame ValueTimeA() const { return FValueTimeA; }
+  void SetValueTimeA(TFrame Value);
+  TFrame ValueTimeB() const { return FValueTimeB; }
+  void SetValueTimeB(TFrame Value);
   // Positions in Hz (frequency styles), within LowestFrequency ... half the
   // sample rate.
   double ValueFreqA() const { return FValueFreqA; }
@@ -62,7 +63,7 @@ public:
   void ExchangeFrequencyValues() { std::swap(FValueFreqA, FValueFreqB); }
 
 private:
-  void ExtendTimeRangeTo(uint32_t Value);
+  void ExtendTimeRangeTo(TFrame Value);
   void ExtendFrequencyRangeTo(double Value);
   double ClampFrequency(double Value) const;
   void SetColorWord(TColor32& Word, TColor Value, uint8_t Alpha);
@@ -72,8 +73,8 @@ private:
   TAudioChart& FChart;
   TAudioChartXAxis& FAxis;
   bool FVisible = false;
-  uint32_t FValueTimeA = 0;
-  uint32_t FValueTimeB = 1000;
+  TFrame FValueTimeA = 0;
+  TFrame FValueTimeB = 1000;
   double FValueFreqA = 20;
   double FValueFreqB = 20000;
   TColor32 FColorA = 0xFFFF0000;

@@ -30,7 +30,7 @@ void TAudioChart::PaintCurves() {
     return !complete && Index == FActiveChannel ? FActiveChannelColor : Channel.Color32();
   };
   const TTimeDomain* time = TimeDomain();
-  auto timeCurve = [&](int32_t i, uint32_t Length) {
+  auto timeCurve = [&](int32_t i, TFrame Length) {
     const TTimeDomainChannel& channel = time->Channels().Items(i);
     return TTimeCurve{channel.ChannelData.data(), Length, colorOf(channel, i)};
   };
@@ -39,7 +39,7 @@ void TAudioChart::PaintCurves() {
     if (!time) return;
     // Read once: the audio thread may grow the container meanwhile, but
     // never beyond storage it reserved, and never below this length.
-    const uint32_t length = time->MaximumTime();
+    const TFrame length = time->MaximumTime();
     const bool power = FTimeDomainType == TTimeDomainType::tdtPower;
     for (int32_t i = 0; i < time->Channels().Count(); ++i) {
       if (!time->Channels().Items(i).Visible()) continue;
@@ -56,7 +56,7 @@ void TAudioChart::PaintCurves() {
 
   if (FFrequencyDomainType == TFrequencyDomainType::fdtTimeMag) {
     if (!complete || !time) return;
-    const uint32_t length = time->MaximumTime();
+    const TFrame length = time->MaximumTime();
     for (int32_t i = 0; i < time->Channels().Count(); ++i)
       if (time->Channels().Items(i).Visible())
         DrawTimeMagnitude(FBuffer, g, timeCurve(i, length), FXAxis->SampleRate(), FScratchFloat);
@@ -89,19 +89,20 @@ void TAudioChart::PaintMarkers() {
   };
   if (FXAxis->Style() == TXAxisStyle::xasTime) {
     const double b = FXAxis->PixelsPerSample();
-    const uint32_t lower = FXAxis->TimeLower(), upper = FXAxis->TimeUpper();
-    auto drawMarker = [&](uint32_t Value, TColor32 Color) {
+    const TFrame lower = FXAxis->TimeLower(), upper = FXAxis->TimeUpper();
+    auto drawMarker = [&](TFrame Value, TColor32 Color) {
       if (Value < lower || Value >= upper) return;
-      const int32_t x = RoundPixel((static_cast<double>(Value) - lower) * b + FPlotLeft - 0.5);
+      const int32_t x = RoundPixel(static_cast<double>(Value - lower) * b + FPlotLeft - 0.5);
       FBuffer.VertLineTS(x, top, bottom, Color);
     };
     drawMarker(m.ValueTimeB(), m.ColorMarkerB32());
     drawMarker(m.ValueTimeA(), m.ColorMarkerA32());
     if (m.RangeBarVisible()) {
-      const double hi = std::max(m.ValueTimeA(), m.ValueTimeB());
-      const double lo = std::min(m.ValueTimeA(), m.ValueTimeB());
-      const int32_t u = RoundPixel(b * hi - b * lower - 0.5);
-      const int32_t l = RoundPixel(b * lo - b * lower - 0.5);
+      const auto hi = static_cast<double>(std::max(m.ValueTimeA(), m.ValueTimeB()));
+      const auto lo = static_cast<double>(std::min(m.ValueTimeA(), m.ValueTimeB()));
+      const auto first = static_cast<double>(lower);
+      const int32_t u = RoundPixel(b * hi - b * first - 0.5);
+      const int32_t l = RoundPixel(b * lo - b * first - 0.5);
       fillBar(l < 0 ? FPlotLeft : FPlotLeft + l, FPlotLeft + std::min(FPlotWidth, u));
     }
     return;

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "chart/Bitmap32.h"
+#include "chart/ColumnExtremes.h"
 #include "chart/Curves.h"
 #include "chart/Polyline.h"
 #include "chart/Rounding.h"
@@ -29,16 +30,16 @@ void DrawPerPixel(TBitmap32& Bitmap, const TPlotGeometry& G, TColor32 Color, Val
 // Band-limited reconstruction between the samples, one value per pixel
 // column, then a square on every sample.
 void DrawReconstruction(TBitmap32& Bitmap, const TPlotGeometry& G, const TTimeCurve& Curve,
-                        uint32_t End) {
+                        TFrame End) {
   const double b = G.PixelsPerSample();
-  const int64_t m = std::max<int64_t>(Round(b), 10);
-  const int64_t first = std::max<int64_t>(int64_t{G.TimeLower} - m, 0);
-  const int64_t last = std::min<int64_t>(int64_t{G.TimeUpper} + m, Curve.Length);
+  const TFrame m = std::max<TFrame>(Round(b), 10);
+  const TFrame first = std::max<TFrame>(G.TimeLower - m, 0);
+  const TFrame last = std::min(G.TimeUpper + m, Curve.Length);
   const auto g = static_cast<float>(std::numbers::pi / b);
   auto value = [&](int32_t u) {
     double sum = 0;
-    for (int64_t k = first; k < last; ++k) {
-      const double t = u - b * static_cast<double>(k - int64_t{G.TimeLower});
+    for (TFrame k = first; k < last; ++k) {
+      const double t = u - b * static_cast<double>(k - G.TimeLower);
       const double x = Curve.Data[k];
       sum += t == 0 ? x : x * std::sin(g * t) / (g * t);
     }
@@ -46,8 +47,8 @@ void DrawReconstruction(TBitmap32& Bitmap, const TPlotGeometry& G, const TTimeCu
   };
   DrawPerPixel(Bitmap, G, Curve.Color, value);
   const int32_t w = static_cast<int32_t>(Round(std::log10(b) - 0.4)) + 1;
-  for (uint32_t k = G.TimeLower; k < End; ++k) {
-    const int32_t cx = RoundPixel(G.SampleToX(k));
+  for (TFrame k = G.TimeLower; k < End; ++k) {
+    const int32_t cx = RoundPixel(G.SampleToX(static_cast<double>(k)));
     const int32_t cy = RoundPixel(G.ValueToY(Curve.Data[k]));
     Bitmap.FillRectTS(cx - w, cy - w, cx + w, cy + w, Curve.Color);
   }
@@ -57,24 +58,45 @@ void DrawReconstruction(TBitmap32& Bitmap, const TPlotGeometry& G, const TTimeCu
 void DrawTimeComplete(TBitmap32& Bitmap, const TPlotGeometry& G, const TTimeCurve& Curve,
                       bool Power) {
   if (!Curve.Data || G.TimeLower >= Curve.Length || G.SampleCount == 0) return;
-  const uint32_t end = std::min(G.TimeUpper, Curve.Length);
+  const TFrame end = std::min(G.TimeUpper, Curve.Length);
   const double b = G.PixelsPerSample();
   if (!Power && b > 2) {
     DrawReconstruction(Bitmap, G, Curve, end);
     return;
   }
-  auto x = [&](uint32_t k) { return G.PlotLeft + static_cast<double>(k - G.TimeLower) * b; };
+  auto x = [&](TFrame k) { return G.PlotLeft + static_cast<double>(k - G.TimeLower) * b; };
   if (Power) {
     // The level grows with |x + 1e-20|: reduce on that, convert what is drawn.
     TPolyline line(Bitmap, Curve.Color,
                    [&G](double Key) { return G.ValueToY(20 * std::log10(Key)); });
-    for (uint32_t k = G.TimeLower; k < end; ++k)
+    for (TFrame k = G.TimeLower; k < end; ++k)
       line.Add(x(k), std::fabs(Curve.Data[k] + 1e-20));
   } else {
-    // Rows fall as values rise: key by the negated value.
+    // Rows fall as values rise: key by the negated value, so that the
+    // highest sample has the least key. A column at a time: the samples
+    // whose x rounds to one pixel column lie side by side.
     TPolyline line(Bitmap, Curve.Color, [&G](double Key) { return G.ValueToY(-Key); });
-    for (uint32_t k = G.TimeLower; k < end; ++k)
-      line.Add(x(k), -static_cast<double>(Curve.Data[k]));
+    const float* data = Curve.Data;
+    const auto column = [&](TFrame k) { return std::nearbyint(x(k)); };
+    const auto vertex = [&](TFrame k) {
+      return decltype(line)::TVertex{x(k), -static_cast<double>(data[k]), static_cast<uint64_t>(k)};
+    };
+    for (TFrame k = G.TimeLower; k < end;) {
+      const double c = column(k);
+      // The first sample beyond the column, from the slope, then corrected.
+      const double estimate = std::ceil((c + 0.5 - G.PlotLeft) / b) + G.TimeLower;
+      TFrame next = estimate >= static_cast<double>(end)
+                        ? end
+                        : std::max(k + 1, static_cast<TFrame>(std::max(estimate, 0.0)));
+      while (next > k + 1 && column(next - 1) != c)
+        --next;
+      while (next < end && column(next) == c)
+        ++next;
+      const TColumnExtremes e = FindColumnExtremes(data + k, static_cast<std::size_t>(next - k));
+      line.AddColumn(vertex(k), vertex(k + static_cast<TFrame>(e.Highest)),
+                     vertex(k + static_cast<TFrame>(e.Lowest)), vertex(next - 1));
+      k = next;
+    }
   }
 }
 
@@ -120,15 +142,15 @@ void DrawFrequencyComplete(TBitmap32& Bitmap, const TPlotGeometry& G, double Bin
 void DrawTimeMagnitude(TBitmap32& Bitmap, const TPlotGeometry& G, const TTimeCurve& Curve,
                        double SampleRate, std::vector<float>& Scratch) {
   if (!Curve.Data || G.PlotWidth <= 0) return;
-  const uint32_t a = G.TimeLower;
-  const uint32_t z = std::min(Curve.Length, G.TimeUpper);
-  if (!(uint64_t{a} + 1 < z)) return;
-  const uint32_t n = z - a;
+  const TFrame a = G.TimeLower;
+  const TFrame z = std::min(Curve.Length, G.TimeUpper);
+  if (!(a + 1 < z)) return;
+  const TFrame n = z - a;
   const float* x = Curve.Data + a;
-  Scratch.resize(n);
-  for (uint32_t j = 0; j < n; ++j) {
+  Scratch.resize(static_cast<std::size_t>(n));
+  for (TFrame j = 0; j < n; ++j) {
     double sum = 0;
-    for (uint32_t i = 0; i + j < n; ++i)
+    for (TFrame i = 0; i + j < n; ++i)
       sum += static_cast<double>(x[i]) * x[i + j];
     Scratch[j] = static_cast<float>(sum);
   }
@@ -138,7 +160,7 @@ void DrawTimeMagnitude(TBitmap32& Bitmap, const TPlotGeometry& G, const TTimeCur
     const double omega = 2 * std::numbers::pi * f / SampleRate;
     const double cw = std::cos(omega), sw = std::sin(omega);
     double c = cw, s = sw, sum = 0;
-    for (uint32_t j = 1; j < n; ++j) {
+    for (TFrame j = 1; j < n; ++j) {
       sum += Scratch[j] * c;
       const double next = c * cw - s * sw;
       s = s * cw + c * sw;

@@ -9,13 +9,14 @@
 #include "chart/ChartTypes.h"
 #include "chart/PlotGeometry.h"
 #include "signal/Color.h"
+#include "signal/Frames.h"
 
 class TBitmap32;
 
 // One time channel: its first Length samples are read, nothing beyond.
 struct TTimeCurve {
   const float* Data = nullptr;
-  uint32_t Length = 0;
+  TFrame Length = 0;
   TColor32 Color = 0;
 };
 

@@ -94,17 +94,15 @@ void DrawTimeFast(TBitmap32& Bitmap, const TPlotGeometry& G, const TTimeCurve& C
   const double ppu = G.PixelsPerUnit;
   const float* x = Curve.Data;
   // Power levels grow with |x + 1e-20|: compare on that, convert the ends.
-  auto key = [&](uint32_t k) {
-    return Power ? std::fabs(x[k] + 1e-20) : static_cast<double>(x[k]);
-  };
+  auto key = [&](TFrame k) { return Power ? std::fabs(x[k] + 1e-20) : static_cast<double>(x[k]); };
   auto row = [&](double Key) {
     return RoundPixel(zero - (Power ? 20 * std::log10(Key) : Key) * ppu);
   };
   const double b = G.PixelsPerSample();
   if (b > 1) {
     int32_t column = G.PlotLeft, level = RoundPixel(zero);
-    const uint32_t end = std::min(G.TimeUpper, Curve.Length);
-    for (uint32_t k = G.TimeLower; k < end; ++k) {
+    const TFrame end = std::min(G.TimeUpper, Curve.Length);
+    for (TFrame k = G.TimeLower; k < end; ++k) {
       const int32_t c = RoundPixel(G.SampleToX(static_cast<double>(k) + 1));
       const int32_t r = row(key(k));
       pen.HorzSpan(column, c, r);
@@ -115,14 +113,14 @@ void DrawTimeFast(TBitmap32& Bitmap, const TPlotGeometry& G, const TTimeCurve& C
     return;
   }
   const double r = static_cast<double>(G.SampleCount) / G.PlotWidth;
-  uint64_t j = G.TimeLower;
+  TFrame j = G.TimeLower;
   for (int32_t c = 1; c < G.PlotWidth; ++c) {
-    const double end = c * r + G.TimeLower;
-    if (end > Curve.Length) break;
-    double high = key(static_cast<uint32_t>(j)), low = high;
+    const double end = c * r + static_cast<double>(G.TimeLower);
+    if (end > static_cast<double>(Curve.Length)) break;
+    double high = key(j), low = high;
     while (static_cast<double>(j) < end && j + 1 < Curve.Length) {
       ++j;
-      const double v = key(static_cast<uint32_t>(j));
+      const double v = key(j);
       if (v > high) high = v;
       if (v < low) low = v;
     }

@@ -11,15 +11,15 @@ struct TPlotGeometry {
   int32_t PlotLeft = 0, PlotTop = 0, PlotRight = 0, PlotBottom = 0;
   int32_t PlotWidth = 0, PlotHeight = 0;
   double ValueUpper = 1, ValueSpan = 2, ZeroFraction = 0.5, PixelsPerUnit = 0;
-  uint32_t TimeLower = 0, TimeUpper = 0, SampleCount = 0;
+  TFrame TimeLower = 0, TimeUpper = 0, SampleCount = 0;
   double FreqLower = 20, FreqUpper = 20000;
   TLogMapping Mapping;
 
   // A plot at (Left, Top) of Width x Height showing Lower ... Upper; the
   // derived quantities as the axes compute them.
   static TPlotGeometry Make(int32_t Left, int32_t Top, int32_t Width, int32_t Height,
-                            double ValueLower, double ValueUpper, uint32_t TimeLower,
-                            uint32_t TimeUpper, double FreqLower = 20, double FreqUpper = 20000) {
+                            double ValueLower, double ValueUpper, TFrame TimeLower,
+                            TFrame TimeUpper, double FreqLower = 20, double FreqUpper = 20000) {
     TPlotGeometry g;
     g.PlotLeft = Left;
     g.PlotTop = Top;
@@ -34,7 +34,7 @@ struct TPlotGeometry {
     g.PixelsPerUnit = unitsPerPixel == 0 ? 0 : 1 / unitsPerPixel;
     g.TimeLower = TimeLower;
     g.TimeUpper = TimeUpper;
-    g.SampleCount = TimeUpper - TimeLower;
+    g.SampleCount = TimeSpan(TimeLower, TimeUpper);
     g.FreqLower = FreqLower;
     g.FreqUpper = FreqUpper;
     g.Mapping = TLogMapping::From(FreqLower, FreqUpper);
@@ -48,10 +48,10 @@ struct TPlotGeometry {
   double ZeroRow() const { return PlotTop + PlotHeight * ZeroFraction; }
   // Pixels per sample of time views; 0 when no sample is in view.
   double PixelsPerSample() const {
-    return SampleCount == 0 ? 0 : static_cast<double>(PlotWidth) / SampleCount;
+    return SampleCount == 0 ? 0 : static_cast<double>(PlotWidth) / static_cast<double>(SampleCount);
   }
   double SampleToX(double Sample) const {
-    return PlotLeft + (Sample - TimeLower) * PixelsPerSample();
+    return PlotLeft + (Sample - static_cast<double>(TimeLower)) * PixelsPerSample();
   }
   double FrequencyToX(double Frequency) const {
     return PlotLeft + Mapping.FrequencyToPosition(static_cast<float>(Frequency)) * PlotWidth;

@@ -46,17 +46,34 @@ public:
     if (Key > FHigh.Key) FHigh = p;
   }
 
+  // A point with its place in the sequence; only the order of Index counts.
+  struct TVertex {
+    double X, Key;
+    uint64_t Index;
+  };
+
+  // A whole column at once, drawn as Add draws it from all its points: its
+  // first and last points and the first points with the least and with the
+  // greatest key. The points before are in other columns, and so are those
+  // that follow, which may come through Add or AddColumn.
+  void AddColumn(const TVertex& First, const TVertex& Least, const TVertex& Greatest,
+                 const TVertex& Last) {
+    Flush();
+    FFirst = First;
+    FLow = Least;
+    FHigh = Greatest;
+    FLast = Last;
+    FOpen = true;
+    Flush();
+    FCount = Last.Index + 1;
+  }
+
   void Finish() {
     Flush();
     FOpen = false;
   }
 
 private:
-  struct TVertex {
-    double X, Key;
-    uint64_t Index;
-  };
-
   void Flush() {
     if (!FOpen) return;
     Emit(FFirst);

@@ -29,26 +29,28 @@ void TAudioChartXAxis::SetLabelPosition(TXAxisLabelPosition Value) {
   Changed();
 }
 
-uint32_t TAudioChartXAxis::LimitedTimeUpper(uint32_t Value) const {
+TFrame TAudioChartXAxis::LimitedTimeUpper(TFrame Value) const {
   return FMaximumTimeLimit && Value > FMaximumTime ? FMaximumTime : Value;
 }
 
-void TAudioChartXAxis::SetTimeLower(uint32_t Value) {
+void TAudioChartXAxis::SetTimeLower(TFrame Value) {
+  Value = std::max<TFrame>(Value, 0);
   if (Value == FTimeLower) return;
   FTimeLower = Value;
   UpdateScale();
   Changed();
 }
 
-void TAudioChartXAxis::SetTimeUpper(uint32_t Value) {
+void TAudioChartXAxis::SetTimeUpper(TFrame Value) {
+  Value = std::max<TFrame>(Value, 0);
   if (Value == FTimeUpper) return;
   FTimeUpper = LimitedTimeUpper(Value);
   UpdateScale();
   Changed();
 }
 
-void TAudioChartXAxis::SetTimeGranularity(uint32_t Value) {
-  if (FAutoGranularity || Value == FTimeGranularity || Value == 0) return;
+void TAudioChartXAxis::SetTimeGranularity(TFrame Value) {
+  if (FAutoGranularity || Value == FTimeGranularity || Value <= 0) return;
   FTimeGranularity = Value;
   Changed();
 }
@@ -84,12 +86,13 @@ void TAudioChartXAxis::SetLowestFrequency(double Value) {
   if (Value > FFreqLower) SetFreqLower(Value);
 }
 
-void TAudioChartXAxis::FollowMaximumTime(uint32_t Value) {
+void TAudioChartXAxis::FollowMaximumTime(TFrame Value) {
   FMaximumTime = Value;
-  FMaximumTimeReciprocal = Value == 0 ? 1 : 1.0 / Value;
+  FMaximumTimeReciprocal = Value == 0 ? 1 : 1.0 / static_cast<double>(Value);
 }
 
-void TAudioChartXAxis::SetMaximumTime(uint32_t Value) {
+void TAudioChartXAxis::SetMaximumTime(TFrame Value) {
+  Value = std::max<TFrame>(Value, 0);
   if (Value == FMaximumTime) return;
   FollowMaximumTime(Value);
   TTimeDomain* domain = FChart.TimeDomain();
@@ -114,7 +117,9 @@ void TAudioChartXAxis::SetOverviewWidth(int32_t Value) {
   Changed();
 }
 
-void TAudioChartXAxis::SetTimeRange(uint32_t Lower, uint32_t Upper) {
+void TAudioChartXAxis::SetTimeRange(TFrame Lower, TFrame Upper) {
+  Lower = std::max<TFrame>(Lower, 0);
+  Upper = std::max<TFrame>(Upper, 0);
   if (Lower > Upper) throw EChartError(kLowerUpper);
   if (Lower == FTimeLower && Upper == FTimeUpper) return;
   FTimeLower = Lower;
@@ -142,11 +147,11 @@ void TAudioChartXAxis::UpdatePixelScale() {
 }
 
 bool TAudioChartXAxis::UpdateSampleCount() {
-  // Unsigned, as the range ends are: an upper end below the lower one wraps.
-  const uint32_t count = FTimeUpper - FTimeLower;
+  // An upper end below the lower one gives the long span TimeSpan defines.
+  const TFrame count = TimeSpan(FTimeLower, FTimeUpper);
   if (count == FSampleCount) return false;
   FSampleCount = count;
-  FSampleCountReciprocal = count == 0 ? 0 : 1.0 / count;
+  FSampleCountReciprocal = count == 0 ? 0 : 1.0 / static_cast<double>(count);
   UpdatePixelScale();
   return true;
 }

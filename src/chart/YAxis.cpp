@@ -143,10 +143,10 @@ void TAudioChartYAxis::FitToData() {
   if (FChart.DomainType() == TDomainType::dtTimeDomain) {
     const TTimeDomain* domain = FChart.TimeDomain();
     if (!domain) return;
-    const uint32_t length = domain->MaximumTime();
+    const TFrame length = domain->MaximumTime();
     for (int32_t i = 0; i < domain->Channels().Count(); ++i) {
       const float* x = domain->Channels().Items(i).ChannelData.data();
-      for (uint32_t k = 0; k < length; ++k) {
+      for (TFrame k = 0; k < length; ++k) {
         low = std::min<double>(low, x[k]);
         high = std::max<double>(high, x[k]);
       }

@@ -33,6 +33,23 @@ const TAudioFileClass* ClassByContent(const std::string& FileName) {
   if (message.find('"' + FileName + '"') != std::string::npos) throw ECommandError(message);
   throw ECommandError('"' + FileName + "\": " + message);
 }
+
+// Channel of every frame of an open File, its reader's errors named after FileName.
+TSingleArray ReadChannelOf(TAudioFile& File, int32_t Channel, const std::string& FileName) {
+  TSingleArray samples;
+  try {
+    samples.reserve(static_cast<std::size_t>(std::max<TFrame>(File.SampleFrames(), 0)));
+    const auto channels = static_cast<std::size_t>(File.Channels());
+    ReadInPieces(File, File.SampleFrames(), [&](const float* piece, int32_t frames) {
+      for (int32_t j = 0; j < frames; ++j)
+        samples.push_back(piece[static_cast<std::size_t>(j) * channels + Channel]);
+    });
+    File.Close();
+  } catch (const std::exception& error) {
+    ThrowNamed(FileName, error);
+  }
+  return samples;
+}
 } // namespace
 
 std::unique_ptr<TAudioFile> OpenAudioFileForReading(const std::string& FileName) {
@@ -57,23 +74,19 @@ std::unique_ptr<TAudioFile> OpenAudioFileForReading(const std::string& FileName)
   return file;
 }
 
-TSingleArray ReadFirstChannel(const std::string& FileName) {
-  TSingleArray samples;
-  try {
-    TWaveFile file;
-    file.SetFileName(FileName);
-    file.OpenRead();
-    samples.reserve(static_cast<std::size_t>(std::max(file.SampleFrames(), 0)));
-    const auto channels = static_cast<std::size_t>(file.Channels());
-    ReadInPieces(file, file.SampleFrames(), [&](const float* piece, int32_t frames) {
-      for (int32_t j = 0; j < frames; ++j)
-        samples.push_back(piece[static_cast<std::size_t>(j) * channels]);
-    });
-    file.Close();
-  } catch (const std::exception& error) {
-    ThrowNamed(FileName, error);
-  }
-  return samples;
+TChannelSamples ReadChannel(const std::string& FileName, int32_t Channel) {
+  const std::unique_ptr<TAudioFile> file = OpenAudioFileForReading(FileName);
+  TChannelSamples result;
+  result.Rate = file->SampleRate();
+  result.Channels = file->Channels();
+  if (Channel < 0 || Channel >= result.Channels)
+    throw ECommandError("\"" + FileName + "\" has " + std::to_string(result.Channels) +
+                        (result.Channels == 1
+                             ? " channel (0)"
+                             : " channels (0 to " + std::to_string(result.Channels - 1) + ")") +
+                        ", no channel " + std::to_string(Channel) + ": choose one with --channel.");
+  result.Samples = ReadChannelOf(*file, Channel, FileName);
+  return result;
 }
 
 TAudioChannels ReadAllChannels(const std::string& FileName) {

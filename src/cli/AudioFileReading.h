@@ -1,12 +1,13 @@
 #pragma once
-// Opening sound files for the commands: any format of the registry, and the
-// first channel of a WAV file as the window reads an excitation file.
+// Opening sound files for the commands: any format of the registry, and one
+// channel of it.
 #include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "audiofile/AudioFile.h"
+#include "signal/Frames.h"
 #include "signal/SampleArrays.h"
 
 // FileName opened for reading by the class the format registry gives its
@@ -15,6 +16,18 @@
 // neither knows the file or the reader fails; the reader's message is kept
 // and names the file.
 std::unique_ptr<TAudioFile> OpenAudioFileForReading(const std::string& FileName);
+
+// One channel of a sound file in any format FileName's reader knows, with
+// the file's rate and channel count.
+struct TChannelSamples {
+  TSingleArray Samples;
+  double Rate = 0;
+  int32_t Channels = 0;
+};
+
+// Channel (0-based) of every frame of FileName. Throws ECommandError when
+// the file cannot be read or has no such channel, saying which it has.
+TChannelSamples ReadChannel(const std::string& FileName, int32_t Channel);
 
 // Every channel of a sound file, apart, with its rate.
 struct TAudioChannels {
@@ -26,19 +39,15 @@ struct TAudioChannels {
 // channel by channel. Throws ECommandError as OpenAudioFileForReading does.
 TAudioChannels ReadAllChannels(const std::string& FileName);
 
-// The first channel of every frame of a WAV file; its rate is ignored.
-// Throws ECommandError with the reader's message, naming the file.
-TSingleArray ReadFirstChannel(const std::string& FileName);
-
 // Reads Frames frames of File's Channels in pieces and hands each piece,
 // interleaved, to Consume(Samples, FramesInPiece).
 template <typename TConsume>
-void ReadInPieces(TAudioFile& File, int32_t Frames, TConsume&& Consume) {
-  constexpr int32_t kPiece = 8192;
+void ReadInPieces(TAudioFile& File, TFrame Frames, TConsume&& Consume) {
+  constexpr TFrame kPiece = 8192;
   const int32_t channels = File.Channels();
   std::vector<float> buffer(static_cast<std::size_t>(kPiece) * channels);
-  for (int32_t done = 0; done < Frames;) {
-    const int32_t count = std::min(kPiece, Frames - done);
+  for (TFrame done = 0; done < Frames;) {
+    const TFrame count = std::min(kPiece, Frames - done);
     File.ReadSamples(buffer.data(), count * channels);
     Consume(static_cast<const float*>(buffer.data()), count);
     done += count;

@@ -26,6 +26,8 @@ TCliCommand MeasureCommand();
 TCliCommand InfoCommand();
 TCliCommand ConvertCommand();
 TCliCommand LatencyCommand();
+TCliCommand ResponseCommand();
+TCliCommand DistortionCommand();
 TCliCommand AnalyzeCommand();
 
 const std::vector<TCliCommand>& CliCommands();

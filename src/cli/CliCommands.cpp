@@ -3,6 +3,7 @@
 const std::vector<TCliCommand>& CliCommands() {
   static const std::vector<TCliCommand> commands{DriversCommand(), MeasureCommand(),
                                                  InfoCommand(),    ConvertCommand(),
-                                                 LatencyCommand(), AnalyzeCommand()};
+                                                 LatencyCommand(), ResponseCommand(),
+                                                 DistortionCommand(), AnalyzeCommand()};
   return commands;
 }

@@ -43,8 +43,8 @@ void TCommandLineView::SetGoEnabled(bool Enabled) {
   if (Enabled) ClearBar();
 }
 
-void TCommandLineView::ReportError(const std::string& Message) {
-  if (!FError) FError = Message;
+void TCommandLineView::ReportError(const std::string& Message, const std::string& Reason) {
+  if (!FError) FError = Reason.empty() ? Message : Message + " (" + Reason + ")";
 }
 
 void TCommandLineView::Line(const std::string& Text) {

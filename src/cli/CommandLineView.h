@@ -1,17 +1,16 @@
 #pragma once
 // The engine's view on the command line: status texts and progress go to
 // stderr, as a bar under the status lines when stderr is a terminal and as
-// plain lines otherwise; the stop timer and the finish step's error are kept
-// for the measurement loop.
+// plain lines otherwise; the measurement's error is kept for the command.
 //
 // Threads: the main thread only, which plays the window thread (the engine
-// calls the view from Poll, StartMeasurement and StopTimer).
+// calls the view from Poll and StartMeasurement).
 #include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
 
-#include "app/MeasurementView.h"
+#include "measurement/MeasurementView.h"
 
 enum class TProgressStyle : uint8_t { psQuiet, psLines, psBar };
 
@@ -32,14 +31,11 @@ public:
   void SetStatus(const std::string& Text) override;
   void SetProgress(int32_t Percent) override;
   void SetGoEnabled(bool Enabled) override;
-  void ArmStopTimer() override { ++FArmed; }
   void RedrawRecordingChart() override {}
-  void RepetitionEnded(uint32_t /*RecordingLength*/) override {}
-  // Keeps the first error of a measurement.
-  void ReportError(const std::string& Message) override;
+  void RepetitionEnded(TFrame /*RecordingLength*/) override {}
+  // Keeps the first error of a measurement, with its reason in brackets.
+  void ReportError(const std::string& Message, const std::string& Reason) override;
 
-  // How often the engine has armed the stop timer.
-  int64_t Armed() const { return FArmed; }
   const std::optional<std::string>& Error() const { return FError; }
 
 private:
@@ -52,6 +48,5 @@ private:
   std::string FStatus;
   int32_t FPercent = 0;
   bool FBarShown = false;
-  int64_t FArmed = 0;
   std::optional<std::string> FError;
 };

@@ -47,11 +47,11 @@ void Convert(const TConvertOptions& Options) {
     SetResultFormat(target, *Options.Bits);
   else
     KeepResolution(*source, target);
-  const int32_t frames = source->SampleFrames();
+  const TFrame frames = source->SampleFrames();
   target.SetSampleFrames(frames);
   try {
     target.OpenWrite();
-    ReadInPieces(*source, frames, [&](const float* piece, int32_t count) {
+    ReadInPieces(*source, frames, [&](const float* piece, TFrame count) {
       target.WriteSamples(piece, count * source->Channels());
     });
     target.Close();

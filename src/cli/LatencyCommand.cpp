@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "asio/AsioHost.h"
-#include "asio/drivers/RoundTripLatency.h"
 #include "cli/CliCommand.h"
 #include "cli/CliErrors.h"
 #include "cli/DeviceOptions.h"
+#include "measurement/RoundTripLatency.h"
 
 TCliCommand LatencyCommand() {
   return {"latency",

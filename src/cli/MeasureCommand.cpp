@@ -5,22 +5,23 @@
 #include <atomic>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <memory>
 
-#include "app/FinishStep.h"
-#include "app/MeasurementEngine.h"
-#include "app/ResultFileName.h"
 #include "asio/AsioHost.h"
-#include "audiofile/WaveFile.h"
-#include "cli/AudioFileReading.h"
 #include "cli/CliCommand.h"
 #include "cli/CliErrors.h"
 #include "cli/CommandLineView.h"
 #include "cli/DeviceOptions.h"
-#include "cli/Excitation.h"
 #include "cli/MeasurementLoop.h"
 #include "cli/ResultFormat.h"
+#include "measurement/AsioMeasurementHost.h"
+#include "measurement/Excitation.h"
+#include "measurement/FinishStep.h"
+#include "measurement/MeasurementEngine.h"
+#include "measurement/ResultFileName.h"
+#include "measurement/SignalFile.h"
 
 namespace {
 struct TMeasureOptions {
@@ -53,13 +54,6 @@ const std::map<std::string, TExcitationType>& TypeNames() {
   return names;
 }
 
-// The window's names of the types, for the progress lines.
-const char* TypeCaption(TExcitationType Type) {
-  static const char* const captions[] = {"Log. Sweep", "Lin. Sweep", "MLS Noise", "Random Noise",
-                                         "File"};
-  return captions[static_cast<int>(Type)];
-}
-
 // The window's containers: one channel each, 8192 zeros to begin with.
 struct TContainers {
   TTimeDomain SweepTime, TimeDomain, NoiseFloorTime, IRTime;
@@ -69,27 +63,6 @@ struct TContainers {
       domain->Channels().Add();
     }
   }
-};
-
-// Passes the finish step through, keeping what a failed save says
-// underneath "An error occured!".
-class TExplainingFinishStep : public IFinishStep {
-public:
-  explicit TExplainingFinishStep(IFinishStep& Inner) : FInner(Inner) {}
-  void Deconvolve() override { FInner.Deconvolve(); }
-  void SaveResult() override {
-    try {
-      FInner.SaveResult();
-    } catch (const ESaveError& error) {
-      FReason = error.Reason();
-      throw;
-    }
-  }
-  const std::string& Reason() const { return FReason; }
-
-private:
-  IFinishStep& FInner;
-  std::string FReason;
 };
 
 TExcitationType CheckedType(const TMeasureOptions& Options) {
@@ -115,7 +88,7 @@ void CheckFiles(const TMeasureOptions& Options) {
   if (!Options.Gear.empty()) {
     if (!std::filesystem::is_regular_file(Options.Gear, error))
       throw ECommandError("The gear file \"" + Options.Gear + "\" does not exist: check the name.");
-    ReadFirstChannel(Options.Gear);
+    ReadFirstChannel(Options.Gear, std::numeric_limits<int32_t>::max());
   }
   const std::filesystem::path folder = std::filesystem::path(Options.Output).parent_path();
   if (!folder.empty() && !std::filesystem::is_directory(folder, error))
@@ -126,7 +99,7 @@ void CheckFiles(const TMeasureOptions& Options) {
 // The device, the channels, the latency and the excitation, before the
 // engine's own texts.
 void NoteSetUp(TCommandLineView& View, const TASIOHost& Host, int32_t AdditionalLatency,
-               TExcitationType Type, uint32_t ExcitationLength) {
+               TExcitationType Type, TFrame ExcitationLength) {
   const auto channelName = [](const std::vector<ASIOChannelInfo>& Channels, int32_t Index) {
     return std::string(Channels[static_cast<std::size_t>(Index)].name);
   };
@@ -135,12 +108,13 @@ void NoteSetUp(TCommandLineView& View, const TASIOHost& Host, int32_t Additional
   View.Note("Channels: input " + std::to_string(in) + " (" +
             channelName(Host.InputChannelDetails(), in) + "), output " + std::to_string(out) +
             " (" + channelName(Host.OutputChannelDetails(), out) + ")");
-  View.Note(
-      "Latency: " + std::to_string(Host.InputLatency() + Host.OutputLatency() + AdditionalLatency) +
-      " samples (input " + std::to_string(Host.InputLatency()) + ", output " +
-      std::to_string(Host.OutputLatency()) + ", additional " + std::to_string(AdditionalLatency) +
-      ")");
-  View.Note("Excitation: " + std::string(TypeCaption(Type)) + ", " +
+  View.Note("Latency: " +
+            std::to_string(TFrame{Host.InputLatency()} + TFrame{Host.OutputLatency()} +
+                           AdditionalLatency) +
+            " samples (input " + std::to_string(Host.InputLatency()) + ", output " +
+            std::to_string(Host.OutputLatency()) + ", additional " +
+            std::to_string(AdditionalLatency) + ")");
+  View.Note("Excitation: " + std::string(ExcitationTypeCaption(Type)) + ", " +
             std::to_string(ExcitationLength) + " samples");
 }
 
@@ -156,32 +130,25 @@ void Measure(const TMeasureOptions& Options) {
   TContainers containers;
   GenerateExcitation(containers.SweepTime, type, Options.Size, Options.Excitation, rate);
 
-  TMeasurementEngine engine(host, containers.SweepTime, containers.TimeDomain,
+  TAsioMeasurementHost measurementHost(host);
+  TMeasurementEngine engine(measurementHost, containers.SweepTime, containers.TimeDomain,
                             containers.NoiseFloorTime);
   TMeasurementSettings& settings = engine.Settings();
-  settings.SENoiseFloor = Options.NoiseFloor;
-  settings.SEMaxLength = Options.MaxLength;
-  settings.SEReps = Options.Repetitions;
+  settings.NoiseFloorSeconds = Options.NoiseFloor;
+  settings.MaximumLengthSeconds = Options.MaxLength;
+  settings.Repetitions = Options.Repetitions;
   settings.AdditionalLatency = Options.Latency;
-  settings.CBUseDeConv = !Options.NoDeconvolve;
+  settings.UseDeconvolution = !Options.NoDeconvolve;
 
-  // The window's file objects: mono, at the host's rate.
-  TWaveFile gearFile, resultFile;
-  gearFile.SetFileName(Options.Gear);
-  for (TWaveFile* file : {&gearFile, &resultFile}) {
-    file->SetChannels(1);
-    file->SetSampleRate(rate);
-  }
-  SetResultFormat(resultFile, Options.Bits.value_or(16));
-
-  TFinishStep finishStep(engine, containers.TimeDomain, containers.IRTime, view);
-  finishStep.FE_Gear = Options.Gear;
-  finishStep.CBNormalize = !Options.NoNormalize;
-  finishStep.FGearFile = &gearFile;
-  finishStep.FResultFile = &resultFile;
-  TExplainingFinishStep explainingStep(finishStep);
+  // The result as the window's writer has it: mono, at the host's rate. Its
+  // name is resolved when the measurement starts.
+  TFinishOptions finishOptions;
+  finishOptions.GearFileName = Options.Gear;
+  finishOptions.Normalize = !Options.NoNormalize;
+  finishOptions.Result = ResultTargetFor({}, rate, Options.Bits.value_or(16));
+  TFinishStep finishStep(containers.IRTime, view, [&finishOptions] { return finishOptions; });
   engine.SetView(&view);
-  engine.SetFinishStep(&explainingStep);
+  engine.SetFinishStep(&finishStep);
 
   std::atomic<int64_t> buffers{0};
   // However this ends, no buffer call may reach the engine once it goes.
@@ -198,17 +165,14 @@ void Measure(const TMeasureOptions& Options) {
 
   // The number behind "?" is chosen now, as the start button does.
   const std::string resultName = ResolveResultFileName(Options.Output);
-  resultFile.SetFileName(resultName);
-  settings.FE_Result = resultName;
+  finishOptions.Result->FileName = resultName;
+  settings.ResultFileName = resultName;
 
   engine.StartMeasurement();
-  RunMeasurementLoop(engine, host, view, buffers);
+  RunMeasurementLoop(engine, host, buffers);
   host.SetActive(false);
 
-  if (view.Error()) {
-    const std::string& reason = explainingStep.Reason();
-    throw ECommandError(*view.Error() + (reason.empty() ? "" : " (" + reason + ")"));
-  }
+  if (view.Error()) throw ECommandError(*view.Error());
   std::cout << resultName << std::endl;
 }
 } // namespace

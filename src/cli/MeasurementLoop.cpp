@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <optional>
 #include <thread>
 
 #include "cli/CliErrors.h"
@@ -13,7 +12,6 @@ using TClock = std::chrono::steady_clock;
 // The window polls at about 30 Hz; polling faster only ends a fast
 // simulated measurement sooner.
 constexpr auto kPollInterval = std::chrono::milliseconds(2);
-constexpr auto kStopTimerInterval = std::chrono::milliseconds(10);
 constexpr auto kStallLimit = std::chrono::seconds(10);
 
 std::atomic<bool> gInterrupted{false};
@@ -47,12 +45,9 @@ private:
 };
 } // namespace
 
-void RunMeasurementLoop(TMeasurementEngine& Engine, TASIOHost& Host, TCommandLineView& View,
+void RunMeasurementLoop(TMeasurementEngine& Engine, TASIOHost& Host,
                         const std::atomic<int64_t>& Buffers) {
   const TInterruptGuard guard;
-  const int64_t armedAtStart = View.Armed();
-  int64_t armedSeen = armedAtStart;
-  std::optional<TClock::time_point> stopAt;
   int64_t buffersSeen = Buffers.load(std::memory_order_relaxed);
   TClock::time_point lastBuffer = TClock::now();
 
@@ -60,18 +55,10 @@ void RunMeasurementLoop(TMeasurementEngine& Engine, TASIOHost& Host, TCommandLin
     Engine.Poll();
     Host.ServiceDriverRequests();
     const TClock::time_point now = TClock::now();
-    if (View.Armed() != armedSeen) {
-      armedSeen = View.Armed();
-      stopAt = now + kStopTimerInterval;
-    }
-    if (stopAt && now >= *stopAt) {
-      stopAt.reset();
-      Engine.StopTimer();
-    }
 
     // Once the last repetition has ended, the result is on its way: let the
     // finish step complete.
-    if (gInterrupted.load() && View.Armed() == armedAtStart) {
+    if (gInterrupted.load() && !Engine.Finishing()) {
       Host.SetActive(false);
       throw ECommandError("Interrupted: the measurement was stopped and nothing was saved.");
     }

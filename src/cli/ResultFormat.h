@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "measurement/ResultTarget.h"
+
 namespace CLI {
 class App;
 }
@@ -12,6 +14,8 @@ class TWaveFile;
 
 // Bits is 16, 24 or 32.
 void SetResultFormat(TWaveFile& File, int32_t Bits);
+// A mono result of Bits (16, 24 or 32) at Rate.
+TResultTarget ResultTargetFor(const std::string& FileName, double Rate, int32_t Bits);
 
 // "--bits 16|24|32"; anything else is a usage error.
 void AddBitsOption(CLI::App& Command, std::optional<int32_t>& Bits, const std::string& Description);

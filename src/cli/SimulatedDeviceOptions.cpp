@@ -1,11 +1,44 @@
 #include "cli/SimulatedDeviceOptions.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
+#include <vector>
 
 #include "asio/drivers/SimulatedLoopbackSettings.h"
-#include "cli/AudioFileReading.h"
 #include "cli/CliErrors.h"
+#include "measurement/SignalFile.h"
+
+namespace {
+// "a2,a3,...": numbers separated by commas, as many as the device takes.
+// Problem says what is wrong with Text, empty when nothing is.
+std::vector<double> ParseCoefficients(const std::string& Text, std::string& Problem) {
+  std::vector<double> coefficients;
+  std::size_t from = 0;
+  while (true) {
+    const std::size_t comma = std::min(Text.find(',', from), Text.size());
+    const std::string item = Text.substr(from, comma - from);
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(item.data(), item.data() + item.size(), value);
+    if (item.empty() || error != std::errc() || end != item.data() + item.size() ||
+        !std::isfinite(value)) {
+      Problem = "\"" + item + "\" is no coefficient: give numbers a2,a3,... such as 0.1,0.05";
+      return {};
+    }
+    coefficients.push_back(value);
+    if (comma == Text.size()) break;
+    from = comma + 1;
+  }
+  if (coefficients.size() > static_cast<std::size_t>(kMemorylessMaxCoefficients))
+    Problem = "at most " + std::to_string(kMemorylessMaxCoefficients) + " coefficients (a2 ... a" +
+              std::to_string(kMemorylessMaxCoefficients + 1) + "), not " +
+              std::to_string(coefficients.size());
+  return coefficients;
+}
+} // namespace
 
 void AddSimulatedDeviceOptions(CLI::App& Command, TSimulatedDeviceOptions& Options) {
   const std::string group = "Simulated device";
@@ -19,6 +52,16 @@ void AddSimulatedDeviceOptions(CLI::App& Command, TSimulatedDeviceOptions& Optio
                   "samples the simulated device adds beyond its buffers, reported as its "
                   "latency (default 64)")
       ->check(CLI::Range(0, 1000000))
+      ->group(group);
+  Command
+      .add_option("--sim-nonlinear", Options.Nonlinear,
+                  "a2,a3,... : y = u + a2 u^2 + a3 u^3 + ... on each sample after the room, "
+                  "before the noise (default: linear)")
+      ->check([](const std::string& Text) {
+        std::string problem;
+        ParseCoefficients(Text, problem);
+        return problem;
+      })
       ->group(group);
   Command.add_option("--sim-noise", Options.Noise, "peak of its added noise in dBFS (default -90)")
       ->group(group);
@@ -36,8 +79,13 @@ void ApplySimulatedDeviceOptions(const TSimulatedDeviceOptions& Options) {
     settings.ExtraOutputLatency = *Options.Delay - *Options.Delay / 2;
   }
   if (Options.Noise) settings.NoiseLevel = *Options.Noise;
+  if (!Options.Nonlinear.empty()) {
+    std::string problem;
+    settings.Nonlinearity = ParseCoefficients(Options.Nonlinear, problem);
+    if (!problem.empty()) throw EUsageError("--sim-nonlinear: " + problem);
+  }
   if (!Options.Room.empty()) {
-    settings.Room = ReadFirstChannel(Options.Room);
+    settings.Room = ReadFirstChannel(Options.Room, std::numeric_limits<int32_t>::max());
     // An empty room would silently become the built-in one.
     if (settings.Room.empty())
       throw ECommandError("The room file \"" + Options.Room +

@@ -3,8 +3,11 @@
 // device or file error; 2 a usage error.
 #include <CLI/CLI.hpp>
 
-#include "fft/FFTTables.h"
 #include <iostream>
+
+#include "asio/Diagnostics.h"
+#include "asio/drivers/CompiledBackends.h"
+#include "fft/FFTTables.h"
 
 #include "cli/CliCommand.h"
 #include "cli/CliErrors.h"
@@ -43,6 +46,7 @@ int Usage(const CLI::App& Program, const std::string& Message) {
 int main(int argc, char** argv) {
   // The process-wide tables come first, as in the window's start-up.
   InitializeFFTTables();
+  UseCompiledAsioDriverBackends();
   CLI::App program{"Zezavo measures impulse responses: it plays an excitation, records the "
                    "answer and deconvolves it.",
                    "zezavo-cli"};
@@ -50,6 +54,11 @@ int main(int argc, char** argv) {
                  "stderr.\nExit codes: 0 success; 1 a measurement, device or file error; 2 a "
                  "usage error.\nEvery command has --help.");
   program.require_subcommand(1);
+  // Given before or after the command's name.
+  bool verbose = false;
+  program.add_flag("-v,--verbose", verbose,
+                   "also print what the driver host swallowed (a driver's errors), on stderr");
+  program.fallthrough();
   TCommandRun run;
   for (const TCliCommand& command : CliCommands()) {
     CLI::App* sub = program.add_subcommand(command.Name, command.Description);
@@ -67,6 +76,10 @@ int main(int argc, char** argv) {
     return Usage(program, error.what());
   }
 
+  if (verbose)
+    SetDiagnosticListener([](const TDiagnostic& Diagnostic) {
+      std::cerr << "zezavo-cli: (" << Diagnostic.Where << ") " << Diagnostic.What << '\n';
+    });
   try {
     if (run) run();
     return 0;

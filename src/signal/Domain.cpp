@@ -23,7 +23,8 @@ TTimeDomain::~TTimeDomain() {
   FChart = nullptr;
 }
 
-void TTimeDomain::SetMaximumTime(uint32_t Value) {
+void TTimeDomain::SetMaximumTime(TFrame Value) {
+  Value = std::max<TFrame>(Value, 0);
   if (Value == MaximumTime()) return;
   // Channels grow before the new length is published, so a reader on another
   // thread never sees a length beyond the data.
@@ -39,13 +40,14 @@ void TTimeDomain::SetMaximumTime(uint32_t Value) {
   if (FChart) FChart->TimeDomainLengthChanged(Value);
 }
 
-void TTimeDomain::Reserve(uint32_t Capacity) {
+void TTimeDomain::Reserve(TFrame Capacity) {
+  const auto n = static_cast<std::size_t>(std::max<TFrame>(Capacity, 0));
   for (int32_t i = 0; i < FChannels.Count(); ++i)
-    FChannels.Items(i).ChannelData.reserve(Capacity);
+    FChannels.Items(i).ChannelData.reserve(n);
 }
 
-void TTimeDomain::SetPlayPosition(int32_t Value) {
-  FPlayPosition = std::clamp<int64_t>(Value, 0, MaximumTime());
+void TTimeDomain::SetPlayPosition(TFrame Value) {
+  FPlayPosition = std::clamp<TFrame>(Value, 0, MaximumTime());
 }
 
 void TTimeDomain::AttachChart(IDomainChart* Chart) {

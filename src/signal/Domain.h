@@ -4,10 +4,10 @@
 // most one chart, which it tells about changes (IDomainChart).
 #include <atomic>
 #include <cstdint>
-#include <functional>
 
 #include "signal/DomainChannel.h"
 #include "signal/DomainChart.h"
+#include "signal/Frames.h"
 
 class TDomain : public TPersistent {
 public:
@@ -21,17 +21,11 @@ public:
   // Called by a chart that stops showing this container.
   void DetachChart(const IDomainChart* Chart);
 
-  bool Locked() const { return FLockCount > 0; }
-  std::function<void(TDomain* Sender)> OnDataCountChanged;
-
   virtual TDomainChannels& BaseChannels() = 0;
 
 protected:
   TDomain() = default;
   IDomainChart* FChart = nullptr;
-
-private:
-  int32_t FLockCount = 0;
 };
 
 class TTimeDomain : public TDomain {
@@ -45,29 +39,32 @@ public:
   void SetChannels(const TTimeDomainChannels& Value) { FChannels.Assign(Value); }
   TDomainChannels& BaseChannels() override { return FChannels; }
 
-  // Samples in every channel. Safe to read from any thread; written by one
-  // thread at a time.
-  uint32_t MaximumTime() const { return FMaximumTime.load(std::memory_order_acquire); }
-  void SetMaximumTime(uint32_t Value);
+  // Samples in every channel, never negative (a negative length is taken as
+  // 0). Safe to read from any thread; written by one thread at a time.
+  TFrame MaximumTime() const { return FMaximumTime.load(std::memory_order_acquire); }
+  void SetMaximumTime(TFrame Value);
 
   // Reserves storage for Capacity samples in every channel, so that later
   // growth up to it moves no storage and allocates nothing. Call only while no
   // other thread uses the container.
-  void Reserve(uint32_t Capacity);
+  void Reserve(TFrame Capacity);
 
   bool IsImpulseResponse() const { return FIsImpulseResponse; }
   void SetIsImpulseResponse(bool Value) { FIsImpulseResponse = Value; }
-  int32_t PlayPosition() const { return FPlayPosition; }
-  void SetPlayPosition(int32_t Value);
+  TFrame PlayPosition() const { return FPlayPosition; }
+  // Clamped to 0 ... MaximumTime.
+  void SetPlayPosition(TFrame Value);
 
   void AttachChart(IDomainChart* Chart) override;
   void Assign(const TPersistent& Source) override;
 
 private:
   TTimeDomainChannels FChannels;
-  std::atomic<uint32_t> FMaximumTime{0};
+  // The audio thread grows the recording, so reading the length must not lock.
+  static_assert(std::atomic<TFrame>::is_always_lock_free);
+  std::atomic<TFrame> FMaximumTime{0};
   bool FIsImpulseResponse = false;
-  int32_t FPlayPosition = 0;
+  TFrame FPlayPosition = 0;
 };
 
 class TFrequencyDomain : public TDomain {

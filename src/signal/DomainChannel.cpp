@@ -80,14 +80,14 @@ void TDomainChannel::AssignTo(TPersistent& Dest) const {
 
 TTimeDomainChannel::TTimeDomainChannel(TDomainChannels* Collection) : TDomainChannel(Collection) {
   SetDisplayName(ClassName());
-  if (Container()) ChannelData.assign(ContainerLength(), 0.0f);
+  if (Container()) ChannelData.assign(static_cast<std::size_t>(ContainerLength()), 0.0f);
 }
 
 TTimeDomain* TTimeDomainChannel::Container() const {
   return dynamic_cast<TTimeDomain*>(Domain());
 }
 
-uint32_t TTimeDomainChannel::ContainerLength() const {
+TFrame TTimeDomainChannel::ContainerLength() const {
   const TTimeDomain* container = Container();
   return container ? container->MaximumTime() : 0;
 }
@@ -99,7 +99,7 @@ void TTimeDomainChannel::CopyChannel(int32_t Index) {
 void TTimeDomainChannel::CopyFrom(const TDomainChannel& Channel) {
   const auto& source = dynamic_cast<const TTimeDomainChannel&>(Channel);
   if (&source == this) return;
-  CopyPadded(ChannelData, source.ChannelData, ContainerLength());
+  CopyPadded(ChannelData, source.ChannelData, static_cast<std::size_t>(ContainerLength()));
 }
 
 void TTimeDomainChannel::Resize(int64_t N) {
@@ -111,7 +111,7 @@ void TTimeDomainChannel::Resize(int64_t N) {
 void TTimeDomainChannel::Assign(const TPersistent& Source) {
   TDomainChannel::Assign(Source);
   if (const auto* source = dynamic_cast<const TTimeDomainChannel*>(&Source))
-    CopyPadded(ChannelData, source->ChannelData, ContainerLength());
+    CopyPadded(ChannelData, source->ChannelData, static_cast<std::size_t>(ContainerLength()));
 }
 
 // --- TFrequencyDomainChannel --------------------------------------------------

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "signal/Color.h"
+#include "signal/Frames.h"
 #include "signal/Persistent.h"
 #include "signal/SampleArrays.h"
 
@@ -74,7 +75,7 @@ public:
 
 private:
   TTimeDomain* Container() const;
-  uint32_t ContainerLength() const;
+  TFrame ContainerLength() const;
 };
 
 class TFrequencyDomainChannel : public TDomainChannel {

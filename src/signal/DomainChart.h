@@ -9,16 +9,18 @@
 // itself; note the change and apply it on the window thread.
 #include <cstdint>
 
+#include "signal/Frames.h"
+
 class TDomain;
 
 class IDomainChart {
 public:
   virtual ~IDomainChart() = default;
   // A time container was attached: the x axis takes its length.
-  virtual void TimeDomainAttached(uint32_t MaximumTime) = 0;
+  virtual void TimeDomainAttached(TFrame MaximumTime) = 0;
   // The linked time container's length changed: the x axis follows, the
   // visible range and the markers are pulled in, the chart redraws.
-  virtual void TimeDomainLengthChanged(uint32_t MaximumTime) = 0;
+  virtual void TimeDomainLengthChanged(TFrame MaximumTime) = 0;
   // The linked frequency container's FFT size changed: the x axis's lowest
   // frequency becomes the bin spacing.
   virtual void FrequencyDomainFFTSizeChanged(double LowestFrequency) = 0;

@@ -9,36 +9,36 @@
 namespace {
 constexpr long double kTwoPi = 6.283185307179586477L;
 
-uint32_t WholeLength(const TTimeDomainChannel& Channel) {
+TFrame WholeLength(const TTimeDomainChannel& Channel) {
   const auto* collection = Channel.Collection();
   const auto* container =
       collection ? dynamic_cast<const TTimeDomain*>(collection->Domain()) : nullptr;
-  return container ? container->MaximumTime() : static_cast<uint32_t>(Channel.ChannelData.size());
+  return container ? container->MaximumTime() : Length(Channel.ChannelData);
 }
 
-void Order(int32_t& First, int32_t& Last) {
+void Order(TFrame& First, TFrame& Last) {
   if (First > Last) std::swap(First, Last);
 }
 } // namespace
 
-void GenerateNoise(TTimeDomainChannel& Channel, int32_t First, int32_t Last) {
+void GenerateNoise(TTimeDomainChannel& Channel, TFrame First, TFrame Last) {
   Order(First, Last);
   float* data = Channel.ChannelData.data();
-  for (int32_t i = First; i < Last; ++i)
+  for (TFrame i = First; i < Last; ++i)
     data[i] = static_cast<float>(2.0 * RandomUniform() - 1.0);
 }
 
-void GenerateSignNoise(TTimeDomainChannel& Channel, int32_t First, int32_t Last) {
+void GenerateSignNoise(TTimeDomainChannel& Channel, TFrame First, TFrame Last) {
   Order(First, Last);
   float* data = Channel.ChannelData.data();
-  for (int32_t i = First; i < Last; ++i)
+  for (TFrame i = First; i < Last; ++i)
     data[i] = RandomBit() ? 1.0f : -1.0f;
 }
 
-void GenerateLogSweep(TTimeDomainChannel& Channel, int32_t First, int32_t Last,
-                      float StartFrequency, float StopFrequency) {
+void GenerateLogSweep(TTimeDomainChannel& Channel, TFrame First, TFrame Last, float StartFrequency,
+                      float StopFrequency) {
   Order(First, Last);
-  const int32_t n = Last - First;
+  const TFrame n = Last - First;
   if (n <= 0) return;
   // Per-sample growth of the angular step, derived in extended precision.
   const long double ratio = static_cast<long double>(StopFrequency) / StartFrequency;
@@ -46,7 +46,7 @@ void GenerateLogSweep(TTimeDomainChannel& Channel, int32_t First, int32_t Last,
   double omega = static_cast<double>(kTwoPi * StartFrequency);
   double phi = 0.0;
   float* data = Channel.ChannelData.data();
-  for (int32_t i = First; i < Last; ++i) {
+  for (TFrame i = First; i < Last; ++i) {
     data[i] = static_cast<float>(std::sin(phi));
     phi += omega;
     omega *= k;
@@ -54,10 +54,10 @@ void GenerateLogSweep(TTimeDomainChannel& Channel, int32_t First, int32_t Last,
   }
 }
 
-void GenerateLinearSweep(TTimeDomainChannel& Channel, int32_t First, int32_t Last,
+void GenerateLinearSweep(TTimeDomainChannel& Channel, TFrame First, TFrame Last,
                          float StartFrequency, float StopFrequency) {
   Order(First, Last);
-  const int32_t n = Last - First;
+  const TFrame n = Last - First;
   if (n <= 0) return;
   // A rotating phasor: (C, S) is the unit phasor of the current angular step,
   // (A, B) accumulates the phase; no sine per sample.
@@ -68,7 +68,7 @@ void GenerateLinearSweep(TTimeDomainChannel& Channel, int32_t First, int32_t Las
   const double cd = std::cos(delta), sd = std::sin(delta);
   double a = 0.0, b = -1.0;
   float* data = Channel.ChannelData.data();
-  for (int32_t i = First; i < Last; ++i) {
+  for (TFrame i = First; i < Last; ++i) {
     const float sample = static_cast<float>(c * a - s * b);
     data[i] = sample;
     b = s * a + c * b;
@@ -80,19 +80,17 @@ void GenerateLinearSweep(TTimeDomainChannel& Channel, int32_t First, int32_t Las
 }
 
 void GenerateNoise(TTimeDomainChannel& Channel) {
-  GenerateNoise(Channel, 0, static_cast<int32_t>(WholeLength(Channel)));
+  GenerateNoise(Channel, 0, WholeLength(Channel));
 }
 
 void GenerateSignNoise(TTimeDomainChannel& Channel) {
-  GenerateSignNoise(Channel, 0, static_cast<int32_t>(WholeLength(Channel)));
+  GenerateSignNoise(Channel, 0, WholeLength(Channel));
 }
 
 void GenerateLinearSweep(TTimeDomainChannel& Channel, float StartFrequency, float StopFrequency) {
-  GenerateLinearSweep(Channel, 0, static_cast<int32_t>(WholeLength(Channel)), StartFrequency,
-                      StopFrequency);
+  GenerateLinearSweep(Channel, 0, WholeLength(Channel), StartFrequency, StopFrequency);
 }
 
 void GenerateLogSweep(TTimeDomainChannel& Channel, float StartFrequency, float StopFrequency) {
-  GenerateLogSweep(Channel, 0, static_cast<int32_t>(WholeLength(Channel)), StartFrequency,
-                   StopFrequency);
+  GenerateLogSweep(Channel, 0, WholeLength(Channel), StartFrequency, StopFrequency);
 }

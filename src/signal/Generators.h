@@ -4,16 +4,16 @@
 // (swapped if First > Last) and neither check nor resize the channel; the
 // whole-channel forms cover 0 ... the container's MaximumTime. No generator
 // notifies the chart.
-#include <cstdint>
+#include "signal/Frames.h"
 
 class TTimeDomainChannel;
 
-void GenerateNoise(TTimeDomainChannel& Channel, int32_t First, int32_t Last);
-void GenerateSignNoise(TTimeDomainChannel& Channel, int32_t First, int32_t Last);
-void GenerateLinearSweep(TTimeDomainChannel& Channel, int32_t First, int32_t Last,
+void GenerateNoise(TTimeDomainChannel& Channel, TFrame First, TFrame Last);
+void GenerateSignNoise(TTimeDomainChannel& Channel, TFrame First, TFrame Last);
+void GenerateLinearSweep(TTimeDomainChannel& Channel, TFrame First, TFrame Last,
                          float StartFrequency, float StopFrequency);
-void GenerateLogSweep(TTimeDomainChannel& Channel, int32_t First, int32_t Last,
-                      float StartFrequency, float StopFrequency);
+void GenerateLogSweep(TTimeDomainChannel& Channel, TFrame First, TFrame Last, float StartFrequency,
+                      float StopFrequency);
 
 void GenerateNoise(TTimeDomainChannel& Channel);
 void GenerateSignNoise(TTimeDomainChannel& Channel);

@@ -4,13 +4,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "signal/Frames.h"
+
 using TSingleArray = std::vector<float>;
 using TArrayOfSingleArray = std::vector<TSingleArray>;
 using TDoubleArray = std::vector<double>;
 
 // Sets the length of an array; a length of 0 or less releases its storage.
 template <typename Array>
-void SetLength(Array& array, int64_t length) {
+void SetLength(Array& array, TFrame length) {
   if (length <= 0) {
     Array().swap(array);
     return;
@@ -20,6 +22,6 @@ void SetLength(Array& array, int64_t length) {
 
 // Length as the signed count the rest of the system uses.
 template <typename Array>
-int32_t Length(const Array& array) {
-  return static_cast<int32_t>(array.size());
+TFrame Length(const Array& array) {
+  return static_cast<TFrame>(array.size());
 }

@@ -5,11 +5,11 @@
 #include <QTest>
 #include <QTimer>
 
-#include "LoopbackTestHost.h"
 #include "WindowRig.h"
 #include "WindowTests.h"
 #include "app/AboutBox.h"
-#include "chart/Label32.h"
+#include "chart/widgets/Label32.h"
+#include "measurement/LoopbackTestHost.h"
 
 namespace {
 // The centre of the label's rectangle, in the box's pixels.

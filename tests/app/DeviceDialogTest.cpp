@@ -2,6 +2,7 @@
 // selects at start-up from the settings file, what it writes back, and what
 // each control hands to the host.
 #include "app/DeviceDialog.h"
+#include "measurement/AsioMeasurementHost.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -17,11 +18,11 @@
 #include <memory>
 
 #include "FaultDriver.h"
-#include "PythonOracle.h"
 #include "WindowRig.h"
 #include "WindowTests.h"
 #include "asio/AsioHost.h"
 #include "signal/LevelConversions.h"
+#include "support/PythonOracle.h"
 
 namespace {
 // Three drivers of 2 inputs and 2 outputs ("In 0", "In 1", ...), latencies
@@ -106,7 +107,8 @@ private slots:
     QCOMPARE(dialog.OutputAttenuationFactor(), 1.0f);
 
     // The main window on the same host keeps its start button disabled.
-    TWindowRig window(*rig.Host);
+    TAsioMeasurementHost host(*rig.Host);
+    TWindowRig window(host);
     window.Open().SetDeviceSelection(&dialog);
     window.Type("FE_Result", window.InFolder("ir?.wav"));
     window.ChooseSize("1024");
@@ -405,7 +407,8 @@ private slots:
   void asioSetupShowsItModally() {
     TDialogRig rig;
     TFmASIO& dialog = rig.Open();
-    TWindowRig window(*rig.Host);
+    TAsioMeasurementHost host(*rig.Host);
+    TWindowRig window(host);
     window.Open().SetDeviceSelection(&dialog);
     QWidget* shown = nullptr;
     QTimer::singleShot(0, [&] {

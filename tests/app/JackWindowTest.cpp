@@ -19,7 +19,6 @@
 #include <sstream>
 
 #include "JackTestServer.h"
-#include "SndfileOracle.h"
 #include "UserActions.h"
 #include "WindowTests.h"
 #include "app/ApplicationWindows.h"
@@ -27,6 +26,7 @@
 #include "asio/drivers/JackDriver.h"
 #include "asio/drivers/JackSettings.h"
 #include "signal/LevelConversions.h"
+#include "support/SndfileOracle.h"
 
 namespace {
 constexpr int kWait = 120000; // ms: a bound against a hang, not a speed goal

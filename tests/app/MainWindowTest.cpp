@@ -12,11 +12,11 @@
 
 #include <fstream>
 
-#include "LoopbackTestHost.h"
-#include "PythonOracle.h"
 #include "WindowRig.h"
 #include "WindowTests.h"
+#include "measurement/LoopbackTestHost.h"
 #include "signal/Generators.h"
+#include "support/PythonOracle.h"
 
 namespace {
 // The excitation a log sweep of Size samples at Rate should hold, made the
@@ -143,11 +143,12 @@ private slots:
     QCOMPARE(Excitation(window), ReferenceLogSweep(4096, 44100));
     QVERIFY(rig.Find<QPushButton>("BtGo")->isEnabled());
     // The engine reads the restored values, not its own defaults.
-    QCOMPARE(window.Engine().Settings().SEMaxLength.load(), 7);
-    QCOMPARE(window.Engine().Settings().SENoiseFloor.load(), 0);
-    QCOMPARE(window.Engine().Settings().SEReps.load(), 3);
-    QCOMPARE(window.Engine().Settings().CBUseDeConv.load(), false);
-    QCOMPARE(QString::fromStdString(window.Engine().Settings().FE_Result), rig.InFolder("ir?.wav"));
+    QCOMPARE(window.Engine().Settings().MaximumLengthSeconds.load(), 7);
+    QCOMPARE(window.Engine().Settings().NoiseFloorSeconds.load(), 0);
+    QCOMPARE(window.Engine().Settings().Repetitions.load(), 3);
+    QCOMPARE(window.Engine().Settings().UseDeconvolution.load(), false);
+    QCOMPARE(QString::fromStdString(window.Engine().Settings().ResultFileName),
+             rig.InFolder("ir?.wav"));
     QCOMPARE(QString::fromStdString(window.ResultFile()->FileName), rig.InFolder("ir1.wav"));
   }
 
@@ -250,7 +251,7 @@ private slots:
     WriteSettings(rig.SettingsPath(), "[Program]\nUse Deconvolver=" + stored.toStdString() + "\n");
     TFmMain& window = rig.Open();
     QCOMPARE(rig.Find<QCheckBox>("CBUseDeConv")->isChecked(), checked);
-    QCOMPARE(window.Engine().Settings().CBUseDeConv.load(), checked);
+    QCOMPARE(window.Engine().Settings().UseDeconvolution.load(), checked);
   }
 
   void fileTypeSetsTheResolution_data() {
@@ -308,7 +309,7 @@ private slots:
     // The excitation chart shows the whole excitation.
     QCOMPARE(window.ACSweep().TimeLower(), 0u);
     QCOMPARE(window.ACSweep().TimeUpper(), excitation);
-    QCOMPARE(window.Engine().Settings().SEReps.load(), shownRepetitions);
+    QCOMPARE(window.Engine().Settings().Repetitions.load(), shownRepetitions);
   }
 
   void repetitionsPickASmallerSize_data() {

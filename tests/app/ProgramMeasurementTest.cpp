@@ -20,13 +20,13 @@
 #include <fstream>
 #include <memory>
 
-#include "SndfileOracle.h"
 #include "UserActions.h"
 #include "WindowTests.h"
 #include "app/ApplicationWindows.h"
 #include "asio/AsioHost.h"
 #include "asio/drivers/SimulatedLoopbackSettings.h"
 #include "signal/LevelConversions.h"
+#include "support/SndfileOracle.h"
 
 namespace {
 constexpr int kWait = 120000; // ms: a generous bound against a hang, not a speed goal
@@ -170,7 +170,7 @@ private slots:
     // latency, scaled by gain and attenuation (or normalised to -0.1 dBFS).
     const TTimeDomain& ir = window.IRTime();
     QVERIFY(ir.Channels().Items(0).Visible());
-    const uint32_t length = ir.MaximumTime();
+    const TFrame length = ir.MaximumTime();
     QCOMPARE(length, window.TimeDomain().MaximumTime() - 16384);
     const TSingleArray& response = ir.Channels().Items(0).ChannelData;
     const double scale = normalize ? DecibelToAmplitude(-0.1f) / kRoom[2]

@@ -1,4 +1,4 @@
-#include "app/ResultFileName.h"
+#include "measurement/ResultFileName.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "PythonOracle.h"
 #include "WindowTests.h"
+#include "support/PythonOracle.h"
 
 namespace {
 std::string ReadAll(const std::filesystem::path& Path) {

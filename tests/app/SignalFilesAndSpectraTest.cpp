@@ -10,12 +10,12 @@
 #include <complex>
 #include <fftw3.h>
 
-#include "LoopbackTestHost.h"
-#include "SndfileOracle.h"
 #include "WindowRig.h"
 #include "WindowTests.h"
-#include "app/ExcitationFile.h"
+#include "measurement/LoopbackTestHost.h"
+#include "measurement/SignalFile.h"
 #include "signal/RandomGenerator.h"
+#include "support/SndfileOracle.h"
 
 namespace {
 // |X_k| for k = 0 ... N/2 of Block, by FFTW in double precision.
@@ -149,7 +149,7 @@ private slots:
     const std::vector<float> samples =
         signal == "half" ? std::vector<float>(static_cast<std::size_t>(length), 0.5f)
                          : Noise(static_cast<std::size_t>(length), 0.8f);
-    time.SetMaximumTime(static_cast<uint32_t>(length));
+    time.SetMaximumTime(static_cast<TFrame>(length));
     std::copy(samples.begin(), samples.end(), time.Channels().Items(0).ChannelData.begin());
 
     rig.Find<QTabWidget>("PC")->setCurrentWidget(chart.Widget()->parentWidget());

@@ -12,10 +12,10 @@
 
 #include <fstream>
 
-#include "PythonOracle.h"
-#include "SndfileOracle.h"
 #include "WindowTests.h"
 #include "asio/drivers/SimulatedRoom.h"
+#include "support/PythonOracle.h"
+#include "support/SndfileOracle.h"
 
 namespace {
 // Restores the device's defaults when it goes.

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "LoopbackTestHost.h"
 #include "WindowRig.h"
 #include "WindowTests.h"
-#include "chart/AudioChartWidget.h"
+#include "chart/widgets/AudioChartWidget.h"
+#include "measurement/LoopbackTestHost.h"
 
 namespace {
 TAudioChartWidget& ControlOf(IWindowChart& Chart) {
@@ -126,7 +126,7 @@ private slots:
     QCOMPARE(widget->size(), QSize(443, 208));
 
     Drag(widget, Qt::LeftButton, QPoint(100, 20), QPoint(200, 80));
-    const uint32_t lower = ir.TimeLower(), upper = ir.TimeUpper();
+    const TFrame lower = ir.TimeLower(), upper = ir.TimeUpper();
     QVERIFY(lower > 0 && upper < 8192 && lower < upper);
     Drag(widget, Qt::RightButton, QPoint(200, 100), QPoint(300, 100));
     QVERIFY(ir.TimeLower() < lower);

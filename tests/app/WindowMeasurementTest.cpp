@@ -7,11 +7,11 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 
-#include "LoopbackTestHost.h"
-#include "SndfileOracle.h"
-#include "ThreadedLoopbackHost.h"
 #include "WindowRig.h"
 #include "WindowTests.h"
+#include "measurement/LoopbackTestHost.h"
+#include "measurement/ThreadedLoopbackHost.h"
+#include "support/SndfileOracle.h"
 
 namespace {
 // Stands in for the deconvolution and the save step: notes what it finds
@@ -21,17 +21,17 @@ public:
   explicit TFileFinish(TFmMain& Window) : FWindow(Window) {}
   QStringList Log;
   bool RecordingHoldsExcitation = false;
-  uint32_t RecordingLength = 0;
+  TFrame RecordingLength = 0;
 
-  void Deconvolve() override {
+  void Deconvolve(const TFinishInput& Input) override {
     Log << "deconvolve";
-    const TSingleArray& excitation = FWindow.SweepTime().Channels().Items(0).ChannelData;
-    const TSingleArray& recording = FWindow.TimeDomain().Channels().Items(0).ChannelData;
-    RecordingLength = FWindow.TimeDomain().MaximumTime();
+    const TSingleArray& excitation = Input.Excitation;
+    const TSingleArray& recording = Input.Recording.Channels().Items(0).ChannelData;
+    RecordingLength = Input.Recording.MaximumTime();
     RecordingHoldsExcitation = recording.size() >= excitation.size() &&
                                std::equal(excitation.begin(), excitation.end(), recording.begin());
   }
-  void SaveResult() override {
+  void SaveResult(const TFinishInput&) override {
     const QString name = QString::fromStdString(FWindow.ResultFile()->FileName);
     Log << "save " + name;
     QFile file(name);
@@ -126,7 +126,7 @@ private slots:
     QVERIFY(!go->isEnabled());
     QVERIFY(rig.Find<QSpinBox>("SEReps")->isEnabled());
     rig.Find<QSpinBox>("SEReps")->setValue(3);
-    QCOMPARE(window.Engine().Settings().SEReps.load(), 3);
+    QCOMPARE(window.Engine().Settings().Repetitions.load(), 3);
     QCOMPARE(window.SweepTime().MaximumTime(), 2048u);
     // The result name cleared meanwhile: the button does not come back.
     rig.Type("FE_Result", QString());

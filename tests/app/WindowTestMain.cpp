@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "WindowTests.h"
+#include "asio/drivers/CompiledBackends.h"
 
 int main(int argc, char** argv) {
+  UseCompiledAsioDriverBackends();
   QApplication application(argc, argv);
   const char* only = argc > 1 && argv[1][0] != '-' ? argv[1] : nullptr;
   std::vector<char*> arguments{argv[0]};

@@ -1,5 +1,6 @@
 // Discovery over the registered backends, driver creation and the adapter.
 #include "asio/AsioDriverList.h"
+#include "asio/Diagnostics.h"
 
 #include <cstddef>
 
@@ -64,7 +65,7 @@ private:
 };
 } // namespace
 
-TEST(AsioDriverList, SimulatedLoopbackIsListedFirstAndRegisteredItself) {
+TEST(AsioDriverList, SimulatedLoopbackIsListedFirstAmongTheCompiledBackends) {
   TAsioDriverList list;
   list.push_back({}); // emptied first
   ListAsioDrivers(list);
@@ -95,8 +96,14 @@ TEST(AsioDriverList, BackendsInOrderUnusableOnesLeftOut) {
                                    Listing("alpha", 5, {"A1"}), throwingProbe,
                                    Listing("first", 0, {"F"})});
   TAsioDriverList list;
+  ClearDiagnostics();
   ListAsioDrivers(list);
   EXPECT_THAT(Names(list), ElementsAre("F", "A1", "Z1", "Z2"));
+  // Unavailable is no fault; a failure is kept, with the backend's name.
+  std::vector<std::string> kept;
+  for (const TDiagnostic& d : RecentDiagnostics())
+    kept.push_back(d.Where + ": " + d.What);
+  EXPECT_THAT(kept, ElementsAre("discovery: failing: no server", "discovery: probe: no library"));
 }
 
 TEST(AsioDriverList, ScopedBackendsRestoreTheRegistry) {
@@ -112,13 +119,18 @@ TEST(AsioDriverList, ScopedBackendsRestoreTheRegistry) {
   EXPECT_EQ(list[0].Name, "Simulated Loopback");
 }
 
-TEST(AsioDriverList, RegisteringTheSameNameReplacesTheBackend) {
+TEST(AsioDriverList, TheInstalledTableIsKeptInOrderAndNamesAreUnique) {
   TScopedAsioDriverBackends scope({Listing("one", 0, {"Old"})});
-  RegisterAsioDriverBackend(Listing("one", 0, {"New"}));
-  RegisterAsioDriverBackend(Listing("two", 1, {"Two"}));
+  SetAsioDriverBackends({Listing("two", 1, {"Two"}), Listing("one", 0, {"One"})});
   TAsioDriverList list;
   ListAsioDrivers(list);
-  EXPECT_THAT(Names(list), ElementsAre("New", "Two"));
+  EXPECT_THAT(Names(list), ElementsAre("One", "Two"));
+  EXPECT_THROW(SetAsioDriverBackends({Listing("same", 0, {"A"}), Listing("same", 1, {"B"})}),
+               std::invalid_argument);
+  EXPECT_THROW(TScopedAsioDriverBackends({Listing("x", 0, {}), Listing("x", 0, {})}),
+               std::invalid_argument);
+  ListAsioDrivers(list);
+  EXPECT_THAT(Names(list), ElementsAre("One", "Two"));
 }
 
 TEST(AsioDriverList, LongTextsAreCutTo511Bytes) {

@@ -10,10 +10,11 @@
 
 #include "support/CountingAllocator.h"
 
-#include "WindowLoop.h"
 #include "asio/AsioHost.h"
 #include "asio/drivers/SimulatedLoopback.h"
 #include "asio/drivers/SimulatedLoopbackSettings.h"
+#include "measurement/AsioMeasurementHost.h"
+#include "measurement/WindowLoop.h"
 #include "signal/Generators.h"
 
 namespace {
@@ -33,12 +34,13 @@ struct TOutcome {
 };
 
 // A whole measurement (noise phase, three repetitions) on the simulated
-// device with the built-in room and noise. AllocateInHandler proves that the
+// device with the built-in room, a nonlinearity and noise. AllocateInHandler proves that the
 // counter sees what the audio thread allocates.
 TOutcome Measure(ASIOSampleType Type, bool AllocateInHandler) {
   TSimulatedLoopbackSettings settings;
   settings.SampleType = Type;
   settings.RealTime = false;
+  settings.Nonlinearity = {0.1, 0.05};
   SetSimulatedLoopbackSettings(settings);
 
   TTimeDomain sweep, recording, noise;
@@ -55,12 +57,13 @@ TOutcome Measure(ASIOSampleType Type, bool AllocateInHandler) {
   host.SetDriverName(kSimulatedLoopbackName);
   TRecordingView view;
   TRecordingFinish finish(view);
-  TMeasurementEngine engine(host, sweep, recording, noise);
+  TAsioMeasurementHost measurementHost(host);
+  TMeasurementEngine engine(measurementHost, sweep, recording, noise);
   engine.SetView(&view);
   engine.SetFinishStep(&finish);
-  engine.Settings().SENoiseFloor = 1;
-  engine.Settings().SEReps = 3;
-  engine.Settings().SEMaxLength = 0;
+  engine.Settings().NoiseFloorSeconds = 1;
+  engine.Settings().Repetitions = 3;
+  engine.Settings().MaximumLengthSeconds = 0;
   std::atomic<long> calls{0};
   std::vector<int>* leak = nullptr;
   host.OnBufferSwitch = [&](TASIOHost* sender, TArrayOfSingleArray& in, TArrayOfSingleArray& out) {

@@ -1,6 +1,7 @@
 // The host against the fault-injecting driver: selection, buffer creation,
 // activation, the buffer path and the driver's requests.
 #include "asio/AsioHost.h"
+#include "asio/Diagnostics.h"
 
 #include <cmath>
 #include <cstring>
@@ -303,16 +304,51 @@ TEST_F(HostTest, ThrowingStartFallsBackTo2048And44100) {
   EXPECT_EQ(SeenIn[0].size(), 256u);
 }
 
+// Swallowed, but not lost: each is kept in the diagnostics with where it
+// happened.
 TEST_F(HostTest, DriverExceptionsAreSwallowedWhereTheyMayBe) {
   Host.SetDriverIndex(0);
   Host.SetActive(true);
+  ClearDiagnostics();
+  std::vector<std::string> heard;
+  SetDiagnosticListener([&](const TDiagnostic& d) { heard.push_back(d.Where + ": " + d.What); });
   Script->Throws = {"stop", "disposeBuffers"};
   Host.SetActive(false);
   EXPECT_FALSE(Host.Active());
   Host.SetDriverIndex(1); // unloading the first driver throws twice
+  SetDiagnosticListener({});
   EXPECT_TRUE(Host.DriverLoaded());
   EXPECT_EQ(Host.DriverIndex(), 1);
   EXPECT_EQ(Script->Live.size(), 1u);
+  const std::vector<std::string> expected{
+      "ASIO host: stopping the driver: stop failed",
+      "ASIO host: disposing of the buffers: disposeBuffers failed"};
+  std::vector<std::string> kept;
+  for (const TDiagnostic& d : RecentDiagnostics())
+    kept.push_back(d.Where + ": " + d.What);
+  EXPECT_THAT(kept, ElementsAre(expected[0], expected[1]));
+  EXPECT_EQ(heard, kept);
+}
+
+// On the audio thread a swallowed exception is only noted; the window
+// thread's service of driver requests records it, with how often it came.
+TEST_F(HostTest, AnExceptionInTheBufferHandlerIsRecordedFromTheWindowThread) {
+  Host.SetDriverIndex(0);
+  Host.SetActive(true);
+  ClearDiagnostics();
+  Host.OnBufferSwitch = [](TASIOHost*, TArrayOfSingleArray&, TArrayOfSingleArray&) {
+    throw std::runtime_error("handler failed");
+  };
+  Driver().Switch(0);
+  Driver().Switch(1);
+  EXPECT_TRUE(RecentDiagnostics().empty());
+  Host.ServiceDriverRequests();
+  const std::vector<TDiagnostic> kept = RecentDiagnostics();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].Where, "ASIO host: buffer switch");
+  EXPECT_EQ(kept[0].What, "handler failed (2 times since the last report)");
+  Host.ServiceDriverRequests();
+  EXPECT_EQ(RecentDiagnostics().size(), 1u);
 }
 
 TEST_F(HostTest, ExceptionEscapingTheLoadEndsTheSelection) {

@@ -8,8 +8,8 @@
 #include <atomic>
 
 #include "JackTestSupport.h"
-#include "asio/drivers/DeviceFaults.h"
-#include "asio/drivers/RoundTripLatency.h"
+#include "measurement/DeviceFaultWatch.h"
+#include "measurement/RoundTripLatency.h"
 
 using ::testing::Contains;
 using ::testing::ElementsAre;

@@ -12,7 +12,7 @@
 #include "JackTestSupport.h"
 #include "Jconvolver.h"
 #include "MeasureThroughHost.h"
-#include "asio/drivers/RoundTripLatency.h"
+#include "measurement/RoundTripLatency.h"
 
 namespace {
 // Connects the measurement's channels (0) through Input/Output ports.

@@ -10,12 +10,13 @@
 #include <gtest/gtest.h>
 
 #include "Deconvolution.h"
-#include "WindowLoop.h"
-#include "app/LoopbackTestHost.h"
-#include "app/MeasurementEngine.h"
 #include "asio/AsioHost.h"
-#include "asio/drivers/DeviceFaults.h"
-#include "asio/drivers/RoundTripLatency.h"
+#include "measurement/AsioMeasurementHost.h"
+#include "measurement/DeviceFaultWatch.h"
+#include "measurement/LoopbackTestHost.h"
+#include "measurement/MeasurementEngine.h"
+#include "measurement/RoundTripLatency.h"
+#include "measurement/WindowLoop.h"
 #include "signal/Generators.h"
 
 inline constexpr int kTakes = 5;
@@ -48,14 +49,15 @@ struct TMeasurement {
 };
 
 // One engine measurement on Host, repeated while an xrun spoils it.
-inline bool Measure(TASIOHost& Host, TMeasurement& M, int32_t AdditionalLatency) {
+inline bool Measure(TASIOHost& Host, TMeasurement& M, TFrame AdditionalLatency) {
   for (int take = 0; take < kTakes; ++take) {
     TRecordingView view;
-    TMeasurementEngine engine(Host, M.SweepTime, M.TimeDomain, M.NoiseFloorTime);
+    TAsioMeasurementHost measurementHost(Host);
+    TMeasurementEngine engine(measurementHost, M.SweepTime, M.TimeDomain, M.NoiseFloorTime);
     engine.SetView(&view);
-    engine.Settings().SENoiseFloor = 0;
-    engine.Settings().SEMaxLength = 0;
-    engine.Settings().SEReps = 1;
+    engine.Settings().NoiseFloorSeconds = 0;
+    engine.Settings().MaximumLengthSeconds = 0;
+    engine.Settings().Repetitions = 1;
     engine.Settings().AdditionalLatency = AdditionalLatency;
     Host.OnBufferSwitch = [&](TASIOHost* Sender, TArrayOfSingleArray& In,
                               TArrayOfSingleArray& Out) {

@@ -21,6 +21,7 @@
 #include "asio/AsioHost.h"
 #include "asio/drivers/JackDriver.h"
 #include "asio/drivers/JackSettings.h"
+#include "measurement/AsioMeasurementHost.h"
 
 namespace {
 // The thread whose calls count; set from inside the buffer callback.
@@ -82,11 +83,12 @@ TCounts Measure(const TCase& Case) {
   EXPECT_TRUE(host.BuffersCreated()) << Case.Driver;
   TMeasurement m(1 << 14);
   TRecordingView view;
-  TMeasurementEngine engine(host, m.SweepTime, m.TimeDomain, m.NoiseFloorTime);
+  TAsioMeasurementHost measurementHost(host);
+  TMeasurementEngine engine(measurementHost, m.SweepTime, m.TimeDomain, m.NoiseFloorTime);
   engine.SetView(&view);
-  engine.Settings().SENoiseFloor = 0;
-  engine.Settings().SEReps = 2;
-  engine.Settings().SEMaxLength = 0;
+  engine.Settings().NoiseFloorSeconds = 0;
+  engine.Settings().Repetitions = 2;
+  engine.Settings().MaximumLengthSeconds = 0;
   std::atomic<long> calls{0};
   std::vector<int>* leak = nullptr;
   std::mutex mutex;

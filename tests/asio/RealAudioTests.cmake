@@ -1,6 +1,7 @@
 # Tests against real audio servers: each test process starts its own private
 # JACK server (dummy backend) and ends it (JackTestServer.h); jconvolver
-# serves as a device under test. FFTW and libsndfile are oracles here only.
+# serves as a device under test. They measure through the engine, so they
+# link the measurement. FFTW and libsndfile are oracles here only.
 # JACK allows few servers per machine, so these tests hold a lock; and the
 # dummy backend keeps real time, so they run alone: a machine busy with other
 # tests makes it miss cycles (xruns), which the tests rightly refuse.
@@ -10,7 +11,8 @@ pkg_check_modules(ZEZAVO_TEST_SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 
 function(zezavo_jack_test name)
   add_executable(${name} ${ARGN})
-  target_link_libraries(${name} PRIVATE zezavo_core GTest::gtest GTest::gmock GTest::gtest_main
+  target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/DriversTestMain.cpp)
+  target_link_libraries(${name} PRIVATE zezavo_measurement GTest::gtest GTest::gmock
     PkgConfig::ZEZAVO_TEST_FFTW PkgConfig::ZEZAVO_TEST_SNDFILE)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/..)
   zezavo_warnings(${name})

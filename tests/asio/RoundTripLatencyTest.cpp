@@ -6,7 +6,7 @@
 
 #include <deque>
 
-#include "asio/drivers/RoundTripLatency.h"
+#include "measurement/RoundTripLatency.h"
 
 namespace {
 struct TLoop {

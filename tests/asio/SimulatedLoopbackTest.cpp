@@ -4,53 +4,22 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <random>
 #include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "asio/AsioHost.h"
-#include "asio/drivers/LoopbackConvolver.h"
 #include "asio/drivers/SimulatedLoopback.h"
 #include "asio/drivers/SimulatedLoopbackSettings.h"
 #include "asio/drivers/SimulatedRoom.h"
+
+#include "LoopOracle.h"
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 namespace {
-// Out delayed by Delay through Room, in double precision.
-std::vector<double> NaiveLoop(const std::vector<float>& Out, const TSingleArray& Room,
-                              int64_t Delay, std::size_t Length) {
-  std::vector<double> in(Length, 0.0);
-  for (std::size_t t = 0; t < Length; ++t)
-    for (std::size_t k = 0; k < Room.size(); ++k) {
-      const int64_t source = static_cast<int64_t>(t) - Delay - static_cast<int64_t>(k);
-      if (source >= 0 && source < static_cast<int64_t>(Out.size()))
-        in[t] += static_cast<double>(Room[k]) * Out[static_cast<std::size_t>(source)];
-    }
-  return in;
-}
-
-std::vector<float> RandomSignal(std::size_t Length, unsigned Seed) {
-  std::mt19937 random(Seed);
-  std::uniform_real_distribution<float> uniform(-0.5f, 0.5f);
-  std::vector<float> signal(Length);
-  for (float& s : signal)
-    s = uniform(random);
-  return signal;
-}
-
-// A random impulse response whose output stays within full scale for a
-// signal within ±0.5.
-TSingleArray RandomRoom(std::size_t Taps, unsigned Seed) {
-  TSingleArray room = RandomSignal(Taps, Seed);
-  for (float& tap : room)
-    tap *= 2.0f / static_cast<float>(Taps);
-  return room;
-}
-
 TSimulatedLoopbackSettings Quiet(TSingleArray Room = {1.0f}) {
   TSimulatedLoopbackSettings settings;
   settings.Room = std::move(Room);
@@ -138,6 +107,11 @@ TEST(SimulatedLoopbackSettings, UnusableSettingsAreRefusedWithAReason) {
       {[](auto& s) { s.BufferSize = 16; }, "power of two"},
       {[](auto& s) { s.ExtraInputLatency = -1; }, "latencies"},
       {[](auto& s) { s.Room.assign(kSimulatedMaxRoomLength + 1, 0.0f); }, "shorten it"},
+      {[](auto& s) { s.Nonlinearity.assign(9, 0.1); }, "at most 8 coefficients"},
+      {[](auto& s) {
+         s.Nonlinearity = {0.1, std::nan("")};
+       },
+       "finite"},
   };
   SetSimulatedLoopbackSettings(TSimulatedLoopbackSettings{});
   for (const TCase& c : cases) {
@@ -283,6 +257,43 @@ TEST(SimulatedLoopback, PlaysThroughTheRoomAsANaiveConvolutionDoes) {
   }
 }
 
+// The polynomial shapes the room's answer, sample by sample, and the noise
+// comes after it: with the same seed, the shaped run is the polynomial of
+// the linear one's room answer plus the same noise. Shaping before the room
+// or after the noise would differ by far more than the tolerance.
+TEST(SimulatedLoopback, NonlinearityShapesTheRoomsAnswerBeforeTheNoise) {
+  const std::vector<double> coefficients{0.5, -0.3, 0.2};
+  TSingleArray room = RandomRoom(300, 17);
+  for (float& tap : room)
+    tap *= 8.0f; // an answer of about 0.3 at its loudest
+  const std::vector<float> played = RandomSignal(12000, 9);
+  const auto run = [&](std::vector<double> Nonlinearity) {
+    TSimulatedLoopbackSettings settings = Quiet(room);
+    settings.SampleType = ASIOSTFloat32LSB;
+    settings.NoiseLevel = -40.0f;
+    settings.NoiseSeed = 3;
+    settings.Nonlinearity = std::move(Nonlinearity);
+    TLoopRun loop;
+    loop.Play = {played};
+    loop.Length = 16000;
+    loop.Run(settings);
+    return loop;
+  };
+  const TLoopRun linear = run({}), shaped = run(coefficients);
+  const std::vector<double> answer =
+      NaiveLoop(played, room, linear.InputLatency + linear.OutputLatency, linear.Length);
+  double loudest = 0;
+  for (std::size_t t = 0; t < linear.Length; ++t) {
+    const double u = answer[t], noise = linear.Recorded[0][t] - u;
+    double y = u, power = u;
+    for (double a : coefficients)
+      y += a * (power *= u);
+    loudest = std::max(loudest, std::fabs(u));
+    ASSERT_NEAR(shaped.Recorded[0][t], y + noise, 4e-6) << "at " << t;
+  }
+  EXPECT_GT(loudest, 0.1); // the polynomial was driven hard enough to matter
+}
+
 TEST(SimulatedLoopback, NoiseHasItsLevelAndFollowsItsSeed) {
   const auto noise = [](uint32_t seed) {
     TSimulatedLoopbackSettings settings = Quiet();
@@ -352,39 +363,6 @@ TEST(SimulatedLoopback, SettingsChangeReloadsTheDevice) {
   EXPECT_EQ(SimulatedLoopbackSettings().SampleRate, 96000.0);
   EXPECT_TRUE(host.Active());
   EXPECT_FALSE(host.ServiceDriverRequests());
-}
-
-// --- the convolver alone ------------------------------------------------------------------------
-
-TEST(LoopbackConvolver, MatchesTheNaiveConvolution) {
-  struct TCase {
-    std::size_t Taps;
-    int32_t Delay, Block;
-  };
-  const TCase cases[] = {
-      {1, 64, 64}, {7, 1000, 32}, {300, 100, 64}, {5000, 256, 256}, {33, 37, 37}};
-  for (const TCase& c : cases) {
-    TSingleArray room = RandomRoom(c.Taps, static_cast<unsigned>(c.Taps));
-    room[c.Taps / 2] = 0.0f; // a silent tap is skipped, not mistaken
-    std::vector<float> played = RandomSignal(6000, 9);
-    std::fill(played.begin() + 2000, played.begin() + 4000, 0.0f);
-    const std::size_t length = 12000;
-    played.resize(length, 0.0f);
-    TLoopbackConvolver loop;
-    loop.Prepare(room, c.Delay, c.Block);
-    for (int pass = 0; pass < 2; ++pass) { // Clear starts it over
-      std::vector<float> heard(length);
-      for (std::size_t t = 0; t + c.Block <= length; t += c.Block) {
-        loop.Render(heard.data() + t);
-        loop.Push(played.data() + t);
-      }
-      const std::vector<double> expected = NaiveLoop(played, room, c.Delay, length);
-      const std::size_t covered = length / c.Block * c.Block;
-      for (std::size_t t = 0; t < covered; ++t)
-        ASSERT_NEAR(heard[t], expected[t], 1e-6) << c.Taps << " taps, at " << t;
-      loop.Clear();
-    }
-  }
 }
 
 TEST(SyntheticRoom, DirectSoundReflectionsAndADecayingTail) {

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <memory>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -186,3 +187,18 @@ TEST(AiffEncoding, OnlyLinear) {
   EXPECT_FALSE(aiff.FormatValid());
 }
 } // namespace
+
+TEST(AiffWriteHeader, FrameCountsPastTheFrameFieldAreRefusedWithoutOverflow) {
+  for (const TFrame frames : {TFrame{1} << 32, INT64_MAX}) {
+    SCOPED_TRACE(frames);
+    TAIFFFile aiff;
+    aiff.AttachStream(std::make_unique<TMemoryStream>());
+    aiff.SetChannels(1);
+    aiff.SetBitsPerSample(8);
+    aiff.SetSampleRate(44100);
+    aiff.SetSampleFrames(frames);
+    EXPECT_EQ(aiff.SampleFrames(), frames);
+    EXPECT_EQ(ErrorOf([&] { aiff.OpenWrite(); }),
+              "Too many sample frames for one AIFF file (at most 4 GiB of data).");
+  }
+}

@@ -66,7 +66,7 @@ TEST_P(AdpcmFixtureRead, WithinOneStepOfLibsndfileAndSox) {
   }
 
   // A seek into the middle of a block, and the raw 16-bit bytes, agree.
-  const int32_t frame = wave.SampleFrames() / 2 + 3;
+  const TFrame frame = wave.SampleFrames() / 2 + 3;
   ASSERT_TRUE(wave.SeekToFrame(frame));
   std::vector<uint8_t> raw(4 * static_cast<size_t>(f.Channels));
   ASSERT_EQ(wave.ReadRawData(raw.data(), static_cast<int32_t>(raw.size())), raw.size());

@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -323,3 +325,51 @@ TEST(WaveRead, MissingFileNamesTheFile) {
   EXPECT_THAT(ErrorOf([&] { wave.OpenRead(); }), ::testing::HasSubstr("/nonexistent/zezavo.wav"));
 }
 } // namespace
+
+namespace {
+// A stream of Size bytes that begins with Head and holds 0xFE after it,
+// without storing them: a file of gigabytes for a test that costs nothing.
+class TSparseStream : public TStream {
+public:
+  TSparseStream(std::vector<uint8_t> Head, int64_t Size) : FHead(std::move(Head)), FSize(Size) {}
+  size_t Read(void* Buffer, size_t Count) override {
+    auto* out = static_cast<uint8_t*>(Buffer);
+    const auto n = static_cast<size_t>(std::clamp<int64_t>(FSize - FPosition, 0, int64_t(Count)));
+    for (size_t i = 0; i < n; ++i, ++FPosition)
+      out[i] = FPosition < int64_t(FHead.size()) ? FHead[static_cast<size_t>(FPosition)] : 0xFE;
+    return n;
+  }
+  void Write(const void*, size_t) override { throw EAudioFileError("read-only"); }
+  void Seek(int64_t Position) override { FPosition = std::max<int64_t>(Position, 0); }
+  int64_t Position() const override { return FPosition; }
+  int64_t Size() const override { return FSize; }
+
+private:
+  std::vector<uint8_t> FHead;
+  int64_t FSize;
+  int64_t FPosition = 0;
+};
+} // namespace
+
+TEST(WaveReadStructure, DataPastTwoGigabytesCountsEveryFrame) {
+  // 8-bit mono, 0xFFFFFFF0 bytes of data present: more frames than 2^31.
+  constexpr int64_t kData = 0xFFFFFFF0;
+  std::vector<uint8_t> head = TRiffBuilder()
+                                  .Chunk("fmt ", PcmFormat(1, 1, 44100, 8))
+                                  .Chunk("data", {}, true, kData)
+                                  .Finish();
+  const auto headSize = static_cast<int64_t>(head.size());
+  TWaveFile wave;
+  wave.AttachStream(std::make_unique<TSparseStream>(std::move(head), headSize + kData));
+  wave.OpenRead();
+  EXPECT_EQ(wave.SampleFrames(), kData);
+  EXPECT_DOUBLE_EQ(wave.Duration(), kData / 44100.0);
+  // The last frame reads as the stream holds it (0xFE: 254 / 127 - 1 = 1);
+  // the one after it is past the data.
+  ASSERT_TRUE(wave.SeekToFrame(kData - 1));
+  float samples[2] = {-1, -1};
+  wave.ReadSamples(samples, 2);
+  EXPECT_FLOAT_EQ(samples[0], 1.0f);
+  EXPECT_EQ(samples[1], 0.0f);
+  EXPECT_EQ(wave.DataPosition(), kData);
+}

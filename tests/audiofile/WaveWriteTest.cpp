@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -288,6 +289,22 @@ TEST(WaveWriteEncoding, WriterRefusesWhatItCannotEncode) {
     wave.SetSampleRate(r.Rate);
     wave.SetEncoding(r.Encoding);
     EXPECT_EQ(ErrorOf([&] { wave.OpenWrite(); }), r.Message);
+    EXPECT_EQ(wave.State(), TAudioFileState::fsClosed);
+  }
+}
+
+TEST(WaveWriteHeader, FrameCountsPastTheSizeFieldAreRefusedWithoutOverflow) {
+  // 2^32 mono 16-bit frames need 8 GiB; the larger counts would overflow the
+  // byte count if it were formed first. Nothing is written.
+  for (const TFrame frames : {TFrame{1} << 32, TFrame{1} << 62, INT64_MAX}) {
+    SCOPED_TRACE(frames);
+    TWaveFile wave;
+    wave.AttachStream(std::make_unique<TMemoryStream>());
+    wave.SetEncoding(TSampleEncoding::seLinear);
+    wave.SetSampleFrames(frames);
+    EXPECT_EQ(wave.SampleFrames(), frames);
+    EXPECT_EQ(ErrorOf([&] { wave.OpenWrite(); }),
+              "Too many sample frames for one WAV file (at most 4 GiB of data).");
     EXPECT_EQ(wave.State(), TAudioFileState::fsClosed);
   }
 }

@@ -11,9 +11,9 @@ using testing::ElementsAreArray;
 namespace {
 
 struct TimeStepCase {
-  uint32_t SampleCount;
+  TFrame SampleCount;
   double SamplesPerPixel;
-  uint32_t Step;
+  TFrame Step;
 };
 
 TEST(AutomaticTimeStep, RoundStepsDoubledToAtLeastAPixel) {
@@ -24,6 +24,7 @@ TEST(AutomaticTimeStep, RoundStepsDoubledToAtLeastAPixel) {
       {8192, 1000, 1600},        // 800 doubled once to cover a pixel
       {8192, 1700, 3200},        // twice
       {1000000, 1000000.0 / 441, 100000},
+      {100000000000, 100000000000.0 / 441, 10000000000}, // past 2^32 samples
       {9, 9.0 / 441, 1}, // no decade: the pixel step, 0.02, then at least 1
       {5, 2.5, 2},       // the pixel step 2.5 rounds to even
       {0, 1, 1},         // no samples: never 0
@@ -31,6 +32,22 @@ TEST(AutomaticTimeStep, RoundStepsDoubledToAtLeastAPixel) {
   for (const TimeStepCase& c : cases)
     EXPECT_EQ(AutomaticTimeStep(c.SampleCount, c.SamplesPerPixel), c.Step)
         << c.SampleCount << " samples at " << c.SamplesPerPixel << " per pixel";
+}
+
+TEST(TimeSpan, UpperMinusLowerAndTheInsideOutRange) {
+  constexpr TFrame k2To32 = TFrame{1} << 32;
+  const struct {
+    TFrame Lower, Upper, Span;
+  } cases[] = {
+      {0, 8192, 8192},
+      {300, 300, 0},
+      {k2To32, k2To32 + 8192, 8192}, // a view past 2^32 samples
+      {0, 5 * k2To32, 5 * k2To32},
+      {1000, 744, k2To32 - 256},    // inside out: 2^32 - 256, as 32-bit subtraction gave
+      {k2To32 + 10, 5, k2To32 - 5}, // modulo 2^32
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TimeSpan(c.Lower, c.Upper), c.Span) << c.Lower << " ... " << c.Upper;
 }
 
 struct ValueStepCase {
@@ -102,7 +119,7 @@ TEST(TimeGrid, EightHundredOverEightKilosamples) {
 
 TEST(TimeGrid, ShiftedViewStartsAtTheFirstMultipleInView) {
   // View 1000 ... 3000, step 500: lines at 1000, 1500, 2000, 2500.
-  const uint32_t count = 2000;
+  const TFrame count = 2000;
   const float zero = -1000.0f / count;
   const auto grid = TimeGridPositions(500, count, zero, false);
   std::vector<int64_t> samples;

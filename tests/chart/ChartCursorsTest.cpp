@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "WindowTests.h"
-#include "chart/ChartCursors.h"
+#include "chart/widgets/ChartCursors.h"
 
 namespace {
 // Inked pixels per row.

@@ -1,8 +1,8 @@
 #pragma once
 // Charts set up for the tests: as the main window sets up its four, and a
 // bare one on a black background whose grid is invisible, for probing curves.
+#include "app/MainWindowCharts.h"
 #include "chart/AudioChart.h"
-#include "chart/MainWindowCharts.h"
 
 // The main window's chart settings, at the pages' 443 x 208.
 inline void ConfigureAsMainWindow(TAudioChart& Chart) {

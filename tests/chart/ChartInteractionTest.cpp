@@ -47,7 +47,7 @@ protected:
   }
   void Click(TPoint P) { LeftDrag(P, P); }
 
-  void TimeView(uint32_t Lower, uint32_t Upper) { Chart.XAxis().SetTimeRange(Lower, Upper); }
+  void TimeView(TFrame Lower, TFrame Upper) { Chart.XAxis().SetTimeRange(Lower, Upper); }
   void Values(double Lower, double Upper, bool Center) {
     Chart.YAxis().SetCenter(Center);
     Chart.YAxis().SetValueRange(Lower, Upper);
@@ -254,10 +254,10 @@ TEST_F(Gestures, RightButtonWithoutTheDragOperationFallsThroughToZoom) {
 
 struct TXStripCase {
   const char* Name;
-  uint32_t Lower, Upper;
+  TFrame Lower, Upper;
   int32_t Pixels; // mouse movement to the right
   bool Ctrl;
-  uint32_t ExpectedLower, ExpectedUpper; // 0, 0: computed from the shift
+  TFrame ExpectedLower, ExpectedUpper; // 0, 0: computed from the shift
 };
 void PrintTo(const TXStripCase& Case, std::ostream* Out) {
   *Out << Case.Name;
@@ -301,7 +301,7 @@ TEST_F(Gestures, StripDragsNeedNoButtonAndEndAtTheRelease) {
   TimeView(1000, 2000);
   Press(TMouseButton::mbLeft, kLeft, OnXStrip(200));
   Move({}, OnXStrip(250));
-  const uint32_t moved = Chart.XAxis().TimeLower();
+  const TFrame moved = Chart.XAxis().TimeLower();
   EXPECT_LT(moved, 1000u);
   Release(TMouseButton::mbLeft, {}, OnXStrip(250));
   Move({}, OnXStrip(300));
@@ -417,7 +417,7 @@ protected:
     if (Sender == &Chart.XAxis().Marker()) return "marker:";
     return "?:";
   }
-  int32_t ColumnOfSample(uint32_t Sample) const {
+  int32_t ColumnOfSample(TFrame Sample) const {
     return static_cast<int32_t>(std::lround(Chart.PlotLeft() + Sample / SamplesPerPixel()));
   }
   TAudioChartXAxisMarker& Marker() { return Chart.XAxis().Marker(); }
@@ -453,8 +453,8 @@ TEST_F(MarkerGestures, GrabbingAChangesNothingUntilTheMove) {
 
 TEST_F(MarkerGestures, APressAwayFromBothPlacesTheNearerOne) {
   struct TCase {
-    uint32_t Sample;              // under the press
-    uint32_t ExpectedB;           // what B holds afterwards
+    TFrame Sample;                // under the press
+    TFrame ExpectedB;             // what B holds afterwards
     std::vector<std::string> Log; // events before A takes the press
   };
   const TCase cases[] = {{300, 1000, {}},                    // nearer A

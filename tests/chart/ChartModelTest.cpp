@@ -190,6 +190,27 @@ TEST(TimeRange, OrderLimitAndStoredState) {
   EXPECT_EQ(x.TimeUpper(), 8192u);
 }
 
+TEST(TimeRange, ViewsPastTwoToThe32Samples) {
+  // No container is linked, so the lengths cost no storage.
+  TAudioChart c;
+  TAudioChartXAxis& x = c.XAxis();
+  constexpr TFrame kStart = TFrame{1} << 32;
+  x.SetMaximumTime(3 * kStart);
+  x.SetTimeRange(kStart, kStart + 8192);
+  EXPECT_EQ(x.TimeLower(), kStart);
+  EXPECT_EQ(x.TimeUpper(), kStart + 8192);
+  EXPECT_EQ(x.SampleCount(), 8192);
+  EXPECT_EQ(x.TimeZeroPosition(), -524288.0f); // -2^32 / 8192
+  x.Marker().SetValueTimeA(kStart + 100);
+  EXPECT_EQ(x.Marker().ValueTimeA(), kStart + 100);
+  x.Marker().SetValueTimeB(4 * kStart);
+  EXPECT_EQ(x.Marker().ValueTimeB(), 3 * kStart); // not past the whole range
+  // Negative ends are taken as sample 0.
+  x.SetTimeRange(-10, 100);
+  EXPECT_EQ(x.TimeLower(), 0);
+  c.PaintBuffer();
+}
+
 TEST(TimeRange, ZeroSpanDividesByNothing) {
   TAudioChart c;
   TAudioChartXAxis& x = c.XAxis();
@@ -218,7 +239,7 @@ TEST(TimeRange, GranularityWritesAndAutomaticSteps) {
   x.SetTimeGranularity(100); // ignored while automatic
   EXPECT_EQ(x.TimeGranularity(), 800u);
   const struct {
-    uint32_t Lower, Upper, Step;
+    TFrame Lower, Upper, Step;
   } cases[] = {{0, 100, 10}, {1000, 1050, 5}, {0, 1000000, 100000}, {5, 5, 1}};
   for (const auto& r : cases) {
     x.SetTimeRange(r.Lower, r.Upper);

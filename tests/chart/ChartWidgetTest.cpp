@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "WindowTests.h"
-#include "chart/AudioChartWidget.h"
-#include "chart/MainWindowCharts.h"
+#include "app/MainWindowCharts.h"
+#include "chart/widgets/AudioChartWidget.h"
 
 namespace {
 // A chart as the main window sets up its charts, shown.
@@ -94,8 +94,8 @@ private slots:
     const double samplesPerPixel = 8192.0 / chart.PlotWidth();
     const int left = chart.PlotLeft();
     Drag(widget.get(), Qt::LeftButton, QPoint(100, 20), QPoint(200, 80));
-    QCOMPARE(chart.XAxis().TimeLower(), uint32_t(std::lround((100 - left) * samplesPerPixel)));
-    QCOMPARE(chart.XAxis().TimeUpper(), uint32_t(std::lround((200 - left) * samplesPerPixel)));
+    QCOMPARE(chart.XAxis().TimeLower(), TFrame(std::lround((100 - left) * samplesPerPixel)));
+    QCOMPARE(chart.XAxis().TimeUpper(), TFrame(std::lround((200 - left) * samplesPerPixel)));
     QVERIFY(chart.YAxis().ValueUpper() < 1.1);
     QCOMPARE(chart.MouseState(), TChartMouseState::cmsNone);
   }
@@ -106,7 +106,7 @@ private slots:
     chart.XAxis().SetTimeRange(1000, 2000);
     const double samplesPerPixel = 1000.0 / chart.PlotWidth();
     Drag(widget.get(), Qt::RightButton, QPoint(300, 100), QPoint(250, 100));
-    const uint32_t shift = uint32_t(std::lround(50 * samplesPerPixel));
+    const TFrame shift = TFrame(std::lround(50 * samplesPerPixel));
     QCOMPARE(chart.XAxis().TimeLower(), 1000 + shift);
     QCOMPARE(chart.XAxis().TimeUpper(), 2000 + shift);
   }

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "WindowTests.h"
-#include "chart/Label32.h"
+#include "chart/widgets/Label32.h"
 
 namespace {
 constexpr int kWidth = 120, kHeight = 60, kLine = 16;

@@ -147,7 +147,7 @@ TEST(Labels, TimeAxisZeroToEightKilosamples) {
 
 TEST(Labels, ThousandsAndMillionsOnTheTimeAxis) {
   const struct {
-    uint32_t Lower, Upper, Step;
+    TFrame Lower, Upper, Step;
     const char* First;
   } cases[] = {
       {900, 1400, 1000, "1000 "}, {900, 1400, 1001, "1.001k "}, {1900000, 2400000, 1000000, "2M "}};

@@ -46,6 +46,9 @@ TEST(CliExitCodes, EachFailureHasItsCodeAndMessage) {
       {{"measure", "--unknown", "x.wav"}, 2, {"--unknown"}},
       {{"measure", "--type", "log", "--excitation", "nodata.wav", "x.wav"}, 2, {"--type file"}},
       {{"measure", "--size", "4096", "--type", "file", "x.wav"}, 2, {"--size"}},
+      {{"measure", "--sim-nonlinear", "0.1,x", "x.wav"}, 2, {"--sim-nonlinear", "\"x\" is no"}},
+      {{"measure", "--sim-nonlinear", "0.1,,0.2", "x.wav"}, 2, {"\"\" is no coefficient"}},
+      {{"measure", "--sim-nonlinear", "1,2,3,4,5,6,7,8,9", "x.wav"}, 2, {"at most 8"}},
       {{"info"}, 2, {"FILE is required"}},
       {{"info", "a.wav", "b.wav"}, 2, {"b.wav"}},
       {{"convert", "nodata.wav"}, 2, {"OUT is required"}},
@@ -68,6 +71,13 @@ TEST(CliExitCodes, EachFailureHasItsCodeAndMessage) {
       {{"measure", "--driver", "7", "x.wav"}, 1, {"There is no driver 7"}},
       {{"measure", "--rate", "22050", "x.wav"}, 1, {"cannot run at 22050 Hz"}},
       {{"measure", "--driver", "jack", "x.wav"}, 1, {"\"JACK\" could not be opened"}},
+      // What the host swallowed is printed with --verbose, before or after the command.
+      {{"--verbose", "measure", "--driver", "jack", "x.wav"},
+       1,
+       {"(ASIO host: loading \"JACK\") No JACK server answers", "\"JACK\" could not be opened"}},
+      {{"measure", "-v", "--driver", "jack", "x.wav"},
+       1,
+       {"(ASIO host: loading \"JACK\") No JACK server answers"}},
       {{"measure", "--driver", "jack", "--sim-delay", "5", "x.wav"}, 2, {"--sim-"}},
       {{"measure", "--connect-in", "system:capture_1", "x.wav"}, 2, {"--driver JACK"}},
       {{"latency", "--connect-out", "system:playback_1"}, 2, {"--driver JACK"}},
@@ -137,17 +147,18 @@ TEST(CliHelp, EveryCommandHasHelpOnStdout) {
     std::vector<std::string> Mentions;
   };
   const Case cases[] = {
-      {"", {"drivers", "measure", "info", "convert", "latency"}},
+      {"", {"drivers", "measure", "info", "convert", "latency", "distortion"}},
       {"drivers", {}},
       {"measure",
-       {"OUTPUT",        "--driver",     "--input",      "--output",        "--rate",
-        "--latency",     "--type",       "--size",       "--excitation",    "--reps",
-        "--noise-floor", "--max-length", "--gear",       "--no-deconvolve", "--no-normalize",
-        "--bits",        "--sim-room",   "--sim-delay",  "--sim-noise",     "--sim-realtime",
-        "--quiet",       "--connect-in", "--connect-out"}},
+       {"OUTPUT",          "--driver",     "--input",      "--output",        "--rate",
+        "--latency",       "--type",       "--size",       "--excitation",    "--reps",
+        "--noise-floor",   "--max-length", "--gear",       "--no-deconvolve", "--no-normalize",
+        "--bits",          "--sim-room",   "--sim-delay",  "--sim-noise",     "--sim-realtime",
+        "--sim-nonlinear", "--quiet",      "--connect-in", "--connect-out"}},
       {"latency", {"--driver", "--input", "--output", "--connect-in", "--connect-out"}},
       {"info", {"FILE"}},
       {"convert", {"IN", "OUT", "--bits"}},
+      {"distortion", {"OUT", "--format"}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args{"--help"};

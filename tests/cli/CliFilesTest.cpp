@@ -122,7 +122,8 @@ std::map<std::string, std::vector<std::string>> Fields(const std::string& Out) {
 
 // The file as our own reader delivers it.
 struct TOurs {
-  int32_t Channels = 0, Bits = 0, Frames = 0;
+  int32_t Channels = 0, Bits = 0;
+  TFrame Frames = 0;
   std::vector<float> Samples;
 };
 TOurs ReadOurs(const std::string& File) {
@@ -139,7 +140,7 @@ TOurs ReadOurs(const std::string& File) {
   ours.Bits = file->BitsPerSample();
   ours.Frames = file->SampleFrames();
   ours.Samples.resize(static_cast<std::size_t>(ours.Frames) * ours.Channels);
-  file->ReadSamples(ours.Samples.data(), static_cast<int32_t>(ours.Samples.size()));
+  file->ReadSamples(ours.Samples.data(), static_cast<TFrame>(ours.Samples.size()));
   file->Close();
   return ours;
 }

@@ -10,7 +10,7 @@
 #include <sndfile.h>
 
 #include "CliTestSupport.h"
-#include "app/AccuracyHarness.h"
+#include "measurement/AccuracyHarness.h"
 #include "signal/Domain.h"
 #include "signal/Generators.h"
 
@@ -107,7 +107,7 @@ TEST_F(CliMeasure, EveryExcitationRecoversTheRoom) {
 // itself: the window's sweeps from 20 Hz (20 / rate as a 32-bit float) to
 // half the rate, "MLS Noise" of +1 and -1, uniform "Random Noise", or the
 // file's first channel.
-TEST(CliExcitation, IsWhatTheWindowGenerates) {
+TEST(CliExcitation, IsPlayedAsTheGeneratorsMakeIt) {
   TScratchFolder folder;
   WriteWithSndfile(folder / "unit.wav", {1.0f}, kRate);
   RunTool("sox -D -V1 -R -n -r 8000 -c 2 -b 16 tone.wav synth 0.25 sine 300 sine 900",
@@ -237,27 +237,38 @@ TEST_F(CliMeasure, FileExcitationRecoversTheRoom) {
 }
 
 // Without the deconvolver the saved file is the recording: the excitation
-// convolved with the room, checked against a direct sum in double precision.
+// convolved with the room and, with --sim-nonlinear, shaped by the
+// polynomial, checked against a direct sum in double precision.
 TEST_F(CliMeasure, WithoutDeconvolutionTheRecordingIsSaved) {
   RunTool("sox -D -V1 -R -n -r 44100 -b 32 -e floating-point sweep.wav synth 0.5 sine 50:15000 "
           "gain -6",
           Folder.Path());
   const TSound excitation = ReadWithSndfile(Folder / "sweep.wav");
-  std::vector<std::string> args = QuietRoomArgs("recording.wav");
-  args.insert(args.begin() + 1, {"--excitation", "sweep.wav", "--no-deconvolve"});
-  const TCliRun run = RunCli(args, Folder.Path());
-  ASSERT_EQ(run.ExitCode, 0) << run.Err;
-  EXPECT_THAT(run.Err, ::testing::Not(::testing::HasSubstr("Deconvolution")));
-  const TSound recording = ReadWithSndfile(Folder / "recording.wav");
-  ASSERT_GT(recording.Frames(), excitation.Frames() + FRoom.size());
-  constexpr std::size_t kChecked = 30000;
-  for (std::size_t n = 0; n < kChecked; ++n) {
-    double expected = 0;
-    for (std::size_t k = 0; k <= n && k < FRoom.size(); ++k)
-      if (n - k < excitation.Samples.size())
-        expected += static_cast<double>(FRoom[k]) * excitation.Samples[n - k];
-    // The device's 32-bit integers round the answer.
-    ASSERT_NEAR(recording.Samples[n], expected, 1e-6) << "sample " << n;
+  struct Case {
+    std::string Nonlinear;
+    std::vector<double> Coefficients; // a2, a3, ...
+  };
+  for (const Case& c : {Case{"", {}}, Case{"0.4,-0.2,0.1", {0.4, -0.2, 0.1}}}) {
+    std::vector<std::string> args = QuietRoomArgs("recording.wav");
+    args.insert(args.begin() + 1, {"--excitation", "sweep.wav", "--no-deconvolve"});
+    if (!c.Nonlinear.empty()) args.insert(args.begin() + 1, {"--sim-nonlinear", c.Nonlinear});
+    const TCliRun run = RunCli(args, Folder.Path());
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_THAT(run.Err, ::testing::Not(::testing::HasSubstr("Deconvolution")));
+    const TSound recording = ReadWithSndfile(Folder / "recording.wav");
+    ASSERT_GT(recording.Frames(), excitation.Frames() + FRoom.size());
+    constexpr std::size_t kChecked = 30000;
+    for (std::size_t n = 0; n < kChecked; ++n) {
+      double u = 0;
+      for (std::size_t k = 0; k <= n && k < FRoom.size(); ++k)
+        if (n - k < excitation.Samples.size())
+          u += static_cast<double>(FRoom[k]) * excitation.Samples[n - k];
+      double expected = u, power = u;
+      for (double a : c.Coefficients)
+        expected += a * (power *= u);
+      // The device's 32-bit integers round the answer.
+      ASSERT_NEAR(recording.Samples[n], expected, 1e-6) << c.Nonlinear << ", sample " << n;
+    }
   }
 }
 

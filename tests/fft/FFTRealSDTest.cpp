@@ -8,6 +8,7 @@
 
 #include "FFTOracle.h"
 #include "fft/FFTRealSingle.h"
+#include "fft/MagnitudeSpectrum.h"
 
 namespace {
 
@@ -136,3 +137,14 @@ TEST(FFTRealSD, DefaultsAndSizeChanges) {
 }
 
 } // namespace
+
+TEST(MagnitudeSpectrum, RefusesASignalPastTheLongestTransform) {
+  // 2^32 + 1 samples, which a 32-bit length would have taken for 1. Without
+  // channels the container holds no storage.
+  TTimeDomain time;
+  time.SetMaximumTime((TFrame{1} << 32) + 1);
+  TFrequencyDomain frequency;
+  TFFTRealSD fft;
+  EXPECT_THROW(ComputeMagnitudeSpectrum(fft, time, frequency, false), std::runtime_error);
+  EXPECT_EQ(frequency.FFTSize(), 0u);
+}

@@ -10,7 +10,7 @@
 using ::testing::ElementsAre;
 
 namespace {
-void Fill(TTimeDomain& domain, uint32_t length, int channels) {
+void Fill(TTimeDomain& domain, TFrame length, int channels) {
   domain.SetMaximumTime(length);
   for (int i = 0; i < channels; ++i)
     domain.Channels().Add();
@@ -282,4 +282,26 @@ TEST(DomainChannels, DeleteOutOfRangeFails) {
   EXPECT_THROW(domain.Channels().Delete(1), std::out_of_range);
   domain.Channels().Delete(0);
   EXPECT_EQ(domain.Channels().Count(), 0);
+}
+
+TEST(TimeDomain, LengthsAndPositionsPastTwoToThe32Samples) {
+  // Without channels a length costs no storage.
+  TTimeDomain domain;
+  TRecordingChart chart;
+  chart.Show(domain);
+  chart.Calls.clear();
+  constexpr TFrame kLong = (TFrame{1} << 32) + 3; // 27 hours at 44.1 kHz
+  domain.SetMaximumTime(kLong);
+  EXPECT_EQ(domain.MaximumTime(), kLong);
+  EXPECT_THAT(chart.Calls, ElementsAre("length 4294967299"));
+  domain.SetPlayPosition(kLong - 1);
+  EXPECT_EQ(domain.PlayPosition(), kLong - 1);
+  // Clamped to the container at both ends.
+  domain.SetPlayPosition(kLong + 1);
+  EXPECT_EQ(domain.PlayPosition(), kLong);
+  domain.SetPlayPosition(-5);
+  EXPECT_EQ(domain.PlayPosition(), 0);
+  // A negative length is no length.
+  domain.SetMaximumTime(-1);
+  EXPECT_EQ(domain.MaximumTime(), 0);
 }

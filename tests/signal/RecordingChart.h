@@ -21,10 +21,10 @@ public:
     if (FShown) FShown->DetachChart(this);
   }
 
-  void TimeDomainAttached(uint32_t MaximumTime) override {
+  void TimeDomainAttached(TFrame MaximumTime) override {
     Calls.push_back("attached " + std::to_string(MaximumTime));
   }
-  void TimeDomainLengthChanged(uint32_t MaximumTime) override {
+  void TimeDomainLengthChanged(TFrame MaximumTime) override {
     Calls.push_back("length " + std::to_string(MaximumTime));
   }
   void FrequencyDomainFFTSizeChanged(double LowestFrequency) override {

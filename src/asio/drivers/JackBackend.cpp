@@ -1,21 +1,22 @@
-// Registers the JACK driver. The library is linked in, so the entry is
+// The backend of the JACK driver. The library is linked in, so the entry is
 // always listed; without a running server its init answers false and the
 // host goes on without a driver.
 #include <memory>
 
-#include "asio/AsioDriverBackends.h"
+#include "asio/drivers/CompiledBackends.h"
 #include "asio/drivers/JackDriver.h"
 
-extern "C" const bool ZezavoJackBackend;
-extern "C" const bool ZezavoJackBackend = RegisterAsioDriverBackend({
-    .Name = "jack",
-    .Order = 10,
-    .Available = {},
-    .ListEntries =
-        [](TAsioDriverList& List) {
-          List.push_back({kJackDriverClassId, kJackDriverName, "jack:"});
-        },
-    .CreateDriver = [](const TAsioDriverEntry&) -> std::unique_ptr<IASIODriver> {
-      return std::make_unique<TJackDriver>();
-    },
-});
+TAsioDriverBackend JackBackend() {
+  return {
+      .Name = "jack",
+      .Order = 10,
+      .Available = {},
+      .ListEntries =
+          [](TAsioDriverList& List) {
+            List.push_back({kJackDriverClassId, kJackDriverName, "jack:"});
+          },
+      .CreateDriver = [](const TAsioDriverEntry&) -> std::unique_ptr<IASIODriver> {
+        return std::make_unique<TJackDriver>();
+      },
+  };
+}

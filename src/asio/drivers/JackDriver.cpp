@@ -5,7 +5,7 @@
 #include <cstring>
 #include <thread>
 
-#include "asio/drivers/DeviceFaults.h"
+#include "asio/DeviceFaults.h"
 #include "asio/drivers/JackClientOpen.h"
 #include "asio/drivers/JackSettings.h"
 

@@ -1,4 +1,4 @@
-// Registers the PortAudio driver: one entry per device with both inputs and
+// The backend of the PortAudio driver: one entry per device with both inputs and
 // outputs, and one for the default input and output pair when both exist.
 // PortAudio is started for the listing and ended again; the libraries' own
 // terminal messages are silenced first.
@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "asio/AsioDriverBackends.h"
+#include "asio/drivers/CompiledBackends.h"
 #include "asio/drivers/PortAudioDriver.h"
 #include "asio/drivers/QuietAudioLibraries.h"
 
@@ -29,14 +29,15 @@ void ListPortAudioEntries(TAsioDriverList& List) {
 }
 } // namespace
 
-extern "C" const bool ZezavoPortAudioBackend;
-extern "C" const bool ZezavoPortAudioBackend = RegisterAsioDriverBackend({
-    .Name = "portaudio",
-    .Order = 20,
-    .Available = {},
-    .ListEntries = ListPortAudioEntries,
-    .CreateDriver = [](const TAsioDriverEntry& Entry) -> std::unique_ptr<IASIODriver> {
-      return std::make_unique<TPortAudioDriver>(
-          Entry.ServerPath.substr(Entry.ServerPath.find(':') + 1));
-    },
-});
+TAsioDriverBackend PortAudioBackend() {
+  return {
+      .Name = "portaudio",
+      .Order = 20,
+      .Available = {},
+      .ListEntries = ListPortAudioEntries,
+      .CreateDriver = [](const TAsioDriverEntry& Entry) -> std::unique_ptr<IASIODriver> {
+        return std::make_unique<TPortAudioDriver>(
+            Entry.ServerPath.substr(Entry.ServerPath.find(':') + 1));
+      },
+  };
+}

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "asio/drivers/DeviceFaults.h"
+#include "asio/DeviceFaults.h"
 #include "asio/drivers/QuietAudioLibraries.h"
 
 namespace {

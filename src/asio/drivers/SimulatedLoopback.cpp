@@ -182,11 +182,11 @@ ASIOError TSimulatedLoopbackDriver::createBuffers(ASIOBufferInfo* bufferInfos, i
   FRoom = FSettings.Room.empty() ? SyntheticRoom(FSettings.SampleRate) : FSettings.Room;
   const int32_t delay =
       2 * FBufferSize + FSettings.ExtraInputLatency + FSettings.ExtraOutputLatency;
-  FLoops.assign(
-      static_cast<std::size_t>(std::min(FSettings.InputChannels, FSettings.OutputChannels)),
-      TLoopbackConvolver{});
+  FLoops = std::vector<TLoopbackConvolver>(
+      static_cast<std::size_t>(std::min(FSettings.InputChannels, FSettings.OutputChannels)));
   for (TLoopbackConvolver& loop : FLoops)
     loop.Prepare(FRoom, delay, FBufferSize);
+  FNonlinearity.Prepare(FSettings.Nonlinearity);
   FEncode = OutputConversionFor(FSettings.SampleType);
   FDecode = InputConversionFor(FSettings.SampleType);
   FBlock.assign(static_cast<std::size_t>(FBufferSize), 0.0f);
@@ -296,10 +296,12 @@ void TSimulatedLoopbackDriver::RenderInputs(int Index) {
   for (int32_t c = 0; c < FSettings.InputChannels; ++c) {
     void* half = FInputHalves[static_cast<std::size_t>(c) * 2 + Index];
     if (!half) continue;
-    if (static_cast<std::size_t>(c) < FLoops.size())
+    if (static_cast<std::size_t>(c) < FLoops.size()) {
       FLoops[static_cast<std::size_t>(c)].Render(block);
-    else
+      FNonlinearity.Apply(block, FBufferSize);
+    } else {
       std::fill_n(block, FBufferSize, 0.0f);
+    }
     if (FNoiseAmplitude > 0.0f)
       for (int32_t j = 0; j < FBufferSize; ++j) {
         FNoiseState = FNoiseState * 1664525u + 1013904223u;

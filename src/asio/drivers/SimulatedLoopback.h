@@ -20,6 +20,7 @@
 #include "asio/Guid.h"
 #include "asio/SampleConversion.h"
 #include "asio/drivers/LoopbackConvolver.h"
+#include "asio/drivers/MemorylessNonlinearity.h"
 #include "asio/drivers/SimulatedLoopbackSettings.h"
 
 inline constexpr TGuid kSimulatedLoopbackClassId{
@@ -86,8 +87,9 @@ private:
 
   TSingleArray FRoom;
   std::vector<TLoopbackConvolver> FLoops; // one per channel index with both directions
-  TOutConvert FEncode = nullptr;          // what the hardware delivers
-  TInConvert FDecode = nullptr;           // what the hardware plays
+  TMemorylessNonlinearity FNonlinearity;
+  TOutConvert FEncode = nullptr; // what the hardware delivers
+  TInConvert FDecode = nullptr;  // what the hardware plays
   TSingleArray FBlock;
   std::vector<unsigned char> FRaw;
   float FNoiseAmplitude = 0.0f;

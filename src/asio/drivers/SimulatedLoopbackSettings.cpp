@@ -1,6 +1,7 @@
 #include "asio/drivers/SimulatedLoopbackSettings.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <stdexcept>
 
@@ -60,6 +61,14 @@ std::string CheckSimulatedLoopbackSettings(const TSimulatedLoopbackSettings& Set
   if (Settings.Room.size() > static_cast<std::size_t>(kSimulatedMaxRoomLength))
     return "The room's impulse response is longer than " + std::to_string(kSimulatedMaxRoomLength) +
            " samples: shorten it.";
+  if (Settings.Nonlinearity.size() > static_cast<std::size_t>(kMemorylessMaxCoefficients))
+    return "The nonlinearity takes at most " + std::to_string(kMemorylessMaxCoefficients) +
+           " coefficients (a2 ... a" + std::to_string(kMemorylessMaxCoefficients + 1) + "), not " +
+           std::to_string(Settings.Nonlinearity.size()) + ": drop the higher ones.";
+  for (double a : Settings.Nonlinearity)
+    if (!std::isfinite(a))
+      return "The nonlinearity's coefficients must be finite numbers: replace the infinite or "
+             "undefined one.";
   return {};
 }
 

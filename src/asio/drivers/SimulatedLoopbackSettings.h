@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "asio/AsioTypes.h"
+#include "asio/drivers/MemorylessNonlinearity.h"
 #include "signal/SampleArrays.h"
 
 struct TSimulatedLoopbackSettings {
@@ -35,6 +36,10 @@ struct TSimulatedLoopbackSettings {
   // The room's impulse response, at SampleRate; empty for the built-in
   // synthetic room. At most kSimulatedMaxRoomLength samples.
   TSingleArray Room;
+  // a2, a3, ... of y = u + a2 u^2 + a3 u^3 + ..., applied to each sample
+  // after the room and before the noise; empty for a linear device. At most
+  // kMemorylessMaxCoefficients, all finite.
+  std::vector<double> Nonlinearity;
   // Peak of the uniform noise added to every input, dBFS; -144 or less for
   // none.
   float NoiseLevel = -90.0f;

@@ -1,0 +1,42 @@
+# One static library per layer, each linking only the layers below it.
+#
+# A layer sees only the headers of the folders it may use: each library gets
+# an include tree of its own (build/layers/<target>/) that holds links to
+# those headers alone, with no common "src" root. An include of a higher
+# layer therefore fails to compile, and a call into one fails to link,
+# instead of waiting for a reviewer. Every header of the layer's own folder
+# is compiled once against that tree (a generated source of the library),
+# so a header that no source of its own layer includes is checked too.
+#
+#   zezavo_layer(target FOLDER folder [USES folder...])
+# FOLDER is the layer's own folder below src/ ("asio", "asio/drivers");
+# USES the folders of the layers below it that it may include. Folders are
+# not recursive: "asio" does not expose "asio/drivers".
+function(zezavo_layer target)
+  cmake_parse_arguments(ARG "" "FOLDER" "USES" ${ARGN})
+  set(root ${PROJECT_BINARY_DIR}/layers/${target})
+  file(REMOVE_RECURSE ${root})
+  set(own_headers)
+  foreach(folder ${ARG_FOLDER} ${ARG_USES})
+    file(GLOB headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${folder}/*.h)
+    file(MAKE_DIRECTORY ${root}/${folder})
+    foreach(header ${headers})
+      get_filename_component(name ${header} NAME)
+      file(CREATE_LINK ${header} ${root}/${folder}/${name} SYMBOLIC)
+      if(folder STREQUAL ARG_FOLDER)
+        list(APPEND own_headers "#include \"${folder}/${name}\"\n")
+      endif()
+    endforeach()
+  endforeach()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    target_include_directories(${target} PRIVATE ${root})
+  else()
+    target_include_directories(${target} PUBLIC ${root})
+    string(JOIN "" check ${own_headers})
+    file(CONFIGURE OUTPUT ${root}/LayerHeaders.cpp
+         CONTENT "// Generated: every header of this layer, against its include tree.\n${check}")
+    target_sources(${target} PRIVATE ${root}/LayerHeaders.cpp)
+  endif()
+  zezavo_warnings(${target})
+endfunction()

@@ -1,0 +1,192 @@
+#include "cli/ResponseListing.h"
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "signal/NumberFormat.h"
+
+namespace {
+// Value with Decimals decimals, never "-0.000".
+std::string Fixed(double Value, int Decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", Decimals, Value);
+  std::string result = text;
+  if (result[0] == '-' && result.find_first_not_of("-0.") == std::string::npos) result.erase(0, 1);
+  return result;
+}
+
+std::string General(double Value) {
+  return FloatToStrGeneral(Value, 6);
+}
+
+// The columns, each with its name, unit and formatting.
+struct TColumn {
+  const char* Key;   // CSV and JSON
+  const char* Title; // text and FRD
+  const TDoubleArray* Values;
+  int Decimals;
+};
+
+std::vector<TColumn> Columns(const TFrequencyResponse& Response, bool GroupDelay) {
+  std::vector<TColumn> columns{{"frequency_hz", "Frequency(Hz)", &Response.FrequencyHz, 4},
+                               {"magnitude_db", "Magnitude(dB)", &Response.MagnitudeDB, 4}};
+  if (!Response.PhaseDeg.empty())
+    columns.push_back({"phase_deg", "Phase(deg)", &Response.PhaseDeg, 3});
+  if (GroupDelay && !Response.GroupDelayMs.empty())
+    columns.push_back({"group_delay_ms", "GroupDelay(ms)", &Response.GroupDelayMs, 6});
+  return columns;
+}
+
+// The notes of text and FRD listings, one "* " line each.
+std::vector<std::string> Notes(const TListingSource& Source, const TFrequencyResponse& Response) {
+  const TResponseSettings& settings = Source.Settings;
+  const TResponseView& view = settings.View;
+  const auto ms = [&](double Samples) { return General(1000 * Samples / Source.Rate) + " ms"; };
+  std::vector<std::string> notes{"Frequency response of " + Source.FileName + " (Zezavo)",
+                                 "Channel " + std::to_string(Source.Channel) + " of " +
+                                     std::to_string(Source.Channels) + ", " + General(Source.Rate) +
+                                     " Hz, " + std::to_string(Source.Samples) + " samples",
+                                 "Level: dB re a unit impulse (an impulse of 1.0 is 0 dB)",
+                                 "Smoothing: " + SmoothingDescription(view.Smoothing)};
+  if (settings.Gate) {
+    const TGate& gate = *settings.Gate;
+    notes.push_back("Gate: from " + General(gate.StartMs) + " ms for " + General(gate.LengthMs) +
+                    " ms, fades " + General(gate.FadeInMs) + " ms in and " +
+                    General(gate.FadeOutMs) + " ms out; lowest valid frequency " +
+                    General(Response.GateLowestFrequency) + " Hz");
+  } else {
+    notes.push_back("Gate: none, the whole response");
+  }
+  notes.push_back("Peak: sample " + std::to_string(Response.PeakSample) + " (" +
+                  ms(static_cast<double>(Response.PeakSample)) + ")");
+  notes.push_back(settings.Delay.Mode == TDelayMode::dmNone
+                      ? std::string("Delay removed: none")
+                      : "Delay removed: " + General(Response.RemovedDelay) + " samples (" +
+                            ms(Response.RemovedDelay) + ")");
+  std::string phase = std::string("Phase: ") + PhaseModeName(view.Phase);
+  if (view.Phase != TPhaseMode::pmNone)
+    phase += view.UnwrapPhase ? ", unwrapped" : ", wrapped to -180 ... 180 degrees";
+  notes.push_back(phase);
+  if (Response.MinimumPhaseLength > 0)
+    notes.push_back("Minimum phase: cepstrum of " + std::to_string(Response.MinimumPhaseLength) +
+                    " points, magnitude kept within " + Fixed(Response.MinimumPhaseDeviationDB, 4) +
+                    " dB");
+  notes.push_back((view.Points == TFrequencyPoints::fpBins
+                       ? "Points: the transform's bins, " +
+                             General(Source.Rate / Response.TransformLength) + " Hz apart,"
+                       : "Points: " + std::to_string(view.PointsPerOctave) + " per octave") +
+                  " from " + General(Response.From) + " Hz to " + General(Response.To) + " Hz");
+  return notes;
+}
+
+std::string JSONString(const std::string& Text) {
+  std::string out = "\"";
+  for (const char c : Text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out + '"';
+}
+
+void WriteColumnsAsRows(std::ostream& Out, const std::vector<TColumn>& Columns,
+                        const std::string& Separator) {
+  const std::size_t rows = Columns.front().Values->size();
+  for (std::size_t i = 0; i < rows; ++i) {
+    for (std::size_t c = 0; c < Columns.size(); ++c)
+      Out << (c ? Separator : "") << Fixed((*Columns[c].Values)[i], Columns[c].Decimals);
+    Out << '\n';
+  }
+}
+
+void WriteText(std::ostream& Out, const TListingSource& Source,
+               const TFrequencyResponse& Response) {
+  for (const std::string& note : Notes(Source, Response))
+    Out << "* " << note << '\n';
+  const std::vector<TColumn> columns = Columns(Response, false);
+  Out << '*';
+  for (const TColumn& column : columns)
+    Out << ' ' << column.Title;
+  Out << '\n';
+  WriteColumnsAsRows(Out, columns, " ");
+}
+
+void WriteCSV(std::ostream& Out, const TFrequencyResponse& Response) {
+  const std::vector<TColumn> columns = Columns(Response, true);
+  for (std::size_t c = 0; c < columns.size(); ++c)
+    Out << (c ? "," : "") << columns[c].Key;
+  Out << '\n';
+  WriteColumnsAsRows(Out, columns, ",");
+}
+
+void WriteJSON(std::ostream& Out, const TListingSource& Source,
+               const TFrequencyResponse& Response) {
+  const TResponseSettings& settings = Source.Settings;
+  Out << "{\n";
+  Out << "  \"source\": " << JSONString(Source.FileName) << ",\n";
+  Out << "  \"channel\": " << Source.Channel << ",\n";
+  Out << "  \"sample_rate_hz\": " << General(Source.Rate) << ",\n";
+  Out << "  \"samples\": " << Source.Samples << ",\n";
+  Out << "  \"smoothing\": " << JSONString(SmoothingDescription(settings.View.Smoothing)) << ",\n";
+  if (settings.Gate) {
+    const TGate& gate = *settings.Gate;
+    Out << "  \"gate\": {\"start_ms\": " << General(gate.StartMs)
+        << ", \"length_ms\": " << General(gate.LengthMs)
+        << ", \"fade_in_ms\": " << General(gate.FadeInMs)
+        << ", \"fade_out_ms\": " << General(gate.FadeOutMs)
+        << ", \"lowest_frequency_hz\": " << General(Response.GateLowestFrequency) << "},\n";
+  } else {
+    Out << "  \"gate\": null,\n";
+  }
+  Out << "  \"peak_sample\": " << Response.PeakSample << ",\n";
+  Out << "  \"delay_removed_samples\": " << General(Response.RemovedDelay) << ",\n";
+  Out << "  \"phase\": " << JSONString(PhaseModeName(settings.View.Phase)) << ",\n";
+  Out << "  \"phase_unwrapped\": " << (settings.View.UnwrapPhase ? "true" : "false") << ",\n";
+  const std::vector<TColumn> columns = Columns(Response, true);
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    Out << "  " << JSONString(columns[c].Key) << ": [";
+    const TDoubleArray& values = *columns[c].Values;
+    for (std::size_t i = 0; i < values.size(); ++i)
+      Out << (i ? ", " : "") << Fixed(values[i], columns[c].Decimals);
+    Out << ']' << (c + 1 < columns.size() ? "," : "") << '\n';
+  }
+  Out << "}\n";
+}
+} // namespace
+
+const char* PhaseModeName(TPhaseMode Phase) {
+  switch (Phase) {
+  case TPhaseMode::pmNone:
+    return "none";
+  case TPhaseMode::pmRaw:
+    return "raw";
+  case TPhaseMode::pmMinimum:
+    return "minimum";
+  case TPhaseMode::pmExcess:
+    return "excess";
+  }
+  return "?";
+}
+
+void WriteResponseListing(std::ostream& Out, TListingFormat Format, const TListingSource& Source,
+                          const TFrequencyResponse& Response) {
+  switch (Format) {
+  case TListingFormat::lfText:
+  case TListingFormat::lfFRD:
+    return WriteText(Out, Source, Response);
+  case TListingFormat::lfCSV:
+    return WriteCSV(Out, Response);
+  case TListingFormat::lfJSON:
+    return WriteJSON(Out, Source, Response);
+  }
+}

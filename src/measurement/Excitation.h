@@ -1,0 +1,42 @@
+#pragma once
+// The excitation, one module for the window and the command line: the
+// types, their captions, and the one generator entry.
+#include <cstdint>
+#include <string>
+
+#include "signal/Domain.h"
+#include "signal/Frames.h"
+
+// The window's "Type:" list, in its order; the settings file keeps the index.
+enum class TExcitationType : uint8_t {
+  etLogSweep,
+  etLinearSweep,
+  etMLSNoise,
+  etRandomNoise,
+  etFile
+};
+
+inline constexpr int kExcitationTypeCount = 5;
+
+// The list's captions: "Log. Sweep", "Lin. Sweep", "MLS Noise",
+// "Random Noise", "File".
+const char* ExcitationTypeCaption(TExcitationType Type);
+
+// The longest excitation, in samples, generated or read from a file.
+inline constexpr TFrame kMaximumExcitationLength = TFrame{1} << 24;
+// "File" without a file plays a unit impulse of this many samples.
+inline constexpr TFrame kImpulseExcitationLength = 64;
+
+// Fills channel 0 of SweepTime. Sweeps, "MLS Noise" and "Random Noise": Size
+// samples (1 ... kMaximumExcitationLength); the sweeps run from 20 Hz (the
+// fraction 20 / SampleRate, as a 32-bit float) to half the rate; the noises
+// draw from the shared random generator, so generate after the host has
+// created its buffers (which re-seeds it). "File": the first channel of
+// FileName, whose rate is ignored, at most kMaximumExcitationLength frames;
+// a name that names no existing file gives the unit impulse.
+//
+// Returns true when the samples came from the file. Throws the reader's
+// error (naming the file) or std::invalid_argument for a size out of range;
+// SweepTime is then as it was.
+bool GenerateExcitation(TTimeDomain& SweepTime, TExcitationType Type, TFrame Size,
+                        const std::string& FileName, double SampleRate);

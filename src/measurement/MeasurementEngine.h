@@ -1,0 +1,175 @@
+#pragma once
+// The measurement engine: plays the excitation on one output, records one
+// input, optionally measures the noise floor first, averages repetitions and
+// ends each when the sound has died away (or the maximum length is reached).
+//
+// A front end starts it, polls it and displays what it reports: Poll runs
+// the finish step after the last repetition and deactivates the host about
+// 10 ms later, from the window thread.
+//
+// Threads: StartMeasurement and Poll run on the window thread;
+// ASIOHostBufferSwitch runs on the audio thread, one call at a time, and
+// neither allocates, locks nor does I/O. Everything the buffer calls tell the
+// window goes through a lock-free queue that Poll drains into the view; the
+// finish step runs from Poll, off the driver callback.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+#include "measurement/DeviceFaultWatch.h"
+#include "measurement/MeasurementHost.h"
+#include "measurement/MeasurementSettings.h"
+#include "measurement/MeasurementView.h"
+#include "measurement/SpscQueue.h"
+#include "measurement/StatusTexts.h"
+#include "signal/Domain.h"
+#include "signal/Frames.h"
+#include "signal/SampleArrays.h"
+
+enum class TMeasurementState : uint8_t { msIdle = 0, msNoiseFloor = 1, msMeasuring = 2 };
+
+// A measurement that cannot start; the message says why and what to do.
+class EMeasurementError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+class TMeasurementEngine {
+public:
+  using TClock = std::chrono::steady_clock;
+  // How often a front end polls while nothing falls due sooner (~30 Hz).
+  static constexpr std::chrono::milliseconds kPollInterval{33};
+  // The host is deactivated this long after the window learns that the last
+  // repetition has ended.
+  static constexpr std::chrono::milliseconds kStopDelay{10};
+
+  // SweepTime holds the excitation, TimeDomain receives the recording,
+  // NoiseFloorTime the noise floor; channel 0 of each.
+  TMeasurementEngine(IMeasurementHost& Host, TTimeDomain& SweepTime, TTimeDomain& TimeDomain,
+                     TTimeDomain& NoiseFloorTime);
+
+  TMeasurementSettings& Settings() { return FSettings; }
+  void SetView(IMeasurementView* View) { FView = View; }
+  void SetFinishStep(IFinishStep* FinishStep) { FFinishStep = FinishStep; }
+  // The clock Poll times the stop by; steady_clock::now unless a test sets
+  // its own.
+  void SetClock(std::function<TClock::time_point()> Now) { FNow = std::move(Now); }
+
+  // Window thread: starts a measurement (the result file name is resolved
+  // already). Throws EMeasurementError, with nothing started, when the
+  // settings cannot give a usable recording.
+  void StartMeasurement();
+
+  // Window thread, at least every PollInterval: hands the buffer calls'
+  // status, progress and chart updates to the view, and once the last
+  // repetition has ended runs the finish step and, kStopDelay later,
+  // deactivates the host; the start button comes back once both are done.
+  // A host that stopped by itself (the audio server went away) ends the
+  // measurement with a message.
+  void Poll();
+  // The longest a front end may wait before its next Poll: kPollInterval,
+  // or less while the host's stop falls due sooner.
+  std::chrono::milliseconds PollInterval() const;
+  // True once the last repetition has ended: the result is on its way (the
+  // finish step and the stop remain). Any thread.
+  bool Finishing() const { return FFinishing.load(std::memory_order_acquire); }
+
+  // Audio thread: the host's per-buffer event.
+  void ASIOHostBufferSwitch(const void* Sender, const TArrayOfSingleArray& InBuffer,
+                            TArrayOfSingleArray& OutBuffer);
+
+  // True from StartMeasurement until the host is stopped and the finish step
+  // is done. Any thread.
+  bool Busy() const { return FBusy.load(std::memory_order_acquire); }
+  TMeasurementState State() const { return FState.load(std::memory_order_acquire); }
+  // Read these while the engine is idle.
+  TFrame Position() const { return FPosition; }
+  uint16_t Repetition() const { return FRepetition; }
+  float NoiseMean() const { return FNoiseMean; }
+  float NoisePeak() const { return FNoisePeak; }
+  float Envelope() const { return FEnvelope; }
+  // The driver's input and output latencies and the additional latency,
+  // summed without overflow.
+  TFrame TotalLatency() const { return FTotalLatency; }
+  // The excitation as played in this measurement: a copy taken when it
+  // started, so that a new excitation chosen meanwhile cannot move storage
+  // the audio thread reads. The finish step deconvolves with it.
+  const TSingleArray& PlayedExcitation() const { return FExcitation; }
+  // Samples the recording may grow to in this measurement.
+  TFrame RecordingCapacity() const { return FRecordingCapacity; }
+
+private:
+  enum class TEventKind : uint8_t {
+    ekStatus,
+    ekProgress,
+    ekRedrawRecordingChart,
+    ekRepetitionEnded,
+    ekFinish
+  };
+  struct TEvent {
+    TEventKind Kind;
+    TEngineStatus Status;
+    int32_t Value;
+    TFrame Length; // the recording's, when a repetition ended
+    float NoiseMean, NoisePeak;
+  };
+
+  void StartNoiseFloor();
+  void StartRepetition();
+  void FinishMeasurement();
+  void RunFinishStep();
+  // True when the noise phase ended in this call.
+  bool NoiseFloorInput(const float* X, int32_t BS);
+  void MeasuringInput(const float* X, int32_t BS);
+  void Output(float* Y, int32_t BS);
+
+  // Times the host's stop once the last repetition has ended.
+  void NoteFinishing();
+  // Deactivates the host; the measurement completes once the finish step
+  // has run too.
+  void StopHost();
+  void Complete();
+  void Post(TEventKind Kind, int32_t Value = 0, TFrame Length = 0);
+  void PostStatus(TEngineStatus Status, int32_t Value = 0);
+  int32_t RepetitionCount() const;
+  TFrame RecordingLimit(double SampleRate) const;
+
+  IMeasurementHost& FHost;
+  TTimeDomain& FSweepTime;
+  TTimeDomain& FTimeDomain;
+  TTimeDomain& FNoiseFloorTime;
+  TMeasurementSettings FSettings;
+  IMeasurementView* FView = nullptr;
+  IFinishStep* FFinishStep = nullptr;
+  std::function<TClock::time_point()> FNow = [] { return TClock::now(); };
+
+  std::atomic<TMeasurementState> FState{TMeasurementState::msIdle};
+  TFrame FPosition = 0;
+  TFrame FExcitationPosition = 0;
+  float FNoiseMean = 0.0f;
+  float FNoisePeak = 0.0f;
+  float FEnvelope = 0.0f;
+  uint16_t FRepetition = 0;
+  TFrame FTotalLatency = 0;
+
+  TSingleArray FExcitation;
+  // Storage reserved before the host starts; growth never passes it.
+  TFrame FRecordingCapacity = 0;
+  TFrame FNoiseFloorCapacity = 0;
+
+  // Xruns and a lost audio server spoil the recording: it is then reported
+  // and neither deconvolved nor saved.
+  TDeviceFaultWatch FFaults;
+
+  TSpscQueue<TEvent, 1024> FEvents;
+  std::atomic<bool> FBusy{false};
+  std::atomic<bool> FFinishPending{false};
+  std::atomic<bool> FFinishing{false};
+  // When the host is to be deactivated; set once the window has seen the
+  // last repetition end.
+  std::optional<TClock::time_point> FStopDue;
+  bool FHostStopped = true;
+};

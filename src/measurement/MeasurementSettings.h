@@ -1,0 +1,31 @@
+#pragma once
+// The settings the engine reads at each use, including inside the buffer
+// calls. The window (or the command line) writes them from its thread at any
+// time; hence atomics. The window's controls and the settings file keep their
+// own names for them ("SEReps", "Repetitions"); these are the measurement's.
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "signal/Frames.h"
+
+struct TMeasurementSettings {
+  // Noise-floor time in whole seconds; 0 skips the noise phase.
+  std::atomic<int32_t> NoiseFloorSeconds{2};
+  // Maximum recording length in whole seconds; 0 for no limit.
+  std::atomic<int32_t> MaximumLengthSeconds{20};
+  // Repetitions; 0 (or less) ends the measurement at once.
+  std::atomic<int32_t> Repetitions{1};
+  // Samples added to the driver's latencies, may be negative.
+  std::atomic<TFrame> AdditionalLatency{0};
+  // Deconvolve the recording; otherwise the averaged recording is the result.
+  std::atomic<bool> UseDeconvolution{true};
+  // Without a maximum length the recording may run this far beyond the
+  // excitation and the latency before the repetition is ended; its storage
+  // is reserved before the host starts, since the audio thread cannot
+  // allocate.
+  std::atomic<int32_t> UnlimitedHeadroomSeconds{60};
+  // The result file as typed; the save step runs only when it is not empty.
+  // Window thread only.
+  std::string ResultFileName;
+};

@@ -1,0 +1,52 @@
+#pragma once
+// The engine's outward interfaces. Every call arrives on the window thread
+// (from TMeasurementEngine::Poll or StartMeasurement), never on the audio
+// thread, so an implementation may touch widgets and allocate.
+#include <cstdint>
+#include <string>
+
+#include "signal/Domain.h"
+#include "signal/Frames.h"
+#include "signal/SampleArrays.h"
+
+class IMeasurementView {
+public:
+  virtual ~IMeasurementView() = default;
+  // The status line.
+  virtual void SetStatus(const std::string& Text) = 0;
+  // The progress bar, 0 ... 100.
+  virtual void SetProgress(int32_t Percent) = 0;
+  // The start button.
+  virtual void SetGoEnabled(bool Enabled) = 0;
+  // The recording chart redraws.
+  virtual void RedrawRecordingChart() = 0;
+  // A repetition ended with the recording this long: widen the recording
+  // chart's view to it if it reaches beyond, otherwise redraw.
+  virtual void RepetitionEnded(TFrame RecordingLength) = 0;
+  // The measurement failed. Message is what the user is shown; Reason, when
+  // not empty, what went wrong underneath (a save's system error, say).
+  virtual void ReportError(const std::string& Message, const std::string& Reason) = 0;
+};
+
+// What the engine hands the finish step, once, after the last repetition:
+// the recording is complete and the audio thread no longer touches it.
+struct TFinishInput {
+  // The excitation as played in this measurement.
+  const TSingleArray& Excitation;
+  // Channel 0 holds the averaged recording, MaximumTime samples long.
+  const TTimeDomain& Recording;
+  // The progress to show while the deconvolution runs.
+  int32_t Progress;
+  // The deconvolution ran: the response is the result, else the recording.
+  bool Deconvolved;
+};
+
+// The deconvolution and the save step, run on the window thread (from
+// TMeasurementEngine::Poll). Either may throw; the message reaches
+// IMeasurementView::ReportError (and an ESaveError's reason with it).
+class IFinishStep {
+public:
+  virtual ~IFinishStep() = default;
+  virtual void Deconvolve(const TFinishInput& Input) = 0;
+  virtual void SaveResult(const TFinishInput& Input) = 0;
+};

@@ -1,0 +1,140 @@
+#include "measurement/RoundTripLatency.h"
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+#include "asio/AsioHost.h"
+#include "measurement/DeviceFaultWatch.h"
+#include "signal/DomainChannel.h"
+#include "signal/Generators.h"
+
+namespace {
+// Correlation within this many samples of the peak belongs to it (the
+// sweep's own main lobe and a short device response).
+constexpr int32_t kPeakWidth = 32;
+// The peak must stand this far above everything else to count.
+constexpr double kMinMarginDecibels = 6.0;
+// Below this path gain the return is taken for noise.
+constexpr double kMinPeakGain = 1e-3;
+} // namespace
+
+TRoundTripLatencyProbe::TRoundTripLatencyProbe(double SampleRate,
+                                               const TRoundTripLatencySettings& Settings)
+    : FMaxDelay(static_cast<int32_t>(std::ceil(Settings.MaxDelaySeconds * SampleRate))) {
+  const int32_t n = std::max(Settings.SweepLength, 64);
+  TTimeDomainChannel sweep(nullptr);
+  sweep.ChannelData.assign(static_cast<std::size_t>(n), 0.0f);
+  // A linear sweep: its flat spectrum gives a correlation peak a few
+  // samples wide (a log sweep's weight on low frequencies would smear it
+  // over hundreds). From 0.002 to 0.45 of the rate, clear of the band edges
+  // where converters and filters roll off; faded in and out so that the
+  // abrupt ends do not ring.
+  GenerateLinearSweep(sweep, 0, n, 0.002f, 0.45f);
+  FSweep = sweep.ChannelData;
+  const int32_t fade = n / 16;
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t edge = std::min(i, n - 1 - i);
+    const double taper = edge < fade ? 0.5 - 0.5 * std::cos(3.141592653589793 * edge / fade) : 1.0;
+    FSweep[static_cast<std::size_t>(i)] *= static_cast<float>(Settings.Level * taper);
+  }
+  FRecording.assign(static_cast<std::size_t>(FMaxDelay + n), 0.0f);
+}
+
+void TRoundTripLatencyProbe::BufferSwitch(const TArrayOfSingleArray& InBuffer,
+                                          TArrayOfSingleArray& OutBuffer, int32_t InputChannel,
+                                          int32_t OutputChannel, int32_t BufferSize) {
+  if (BufferSize <= 0) return;
+  const auto bs = static_cast<std::size_t>(BufferSize);
+  const auto in = static_cast<std::size_t>(InputChannel);
+  const auto out = static_cast<std::size_t>(OutputChannel);
+  // Every sample of the output is written, silence after the sweep: a host
+  // that does not clear its output arrays would otherwise repeat the last
+  // buffer.
+  if (out < OutBuffer.size() && OutBuffer[out].size() >= bs)
+    for (std::size_t j = 0; j < bs; ++j)
+      OutBuffer[out][j] = FPosition + j < FSweep.size() ? FSweep[FPosition + j] : 0.0f;
+  if (Done()) return;
+  if (in < InBuffer.size() && InBuffer[in].size() >= bs) {
+    const std::size_t n = std::min(bs, FRecording.size() - FPosition);
+    std::copy_n(InBuffer[in].begin(), n,
+                FRecording.begin() + static_cast<std::ptrdiff_t>(FPosition));
+  }
+  FPosition = std::min(FPosition + bs, FRecording.size());
+  if (FPosition == FRecording.size()) FDone.store(true, std::memory_order_release);
+}
+
+TRoundTripLatency TRoundTripLatencyProbe::Analyse(TFrame Reported) const {
+  TRoundTripLatency result;
+  result.Reported = Reported;
+  if (!Done()) {
+    result.Problem = "The latency measurement did not finish: no buffers came from the device.";
+    return result;
+  }
+  double energy = 0.0;
+  for (float s : FSweep)
+    energy += static_cast<double>(s) * s;
+  std::vector<double> correlation(static_cast<std::size_t>(FMaxDelay) + 1, 0.0);
+  for (std::size_t lag = 0; lag < correlation.size(); ++lag) {
+    double sum = 0.0;
+    for (std::size_t i = 0; i < FSweep.size(); ++i)
+      sum += static_cast<double>(FSweep[i]) * FRecording[lag + i];
+    correlation[lag] = std::fabs(sum);
+  }
+  const auto peak = std::max_element(correlation.begin(), correlation.end());
+  const TFrame lag = peak - correlation.begin();
+  double others = 0.0;
+  for (std::size_t i = 0; i < correlation.size(); ++i)
+    if (std::abs(static_cast<TFrame>(i) - lag) > kPeakWidth)
+      others = std::max(others, correlation[i]);
+  result.Measured = lag;
+  result.PeakGain = energy > 0.0 ? *peak / energy : 0.0;
+  result.PeakMarginDecibels =
+      others > 0.0 ? 20.0 * std::log10(*peak / others) : (*peak > 0.0 ? 400.0 : 0.0);
+  if (result.PeakGain < kMinPeakGain)
+    result.Problem = "The sweep did not come back: connect the output channel to the input "
+                     "channel (through the device under test) and raise the levels.";
+  else if (result.PeakMarginDecibels < kMinMarginDecibels)
+    result.Problem = "The sweep came back without a clear delay (noise, or several paths of "
+                     "equal strength): check the connections and measure again.";
+  result.Found = result.Problem.empty();
+  return result;
+}
+
+TRoundTripLatency MeasureRoundTripLatency(TASIOHost& Host,
+                                          const TRoundTripLatencySettings& Settings) {
+  const TFrame reported = TFrame{Host.InputLatency()} + TFrame{Host.OutputLatency()};
+  if (!Host.BuffersCreated()) {
+    TRoundTripLatency result;
+    result.Reported = reported;
+    result.Problem = "No audio device is ready: select a driver in the device settings.";
+    return result;
+  }
+  TRoundTripLatencyProbe probe(Host.SampleRate(), Settings);
+  const TBufferSwitchEvent saved = Host.OnBufferSwitch;
+  Host.SetActive(false);
+  Host.OnBufferSwitch = [&probe](TASIOHost* Sender, TArrayOfSingleArray& In,
+                                 TArrayOfSingleArray& Out) {
+    probe.BufferSwitch(In, Out, Sender->InputChannelOffset(), Sender->OutputChannelOffset(),
+                       Sender->BufferSize());
+  };
+  TDeviceFaultWatch faults;
+  faults.Start();
+  Host.SetActive(true);
+  const bool started = Host.Active();
+  const auto giveUp = std::chrono::steady_clock::now() + Settings.Budget;
+  while (started && !probe.Done() && std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  Host.SetActive(false);
+  Host.OnBufferSwitch = saved;
+
+  TRoundTripLatency result = probe.Analyse(reported);
+  if (!started) {
+    result.Found = false;
+    result.Problem = "The audio device did not start: check the device settings.";
+  } else if (faults.Spoiled()) {
+    result.Found = false;
+    result.Problem = faults.Problem();
+  }
+  return result;
+}

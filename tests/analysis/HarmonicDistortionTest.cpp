@@ -1,0 +1,283 @@
+// Harmonic responses from one sweep, through the whole chain at the core
+// level: a log or sync sweep drives a memoryless polynomial, the recording
+// is deconvolved circularly as the finish step does, the harmonics are cut,
+// and each is compared with the closed form of the polynomial. The reading
+// of each harmonic is the test's own DFT in double precision.
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <numbers>
+#include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "DistortionChain.h"
+#include "DistortionRowCheck.h"
+#include "PolynomialHarmonics.h"
+#include "analysis/DistortionCentres.h"
+#include "analysis/DistortionFigures.h"
+#include "analysis/HarmonicSeparation.h"
+#include "analysis/HarmonicWindows.h"
+
+using ::testing::HasSubstr;
+using namespace polynomial;
+
+namespace {
+constexpr double kDegree = std::numbers::pi / 180.0;
+
+// Spectrum of R at F (Hz), time 0 at R.Lead: a naive DFT in double.
+TComplex NaiveDft(const TCutResponse& R, double F, double Rate) {
+  TComplex sum = 0.0;
+  for (std::size_t j = 0; j < R.Samples.size(); ++j) {
+    const double t = static_cast<double>(j) - static_cast<double>(R.Lead);
+    sum +=
+        static_cast<double>(R.Samples[j]) * std::polar(1.0, -2.0 * std::numbers::pi * F * t / Rate);
+  }
+  return sum;
+}
+
+// Fundamental frequencies from 100 Hz to Highest, twelve per octave.
+std::vector<double> Grid(double Highest) {
+  std::vector<double> grid;
+  for (double f = 100.0; f <= Highest * 1.0000001; f *= std::pow(2.0, 1.0 / 12.0))
+    grid.push_back(f);
+  return grid;
+}
+
+struct TCase {
+  const char* Name;
+  double Rate;
+  bool Sync;
+  TChainDevice Device;
+};
+
+std::string Describe(const TCase& c) {
+  return std::string(c.Name) + (c.Sync ? ", sync sweep, " : ", log sweep, ") +
+         std::to_string(static_cast<int>(c.Rate)) + " Hz";
+}
+
+// A sweep of about 1.5 s: long enough for five harmonics' windows, short
+// enough for the sanitizer build.
+TFrame SizeFor(double Rate) {
+  return Rate > 50000.0 ? 131072 : 65536;
+}
+
+const std::vector<TCase>& Cases() {
+  static const std::vector<TCase> cases = [] {
+    const TChainDevice second{0.5, {0.1, 0.05}, {}};          // H2 -32 dB, H3 -50 dB re H1
+    const TChainDevice fifth{0.7, {0.1, 0.05, 0.0, 0.2}, {}}; // adds H5 -54 dB re H1
+    const TChainDevice even{0.8, {0.05, 0.0, 0.3}, {}};       // u^4: H2 and H4
+    // A loudspeaker's shape: the polynomial, then a smooth low-pass whose
+    // response differs between f and k f, so that a harmonic read at the
+    // wrong frequency shows.
+    const TChainDevice filtered{0.5, {0.1, 0.05}, {0.5, 0.3, 0.15, 0.05}};
+    std::vector<TCase> list;
+    for (double rate : {44100.0, 96000.0})
+      for (bool sync : {false, true}) {
+        list.push_back({"a2 0.1, a3 0.05, A 0.5", rate, sync, second});
+        list.push_back({"a2 0.1, a3 0.05, a5 0.2, A 0.7", rate, sync, fifth});
+      }
+    list.push_back({"a2 0.05, a4 0.3, A 0.8", 96000.0, true, even});
+    list.push_back({"a2 0.1, a3 0.05, A 0.5, low-pass", 44100.0, false, filtered});
+    list.push_back({"a2 0.1, a3 0.05, A 0.5, low-pass", 96000.0, true, filtered});
+    return list;
+  }();
+  return cases;
+}
+} // namespace
+
+// Every harmonic of the polynomial within 0.1 dB and, once the log sweep's
+// known phase offset is taken out, 1 degree of its closed form (the
+// requirement is 0.5 dB and 5 degrees). A log sweep's harmonic k carries
+// the constant phase -2 pi (k - 1) f1 L; a sync sweep's f1 L is whole, so
+// its harmonics come out with their own phase.
+TEST(HarmonicSeparation, PolynomialHarmonicsMatchTheirClosedForms) {
+  for (const TCase& c : Cases()) {
+    const TChainResult chain = RunChain(c.Rate, c.Sync, SizeFor(c.Rate), c.Device);
+    const int highest = std::max(3, HighestPower(c.Device));
+    const THarmonicResponses responses =
+        SeparateHarmonics(chain.Circular, chain.Sweep, highest, chain.LinearLength);
+    ASSERT_EQ(responses.HighestOrder(), highest);
+    std::string summary = Describe(c) + ":";
+    for (int k = 1; k <= highest; ++k) {
+      if (ClosedForm(c.Device, k) == 0.0) continue;
+      const double offset = -2.0 * std::numbers::pi * (k - 1) * chain.Sweep.Periods();
+      double worstDb = 0.0, worstDegrees = 0.0;
+      for (double f : Grid(HighestClean(k, HighestPower(c.Device), chain))) {
+        const TComplex expected = Expected(c.Device, k, f, c.Rate);
+        const TComplex measured = NaiveDft(responses.Response(k), k * f, c.Rate);
+        const double db = 20.0 * std::log10(std::abs(measured) / std::abs(expected));
+        const double degrees = std::arg(measured / expected * std::polar(1.0, -offset)) / kDegree;
+        worstDb = std::max(worstDb, std::fabs(db));
+        worstDegrees = std::max(worstDegrees, std::fabs(degrees));
+        EXPECT_NEAR(db, 0.0, 0.1) << Describe(c) << ", H" << k << " at " << f << " Hz";
+        EXPECT_NEAR(degrees, 0.0, 1.0) << Describe(c) << ", H" << k << " at " << f << " Hz";
+      }
+      char line[96];
+      std::snprintf(line, sizeof line, " H%d %.3f dB %.2f deg (to %.0f Hz);", k, worstDb,
+                    worstDegrees, HighestClean(k, HighestPower(c.Device), chain));
+      summary += line;
+    }
+    std::printf("%s\n", summary.c_str());
+    // A sync sweep's periods are whole, a log sweep's in general not.
+    if (c.Sync) {
+      EXPECT_NEAR(chain.Sweep.Periods(), std::round(chain.Sweep.Periods()), 1e-4);
+    }
+  }
+}
+
+// A linear device, with a room of reflections, leaves nothing in the
+// harmonic windows: every harmonic up to H9 more than 100 dB below H1.
+TEST(HarmonicSeparation, LinearDeviceLeavesNoHarmonics) {
+  TChainDevice linear{0.5, {}, std::vector<double>(1200, 0.0)};
+  linear.Room[0] = 1.0;
+  linear.Room[37] = 0.4;
+  linear.Room[211] = -0.3;
+  linear.Room[1199] = 0.2;
+  for (const auto& [rate, sync] :
+       {std::pair{44100.0, false}, std::pair{44100.0, true}, std::pair{96000.0, true}}) {
+    const TChainResult chain = RunChain(rate, sync, SizeFor(rate), linear);
+    const THarmonicResponses responses =
+        SeparateHarmonics(chain.Circular, chain.Sweep, kHighestHarmonicOrder, chain.LinearLength);
+    double loudest = -1000.0;
+    for (int k = 2; k <= kHighestHarmonicOrder; ++k)
+      for (double f : Grid(std::min(10000.0, rate / 2 / k))) {
+        const double h1 = std::abs(NaiveDft(responses.Linear, f, rate));
+        const double hk = std::abs(NaiveDft(responses.Response(k), k * f, rate));
+        loudest = std::max(loudest, 20.0 * std::log10(hk / h1));
+      }
+    std::printf("linear, %s, %g Hz: loudest harmonic %.1f dB re H1\n", sync ? "sync" : "log", rate,
+                loudest);
+    EXPECT_LT(loudest, -100.0) << rate << (sync ? " sync" : " log");
+    // H1 is the room itself.
+    for (double f : Grid(10000.0))
+      ASSERT_NEAR(
+          std::abs(NaiveDft(responses.Linear, f, rate) / (linear.Gain * RoomAt(linear, f, rate))),
+          1.0, 1e-4)
+          << f;
+  }
+}
+
+// Short sweeps narrow the windows below 5 ms; the refusal names the
+// harmonic and the shortest sweep that allows it, and that sweep does.
+TEST(HarmonicWindows, ShortWindowsAreRefusedWithTheSweepThatAllowsThem) {
+  constexpr TFrame kRoomy = TFrame{1} << 24; // no overlap with the linear response
+  const TSweepParameters sweep = LogSweepParameters(8192, 44100.0);
+  // L = 8192 / ln(1102.5) = 1169 samples; H6's window L ln(7/5) / 2 = 196
+  // samples = 4.45 ms, H5's L ln(6/4) / 2 = 236 samples = 5.4 ms.
+  EXPECT_EQ(HarmonicsRefusal(sweep, 5, kRoomy, 4096), "");
+  const std::string refusal = HarmonicsRefusal(sweep, 9, kRoomy, 4096);
+  EXPECT_THAT(refusal, HasSubstr("H6 cannot be separated"));
+  EXPECT_THAT(refusal, HasSubstr("4.4 ms, shorter than the 5.0 ms"));
+  EXPECT_THAT(refusal, HasSubstr("Or stop at H5."));
+  const std::size_t at = refusal.find("at least ");
+  ASSERT_NE(at, std::string::npos) << refusal;
+  const TFrame enough = std::stoll(refusal.substr(at + 9));
+  EXPECT_EQ(HarmonicRefusal(LogSweepParameters(enough, 44100.0), 6, kRoomy, 4096), "");
+  EXPECT_NE(HarmonicRefusal(LogSweepParameters(enough - 1, 44100.0), 6, kRoomy, 4096), "");
+  for (int order : {1, 10})
+    EXPECT_THAT(HarmonicsRefusal(sweep, order, kRoomy, 4096), HasSubstr("2 to 9")) << order;
+  EXPECT_THAT(HarmonicsRefusal(LogSweepParameters(0, 44100.0), 2, kRoomy, 4096),
+              HasSubstr("log or sync sweep"));
+  // The shortest sync sweep (f1 L = 1, L = 50 ms) has room for H9:
+  // 50 ms ln(10/8) / 2 = 5.6 ms.
+  for (double rate : {44100.0, 48000.0, 96000.0})
+    EXPECT_EQ(HarmonicsRefusal(SyncSweepParameters(1, rate), 9, kRoomy, 4096), "") << rate;
+}
+
+// A deconvolution too short for the sweep and the response kept: the
+// windows would wrap into the linear response. The refusal names the
+// longest sweep (a sync length for a sync sweep) that fits.
+TEST(HarmonicWindows, WindowsReachingTheLinearResponseAreRefused) {
+  for (bool sync : {false, true}) {
+    const auto make = [&](TFrame length) {
+      return sync ? SyncSweepParameters(length, 44100.0) : LogSweepParameters(length, 44100.0);
+    };
+    const TSweepParameters sweep = make(65536);
+    const TFrame circular = sweep.Length + 4096, linear = sweep.Length - 6000;
+    EXPECT_EQ(HarmonicRefusal(sweep, 2, circular, linear), "");
+    const std::string refusal = HarmonicsRefusal(sweep, 5, circular, linear);
+    EXPECT_THAT(refusal, HasSubstr("H3 cannot be separated: its window would reach into the "
+                                   "linear response"));
+    const std::size_t at = refusal.find("at most ");
+    ASSERT_NE(at, std::string::npos) << refusal;
+    const TFrame most = std::stoll(refusal.substr(at + 8));
+    EXPECT_EQ(HarmonicRefusal(make(most), 3, circular, linear), "") << refusal;
+    const TFrame next = sync ? SyncSweepLengthAtLeast(most + 1, 44100.0) : most + 1;
+    EXPECT_NE(HarmonicRefusal(make(next), 3, circular, linear), "") << refusal;
+    if (sync) {
+      EXPECT_EQ(SyncSweepLength(most, 44100.0), most);
+    }
+    std::vector<float> result(static_cast<std::size_t>(circular), 0.0f);
+    try {
+      SeparateHarmonics(result, sweep, 5, linear);
+      ADD_FAILURE() << "no refusal";
+    } catch (const std::invalid_argument& error) {
+      EXPECT_EQ(error.what(), refusal);
+    }
+  }
+}
+
+// The figures read harmonic k at k f. Through the low-pass after the
+// polynomial a harmonic read at f instead would be off by decibels; the
+// table's and the curves' levels re H1 and THD follow the closed forms.
+TEST(DistortionFigures, TableAndCurvesFollowTheClosedForms) {
+  const TCase c{"a2 0.1, a3 0.05, a5 0.2, A 0.7, low-pass",
+                96000.0,
+                true,
+                {0.7, {0.1, 0.05, 0.0, 0.2}, {0.5, 0.3, 0.15, 0.05}}};
+  const TChainResult chain = RunChain(c.Rate, c.Sync, SizeFor(c.Rate), c.Device);
+  const THarmonicResponses responses =
+      SeparateHarmonics(chain.Circular, chain.Sweep, 5, chain.LinearLength);
+  const double start = chain.Sweep.StartFrequency, stop = chain.Sweep.StopFrequency;
+  const double clean = HighestCleanOfAll(5, 5, chain);
+  const auto check = [&](const TDistortionFigures& figures, std::size_t i) {
+    TDistortionRow row{figures.Frequencies[i], figures.H1Db[i], {}, figures.ThdPercent[i]};
+    for (const auto& harmonic : figures.HarmonicDb)
+      row.HarmonicDb.push_back(harmonic[i]);
+    ExpectRowFollowsThePolynomial(row, c.Device, c.Rate, stop, clean);
+    if (row.Frequency >= 100.0 && row.Frequency <= clean && 2 * row.Frequency <= stop) {
+      EXPECT_NEAR(figures.ThdDb[i], 20.0 * std::log10(row.ThdPercent / 100.0), 1e-9);
+    }
+  };
+
+  const TDistortionFigures table = DistortionTable(responses, start, stop);
+  ASSERT_EQ(table.HighestOrder(), 5);
+  ASSERT_EQ(table.Labels.size(), table.Frequencies.size());
+  EXPECT_EQ(table.Labels.front(), "25");
+  EXPECT_EQ(table.Labels.back(), "40k");
+  for (std::size_t i = 0; i < table.Frequencies.size(); ++i)
+    check(table, i);
+
+  const TDistortionFigures curves = DistortionCurves(responses, start, stop);
+  ASSERT_GT(curves.Frequencies.size(), 1000u);
+  EXPECT_GE(curves.Frequencies.front(), start);
+  EXPECT_LE(curves.Frequencies.back(), stop);
+  EXPECT_TRUE(curves.Labels.empty());
+  for (std::size_t i = 0; i < curves.Frequencies.size(); i += 97)
+    check(curves, i);
+}
+
+// Labels and centres as IEC 61260-1 gives them for the audio range.
+TEST(DistortionCentres, ThirdOctavesWithinARange) {
+  const std::vector<std::string> standard{
+      "25",   "31.5",  "40",  "50",  "63",   "80",  "100", "125",   "160",  "200",
+      "250",  "315",   "400", "500", "630",  "800", "1k",  "1.25k", "1.6k", "2k",
+      "2.5k", "3.15k", "4k",  "5k",  "6.3k", "8k",  "10k", "12.5k", "16k",  "20k"};
+  const std::vector<TThirdOctaveCentre> centres = ThirdOctaveCentresWithin(20.0, 22050.0);
+  ASSERT_EQ(centres.size(), standard.size());
+  for (std::size_t i = 0; i < centres.size(); ++i) {
+    EXPECT_EQ(centres[i].Label, standard[i]);
+    // Exact centres lie within the nominal rounding (at most 2.5 %: 31.5
+    // for 31.62, 12.5k for 12.59k, 1.25k for 1.259k).
+    EXPECT_NEAR(centres[i].Exact / centres[i].Nominal, 1.0, 0.025) << standard[i];
+    EXPECT_NEAR(centres[i].Exact, 1000.0 * std::pow(10.0, (static_cast<int>(i) - 16) / 10.0),
+                1e-9 * centres[i].Exact);
+  }
+  // The 20 Hz band's exact centre is 19.95 Hz, below a 20 Hz start.
+  EXPECT_EQ(ThirdOctaveCentresWithin(19.9, 30.0).front().Label, "20");
+  EXPECT_EQ(ThirdOctaveCentresWithin(20.0, 30.0).size(), 1u);
+  EXPECT_TRUE(ThirdOctaveCentresWithin(1100.0, 1200.0).empty());
+}

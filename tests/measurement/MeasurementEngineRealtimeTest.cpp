@@ -1,0 +1,60 @@
+// The buffer handler must not allocate in steady state: count every heap
+// allocation made while it runs.
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include <gtest/gtest.h>
+
+#include "support/CountingAllocator.h"
+
+#include "LoopbackTestHost.h"
+#include "measurement/MeasurementEngine.h"
+#include "signal/Generators.h"
+
+namespace {
+std::atomic<bool> gCounting{false};
+} // namespace
+
+bool ShouldCountAllocation() {
+  return gCounting.load(std::memory_order_relaxed);
+}
+
+TEST(MeasurementEngineRealtime, BufferCallsDoNotAllocate) {
+  for (int32_t maxLength : {0, 3}) {
+    TTimeDomain sweep, recording, noise;
+    for (TTimeDomain* d : {&sweep, &recording, &noise}) {
+      d->SetMaximumTime(8192);
+      d->Channels().Add();
+    }
+    sweep.SetMaximumTime(16384);
+    GenerateLogSweep(sweep.Channels().Items(0), 20.0f / 44100.0f, 0.5f);
+    TLoopbackTestHost host(128, 44100, 64, 64, 128);
+    host.Source = [](int64_t t) { return t % 7 == 0 ? 1e-4f : 0.0f; };
+    TRecordingView view;
+    TRecordingFinish finish(view);
+    TMeasurementEngine engine(host, sweep, recording, noise);
+    engine.SetView(&view);
+    engine.SetFinishStep(&finish);
+    engine.Settings().NoiseFloorSeconds = 1;
+    engine.Settings().Repetitions = 3;
+    engine.Settings().MaximumLengthSeconds = maxLength;
+    engine.StartMeasurement();
+
+    long calls = 0;
+    while (engine.Busy() && calls < 100000) {
+      if (host.Active()) {
+        gCounting = true;
+        host.Call(engine); // the test host itself allocates nothing per call
+        gCounting = false;
+        ++calls;
+      }
+      engine.Poll();
+    }
+    EXPECT_FALSE(engine.Busy());
+    EXPECT_EQ(engine.Repetition(), 3);
+    EXPECT_GT(calls, 1000);
+    EXPECT_EQ(gAllocations.load(), 0) << "max length " << maxLength;
+    gAllocations = 0;
+  }
+}

@@ -1,0 +1,399 @@
+#include "measurement/MeasurementEngine.h"
+
+#include <cmath>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "LoopbackTestHost.h"
+#include "signal/Generators.h"
+#include "signal/RandomGenerator.h"
+
+using ::testing::ElementsAre;
+
+namespace {
+// The window's containers, one channel each, and an engine on a test host.
+struct Rig {
+  TTimeDomain SweepTime, TimeDomain, NoiseFloorTime;
+  TLoopbackTestHost Host;
+  TRecordingView View;
+  TRecordingFinish Finish{View};
+  TMeasurementEngine Engine{Host, SweepTime, TimeDomain, NoiseFloorTime};
+
+  Rig(int32_t bs, int32_t inLatency, int32_t outLatency, int32_t delay, double rate = 44100)
+      : Host(bs, rate, inLatency, outLatency, delay) {
+    for (TTimeDomain* d : {&SweepTime, &TimeDomain, &NoiseFloorTime}) {
+      d->SetMaximumTime(8192);
+      d->Channels().Add();
+    }
+    TimeDomain.Channels().Items(0).SetVisible(false);
+    NoiseFloorTime.Channels().Items(0).SetVisible(false);
+    Engine.SetView(&View);
+    Engine.SetFinishStep(&Finish);
+    Engine.Settings().NoiseFloorSeconds = 0;
+    Engine.Settings().MaximumLengthSeconds = 0;
+  }
+
+  void LogSweep(TFrame size) {
+    SweepTime.SetMaximumTime(size);
+    GenerateLogSweep(SweepTime.Channels().Items(0), 20.0f / 44100.0f, 0.5f);
+  }
+  const TSingleArray& Excitation() { return SweepTime.Channels().Items(0).ChannelData; }
+  const TSingleArray& Recording() { return TimeDomain.Channels().Items(0).ChannelData; }
+  int64_t Run(int64_t maxCalls = 200000) {
+    Engine.StartMeasurement();
+    return RunMeasurement(Engine, Host, View, maxCalls);
+  }
+};
+} // namespace
+
+TEST(MeasurementEngine, LoopbackRecordsTheExcitationAtPositionZero) {
+  // L = 40 + 60 + 28 = 128 samples, two buffers.
+  Rig rig(64, 40, 60, 128);
+  rig.Engine.Settings().AdditionalLatency = 28;
+  rig.LogSweep(4096);
+  std::vector<TSingleArray> outputs;
+  rig.Host.OnCalled = [&](const TSingleArray& y) {
+    if (outputs.size() < 2) outputs.push_back(y);
+  };
+  rig.Run();
+
+  EXPECT_EQ(rig.Engine.TotalLatency(), 128);
+  EXPECT_FALSE(rig.Engine.Busy());
+  EXPECT_EQ(rig.Engine.State(), TMeasurementState::msIdle);
+  // The excitation starts in the output of the first call.
+  for (int j = 0; j < 64; ++j)
+    ASSERT_EQ(outputs[0][j], rig.Excitation()[j]) << j;
+  ASSERT_GE(rig.Recording().size(), 4096u);
+  for (int i = 0; i < 4096; ++i)
+    ASSERT_EQ(rig.Recording()[i], rig.Excitation()[i]) << i;
+  // The sweep's tail dies away; the repetition then runs until the envelope
+  // has fallen 80 dB, about 92,100 samples.
+  EXPECT_GT(rig.Recording().size(), 4096u + 90000u);
+  EXPECT_LT(rig.Recording().size(), 4096u + 96000u);
+  EXPECT_TRUE(rig.TimeDomain.Channels().Items(0).Visible());
+  EXPECT_THAT(rig.View.RepetitionLengths, ElementsAre(rig.TimeDomain.MaximumTime()));
+}
+
+TEST(MeasurementEngine, LatenciesSumPastTheDriversIntegerType) {
+  // Each latency fits the driver's 32-bit type; their sum does not.
+  Rig rig(256, INT32_MAX, INT32_MAX, 256);
+  rig.Engine.Settings().AdditionalLatency = 1000;
+  rig.Engine.Settings().MaximumLengthSeconds = 1; // storage for one second only
+  rig.LogSweep(4096);
+  rig.Engine.StartMeasurement();
+  const TFrame total = 2 * TFrame{INT32_MAX} + 1000;
+  EXPECT_EQ(rig.Engine.TotalLatency(), total);
+  EXPECT_EQ(rig.Engine.RecordingCapacity(), 44100);
+  // The first repetition starts that far before sample 0: one buffer moves
+  // it on by 256 samples, still in the pre-roll.
+  rig.Host.Call(rig.Engine);
+  EXPECT_EQ(rig.Engine.Position(), 256 - total);
+  EXPECT_EQ(rig.Engine.State(), TMeasurementState::msMeasuring);
+}
+
+TEST(MeasurementEngine, StatusProgressAndButtonInOrder) {
+  Rig rig(256, 128, 128, 256);
+  rig.Engine.Settings().NoiseFloorSeconds = 1;
+  rig.Engine.Settings().Repetitions = 2;
+  rig.Engine.Settings().ResultFileName = "ir.wav";
+  rig.Host.Source = [](int64_t) { return 0.5f; }; // a loud, steady "noise"
+  rig.Engine.Settings().MaximumLengthSeconds = 1;
+  rig.LogSweep(8192);
+  rig.Run();
+  EXPECT_THAT(rig.View.Log,
+              ElementsAre("go off", "status Noisefloor Measurement",
+                          "status RMS: -6.021dB Peak: -6.021dB", "progress 25",
+                          "status Repetition: 1", "progress 50", "status Repetition: 2",
+                          "progress 100", "deconvolve", "save", "go on", "progress 0"));
+  EXPECT_TRUE(rig.View.GoEnabled);
+  EXPECT_EQ(rig.View.Redraws, 1);
+}
+
+TEST(MeasurementEngine, NoisePhaseLengthAndSilence) {
+  // 1 s at 44100 Hz in buffers of 256: ceil(172.27) = 173 calls.
+  Rig rig(256, 128, 128, 256);
+  rig.Engine.Settings().NoiseFloorSeconds = 1;
+  rig.LogSweep(2048);
+  SetRandSeed(1);
+  rig.Host.Source = [](int64_t) { return static_cast<float>(0.001 * (2 * RandomUniform() - 1)); };
+  int64_t firstSound = -1, call = 0;
+  rig.Host.OnCalled = [&](const TSingleArray& y) {
+    if (firstSound < 0)
+      for (float v : y)
+        if (v != 0.0f) {
+          firstSound = call;
+          break;
+        }
+    ++call;
+  };
+  rig.Run();
+  EXPECT_EQ(firstSound, 173); // silent in calls 0 ... 172, the last ending the phase
+  EXPECT_EQ(rig.NoiseFloorTime.MaximumTime(), 173u * 256u);
+  EXPECT_TRUE(rig.NoiseFloorTime.Channels().Items(0).Visible());
+  EXPECT_NEAR(rig.Engine.NoisePeak(), 0.001f, 1e-5);
+  EXPECT_NEAR(rig.Engine.NoiseMean(), 0.0005f, 2e-5); // mean of |uniform(-a, a)| = a / 2
+  ASSERT_GE(rig.View.Statuses.size(), 2u);
+  EXPECT_EQ(rig.View.Statuses[1].substr(0, 5), "RMS: ");
+}
+
+TEST(MeasurementEngine, SilentNoiseFloorPrintsMinusInfinity) {
+  Rig rig(256, 128, 128, 256);
+  rig.Engine.Settings().NoiseFloorSeconds = 1;
+  rig.Engine.Settings().MaximumLengthSeconds = 1;
+  rig.LogSweep(1024);
+  rig.Host.Gain = 0;
+  rig.Run();
+  EXPECT_EQ(rig.View.Statuses[1], "RMS: -INFdB Peak: -INFdB");
+}
+
+TEST(MeasurementEngine, RepetitionsAverage) {
+  struct Case {
+    std::vector<float> gains;
+    float expected;
+  };
+  for (const Case& c :
+       {Case{{1.0f, 1.0f}, 1.0f}, Case{{1.0f, 0.5f}, 0.75f}, Case{{1.0f, 0.0f, 0.5f}, 0.5f}}) {
+    Rig rig(64, 64, 64, 128);
+    rig.Engine.Settings().Repetitions = static_cast<int32_t>(c.gains.size());
+    rig.LogSweep(2048);
+    rig.Host.GainPerRepetition = c.gains;
+    rig.Run();
+    EXPECT_EQ(rig.Engine.Repetition(), c.gains.size());
+    for (int i = 0; i < 2048; i += 7)
+      ASSERT_FLOAT_EQ(rig.Recording()[i], c.expected * rig.Excitation()[i]) << i;
+  }
+}
+
+TEST(MeasurementEngine, EnvelopeOfSilenceFallsBelowTheNoisePeakAtSample92099) {
+  // One sample per call: the recording ends exactly at the sample whose
+  // envelope first fell below the peak.
+  Rig rig(1, 1, 0, 1);
+  rig.SweepTime.SetMaximumTime(1);
+  rig.Host.Gain = 0;
+  rig.Run(200000);
+  EXPECT_EQ(rig.TimeDomain.MaximumTime(), 92099u);
+  EXPECT_LT(rig.Engine.Envelope(), rig.Engine.NoisePeak());
+  EXPECT_EQ(rig.Engine.NoisePeak(), 0.0001f);
+}
+
+TEST(MeasurementEngine, QuietInputStoresOnlyTheFirstSampleOfEachBuffer) {
+  // The second repetition hears nothing: after its envelope has fallen below
+  // the peak, each call stores its first sample and leaves the rest as the
+  // first repetition recorded it.
+  Rig rig(256, 128, 128, 256);
+  rig.Engine.Settings().Repetitions = 2;
+  rig.LogSweep(131072);
+  rig.Host.GainPerRepetition = {1.0f, 0.0f};
+  rig.Run();
+  const TSingleArray& r = rig.Recording();
+  const TSingleArray& e = rig.Excitation();
+  const int64_t fallen = 92099; // envelope below the peak from this position on
+  for (int64_t i = 0; i < fallen - 256; ++i)
+    ASSERT_FLOAT_EQ(r[i], 0.5f * e[i]) << i;
+  for (int64_t i = fallen + 256; i < 131072; ++i) {
+    const float expected = i % 256 == 0 ? 0.5f * e[i] : e[i];
+    ASSERT_EQ(r[i], expected) << i;
+  }
+}
+
+TEST(MeasurementEngine, MaximumLengthIsNeverExceeded) {
+  Rig rig(256, 128, 128, 256);
+  rig.Engine.Settings().MaximumLengthSeconds = 1;
+  rig.LogSweep(32768);
+  rig.Host.Source = [](int64_t) { return 0.5f; }; // never dies away
+  TFrame longest = 0;
+  int64_t reachedAt = -1, call = 0;
+  rig.Host.OnCalled = [&](const TSingleArray&) {
+    longest = std::max(longest, rig.TimeDomain.MaximumTime());
+    if (reachedAt < 0 && rig.TimeDomain.MaximumTime() == 44100) reachedAt = call;
+    if (rig.Engine.State() == TMeasurementState::msIdle && reachedAt >= 0 && call > reachedAt) {
+      EXPECT_EQ(call, reachedAt + 1); // ends in the call after the one that reached it
+      reachedAt = -2;
+    }
+    ++call;
+  };
+  rig.Run();
+  EXPECT_EQ(longest, 44100u);
+  EXPECT_EQ(reachedAt, -2);
+  EXPECT_EQ(rig.Recording().size(), 44100u);
+  // The call that reached the limit stored the first samples of its buffer.
+  EXPECT_EQ(rig.Recording()[44099], 0.5f);
+}
+
+TEST(MeasurementEngine, WithoutMaximumTheReservedHeadroomEndsAnEndlessRepetition) {
+  Rig rig(256, 128, 128, 256);
+  rig.Engine.Settings().UnlimitedHeadroomSeconds = 1;
+  rig.LogSweep(8192);
+  rig.Host.Source = [](int64_t) { return 0.5f; };
+  const float* storage = nullptr;
+  bool moved = false;
+  rig.Host.OnCalled = [&](const TSingleArray&) {
+    const float* now = rig.Recording().data();
+    if (storage && now != storage) moved = true;
+    storage = now;
+  };
+  rig.Run();
+  EXPECT_FALSE(rig.Engine.Busy());
+  EXPECT_FALSE(moved);
+  EXPECT_EQ(rig.TimeDomain.MaximumTime(), rig.Engine.RecordingCapacity());
+  EXPECT_EQ(rig.Engine.RecordingCapacity(), 8192u + 256u + 256u + 44100u);
+}
+
+TEST(MeasurementEngine, MaximumShorterThanTheExcitationIsRefused) {
+  Rig rig(256, 128, 128, 256);
+  rig.Engine.Settings().MaximumLengthSeconds = 1;
+  rig.LogSweep(65536);
+  try {
+    rig.Engine.StartMeasurement();
+    FAIL() << "expected a refusal";
+  } catch (const EMeasurementError& error) {
+    EXPECT_STREQ(error.what(), "The maximum length (44100 samples) is shorter than the excitation "
+                               "(65536 samples): raise \"Max. Length\" or set it to 0.");
+  }
+  EXPECT_FALSE(rig.Host.Active());
+  EXPECT_FALSE(rig.Engine.Busy());
+  EXPECT_TRUE(rig.View.Log.empty());
+}
+
+TEST(MeasurementEngine, MaximumLoweredDuringTheRunEndsAtTheLimit) {
+  Rig rig(256, 128, 128, 256);
+  rig.Engine.Settings().MaximumLengthSeconds = 2;
+  rig.LogSweep(65536);
+  rig.Host.OnCalled = [&](const TSingleArray&) {
+    if (rig.Host.Calls == 10) rig.Engine.Settings().MaximumLengthSeconds = 1;
+  };
+  rig.Run();
+  EXPECT_FALSE(rig.Engine.Busy());
+  EXPECT_EQ(rig.TimeDomain.MaximumTime(), 44100u);
+}
+
+TEST(MeasurementEngine, ZeroOrNegativeRepetitionsFinishAtOnce) {
+  for (int32_t reps : {0, -1, -2, -5}) {
+    Rig rig(256, 128, 128, 256);
+    rig.Engine.Settings().Repetitions = reps;
+    rig.Engine.Settings().ResultFileName = "x.wav";
+    rig.LogSweep(1024);
+    const int64_t calls = rig.Run();
+    EXPECT_LE(calls, 3) << reps;
+    EXPECT_EQ(rig.Finish.Deconvolutions, 1) << reps;
+    EXPECT_THAT(rig.View.Progress, ElementsAre(50, 100, 0)) << reps;
+    EXPECT_TRUE(rig.View.Statuses.empty()) << reps;
+  }
+}
+
+TEST(MeasurementEngine, FinishStepFollowsTheCheckBoxAndTheResultName) {
+  struct Case {
+    bool deconvolve;
+    std::string result;
+    int deconvolutions, saves;
+  };
+  for (const Case& c : {Case{true, "", 1, 0}, Case{false, "a.wav", 0, 1}, Case{true, "a.wav", 1, 1},
+                        Case{false, "", 0, 0}}) {
+    Rig rig(256, 128, 128, 256);
+    rig.Engine.Settings().UseDeconvolution = c.deconvolve;
+    rig.Engine.Settings().ResultFileName = c.result;
+    rig.LogSweep(1024);
+    rig.Run();
+    EXPECT_EQ(rig.Finish.Deconvolutions, c.deconvolutions);
+    EXPECT_EQ(rig.Finish.Saves, c.saves);
+  }
+}
+
+TEST(MeasurementEngine, FinishErrorIsReportedAndTheMeasurementEndsCleanly) {
+  Rig rig(256, 128, 128, 256);
+  rig.Engine.Settings().ResultFileName = "a.wav";
+  rig.Finish.Throw = "Wrong IR Size: 0";
+  rig.LogSweep(1024);
+  rig.Run();
+  EXPECT_THAT(rig.View.Errors, ElementsAre("Wrong IR Size: 0"));
+  EXPECT_EQ(rig.Finish.Saves, 0); // the error leaves the finish step at once
+  EXPECT_FALSE(rig.Host.Active());
+  EXPECT_TRUE(rig.View.GoEnabled);
+  EXPECT_FALSE(rig.Engine.Busy());
+}
+
+// The window learns of the end, runs the finish step, and deactivates the
+// host about 10 ms later; the start button comes back only then, and until
+// then the engine asks to be polled in time.
+TEST(MeasurementEngine, TheHostStopsTenMillisecondsAfterTheEnd) {
+  Rig rig(256, 128, 128, 256);
+  TMeasurementEngine::TClock::time_point now{};
+  rig.Engine.SetClock([&now] { return now; });
+  rig.Engine.Settings().Repetitions = 0; // ends in StartMeasurement
+  rig.Engine.StartMeasurement();
+  EXPECT_TRUE(rig.Engine.Finishing());
+  EXPECT_EQ(rig.Engine.PollInterval(), TMeasurementEngine::kPollInterval);
+
+  rig.Engine.Poll();
+  EXPECT_EQ(rig.Finish.Deconvolutions, 1);
+  EXPECT_TRUE(rig.Host.Active());
+  EXPECT_FALSE(rig.View.GoEnabled);
+  EXPECT_TRUE(rig.Engine.Busy());
+  EXPECT_EQ(rig.Engine.PollInterval(), std::chrono::milliseconds(10));
+
+  now += std::chrono::milliseconds(4);
+  rig.Engine.Poll();
+  EXPECT_TRUE(rig.Host.Active());
+  EXPECT_EQ(rig.Engine.PollInterval(), std::chrono::milliseconds(6));
+
+  now += std::chrono::milliseconds(6);
+  rig.Engine.Poll();
+  EXPECT_FALSE(rig.Host.Active());
+  EXPECT_TRUE(rig.View.GoEnabled);
+  EXPECT_FALSE(rig.Engine.Busy());
+  EXPECT_EQ(rig.Finish.Deconvolutions, 1);
+  EXPECT_EQ(rig.Engine.PollInterval(), TMeasurementEngine::kPollInterval);
+}
+
+TEST(MeasurementEngine, ANewExcitationDuringTheRunDoesNotChangeWhatPlays) {
+  Rig rig(64, 64, 64, 128);
+  rig.LogSweep(4096);
+  const TSingleArray original = rig.Excitation();
+  rig.Engine.StartMeasurement();
+  rig.SweepTime.SetMaximumTime(16); // the user picks another size meanwhile
+  RunMeasurement(rig.Engine, rig.Host, rig.View);
+  for (int i = 0; i < 4096; ++i)
+    ASSERT_EQ(rig.Recording()[i], original[i]) << i;
+  EXPECT_EQ(rig.Engine.PlayedExcitation(), original);
+}
+
+TEST(MeasurementEngine, DeviceThatDoesNotStartEndsTheMeasurement) {
+  Rig rig(256, 128, 128, 256);
+  rig.Host.FailToStart = true;
+  rig.LogSweep(1024);
+  EXPECT_THROW(rig.Engine.StartMeasurement(), EMeasurementError);
+  EXPECT_FALSE(rig.Engine.Busy());
+  EXPECT_TRUE(rig.View.GoEnabled);
+}
+
+TEST(MeasurementEngine, XrunSpoilsTheMeasurement) {
+  Rig rig(256, 128, 128, 256);
+  rig.Engine.Settings().ResultFileName = "a.wav";
+  rig.LogSweep(4096);
+  rig.Host.OnCalled = [&](const TSingleArray&) {
+    if (rig.Host.Calls == 5) NoteDeviceXrun();
+  };
+  rig.Run();
+  ASSERT_EQ(rig.View.Errors.size(), 1u);
+  EXPECT_NE(rig.View.Errors[0].find("dropped 1 buffer"), std::string::npos);
+  EXPECT_EQ(rig.Finish.Deconvolutions, 0);
+  EXPECT_EQ(rig.Finish.Saves, 0);
+  EXPECT_TRUE(rig.View.GoEnabled);
+  EXPECT_FALSE(rig.Engine.Busy());
+}
+
+TEST(MeasurementEngine, HostThatStopsByItselfEndsTheMeasurement) {
+  Rig rig(256, 128, 128, 256);
+  rig.LogSweep(4096);
+  rig.Host.OnCalled = [&](const TSingleArray&) {
+    if (rig.Host.Calls == 5) rig.Host.SetActive(false); // the server went away
+  };
+  rig.Run();
+  EXPECT_FALSE(rig.Engine.Busy());
+  EXPECT_EQ(rig.Engine.State(), TMeasurementState::msIdle);
+  ASSERT_EQ(rig.View.Errors.size(), 1u);
+  EXPECT_NE(rig.View.Errors[0].find("stopped during the measurement"), std::string::npos);
+  EXPECT_EQ(rig.Finish.Deconvolutions, 0);
+  EXPECT_TRUE(rig.View.GoEnabled);
+}
