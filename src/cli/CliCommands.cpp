@@ -1,9 +1,8 @@
 #include "cli/CliCommand.h"
 
 const std::vector<TCliCommand>& CliCommands() {
-  static const std::vector<TCliCommand> commands{DriversCommand(), MeasureCommand(),
-                                                 InfoCommand(),    ConvertCommand(),
-                                                 LatencyCommand(), ResponseCommand(),
-                                                 DistortionCommand(), AnalyzeCommand()};
+  static const std::vector<TCliCommand> commands{
+      DriversCommand(), MeasureCommand(),  InfoCommand(),       ConvertCommand(),
+      LatencyCommand(), ResponseCommand(), DistortionCommand(), AnalyzeCommand()};
   return commands;
 }
