@@ -299,9 +299,10 @@ void TASIOHost::SetActive(bool Value) {
     try {
       started = FAdapter->start() == ASE_OK;
     } catch (...) {
+      // The buffer size and the rate stay those the buffers were made with:
+      // falling back to other values would leave every later buffer
+      // mismatched with the arrays that receive it.
       ReportCurrentException("ASIO host: starting the driver");
-      FBufferSize = 2048;
-      FSampleRate = kDefaultSampleRate;
     }
     FActive = started;
     if (!started) {

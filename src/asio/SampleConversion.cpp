@@ -1,9 +1,11 @@
 #include "asio/SampleConversion.h"
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "asio/ProcessorFeatures.h"
 #include "asio/SampleConversionRoutines.h"
@@ -223,11 +225,16 @@ void LimitHardPlain(float* Data, int32_t Count) {
 }
 
 void LimitSoftPlain(float* Data, int32_t Count) {
+  // In double precision, with |x| capped at the largest float: the products
+  // then stay below 2^257, far from overflow, and the quotient lies within
+  // ±2 with the sign of x for every input, infinities included. A NaN
+  // carries no level and becomes silence.
+  constexpr double kLargest = std::numeric_limits<float>::max();
   for (int32_t i = 0; i < Count; ++i) {
-    const float x = Data[i];
-    const float a = std::fabs(x);
-    const float t = 3.0f + a;
-    Data[i] = 2.0f * x * t / (6.0f + a * t);
+    const double x = std::clamp(static_cast<double>(Data[i]), -kLargest, kLargest);
+    const double a = std::fabs(x);
+    const double t = 3.0 + a;
+    Data[i] = std::isnan(x) ? 0.0f : static_cast<float>(2.0 * x * t / (6.0 + a * t));
   }
 }
 

@@ -51,7 +51,9 @@ int32_t SampleTypeBytes(ASIOSampleType Code);
 const char* SampleTypeName(ASIOSampleType Code);
 
 // Run the installed limiter. LimitHard: every sample beyond ±1.0 (and any
-// NaN) becomes ±1.0 by its sign. LimitSoft: x -> 2x(3+|x|) / (6+|x|(3+|x|)).
+// NaN) becomes ±1.0 by its sign. LimitSoft: x -> 2x(3+|x|) / (6+|x|(3+|x|)),
+// computed in double precision: within ±2 with the sign of x for every
+// input (±inf gives ±2), and a NaN becomes 0.
 void LimitHard(float* Data, int32_t Count);
 void LimitSoft(float* Data, int32_t Count);
 // The installed limiter routines themselves, for callers that choose once.

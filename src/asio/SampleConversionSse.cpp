@@ -6,6 +6,8 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 
+#include <limits>
+
 namespace conversion {
 
 void OutInt32LSBSSE(const float* Source, void* Dest, int32_t Count) {
@@ -49,18 +51,28 @@ void LimitHardSSE(float* Data, int32_t Count) {
 }
 
 void LimitSoftSSE(float* Data, int32_t Count) {
-  const __m128 sign = _mm_set1_ps(-0.0f);
-  const __m128 three = _mm_set1_ps(3.0f);
-  const __m128 six = _mm_set1_ps(6.0f);
-  const __m128 two = _mm_set1_ps(2.0f);
+  // The plain routine's arithmetic in double precision, two samples per
+  // operation: x capped at the largest float (a NaN takes the cap, then the
+  // ordered-compare mask turns it into silence).
+  const __m128d sign = _mm_set1_pd(-0.0);
+  const __m128d largest = _mm_set1_pd(std::numeric_limits<float>::max());
+  const __m128d three = _mm_set1_pd(3.0);
+  const __m128d six = _mm_set1_pd(6.0);
+  const __m128d two = _mm_set1_pd(2.0);
+  const auto limit = [&](__m128d x) {
+    const __m128d a = _mm_min_pd(_mm_andnot_pd(sign, x), largest);
+    const __m128d signed_a = _mm_or_pd(a, _mm_and_pd(sign, x));
+    const __m128d t = _mm_add_pd(three, a);
+    const __m128d y =
+        _mm_div_pd(_mm_mul_pd(_mm_mul_pd(two, signed_a), t), _mm_add_pd(six, _mm_mul_pd(a, t)));
+    return _mm_and_pd(y, _mm_cmpord_pd(x, x));
+  };
   int32_t i = 0;
   for (; i + 4 <= Count; i += 4) {
     const __m128 x = _mm_loadu_ps(Data + i);
-    const __m128 a = _mm_andnot_ps(sign, x);
-    const __m128 t = _mm_add_ps(three, a);
-    const __m128 numerator = _mm_mul_ps(_mm_mul_ps(two, x), t);
-    const __m128 denominator = _mm_add_ps(six, _mm_mul_ps(a, t));
-    _mm_storeu_ps(Data + i, _mm_div_ps(numerator, denominator));
+    const __m128 low = _mm_cvtpd_ps(limit(_mm_cvtps_pd(x)));
+    const __m128 high = _mm_cvtpd_ps(limit(_mm_cvtps_pd(_mm_movehl_ps(x, x))));
+    _mm_storeu_ps(Data + i, _mm_movelh_ps(low, high));
   }
   if (i < Count) LimitSoftPlain(Data + i, Count - i);
 }

@@ -289,19 +289,28 @@ TEST_F(HostTest, FailedStartIsFollowedByStop) {
   EXPECT_EQ(Host.BufferSize(), 256);
 }
 
-TEST_F(HostTest, ThrowingStartFallsBackTo2048And44100) {
+TEST_F(HostTest, ThrowingStartKeepsTheSizeAndRateTheBuffersWereMadeWith) {
   Host.SetDriverIndex(0);
   Script->Throws = {"start"};
   Host.SetActive(true);
   EXPECT_FALSE(Host.Active());
   EXPECT_EQ(Script->Calls.back(), "stop");
-  EXPECT_EQ(Host.BufferSize(), 2048);
-  EXPECT_DOUBLE_EQ(Host.SampleRate(), 44100.0);
-  // The arrays keep the size the buffers were made with: a buffer arriving
-  // anyway neither overruns them nor reaches a handler that reads 2048.
-  Driver().Switch(0);
-  ASSERT_EQ(SeenIn.size(), 2u);
-  EXPECT_EQ(SeenIn[0].size(), 256u);
+  // The arrays and driver buffers hold 256 samples at 48 kHz; reporting
+  // anything else would have a handler skip (or overrun) every buffer.
+  EXPECT_EQ(Host.BufferSize(), 256);
+  EXPECT_DOUBLE_EQ(Host.SampleRate(), 48000.0);
+
+  // The next start succeeds, and every buffer reaches the handler at the
+  // size the host reports.
+  Script->Throws.clear();
+  Host.SetActive(true);
+  ASSERT_TRUE(Host.Active());
+  for (int32_t half : {0, 1, 0}) {
+    SeenIn.clear();
+    Driver().Switch(half);
+    ASSERT_EQ(SeenIn.size(), 2u);
+    EXPECT_EQ(SeenIn[0].size(), static_cast<std::size_t>(Host.BufferSize()));
+  }
 }
 
 // Swallowed, but not lost: each is kept in the diagnostics with where it

@@ -310,12 +310,17 @@ TEST(Limiters, HardAndSoft) {
       {-1.0f, -1.0f, -0.8f},
       {2.0f, 1.0f, 1.25f},
       {0.1f, 0.1f, 0.62f / 6.31f},
-      {inf, 1.0f, NAN},
-      {-inf, -1.0f, NAN},
-      {nan, 1.0f, NAN},
-      {-nan, -1.0f, NAN},
+      // Beyond single precision's reach for the products (|x| > 1.8e19):
+      // the limit 2 with the sign, never inf or NaN.
+      {inf, 1.0f, 2.0f},
+      {-inf, -1.0f, -2.0f},
+      {1.4e19f, 1.0f, 2.0f},
+      {-1e30f, -1.0f, -2.0f},
+      {-std::numeric_limits<float>::max(), -1.0f, -2.0f},
+      // A NaN has no level: silence.
+      {nan, 1.0f, 0.0f},
+      {-nan, -1.0f, 0.0f},
       {1.0000001f, 1.0f, NAN},
-      {-1e30f, -1.0f, NAN},
   };
   for (const auto& [name, set] :
        {std::pair{"plain", &PlainConversionSet()}, std::pair{"SSE", &SSEConversionSet()}}) {
@@ -338,6 +343,46 @@ TEST(Limiters, HardAndSoft) {
   EXPECT_NEAR(large[0], 2.0f, 1e-5f);
   EXPECT_NEAR(large[1], -2.0f, 1e-5f);
   EXPECT_LT(large[2], 2.0f);
+}
+
+TEST(Limiters, SoftKeepsTheSignAndStaysWithinTwoForEveryMagnitude) {
+  // Every power of ten a float holds, the smallest subnormal and the
+  // largest value, both signs; against the closed form in long double.
+  std::vector<float> inputs{std::numeric_limits<float>::denorm_min(),
+                            std::numeric_limits<float>::max()};
+  for (int e = -45; e <= 38; ++e)
+    inputs.push_back(std::pow(10.0f, static_cast<float>(e)));
+  const std::size_t positives = inputs.size();
+  for (std::size_t i = 0; i < positives; ++i)
+    inputs.push_back(-inputs[i]);
+  for (const auto& [name, set] :
+       {std::pair{"plain", &PlainConversionSet()}, std::pair{"SSE", &SSEConversionSet()}}) {
+    std::vector<float> soft = inputs;
+    set->LimitSoft(soft.data(), static_cast<int32_t>(soft.size()));
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+      const long double x = inputs[i], a = std::fabs(x);
+      const long double expected = 2 * x * (3 + a) / (6 + a * (3 + a));
+      ASSERT_TRUE(std::isfinite(soft[i])) << name << " " << inputs[i];
+      EXPECT_LE(std::fabs(soft[i]), 2.0f) << name << " " << inputs[i];
+      EXPECT_EQ(std::signbit(soft[i]), std::signbit(inputs[i])) << name << " " << inputs[i];
+      EXPECT_FLOAT_EQ(soft[i], static_cast<float>(expected)) << name << " " << inputs[i];
+    }
+  }
+}
+
+TEST(Limiters, SoftThenIntegerOutputKeepsTheSignOfLargeValues) {
+  // What the host does with pcAnalog on an integer device: the limiter,
+  // then the output routine. A huge negative value must come out as
+  // negative full scale, not positive.
+  std::vector<float> block{-1e30f, -std::numeric_limits<float>::infinity(), 1e30f,
+                           std::numeric_limits<float>::quiet_NaN()};
+  LimitSoft(block.data(), 4);
+  int16_t out[4] = {};
+  OutputConversionFor(ASIOSTInt16LSB)(block.data(), out, 4);
+  EXPECT_EQ(out[0], -32768);
+  EXPECT_EQ(out[1], -32768);
+  EXPECT_EQ(out[2], 32767);
+  EXPECT_EQ(out[3], 0);
 }
 
 // --- variants -----------------------------------------------------------------------------
