@@ -26,8 +26,8 @@
 namespace {
 struct TMeasureOptions {
   TDeviceOptions Device;
-  // The device dialog's additional latency, samples.
-  int32_t Latency = 0;
+  // The device dialog's additional latency, samples, within its range.
+  TFrame Latency = 0;
   std::string Type = "log";
   uint32_t Size = 65536;
   std::string Excitation;
@@ -98,7 +98,7 @@ void CheckFiles(const TMeasureOptions& Options) {
 
 // The device, the channels, the latency and the excitation, before the
 // engine's own texts.
-void NoteSetUp(TCommandLineView& View, const TASIOHost& Host, int32_t AdditionalLatency,
+void NoteSetUp(TCommandLineView& View, const TASIOHost& Host, TFrame AdditionalLatency,
                TExcitationType Type, TFrame ExcitationLength) {
   const auto channelName = [](const std::vector<ASIOChannelInfo>& Channels, int32_t Index) {
     return std::string(Channels[static_cast<std::size_t>(Index)].name);
@@ -191,7 +191,9 @@ TCliCommand MeasureCommand() {
         AddDeviceOptions(Command, o.Device);
         Command
             .add_option("--latency", o.Latency,
-                        "additional latency in samples, may be negative (default 0)")
+                        "additional latency in samples, may be negative (-2^30 to 2^30, "
+                        "default 0)")
+            ->check(CLI::Range(-kMaxAdditionalLatency, kMaxAdditionalLatency))
             ->group("Device");
 
         const std::string excitation = "Excitation";

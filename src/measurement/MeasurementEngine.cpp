@@ -66,8 +66,13 @@ void TMeasurementEngine::StartMeasurement() {
   if (e == 0)
     throw EMeasurementError(
         "The excitation is empty: choose a size or an excitation file before measuring.");
-  FTotalLatency = TFrame{FHost.InputLatency()} + TFrame{FHost.OutputLatency()} +
-                  FSettings.AdditionalLatency.load(std::memory_order_relaxed);
+  const TFrame additional = FSettings.AdditionalLatency.load(std::memory_order_relaxed);
+  if (additional < -kMaxAdditionalLatency || additional > kMaxAdditionalLatency)
+    throw EMeasurementError("The additional latency (" + std::to_string(additional) +
+                            " samples) lies outside -" + std::to_string(kMaxAdditionalLatency) +
+                            " ... " + std::to_string(kMaxAdditionalLatency) +
+                            ": set it to the round trip the latency measurement finds.");
+  FTotalLatency = TFrame{FHost.InputLatency()} + TFrame{FHost.OutputLatency()} + additional;
 
   const TFrame limit = RecordingLimit(rate);
   if (limit > 0 && limit < e)
@@ -84,6 +89,14 @@ void TMeasurementEngine::StartMeasurement() {
                    std::max(FSettings.UnlimitedHeadroomSeconds.load(std::memory_order_relaxed), 0) *
                    rate));
   capacity = std::max<TFrame>(capacity, bs);
+  // A negative total latency drops the first -L samples of the response;
+  // dropping the whole recording would save silence.
+  if (-FTotalLatency >= capacity)
+    throw EMeasurementError("The total latency (" + std::to_string(FTotalLatency) +
+                            " samples) skips the whole recording (at most " +
+                            std::to_string(capacity) +
+                            " samples): check the additional latency, or measure the round trip "
+                            "with the latency measurement.");
   const int32_t noiseSeconds = FSettings.NoiseFloorSeconds.load(std::memory_order_relaxed);
   const TFrame noiseCalls =
       noiseSeconds > 0 ? static_cast<TFrame>(std::ceil(noiseSeconds * rate / bs)) : 0;

@@ -9,6 +9,11 @@
 
 #include "signal/Frames.h"
 
+// The additional latency's range, samples either way: ample for any chain
+// (2^30 samples are over 6 hours at 48 kHz), and far from overflowing the
+// 64-bit sum with the driver's latencies.
+inline constexpr TFrame kMaxAdditionalLatency = TFrame{1} << 30;
+
 struct TMeasurementSettings {
   // Noise-floor time in whole seconds; 0 skips the noise phase.
   std::atomic<int32_t> NoiseFloorSeconds{2};
@@ -16,7 +21,8 @@ struct TMeasurementSettings {
   std::atomic<int32_t> MaximumLengthSeconds{20};
   // Repetitions; 0 (or less) ends the measurement at once.
   std::atomic<int32_t> Repetitions{1};
-  // Samples added to the driver's latencies, may be negative.
+  // Samples added to the driver's latencies, may be negative; at most
+  // kMaxAdditionalLatency either way.
   std::atomic<TFrame> AdditionalLatency{0};
   // Deconvolve the recording; otherwise the averaged recording is the result.
   std::atomic<bool> UseDeconvolution{true};

@@ -92,6 +92,47 @@ TEST(MeasurementEngine, LatenciesSumPastTheDriversIntegerType) {
   EXPECT_EQ(rig.Engine.State(), TMeasurementState::msMeasuring);
 }
 
+TEST(MeasurementEngine, LatenciesThatLeaveNothingToRecordAreRefused) {
+  struct TCase {
+    TFrame Additional;
+    int32_t MaximumSeconds;
+    const char* Refusal; // empty when the measurement starts
+  };
+  // The driver reports 128 + 128; a second holds 44100 samples.
+  const TCase cases[] = {
+      {kMaxAdditionalLatency + 1, 0, "lies outside -1073741824 ... 1073741824"},
+      {-kMaxAdditionalLatency - 1, 0, "lies outside"},
+      {TFrame{INT32_MAX} + 1, 20, "lies outside"},
+      // The recording would start after its last sample.
+      {-44100 - 256, 1, "skips the whole recording (at most 44100 samples)"},
+      {-kMaxAdditionalLatency, 0, "skips the whole recording"},
+      // Within the range and leaving samples to record.
+      {-44100 - 255, 1, ""},
+      {kMaxAdditionalLatency, 1, ""},
+  };
+  for (const TCase& c : cases) {
+    Rig rig(256, 128, 128, 256);
+    rig.Engine.Settings().AdditionalLatency = c.Additional;
+    rig.Engine.Settings().MaximumLengthSeconds = c.MaximumSeconds;
+    rig.LogSweep(4096);
+    std::string refusal;
+    try {
+      rig.Engine.StartMeasurement();
+    } catch (const EMeasurementError& error) {
+      refusal = error.what();
+    }
+    if (*c.Refusal == '\0') {
+      EXPECT_EQ(refusal, "") << c.Additional;
+      EXPECT_TRUE(rig.Engine.Busy()) << c.Additional;
+      EXPECT_EQ(rig.Engine.TotalLatency(), 256 + c.Additional);
+    } else {
+      EXPECT_THAT(refusal, ::testing::HasSubstr(c.Refusal)) << c.Additional;
+      EXPECT_FALSE(rig.Host.Active()) << c.Additional;
+      EXPECT_FALSE(rig.Engine.Busy()) << c.Additional;
+    }
+  }
+}
+
 TEST(MeasurementEngine, StatusProgressAndButtonInOrder) {
   Rig rig(256, 128, 128, 256);
   rig.Engine.Settings().NoiseFloorSeconds = 1;
