@@ -16,11 +16,17 @@ TCliCommand LatencyCommand() {
           "latency exactly",
           [](CLI::App& Command) -> TCommandRun {
             auto options = std::make_shared<TDeviceOptions>();
+            auto settings = std::make_shared<TRoundTripLatencySettings>();
             AddDeviceOptions(Command, *options);
-            return [options] {
+            Command
+                .add_option("--max-delay", settings->MaxDelaySeconds,
+                            "the longest round trip looked for, in seconds (0.01 to 10, default "
+                            "1; the recording runs this long)")
+                ->check(CLI::Range(0.01, 10.0));
+            return [options, settings] {
               TASIOHost host;
               OpenDevice(host, *options);
-              const TRoundTripLatency result = MeasureRoundTripLatency(host);
+              const TRoundTripLatency result = MeasureRoundTripLatency(host, *settings);
               host.ServiceDriverRequests();
               if (!result.Found)
                 throw ECommandError(result.Problem.empty()

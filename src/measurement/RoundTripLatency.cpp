@@ -8,6 +8,7 @@
 #include "measurement/DeviceFaultWatch.h"
 #include "signal/DomainChannel.h"
 #include "signal/Generators.h"
+#include "signal/NumberFormat.h"
 
 namespace {
 // Correlation within this many samples of the peak belongs to it (the
@@ -21,7 +22,8 @@ constexpr double kMinPeakGain = 1e-3;
 
 TRoundTripLatencyProbe::TRoundTripLatencyProbe(double SampleRate,
                                                const TRoundTripLatencySettings& Settings)
-    : FMaxDelay(static_cast<int32_t>(std::ceil(Settings.MaxDelaySeconds * SampleRate))) {
+    : FSampleRate(SampleRate),
+      FMaxDelay(static_cast<int32_t>(std::ceil(Settings.MaxDelaySeconds * SampleRate))) {
   const int32_t n = std::max(Settings.SweepLength, 64);
   TTimeDomainChannel sweep(nullptr);
   sweep.ChannelData.assign(static_cast<std::size_t>(n), 0.0f);
@@ -67,17 +69,25 @@ void TRoundTripLatencyProbe::BufferSwitch(const TArrayOfSingleArray& InBuffer,
 TRoundTripLatency TRoundTripLatencyProbe::Analyse(TFrame Reported) const {
   TRoundTripLatency result;
   result.Reported = Reported;
+  // Every lag at which at least half the sweep lies within the recording;
+  // past the full overlap the gain is judged on the part that came back.
+  const std::size_t n = FSweep.size();
+  const std::size_t lags = FRecording.size() - n + n / 2 + 1;
+  result.Reach = static_cast<TFrame>(lags - 1);
+  result.ReachSeconds = static_cast<double>(result.Reach) / FSampleRate;
   if (!Done()) {
     result.Problem = "The latency measurement did not finish: no buffers came from the device.";
     return result;
   }
-  double energy = 0.0;
-  for (float s : FSweep)
-    energy += static_cast<double>(s) * s;
-  std::vector<double> correlation(static_cast<std::size_t>(FMaxDelay) + 1, 0.0);
-  for (std::size_t lag = 0; lag < correlation.size(); ++lag) {
+  // Energy of the sweep's first k samples, for the partial overlaps.
+  std::vector<double> energy(n + 1, 0.0);
+  for (std::size_t i = 0; i < n; ++i)
+    energy[i + 1] = energy[i] + static_cast<double>(FSweep[i]) * FSweep[i];
+  std::vector<double> correlation(lags, 0.0);
+  for (std::size_t lag = 0; lag < lags; ++lag) {
+    const std::size_t overlap = std::min(n, FRecording.size() - lag);
     double sum = 0.0;
-    for (std::size_t i = 0; i < FSweep.size(); ++i)
+    for (std::size_t i = 0; i < overlap; ++i)
       sum += static_cast<double>(FSweep[i]) * FRecording[lag + i];
     correlation[lag] = std::fabs(sum);
   }
@@ -87,16 +97,28 @@ TRoundTripLatency TRoundTripLatencyProbe::Analyse(TFrame Reported) const {
   for (std::size_t i = 0; i < correlation.size(); ++i)
     if (std::abs(static_cast<TFrame>(i) - lag) > kPeakWidth)
       others = std::max(others, correlation[i]);
+  const double returned = energy[std::min(n, FRecording.size() - static_cast<std::size_t>(lag))];
   result.Measured = lag;
-  result.PeakGain = energy > 0.0 ? *peak / energy : 0.0;
+  result.PeakGain = returned > 0.0 ? *peak / returned : 0.0;
   result.PeakMarginDecibels =
       others > 0.0 ? 20.0 * std::log10(*peak / others) : (*peak > 0.0 ? 400.0 : 0.0);
+  const std::string reach = "within " + FloatToStrGeneral(result.ReachSeconds, 4) + " s (" +
+                            std::to_string(result.Reach) + " samples)";
   if (result.PeakGain < kMinPeakGain)
-    result.Problem = "The sweep did not come back: connect the output channel to the input "
-                     "channel (through the device under test) and raise the levels.";
+    result.Problem = "The sweep did not come back " + reach +
+                     ": connect the output channel to the input channel (through the device "
+                     "under test) and raise the levels; for a longer round trip, look further "
+                     "(the latency command's --max-delay).";
+  else if (lag > result.Reach - kPeakWidth)
+    // The strongest correlation at the edge of the search is the start of
+    // a return that the recording cut off.
+    result.Problem = "The sweep came back at the very end of the search " + reach +
+                     ", so the round trip may be longer: look further (the latency command's "
+                     "--max-delay).";
   else if (result.PeakMarginDecibels < kMinMarginDecibels)
-    result.Problem = "The sweep came back without a clear delay (noise, or several paths of "
-                     "equal strength): check the connections and measure again.";
+    result.Problem = "The sweep came back without a clear delay " + reach +
+                     " (noise, or several paths of equal strength): check the connections and "
+                     "measure again.";
   result.Found = result.Problem.empty();
   return result;
 }
@@ -122,7 +144,12 @@ TRoundTripLatency MeasureRoundTripLatency(TASIOHost& Host,
   faults.Start();
   Host.SetActive(true);
   const bool started = Host.Active();
-  const auto giveUp = std::chrono::steady_clock::now() + Settings.Budget;
+  // The recording itself takes its length in real time; the budget is for
+  // a device that stalls beyond that.
+  const auto recording = std::chrono::duration<double>(
+      static_cast<double>(probe.Recording().size()) / Host.SampleRate());
+  const auto giveUp = std::chrono::steady_clock::now() + Settings.Budget +
+                      std::chrono::duration_cast<std::chrono::milliseconds>(recording);
   while (started && !probe.Done() && std::chrono::steady_clock::now() < giveUp)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   Host.SetActive(false);

@@ -30,6 +30,10 @@ struct TRoundTripLatency {
   // strongest correlation away from it.
   double PeakGain = 0.0;
   double PeakMarginDecibels = 0.0;
+  // The longest round trip the recording let the search find, samples and
+  // seconds.
+  TFrame Reach = 0;
+  double ReachSeconds = 0.0;
   std::string Problem;
 
   // The additional latency that makes the engine's alignment exact.
@@ -37,13 +41,15 @@ struct TRoundTripLatency {
 };
 
 struct TRoundTripLatencySettings {
-  // The longest round trip looked for.
-  double MaxDelaySeconds = 0.5;
+  // The longest round trip looked for: the recording runs this long past
+  // the sweep. A round trip up to half a sweep longer is still found, from
+  // the part of the sweep that came back in time.
+  double MaxDelaySeconds = 1.0;
   // The sweep's peak, full scale 1.0.
   float Level = 0.5f;
   int32_t SweepLength = 4096;
-  // A bound on the whole wait, so that a stalled device cannot hang the
-  // caller.
+  // A bound on the wait beyond the recording's own length, so that a
+  // stalled device cannot hang the caller.
   std::chrono::milliseconds Budget{10000};
 };
 
@@ -68,6 +74,7 @@ public:
 private:
   TSingleArray FSweep;
   TSingleArray FRecording;
+  double FSampleRate;
   int32_t FMaxDelay;
   std::size_t FPosition = 0;
   std::atomic<bool> FDone{false};

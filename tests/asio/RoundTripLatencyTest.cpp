@@ -2,6 +2,7 @@
 // fed back into the input Delay samples later, scaled, with noise added; the
 // output arrays keep their content between calls, as a host with no output
 // pre-fill leaves them.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -67,9 +68,37 @@ TEST(RoundTripLatencyProbeFailures, SilenceAndNoiseAloneFindNoDelay) {
   }
 }
 
-TEST(RoundTripLatencyProbeFailures, ADelayBeyondTheLongestLookedForIsNotFound) {
+TEST(RoundTripLatencyProbe, ReachesAsFarAsTheRecordingAllows) {
+  // A 4096-sample sweep and 0.1 s (4800 samples) of recording past it: lags
+  // up to 4800 + 2048 still hold half the sweep, and are found from it.
   TRoundTripLatencySettings settings;
   settings.MaxDelaySeconds = 0.1;
-  const TRoundTripLatency result = RunLoop(TLoop{256, 6000, 1.0f, 0.0f}, settings);
-  EXPECT_FALSE(result.Found);
+  struct TCase {
+    int32_t Delay;
+    bool Found;
+  };
+  // A return cut off at the edge of the search is not taken for one.
+  for (const TCase c : {TCase{4800, true}, TCase{6000, true}, TCase{6800, true}, TCase{6840, false},
+                        TCase{6913, false}, TCase{50000, false}}) {
+    const TRoundTripLatency result = RunLoop(TLoop{256, c.Delay, 0.5f, 0.0f}, settings);
+    EXPECT_EQ(result.Reach, 4800 + 2048) << c.Delay;
+    EXPECT_NEAR(result.ReachSeconds, 6848.0 / 48000.0, 1e-12) << c.Delay;
+    EXPECT_EQ(result.Found, c.Found) << c.Delay << ": " << result.Problem;
+    if (c.Found) {
+      EXPECT_EQ(result.Measured, c.Delay);
+      EXPECT_NEAR(result.PeakGain, 0.5, 0.005) << "judged on the part that came back";
+    } else {
+      EXPECT_THAT(result.Problem, ::testing::HasSubstr("within 0.1427 s (6848 samples)"))
+          << c.Delay;
+      EXPECT_THAT(result.Problem, ::testing::HasSubstr("--max-delay"));
+    }
+  }
+}
+
+TEST(RoundTripLatencyProbe, DefaultLooksOneSecondFar) {
+  // 50,000 samples at 48 kHz: beyond the half second once looked for.
+  const TRoundTripLatency result = RunLoop(TLoop{1024, 50000, 0.5f, 0.001f}, {});
+  ASSERT_TRUE(result.Found) << result.Problem;
+  EXPECT_EQ(result.Measured, 50000);
+  EXPECT_EQ(result.Reach, 48000 + 2048);
 }

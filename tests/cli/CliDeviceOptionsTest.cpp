@@ -44,3 +44,19 @@ TEST(CliLatencyOption, OutsideItsRangeOrSkippingTheRecordingIsRefused) {
                              folder.Path());
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
 }
+
+TEST(CliLatencyOption, MaxDelayReachesLongRoundTripsAndTheMessageSaysHowFar) {
+  // A 50,000-sample delay at 44.1 kHz: beyond the default second's reach
+  // (44100 + 2048 of the sweep), within two seconds'.
+  TScratchFolder folder;
+  const TCliRun near = RunCli({"latency", "--sim-delay", "50000"}, folder.Path());
+  EXPECT_EQ(near.ExitCode, 1);
+  EXPECT_THAT(near.Err, HasSubstr("within 1.046 s (46148 samples)"));
+  EXPECT_THAT(near.Err, HasSubstr("--max-delay"));
+  const TCliRun far =
+      RunCli({"latency", "--sim-delay", "50000", "--max-delay", "2"}, folder.Path());
+  ASSERT_EQ(far.ExitCode, 0) << far.Err;
+  EXPECT_THAT(far.Out, HasSubstr("reported 50512 samples"));
+  const TCliRun wrong = RunCli({"latency", "--max-delay", "0"}, folder.Path());
+  EXPECT_EQ(wrong.ExitCode, 2);
+}
