@@ -1,8 +1,11 @@
 // The desktop program. Reads no command-line arguments.
 #include <QApplication>
 
+#include <cstdlib>
+
 #include "app/ApplicationWindows.h"
 #include "app/SettingsFile.h"
+#include "asio/BoundedCall.h"
 #include "asio/drivers/CompiledBackends.h"
 #include "audiofile/AudioFileFormats.h"
 #include "fft/FFTTables.h"
@@ -21,7 +24,14 @@ int main() {
   QApplication::setApplicationName(QStringLiteral("Zezavo"));
   QApplication::setDesktopFileName(QStringLiteral("zezavo"));
 
-  TApplicationWindows windows(DefaultSettingsFilePath());
-  windows.Main().show();
-  return QApplication::exec();
+  int code = 0;
+  {
+    TApplicationWindows windows(DefaultSettingsFilePath());
+    windows.Main().show();
+    code = QApplication::exec();
+  }
+  // A driver call given up on (a frozen audio server) may still be running
+  // inside its library: leave without the libraries' exit-time destructors.
+  if (AbandonedLibraryCalls() > 0) std::_Exit(code);
+  return code;
 }

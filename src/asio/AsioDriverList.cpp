@@ -14,7 +14,7 @@ void Cut(std::string& Text, std::size_t Max) {
 }
 } // namespace
 
-void ListAsioDrivers(TAsioDriverList& List) {
+void ListAsioDrivers(TAsioDriverList& List, std::vector<std::string>* Problems) {
   List.clear();
   for (const TAsioDriverBackend& backend : AsioDriverBackends()) {
     TAsioDriverList entries;
@@ -23,7 +23,9 @@ void ListAsioDrivers(TAsioDriverList& List) {
       backend.ListEntries(entries);
     } catch (...) {
       // An unusable backend is left out of the list; the reason is kept.
-      ReportCurrentException("discovery: " + backend.Name);
+      const std::string what = CurrentExceptionMessage();
+      ReportDiagnostic("discovery: " + backend.Name, what);
+      if (Problems) Problems->push_back(what);
       continue;
     }
     for (TAsioDriverEntry& entry : entries) {

@@ -27,9 +27,11 @@ using TAsioDriverList = std::vector<TAsioDriverEntry>;
 
 // Empties List and fills it with the entries of every available backend, by
 // backend order. A backend that is unavailable or fails while listing is left
-// out (a failure is kept in the diagnostics); texts are cut to kAsioDriverTextMax bytes (on a
-// character boundary).
-void ListAsioDrivers(TAsioDriverList& List);
+// out; a failure (a backend that did not answer in time, say) is kept in the
+// diagnostics and, when Problems is given, its message is appended there
+// (a backend's messages say what it is and what to do). Texts are cut to kAsioDriverTextMax bytes
+// (on a character boundary).
+void ListAsioDrivers(TAsioDriverList& List, std::vector<std::string>* Problems = nullptr);
 
 // Creates the driver of Entry through its backend. True: Adapter owns the new
 // driver. False (unknown backend, or the backend could not create it):

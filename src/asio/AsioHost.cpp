@@ -47,7 +47,7 @@ TASIOHost::TASIOHost(TNotifyEvent OnCreate) {
   FLimiter = InstalledLimitHard();
   gCallbackTarget.store(this, std::memory_order_release);
   FASIOTime = std::make_unique<TASIOTimeSub>();
-  ListAsioDrivers(FDriverEntries);
+  ListAsioDrivers(FDriverEntries, &FDiscoveryProblems);
   for (const TAsioDriverEntry& entry : FDriverEntries)
     FDriverList.push_back(entry.Name);
   FConvertOptimizations = {TConvertOptimization::coSSE, TConvertOptimization::co3DNow};
@@ -114,6 +114,7 @@ void TASIOHost::LoadDriver() {
   // Requests of the driver being replaced are void.
   FResetPending = false;
   FLatenciesPending = false;
+  FDriverProblem.clear();
   bool wasActive = false;
   if (FAdapter) {
     wasActive = Active();
@@ -135,16 +136,23 @@ void TASIOHost::LoadDriver() {
           FAdapter->getErrorMessage(message);
           message[kAsioErrorMessageSize - 1] = '\0';
           FAdapter.reset();
-          ReportDiagnostic("ASIO host: loading \"" + FDriverName + "\"",
-                           message[0] ? message : "the driver did not start");
+          FDriverProblem = message[0] ? message : "the driver did not start";
+          ReportDiagnostic("ASIO host: loading \"" + FDriverName + "\"", FDriverProblem);
         }
       }
     } catch (...) {
-      ReportCurrentException("ASIO host: loading the driver");
+      FDriverProblem = CurrentExceptionMessage();
+      ReportDiagnostic("ASIO host: loading the driver", FDriverProblem);
       FAdapter.reset();
     }
   }
   FBuffersCreated = AllocateBuffers();
+  if (FAdapter && !FBuffersCreated && FDriverProblem.empty()) {
+    char message[kAsioErrorMessageSize] = {};
+    FAdapter->getErrorMessage(message);
+    message[kAsioErrorMessageSize - 1] = '\0';
+    FDriverProblem = message;
+  }
   if (wasActive) SetActive(true);
 }
 

@@ -72,6 +72,9 @@ public:
   // Names of the usable drivers, index-aligned with DriverEntries; built once.
   const std::vector<std::string>& DriverList() const { return FDriverList; }
   const TAsioDriverList& DriverEntries() const { return FDriverEntries; }
+  // Why backends are missing from the list (one that did not answer in
+  // time, say), a sentence each; empty when every backend listed.
+  const std::vector<std::string>& DiscoveryProblems() const { return FDiscoveryProblems; }
 
   // Samples per channel and buffer; 4096 when the stored size is unusable.
   int32_t BufferSize() const;
@@ -113,6 +116,9 @@ public:
 
   bool DriverLoaded() const { return FAdapter != nullptr; }
   bool BuffersCreated() const { return FBuffersCreated; }
+  // Why the selected driver did not load or create its buffers, in the
+  // driver's words; empty when it did (or the driver said nothing).
+  const std::string& DriverProblem() const { return FDriverProblem; }
 
   // The loaded driver's own settings; nothing without a driver.
   void OpenControlPanel();
@@ -169,6 +175,7 @@ private:
   bool FBuffersCreated = false;
   TAsioDriverList FDriverEntries;
   std::vector<std::string> FDriverList;
+  std::vector<std::string> FDiscoveryProblems;
   std::unique_ptr<ASIOBufferInfo[], TAlignedDelete> FBufferInfo;
   ASIOCallbacks FCallbacks{};
   std::unique_ptr<TASIOTimeSub> FASIOTime;
@@ -182,6 +189,7 @@ private:
   int32_t FAllocatedSize = 0;
 
   std::string FDriverName;
+  std::string FDriverProblem;
   int32_t FDriverIndex = -1;
   int32_t FDriverVersion = 0;
   TASIOCanDos FCanDos;

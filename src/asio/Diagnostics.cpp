@@ -45,7 +45,7 @@ void ReportDiagnostic(const std::string& Where, const std::string& What) {
   if (listener) listener(diagnostic);
 }
 
-void ReportCurrentException(const std::string& Where) {
+std::string CurrentExceptionMessage() {
   std::string what = "an exception of unknown type";
   try {
     if (const std::exception_ptr current = std::current_exception())
@@ -54,7 +54,11 @@ void ReportCurrentException(const std::string& Where) {
     what = error.what();
   } catch (...) {
   }
-  ReportDiagnostic(Where, what);
+  return what;
+}
+
+void ReportCurrentException(const std::string& Where) {
+  ReportDiagnostic(Where, CurrentExceptionMessage());
 }
 
 void ReportAudioThreadFault(const char* Where, const char* What) noexcept {

@@ -28,6 +28,8 @@ inline constexpr std::size_t kDiagnosticsKept = 32;
 void ReportDiagnostic(const std::string& Where, const std::string& What);
 // Inside a catch block: records the exception being handled.
 void ReportCurrentException(const std::string& Where);
+// Inside a catch block: the message of the exception being handled.
+std::string CurrentExceptionMessage();
 
 // Audio thread. Where and What are kept until collected; a fault noted while
 // an earlier one waits only counts.

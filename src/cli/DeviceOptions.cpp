@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
+#include <iostream>
 
 #include "asio/drivers/JackDriver.h"
 #include "asio/drivers/JackSettings.h"
@@ -48,14 +49,16 @@ int32_t FindDriver(const TASIOHost& Host, const std::string& Driver) {
 void SelectDriver(TASIOHost& Host, int32_t Index) {
   Host.SetDriverIndex(Index);
   const std::string name = Quoted(Host.DriverList()[static_cast<std::size_t>(Index)]);
+  std::string problem = Host.DriverProblem();
+  if (!problem.empty() && problem.back() == '.') problem.pop_back();
+  const std::string why = problem.empty() ? "" : " (" + problem + ")";
   if (!Host.DriverLoaded())
-    throw ECommandError("The driver " + name +
-                        " could not be opened: check that its device (or audio server) is "
-                        "running and not in use, or choose another driver.");
+    throw ECommandError("The driver " + name + " could not be opened" + why +
+                        ": check that its device (or audio server) is running and not in use, "
+                        "or choose another driver.");
   if (!Host.BuffersCreated())
-    throw ECommandError("The driver " + name +
-                        " could not create its buffers: check its settings, or choose another "
-                        "driver.");
+    throw ECommandError("The driver " + name + " could not create its buffers" + why +
+                        ": check its settings, or choose another driver.");
 }
 
 void SelectRate(TASIOHost& Host, int32_t Index, double Rate) {
@@ -133,7 +136,13 @@ void ApplyJackConnections(const TDeviceOptions& Options) {
 }
 } // namespace
 
+void WarnAboutDiscovery(const TASIOHost& Host) {
+  for (const std::string& problem : Host.DiscoveryProblems())
+    std::cerr << "zezavo-cli: warning: " << problem << '\n';
+}
+
 void OpenDevice(TASIOHost& Host, const TDeviceOptions& Options) {
+  WarnAboutDiscovery(Host);
   Host.SetPreventClipping(TPreventClipping::pcDigital);
   Host.SetPreFillOutBuffer(TBufferPreFill::bpfZero);
 

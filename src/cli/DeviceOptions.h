@@ -38,5 +38,9 @@ void AddDeviceOptions(CLI::App& Command, TDeviceOptions& Options);
 // channel is not available. Main thread, before the host is activated.
 void OpenDevice(TASIOHost& Host, const TDeviceOptions& Options);
 
+// Prints on stderr why backends are missing from Host's driver list (one
+// that did not answer in time, say). OpenDevice does it first.
+void WarnAboutDiscovery(const TASIOHost& Host);
+
 // "Simulated Loopback, 44100 Hz, buffer 256 samples": the open driver.
 std::string DeviceSummary(const TASIOHost& Host);

@@ -4,6 +4,7 @@
 
 #include "asio/AsioHost.h"
 #include "cli/CliCommand.h"
+#include "cli/DeviceOptions.h"
 
 namespace {
 void ListChannels(const char* Kind, const std::vector<ASIOChannelInfo>& Channels) {
@@ -13,11 +14,13 @@ void ListChannels(const char* Kind, const std::vector<ASIOChannelInfo>& Channels
 
 void ListDrivers() {
   TASIOHost host;
+  WarnAboutDiscovery(host);
   for (std::size_t i = 0; i < host.DriverList().size(); ++i) {
     std::cout << i << "  " << host.DriverList()[i] << '\n';
     host.SetDriverIndex(static_cast<int32_t>(i));
     if (!host.DriverLoaded() || !host.BuffersCreated()) {
-      std::cout << "    cannot be opened now\n";
+      std::cout << "    cannot be opened now"
+                << (host.DriverProblem().empty() ? "" : ": " + host.DriverProblem()) << '\n';
       continue;
     }
     std::cout << "    " << host.SampleRate() << " Hz, buffer " << host.BufferSize()

@@ -1,10 +1,10 @@
 #include "cli/MeasurementLoop.h"
 
 #include <chrono>
-#include <csignal>
 #include <thread>
 
 #include "cli/CliErrors.h"
+#include "cli/Interrupts.h"
 
 namespace {
 using TClock = std::chrono::steady_clock;
@@ -14,40 +14,11 @@ using TClock = std::chrono::steady_clock;
 constexpr auto kPollInterval = std::chrono::milliseconds(2);
 constexpr auto kStallLimit = std::chrono::seconds(10);
 
-std::atomic<bool> gInterrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
-
-extern "C" void OnInterrupt(int) {
-  gInterrupted.store(true);
-}
-
-// SIGINT and SIGTERM set gInterrupted while it lives.
-class TInterruptGuard {
-public:
-  TInterruptGuard() {
-    gInterrupted = false;
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &FInt);
-    sigaction(SIGTERM, &action, &FTerm);
-  }
-  ~TInterruptGuard() {
-    sigaction(SIGINT, &FInt, nullptr);
-    sigaction(SIGTERM, &FTerm, nullptr);
-  }
-  TInterruptGuard(const TInterruptGuard&) = delete;
-  TInterruptGuard& operator=(const TInterruptGuard&) = delete;
-
-private:
-  struct sigaction FInt {};
-  struct sigaction FTerm {};
-};
 } // namespace
 
 void RunMeasurementLoop(TMeasurementEngine& Engine, TASIOHost& Host,
                         const std::atomic<int64_t>& Buffers) {
-  const TInterruptGuard guard;
+  const TInterruptScope scope;
   int64_t buffersSeen = Buffers.load(std::memory_order_relaxed);
   TClock::time_point lastBuffer = TClock::now();
 
@@ -58,7 +29,7 @@ void RunMeasurementLoop(TMeasurementEngine& Engine, TASIOHost& Host,
 
     // Once the last repetition has ended, the result is on its way: let the
     // finish step complete.
-    if (gInterrupted.load() && !Engine.Finishing()) {
+    if (Interrupted() && !Engine.Finishing()) {
       Host.SetActive(false);
       throw ECommandError("Interrupted: the measurement was stopped and nothing was saved.");
     }

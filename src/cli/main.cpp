@@ -3,8 +3,10 @@
 // device or file error; 2 a usage error.
 #include <CLI/CLI.hpp>
 
+#include <cstdlib>
 #include <iostream>
 
+#include "asio/BoundedCall.h"
 #include "asio/Diagnostics.h"
 #include "asio/drivers/CompiledBackends.h"
 #include "fft/FFTTables.h"
@@ -40,6 +42,29 @@ int Usage(const CLI::App& Program, const std::string& Message) {
     std::cerr << formatter->make_usage(&command, name);
   std::cerr << "Run \"" << name << " --help\" for more information.\n";
   return kUsage;
+}
+int Run(const CLI::App& Program, const TCommandRun& Command) {
+  try {
+    if (Command) Command();
+    return 0;
+  } catch (const EUsageError& error) {
+    return Usage(Program, error.what());
+  } catch (const std::exception& error) {
+    std::cout.flush();
+    std::cerr << "zezavo-cli: " << error.what() << '\n';
+    if (const std::string hint = HintFor(error.what()); !hint.empty()) std::cerr << hint << '\n';
+    return kFailure;
+  }
+}
+
+// A driver call given up on may still be running inside its library (a
+// thread waiting for a frozen server): the libraries' exit-time destructors
+// must not run under it, so the program then leaves without them.
+int Leave(int Code) {
+  if (AbandonedLibraryCalls() == 0) return Code;
+  std::cout.flush();
+  std::cerr.flush();
+  std::_Exit(Code);
 }
 } // namespace
 
@@ -80,15 +105,5 @@ int main(int argc, char** argv) {
     SetDiagnosticListener([](const TDiagnostic& Diagnostic) {
       std::cerr << "zezavo-cli: (" << Diagnostic.Where << ") " << Diagnostic.What << '\n';
     });
-  try {
-    if (run) run();
-    return 0;
-  } catch (const EUsageError& error) {
-    return Usage(program, error.what());
-  } catch (const std::exception& error) {
-    std::cout.flush();
-    std::cerr << "zezavo-cli: " << error.what() << '\n';
-    if (const std::string hint = HintFor(error.what()); !hint.empty()) std::cerr << hint << '\n';
-    return kFailure;
-  }
+  return Leave(Run(program, run));
 }

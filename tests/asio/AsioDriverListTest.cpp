@@ -97,8 +97,11 @@ TEST(AsioDriverList, BackendsInOrderUnusableOnesLeftOut) {
                                    Listing("first", 0, {"F"})});
   TAsioDriverList list;
   ClearDiagnostics();
-  ListAsioDrivers(list);
+  std::vector<std::string> problems;
+  ListAsioDrivers(list, &problems);
   EXPECT_THAT(Names(list), ElementsAre("F", "A1", "Z1", "Z2"));
+  // What a front end shows of it: each failing backend's own message.
+  EXPECT_THAT(problems, ElementsAre("no server", "no library"));
   // Unavailable is no fault; a failure is kept, with the backend's name.
   std::vector<std::string> kept;
   for (const TDiagnostic& d : RecentDiagnostics())

@@ -1,4 +1,5 @@
 #include "CliTestSupport.h"
+#include "CliProcess.h"
 
 #include <algorithm>
 #include <csignal>
@@ -31,19 +32,7 @@ std::string ReadText(const fs::path& File) {
 TCliRun Run(const std::vector<std::string>& Args, const fs::path& Folder, int Terminal, int Master,
             const std::string& InterruptAt, std::vector<std::string> Environment) {
   const fs::path out = Folder / ".cli-stdout", err = Folder / ".cli-stderr";
-  std::vector<std::string> argv{ZEZAVO_CLI};
-  argv.insert(argv.end(), Args.begin(), Args.end());
-  std::vector<char*> pointers;
-  for (std::string& arg : argv)
-    pointers.push_back(arg.data());
-  pointers.push_back(nullptr);
-  // Ours first: the first entry of a name is the one that counts.
-  for (char** entry = environ; *entry; ++entry)
-    Environment.push_back(*entry);
-  std::vector<char*> environment;
-  for (std::string& entry : Environment)
-    environment.push_back(entry.data());
-  environment.push_back(nullptr);
+  const TCliExecLine line(Args, std::move(Environment));
 
   const pid_t child = fork();
   if (child == 0) {
@@ -55,8 +44,7 @@ TCliRun Run(const std::vector<std::string>& Args, const fs::path& Folder, int Te
     dup2(in, STDIN_FILENO);
     dup2(o, STDOUT_FILENO);
     dup2(e, STDERR_FILENO);
-    execve(pointers[0], pointers.data(), environment.data());
-    _exit(127);
+    line.Exec();
   }
   TCliRun run;
   if (Terminal >= 0) {

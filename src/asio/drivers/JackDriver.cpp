@@ -1,9 +1,11 @@
 #include "asio/drivers/JackDriver.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "asio/DeviceFaults.h"
 #include "asio/drivers/JackClientOpen.h"
@@ -38,6 +40,162 @@ std::vector<std::string> Connections(jack_client_t* Client, const jack_port_t* P
 }
 } // namespace
 
+struct TJackDriver::TClient {
+  jack_client_t* Handle = nullptr;
+  std::vector<jack_port_t*> InPorts, OutPorts;
+  TFloatDriverBuffers Buffers;
+  TCallbackGate Gate;
+  // The published callbacks record, for the notification threads.
+  std::atomic<ASIOCallbacks*> Callbacks{nullptr};
+  int Half = 0;
+  std::atomic<jack_nframes_t> ServerBufferSize{0};
+  std::atomic<jack_nframes_t> ServerRate{0};
+  std::atomic<bool> ServerGone{false};
+  std::atomic<int64_t> SamplePosition{0};
+  std::atomic<int64_t> SystemTime{0};
+
+  // Opens, registers, activates and connects; the error says why not.
+  // Inside a bounded call.
+  bool Open(const std::string& ServerName, const std::string& ClientName,
+            const TJackSettings& Settings, std::string& Error);
+  void RegisterPorts(const std::vector<std::string>& Sources, const std::vector<std::string>& Sinks,
+                     std::string& Error);
+  void ConnectPorts(const TJackSettings& Settings, const std::vector<std::string>& Sources,
+                    const std::vector<std::string>& Sinks, std::vector<bool>& Connected,
+                    std::string& Problems);
+  void SettleConnections(const std::vector<bool>& Connected);
+  // Deactivates (unless the server is gone) and closes. Inside a bounded
+  // call.
+  void CloseHandle();
+
+  // Sends Selector to the host, if it has buffers; notification threads.
+  int32_t Message(int32_t Selector, int32_t Value = 0);
+
+  int Process(jack_nframes_t Frames);
+  static int ProcessCallback(jack_nframes_t Frames, void* Self);
+  static int BufferSizeCallback(jack_nframes_t Frames, void* Self);
+  static int SampleRateCallback(jack_nframes_t Rate, void* Self);
+  static int XrunCallback(void* Self);
+  static void LatencyCallback(jack_latency_callback_mode_t Mode, void* Self);
+  static void ShutdownCallback(jack_status_t Code, const char* Reason, void* Self);
+};
+
+// --- opening and closing (inside bounded calls) ------------------------------------------
+
+bool TJackDriver::TClient::Open(const std::string& ServerName, const std::string& ClientName,
+                                const TJackSettings& Settings, std::string& Error) {
+  Handle = OpenJackClient(ServerName, ClientName, Error);
+  if (!Handle) return false;
+  ServerBufferSize = jack_get_buffer_size(Handle);
+  ServerRate = jack_get_sample_rate(Handle);
+  jack_set_process_callback(Handle, ProcessCallback, this);
+  jack_set_buffer_size_callback(Handle, BufferSizeCallback, this);
+  jack_set_sample_rate_callback(Handle, SampleRateCallback, this);
+  jack_set_xrun_callback(Handle, XrunCallback, this);
+  jack_set_latency_callback(Handle, LatencyCallback, this);
+  jack_on_info_shutdown(Handle, ShutdownCallback, this);
+  // A physical port that produces sound is a capture port (a JACK output).
+  const std::vector<std::string> sources = PortNames(Handle, JackPortIsPhysical | JackPortIsOutput);
+  const std::vector<std::string> sinks = PortNames(Handle, JackPortIsPhysical | JackPortIsInput);
+  RegisterPorts(sources, sinks, Error);
+  if (!Error.empty()) {
+    CloseHandle();
+    return false;
+  }
+  // Connections need an active client, and the channel names (read before
+  // the buffers are created) say what is connected.
+  if (jack_activate(Handle) != 0) {
+    Error = "The JACK server did not accept our client: check the server's log.";
+    CloseHandle();
+    return false;
+  }
+  std::vector<bool> connected;
+  std::string problems;
+  ConnectPorts(Settings, sources, sinks, connected, problems);
+  SettleConnections(connected);
+  Error = problems;
+  return true;
+}
+
+void TJackDriver::TClient::RegisterPorts(const std::vector<std::string>& Sources,
+                                         const std::vector<std::string>& Sinks,
+                                         std::string& Error) {
+  const std::size_t inputs = std::clamp<std::size_t>(Sources.size(), 1, kMaxJackChannels);
+  const std::size_t outputs = std::clamp<std::size_t>(Sinks.size(), 1, kMaxJackChannels);
+  for (std::size_t i = 0; i < inputs + outputs; ++i) {
+    const bool input = i < inputs;
+    const std::string name =
+        (input ? "in_" : "out_") + std::to_string(input ? i + 1 : i - inputs + 1);
+    jack_port_t* port = jack_port_register(Handle, name.c_str(), JACK_DEFAULT_AUDIO_TYPE,
+                                           input ? JackPortIsInput : JackPortIsOutput, 0);
+    if (!port) {
+      Error = "The JACK server refused the port " + name +
+              ": it may have run out of ports (raise jackd's --port-max).";
+      return;
+    }
+    (input ? InPorts : OutPorts).push_back(port);
+  }
+}
+
+void TJackDriver::TClient::ConnectPorts(const TJackSettings& Settings,
+                                        const std::vector<std::string>& Sources,
+                                        const std::vector<std::string>& Sinks,
+                                        std::vector<bool>& Connected, std::string& Problems) {
+  Connected.assign(InPorts.size() + OutPorts.size(), false);
+  auto connect = [&](bool Input, std::size_t Channel, const std::string& Other, bool Chosen) {
+    jack_port_t* ours = (Input ? InPorts : OutPorts)[Channel];
+    const std::string own = jack_port_name(ours);
+    const int result = Input ? jack_connect(Handle, Other.c_str(), own.c_str())
+                             : jack_connect(Handle, own.c_str(), Other.c_str());
+    if (result == 0 || result == EEXIST)
+      Connected[Input ? Channel : InPorts.size() + Channel] = true;
+    else if (Chosen)
+      Problems += "Could not connect " + own + " to \"" + Other +
+                  "\": check the port's name with jack_lsp. ";
+  };
+  for (bool input : {true, false}) {
+    const auto& ports = input ? InPorts : OutPorts;
+    const auto& physical = input ? Sources : Sinks;
+    const auto& chosen = input ? Settings.InputConnections : Settings.OutputConnections;
+    for (std::size_t c = 0; c < ports.size(); ++c) {
+      const auto it = chosen.find(static_cast<int32_t>(c));
+      if (it != chosen.end())
+        connect(input, c, it->second, true);
+      else if (c < physical.size())
+        connect(input, c, physical[c], false);
+    }
+    for (const auto& [channel, port] : chosen)
+      if (channel < 0 || static_cast<std::size_t>(channel) >= ports.size())
+        Problems += "There is no " + std::string(input ? "input" : "output") + " channel " +
+                    std::to_string(channel + 1) + " to connect to \"" + port + "\". ";
+  }
+}
+
+void TJackDriver::TClient::SettleConnections(const std::vector<bool>& Connected) {
+  // The server takes new connections into its graph at its next cycle; the
+  // channel names and latencies read the graph, so wait for it (bounded: a
+  // stalled server just leaves them incomplete for now).
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  auto visible = [&] {
+    for (std::size_t c = 0; c < Connected.size(); ++c) {
+      jack_port_t* port = c < InPorts.size() ? InPorts[c] : OutPorts[c - InPorts.size()];
+      if (Connected[c] && !jack_port_connected(port)) return false;
+    }
+    return true;
+  };
+  while (!visible() && std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void TJackDriver::TClient::CloseHandle() {
+  if (!Handle) return;
+  if (!ServerGone.load()) jack_deactivate(Handle);
+  jack_client_close(Handle);
+  Handle = nullptr;
+}
+
+// --- the driver --------------------------------------------------------------------------
+
 TJackDriver::TJackDriver()
     : FServerName(JackSettings().ServerName), FClientName(JackSettings().ClientName) {
   AddLiveJackDriver(this);
@@ -54,123 +212,45 @@ ASIOError TJackDriver::Fail(ASIOError Code, std::string Message) {
   return Code;
 }
 
-void TJackDriver::RequestReset() {
-  Message(kAsioResetRequest);
+ASIOError TJackDriver::NotReady() {
+  return Fail(ASE_NotPresent, "The JACK driver is not initialised.");
 }
 
-int32_t TJackDriver::Message(int32_t Selector) {
-  ASIOCallbacks* callbacks = FCallbacks.load(std::memory_order_acquire);
-  if (!callbacks || !callbacks->asioMessage) return 0;
-  return callbacks->asioMessage(Selector, 0, nullptr, nullptr);
+void TJackDriver::RequestReset() {
+  if (FOpen) FClient->Message(kAsioResetRequest);
 }
 
 ASIOBool TJackDriver::init(void* /*sysHandle*/) {
-  if (FClient) return ASIOTrue;
-  FClient = OpenJackClient(FServerName, FClientName, FError);
-  if (!FClient) return ASIOFalse;
-  FServerBufferSize = jack_get_buffer_size(FClient);
-  FServerRate = jack_get_sample_rate(FClient);
-  jack_set_process_callback(FClient, ProcessCallback, this);
-  jack_set_buffer_size_callback(FClient, BufferSizeCallback, this);
-  jack_set_sample_rate_callback(FClient, SampleRateCallback, this);
-  jack_set_xrun_callback(FClient, XrunCallback, this);
-  jack_set_latency_callback(FClient, LatencyCallback, this);
-  jack_on_info_shutdown(FClient, ShutdownCallback, this);
-  if (!RegisterPorts()) {
-    Close();
+  if (FOpen) return ASIOTrue;
+  auto client = std::make_shared<TClient>();
+  auto error = std::make_shared<std::string>();
+  auto opened = std::make_shared<bool>(false);
+  const std::string server = FServerName, name = FClientName;
+  const TJackSettings settings = JackSettings();
+  const bool answered = JackLibrary().Call(
+      "opening a client", kJackOpenTimeout,
+      [=] { *opened = client->Open(server, name, settings, *error); },
+      // The server answered after all: the client is nobody's.
+      [client] { client->CloseHandle(); });
+  if (!answered) {
+    FError = JackNoAnswer(kJackOpenTimeout, "opening a client");
     return ASIOFalse;
   }
-  // Connections need an active client, and the channel names (read before
-  // the buffers are created) say what is connected.
-  if (jack_activate(FClient) != 0) {
-    Fail(ASE_HWMalfunction, "The JACK server did not accept our client: check the server's log.");
-    Close();
-    return ASIOFalse;
-  }
-  ConnectPorts();
-  SettleConnections();
+  FError = *error;
+  if (!*opened) return ASIOFalse;
+  FClient = client;
+  FOpen = true;
   return ASIOTrue;
 }
 
-bool TJackDriver::RegisterPorts() {
-  // A physical port that produces sound is a capture port (a JACK output).
-  FPhysicalSources = PortNames(FClient, JackPortIsPhysical | JackPortIsOutput);
-  FPhysicalSinks = PortNames(FClient, JackPortIsPhysical | JackPortIsInput);
-  const std::size_t inputs = std::clamp<std::size_t>(FPhysicalSources.size(), 1, kMaxJackChannels);
-  const std::size_t outputs = std::clamp<std::size_t>(FPhysicalSinks.size(), 1, kMaxJackChannels);
-  for (std::size_t i = 0; i < inputs + outputs; ++i) {
-    const bool input = i < inputs;
-    const std::string name =
-        (input ? "in_" : "out_") + std::to_string(input ? i + 1 : i - inputs + 1);
-    jack_port_t* port = jack_port_register(FClient, name.c_str(), JACK_DEFAULT_AUDIO_TYPE,
-                                           input ? JackPortIsInput : JackPortIsOutput, 0);
-    if (!port) {
-      Fail(ASE_HWMalfunction, "The JACK server refused the port " + name +
-                                  ": it may have run out of ports (raise jackd's --port-max).");
-      return false;
-    }
-    (input ? FInPorts : FOutPorts).push_back(port);
-  }
-  return true;
-}
-
-void TJackDriver::ConnectPorts() {
-  const TJackSettings& settings = JackSettings();
-  std::string problems;
-  FConnected.assign(FInPorts.size() + FOutPorts.size(), false);
-  auto connect = [&](bool Input, std::size_t Channel, const std::string& Other, bool Chosen) {
-    jack_port_t* ours = (Input ? FInPorts : FOutPorts)[Channel];
-    const std::string own = jack_port_name(ours);
-    const int result = Input ? jack_connect(FClient, Other.c_str(), own.c_str())
-                             : jack_connect(FClient, own.c_str(), Other.c_str());
-    if (result == 0 || result == EEXIST)
-      FConnected[Input ? Channel : FInPorts.size() + Channel] = true;
-    else if (Chosen)
-      problems += "Could not connect " + own + " to \"" + Other +
-                  "\": check the port's name with jack_lsp. ";
-  };
-  for (bool input : {true, false}) {
-    const auto& ports = input ? FInPorts : FOutPorts;
-    const auto& physical = input ? FPhysicalSources : FPhysicalSinks;
-    const auto& chosen = input ? settings.InputConnections : settings.OutputConnections;
-    for (std::size_t c = 0; c < ports.size(); ++c) {
-      const auto it = chosen.find(static_cast<int32_t>(c));
-      if (it != chosen.end())
-        connect(input, c, it->second, true);
-      else if (c < physical.size())
-        connect(input, c, physical[c], false);
-    }
-    for (const auto& [channel, port] : chosen)
-      if (channel < 0 || static_cast<std::size_t>(channel) >= ports.size())
-        problems += "There is no " + std::string(input ? "input" : "output") + " channel " +
-                    std::to_string(channel + 1) + " to connect to \"" + port + "\". ";
-  }
-  if (!problems.empty()) FError = problems;
-}
-
-void TJackDriver::SettleConnections() {
-  // The server takes new connections into its graph at its next cycle; the
-  // channel names and latencies read the graph, so wait for it (bounded: a
-  // stalled server just leaves them incomplete for now).
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  auto visible = [&] {
-    for (std::size_t c = 0; c < FConnected.size(); ++c) {
-      jack_port_t* port = c < FInPorts.size() ? FInPorts[c] : FOutPorts[c - FInPorts.size()];
-      if (FConnected[c] && !jack_port_connected(port)) return false;
-    }
-    return true;
-  };
-  while (!visible() && std::chrono::steady_clock::now() < giveUp)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
 void TJackDriver::Close() {
-  if (!FClient) return;
-  if (!FServerGone.load()) jack_deactivate(FClient);
-  jack_client_close(FClient);
-  FClient = nullptr;
-  FInPorts.clear();
-  FOutPorts.clear();
+  if (!FOpen) return;
+  FOpen = false;
+  std::shared_ptr<TClient> client = FClient;
+  // A client that cannot be closed may still call back: what it uses stays.
+  if (!JackLibrary().Call("closing the client", kJackCloseTimeout,
+                          [client] { client->CloseHandle(); }))
+    KeepForever(client);
 }
 
 void TJackDriver::getDriverName(char* name) {
@@ -186,9 +266,9 @@ void TJackDriver::getErrorMessage(char* string) {
 }
 
 ASIOError TJackDriver::getChannels(int32_t* numInputChannels, int32_t* numOutputChannels) {
-  if (!FClient) return Fail(ASE_NotPresent, "The JACK driver is not initialised.");
-  *numInputChannels = static_cast<int32_t>(FInPorts.size());
-  *numOutputChannels = static_cast<int32_t>(FOutPorts.size());
+  if (!FOpen) return NotReady();
+  *numInputChannels = static_cast<int32_t>(FClient->InPorts.size());
+  *numOutputChannels = static_cast<int32_t>(FClient->OutPorts.size());
   return ASE_OK;
 }
 
@@ -199,13 +279,14 @@ int32_t TJackDriver::LatencyOf(bool Input) const {
   // measurement's; without any, the largest latency stands for the device.
   const TJackSettings& settings = JackSettings();
   const auto& chosen = Input ? settings.InputConnections : settings.OutputConnections;
-  const auto& ports = Input ? FInPorts : FOutPorts;
+  const auto& ports = Input ? FClient->InPorts : FClient->OutPorts;
+  jack_client_t* handle = FClient->Handle;
   jack_nframes_t latency = 0;
   for (std::size_t c = 0; c < ports.size(); ++c) {
     if (!chosen.empty() && !chosen.contains(static_cast<int32_t>(c))) continue;
-    for (const std::string& name : Connections(FClient, ports[c])) {
+    for (const std::string& name : Connections(handle, ports[c])) {
       jack_latency_range_t range{};
-      if (jack_port_t* other = jack_port_by_name(FClient, name.c_str()))
+      if (jack_port_t* other = jack_port_by_name(handle, name.c_str()))
         jack_port_get_latency_range(other, Input ? JackCaptureLatency : JackPlaybackLatency,
                                     &range);
       latency = std::max(latency, range.max);
@@ -215,7 +296,7 @@ int32_t TJackDriver::LatencyOf(bool Input) const {
 }
 
 ASIOError TJackDriver::getLatencies(int32_t* inputLatency, int32_t* outputLatency) {
-  if (!FClient) return Fail(ASE_NotPresent, "The JACK driver is not initialised.");
+  if (!FOpen) return NotReady();
   *inputLatency = LatencyOf(true);
   *outputLatency = LatencyOf(false);
   return ASE_OK;
@@ -223,28 +304,29 @@ ASIOError TJackDriver::getLatencies(int32_t* inputLatency, int32_t* outputLatenc
 
 ASIOError TJackDriver::getBufferSize(int32_t* minSize, int32_t* maxSize, int32_t* preferredSize,
                                      int32_t* granularity) {
-  if (!FClient) return Fail(ASE_NotPresent, "The JACK driver is not initialised.");
+  if (!FOpen) return NotReady();
   // The server's period is the only size there is.
-  const auto size = static_cast<int32_t>(FServerBufferSize.load());
+  const auto size = static_cast<int32_t>(FClient->ServerBufferSize.load());
   *minSize = *maxSize = *preferredSize = size;
   *granularity = 0;
   return ASE_OK;
 }
 
 ASIOError TJackDriver::canSampleRate(ASIOSampleRate sampleRate) {
-  if (!FClient) return Fail(ASE_NotPresent, "The JACK driver is not initialised.");
-  return sampleRate == FServerRate.load() ? ASE_OK : ASE_NoClock;
+  if (!FOpen) return NotReady();
+  return sampleRate == FClient->ServerRate.load() ? ASE_OK : ASE_NoClock;
 }
 
 ASIOError TJackDriver::getSampleRate(ASIOSampleRate* sampleRate) {
-  if (!FClient) return Fail(ASE_NotPresent, "The JACK driver is not initialised.");
-  *sampleRate = FServerRate.load();
+  if (!FOpen) return NotReady();
+  *sampleRate = FClient->ServerRate.load();
   return ASE_OK;
 }
 
 ASIOError TJackDriver::setSampleRate(ASIOSampleRate sampleRate) {
   if (canSampleRate(sampleRate) == ASE_OK) return ASE_OK;
-  return Fail(ASE_NoClock, "The JACK server runs at " + std::to_string(FServerRate.load()) +
+  if (!FOpen) return NotReady();
+  return Fail(ASE_NoClock, "The JACK server runs at " + std::to_string(FClient->ServerRate.load()) +
                                " Hz: restart it at the rate you want (jackd -r).");
 }
 
@@ -257,15 +339,16 @@ ASIOError TJackDriver::setClockSource(int32_t reference) {
 }
 
 ASIOError TJackDriver::getSamplePosition(ASIOSamples* sPos, ASIOTimeStamp* tStamp) {
-  if (!FGate.IsOpen()) return ASE_SPNotAdvancing;
-  *sPos = Int64ToSamples(FSamplePosition.load(std::memory_order_relaxed));
-  *tStamp = Int64ToTimeStamp(FSystemTime.load(std::memory_order_relaxed));
+  if (!FOpen || !FClient->Gate.IsOpen()) return ASE_SPNotAdvancing;
+  *sPos = Int64ToSamples(FClient->SamplePosition.load(std::memory_order_relaxed));
+  *tStamp = Int64ToTimeStamp(FClient->SystemTime.load(std::memory_order_relaxed));
   return ASE_OK;
 }
 
 std::string TJackDriver::ChannelName(bool Input, int32_t Channel) const {
-  const jack_port_t* port = (Input ? FInPorts : FOutPorts)[static_cast<std::size_t>(Channel)];
-  const std::vector<std::string> others = Connections(FClient, port);
+  const jack_port_t* port =
+      (Input ? FClient->InPorts : FClient->OutPorts)[static_cast<std::size_t>(Channel)];
+  const std::vector<std::string> others = Connections(FClient->Handle, port);
   if (others.empty())
     return (Input ? "in_" : "out_") + std::to_string(Channel + 1) + " (not connected)";
   std::string name = others.front();
@@ -274,13 +357,14 @@ std::string TJackDriver::ChannelName(bool Input, int32_t Channel) const {
 }
 
 ASIOError TJackDriver::getChannelInfo(ASIOChannelInfo* info) {
-  if (!FClient) return Fail(ASE_NotPresent, "The JACK driver is not initialised.");
+  if (!FOpen) return NotReady();
   const bool input = info->isInput != ASIOFalse;
-  const auto count = static_cast<int32_t>((input ? FInPorts : FOutPorts).size());
+  const auto count = static_cast<int32_t>((input ? FClient->InPorts : FClient->OutPorts).size());
   if (info->channel < 0 || info->channel >= count)
     return Fail(ASE_InvalidParameter, "No such channel.");
+  const TFloatDriverBuffers& buffers = FClient->Buffers;
   info->isActive =
-      (input ? FBuffers.InputActive(info->channel) : FBuffers.OutputActive(info->channel))
+      (input ? buffers.InputActive(info->channel) : buffers.OutputActive(info->channel))
           ? ASIOTrue
           : ASIOFalse;
   info->channelGroup = 0;
@@ -291,23 +375,23 @@ ASIOError TJackDriver::getChannelInfo(ASIOChannelInfo* info) {
 
 ASIOError TJackDriver::createBuffers(ASIOBufferInfo* bufferInfos, int32_t numChannels,
                                      int32_t bufferSize, ASIOCallbacks* callbacks) {
-  if (!FClient) return Fail(ASE_NotPresent, "The JACK driver is not initialised.");
-  const auto period = static_cast<int32_t>(FServerBufferSize.load());
+  if (!FOpen) return NotReady();
+  const auto period = static_cast<int32_t>(FClient->ServerBufferSize.load());
   if (bufferSize != period)
     return Fail(ASE_InvalidMode, "The JACK server runs with buffers of " + std::to_string(period) +
                                      " samples: use that size.");
-  const ASIOError result =
-      FBuffers.Create(bufferInfos, numChannels, bufferSize, static_cast<int32_t>(FInPorts.size()),
-                      static_cast<int32_t>(FOutPorts.size()), callbacks, FError);
-  if (result == ASE_OK) FCallbacks.store(callbacks, std::memory_order_release);
+  const ASIOError result = FClient->Buffers.Create(
+      bufferInfos, numChannels, bufferSize, static_cast<int32_t>(FClient->InPorts.size()),
+      static_cast<int32_t>(FClient->OutPorts.size()), callbacks, FError);
+  if (result == ASE_OK) FClient->Callbacks.store(callbacks, std::memory_order_release);
   return result;
 }
 
 ASIOError TJackDriver::disposeBuffers() {
-  if (!FBuffers.Created()) return Fail(ASE_InvalidMode, "No buffers to dispose.");
+  if (!FOpen || !FClient->Buffers.Created()) return Fail(ASE_InvalidMode, "No buffers to dispose.");
   stop();
-  FCallbacks.store(nullptr, std::memory_order_release);
-  FBuffers.Dispose();
+  FClient->Callbacks.store(nullptr, std::memory_order_release);
+  FClient->Buffers.Dispose();
   return ASE_OK;
 }
 
@@ -331,89 +415,98 @@ ASIOError TJackDriver::outputReady() {
 }
 
 ASIOError TJackDriver::start() {
-  if (!FBuffers.Created()) return Fail(ASE_InvalidMode, "Create buffers before starting.");
-  if (FServerGone.load()) return Fail(ASE_HWMalfunction, kShutdownMessage);
-  if (FGate.IsOpen()) return ASE_OK;
-  FBuffers.ZeroAll();
-  FHalf = 0;
-  FSamplePosition = 0;
-  FGate.Open();
+  if (!FOpen || !FClient->Buffers.Created())
+    return Fail(ASE_InvalidMode, "Create buffers before starting.");
+  TClient& client = *FClient;
+  if (client.ServerGone.load()) return Fail(ASE_HWMalfunction, kShutdownMessage);
+  if (client.Gate.IsOpen()) return ASE_OK;
+  client.Buffers.ZeroAll();
+  client.Half = 0;
+  client.SamplePosition = 0;
+  client.Gate.Open();
   return ASE_OK;
 }
 
 ASIOError TJackDriver::stop() {
-  FGate.Close();
+  if (FClient) FClient->Gate.Close();
   return ASE_OK;
 }
 
 // --- JACK's threads ----------------------------------------------------------------------
 
-int TJackDriver::Process(jack_nframes_t Frames) {
+int32_t TJackDriver::TClient::Message(int32_t Selector, int32_t Value) {
+  ASIOCallbacks* callbacks = Callbacks.load(std::memory_order_acquire);
+  if (!callbacks || !callbacks->asioMessage) return 0;
+  return callbacks->asioMessage(Selector, Value, nullptr, nullptr);
+}
+
+int TJackDriver::TClient::Process(jack_nframes_t Frames) {
   // During a buffer-size change the old buffers do not fit: play silence
   // until the host has reloaded us.
-  if (FGate.Enter() && static_cast<int32_t>(Frames) == FBuffers.BufferSize()) {
-    const int half = FHalf;
+  if (Gate.Enter() && static_cast<int32_t>(Frames) == Buffers.BufferSize()) {
+    const int half = Half;
     const std::size_t bytes = Frames * sizeof(float);
-    for (std::size_t c = 0; c < FInPorts.size(); ++c)
-      if (float* to = FBuffers.Input(static_cast<int32_t>(c), half))
-        std::memcpy(to, jack_port_get_buffer(FInPorts[c], Frames), bytes);
-    const int64_t position = FSamplePosition.load(std::memory_order_relaxed);
+    for (std::size_t c = 0; c < InPorts.size(); ++c)
+      if (float* to = Buffers.Input(static_cast<int32_t>(c), half))
+        std::memcpy(to, jack_port_get_buffer(InPorts[c], Frames), bytes);
+    const int64_t position = SamplePosition.load(std::memory_order_relaxed);
     const auto now = static_cast<int64_t>(jack_get_time()) * 1000;
-    FSystemTime.store(now, std::memory_order_relaxed);
-    FBuffers.Deliver(half, position, now, FServerRate.load(std::memory_order_relaxed));
-    for (std::size_t c = 0; c < FOutPorts.size(); ++c) {
-      void* to = jack_port_get_buffer(FOutPorts[c], Frames);
-      if (const float* from = FBuffers.Output(static_cast<int32_t>(c), half))
+    SystemTime.store(now, std::memory_order_relaxed);
+    Buffers.Deliver(half, position, now, ServerRate.load(std::memory_order_relaxed));
+    for (std::size_t c = 0; c < OutPorts.size(); ++c) {
+      void* to = jack_port_get_buffer(OutPorts[c], Frames);
+      if (const float* from = Buffers.Output(static_cast<int32_t>(c), half))
         std::memcpy(to, from, bytes);
       else
         std::memset(to, 0, bytes);
     }
-    FHalf = half ^ 1;
-    FSamplePosition.store(position + Frames, std::memory_order_relaxed);
+    Half = half ^ 1;
+    SamplePosition.store(position + Frames, std::memory_order_relaxed);
   } else {
-    for (jack_port_t* port : FOutPorts)
+    for (jack_port_t* port : OutPorts)
       std::memset(jack_port_get_buffer(port, Frames), 0, Frames * sizeof(float));
   }
-  FGate.Leave();
+  Gate.Leave();
   return 0;
 }
 
-int TJackDriver::ProcessCallback(jack_nframes_t Frames, void* Self) {
-  return static_cast<TJackDriver*>(Self)->Process(Frames);
+int TJackDriver::TClient::ProcessCallback(jack_nframes_t Frames, void* Self) {
+  return static_cast<TClient*>(Self)->Process(Frames);
 }
 
-int TJackDriver::BufferSizeCallback(jack_nframes_t Frames, void* Self) {
-  auto* self = static_cast<TJackDriver*>(Self);
-  if (self->FServerBufferSize.exchange(Frames) != Frames &&
-      self->Message(kAsioBufferSizeChange) == 0)
+int TJackDriver::TClient::BufferSizeCallback(jack_nframes_t Frames, void* Self) {
+  auto* self = static_cast<TClient*>(Self);
+  if (self->ServerBufferSize.exchange(Frames) != Frames &&
+      self->Message(kAsioBufferSizeChange, static_cast<int32_t>(Frames)) == 0)
     self->Message(kAsioResetRequest);
   return 0;
 }
 
-int TJackDriver::SampleRateCallback(jack_nframes_t Rate, void* Self) {
-  auto* self = static_cast<TJackDriver*>(Self);
-  const jack_nframes_t old = self->FServerRate.exchange(Rate);
-  ASIOCallbacks* callbacks = self->FCallbacks.load(std::memory_order_acquire);
+int TJackDriver::TClient::SampleRateCallback(jack_nframes_t Rate, void* Self) {
+  auto* self = static_cast<TClient*>(Self);
+  const jack_nframes_t old = self->ServerRate.exchange(Rate);
+  ASIOCallbacks* callbacks = self->Callbacks.load(std::memory_order_acquire);
   if (old != Rate && callbacks && callbacks->sampleRateDidChange)
     callbacks->sampleRateDidChange(Rate);
   return 0;
 }
 
-int TJackDriver::XrunCallback(void* Self) {
+int TJackDriver::TClient::XrunCallback(void* Self) {
   // Only xruns while we deliver can spoil a recording.
-  if (static_cast<TJackDriver*>(Self)->FGate.IsOpen()) NoteDeviceXrun();
+  if (static_cast<TClient*>(Self)->Gate.IsOpen()) NoteDeviceXrun();
   return 0;
 }
 
-void TJackDriver::LatencyCallback(jack_latency_callback_mode_t /*Mode*/, void* Self) {
+void TJackDriver::TClient::LatencyCallback(jack_latency_callback_mode_t /*Mode*/, void* Self) {
   // No signal passes through us, so there is nothing to propagate; the
   // host re-reads our latencies.
-  static_cast<TJackDriver*>(Self)->Message(kAsioLatenciesChanged);
+  static_cast<TClient*>(Self)->Message(kAsioLatenciesChanged);
 }
 
-void TJackDriver::ShutdownCallback(jack_status_t /*Code*/, const char* /*Reason*/, void* Self) {
-  auto* self = static_cast<TJackDriver*>(Self);
-  self->FServerGone.store(true);
+void TJackDriver::TClient::ShutdownCallback(jack_status_t /*Code*/, const char* /*Reason*/,
+                                            void* Self) {
+  auto* self = static_cast<TClient*>(Self);
+  self->ServerGone.store(true);
   NoteDeviceShutdown(kShutdownMessage);
   self->Message(kAsioResetRequest);
 }

@@ -13,6 +13,11 @@
 // without a driver) and a DeviceFaults shutdown note; every xrun is counted
 // in DeviceFaults.
 //
+// Opening and closing the client are bounded calls (JackClientOpen.h): a
+// server that does not answer (frozen by SIGSTOP, say) fails init after a
+// few seconds, and a client that cannot be closed is left behind, with what
+// its callbacks use kept alive.
+//
 // Threads: as for IASIODriver. The client is active from init on; JACK's
 // process thread delivers buffers to the host only between start and stop,
 // and allocates nothing and takes no lock. The notice callbacks run on
@@ -20,10 +25,9 @@
 // which records the message for its window thread.
 #include <jack/jack.h>
 
-#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "asio/AsioDriver.h"
 #include "asio/Guid.h"
@@ -69,41 +73,18 @@ public:
   ASIOError outputReady() override;
 
 private:
+  // What JACK's threads use: shared with the bounded calls that open and
+  // close the client, which may outlive the driver.
+  struct TClient;
+
   ASIOError Fail(ASIOError Code, std::string Message);
-  bool RegisterPorts();
-  void ConnectPorts();
-  void SettleConnections();
+  ASIOError NotReady();
   std::string ChannelName(bool Input, int32_t Channel) const;
   int32_t LatencyOf(bool Input) const;
   void Close();
-  // Sends Selector to the host, if it has buffers; notification threads.
-  int32_t Message(int32_t Selector);
-
-  int Process(jack_nframes_t Frames);
-  static int ProcessCallback(jack_nframes_t Frames, void* Self);
-  static int BufferSizeCallback(jack_nframes_t Frames, void* Self);
-  static int SampleRateCallback(jack_nframes_t Rate, void* Self);
-  static int XrunCallback(void* Self);
-  static void LatencyCallback(jack_latency_callback_mode_t Mode, void* Self);
-  static void ShutdownCallback(jack_status_t Code, const char* Reason, void* Self);
 
   std::string FServerName, FClientName;
   std::string FError;
-  jack_client_t* FClient = nullptr;
-  std::vector<jack_port_t*> FInPorts, FOutPorts;
-  std::vector<std::string> FPhysicalSources, FPhysicalSinks;
-  // Per port, inputs first: whether ConnectPorts connected it.
-  std::vector<bool> FConnected;
-
-  TFloatDriverBuffers FBuffers;
-  TCallbackGate FGate;
-  // The published callbacks record, for the notification threads.
-  std::atomic<ASIOCallbacks*> FCallbacks{nullptr};
-  int FHalf = 0;
-
-  std::atomic<jack_nframes_t> FServerBufferSize{0};
-  std::atomic<jack_nframes_t> FServerRate{0};
-  std::atomic<bool> FServerGone{false};
-  std::atomic<int64_t> FSamplePosition{0};
-  std::atomic<int64_t> FSystemTime{0};
+  std::shared_ptr<TClient> FClient;
+  bool FOpen = false;
 };

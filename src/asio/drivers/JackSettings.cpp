@@ -3,6 +3,7 @@
 #include <jack/jack.h>
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 
 #include "asio/drivers/JackClientOpen.h"
@@ -26,6 +27,19 @@ std::vector<TJackDriver*>& Live() {
   return live;
 }
 } // namespace
+
+TBoundedLibrary& JackLibrary() {
+  static TBoundedLibrary library("JACK");
+  return library;
+}
+
+std::string JackNoAnswer(std::chrono::milliseconds Timeout, const std::string& Doing) {
+  // Short: it travels as a driver's error message (at most 123 bytes).
+  const TBoundedLibrary& library = JackLibrary();
+  return (library.Stuck() ? library.NoAnswer(Timeout) + " (" + Doing + ")"
+                          : "An earlier JACK call hangs, so " + Doing + " was not tried") +
+         ": the server may be frozen; check or restart it.";
+}
 
 jack_client_t* OpenJackClient(const std::string& ServerName, const std::string& ClientName,
                               std::string& Error) {
@@ -81,20 +95,22 @@ void SetJackOutputConnection(int32_t Channel, const std::string& Port) {
 }
 
 std::vector<std::string> ListJackPorts(bool Sources) {
-  std::string error;
-  jack_client_t* client =
-      OpenJackClient(Current().ServerName, Current().ClientName + "-ports", error);
-  if (!client) return {};
-  std::vector<std::string> ports;
-  // A port that produces sound is an output port in JACK's terms.
-  if (const char** names = jack_get_ports(client, nullptr, JACK_DEFAULT_AUDIO_TYPE,
-                                          Sources ? JackPortIsOutput : JackPortIsInput)) {
-    for (const char** name = names; *name; ++name)
-      ports.emplace_back(*name);
-    jack_free(names);
-  }
-  jack_client_close(client);
-  return ports;
+  auto ports = std::make_shared<std::vector<std::string>>();
+  const std::string server = Current().ServerName, client = Current().ClientName + "-ports";
+  const bool answered = JackLibrary().Call("listing the ports", kJackListTimeout, [=] {
+    std::string error;
+    jack_client_t* handle = OpenJackClient(server, client, error);
+    if (!handle) return;
+    // A port that produces sound is an output port in JACK's terms.
+    if (const char** names = jack_get_ports(handle, nullptr, JACK_DEFAULT_AUDIO_TYPE,
+                                            Sources ? JackPortIsOutput : JackPortIsInput)) {
+      for (const char** name = names; *name; ++name)
+        ports->emplace_back(*name);
+      jack_free(names);
+    }
+    jack_client_close(handle);
+  });
+  return answered ? *ports : std::vector<std::string>{};
 }
 
 void AddLiveJackDriver(TJackDriver* Driver) {

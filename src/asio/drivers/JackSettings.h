@@ -37,7 +37,7 @@ void SetJackOutputConnection(int32_t Channel, const std::string& Port);
 // The audio ports of the server named by the settings, as full names:
 // Sources produce sound (what an input channel can record from), otherwise
 // the ports that take sound (what an output channel can play into). Empty
-// when no server runs.
+// when no server runs, or none answers within a few seconds.
 std::vector<std::string> ListJackPorts(bool Sources);
 
 // The live drivers, so that a settings change can ask them to reset.

@@ -1,11 +1,13 @@
 #include "asio/drivers/PortAudioDriver.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 
 #include "asio/DeviceFaults.h"
+#include "asio/drivers/PortAudioLibrary.h"
 #include "asio/drivers/QuietAudioLibraries.h"
 
 namespace {
@@ -40,12 +42,49 @@ std::string PortAudioDeviceName(PaDeviceIndex Device) {
   return info ? HostApiName(*info) + ": " + info->name : std::string();
 }
 
-TPortAudioDriver::TPortAudioDriver(std::string Device) : FDevice(std::move(Device)) {}
+// What PortAudio's callback thread uses. The driver owns it; a bounded call
+// on the stream shares it, so that a call that returns late (or a callback
+// that comes after all) finds it alive.
+struct TPortAudioDriver::TStream {
+  PaStream* Stream = nullptr;
+  bool Started = false;
+  // Set when a call on the stream was given up on: it is left alone for
+  // good.
+  bool Abandoned = false;
+  int32_t Inputs = 0, Outputs = 0;
+  double Rate = 0.0;
+  TFloatDriverBuffers Buffers;
+  TCallbackGate Gate;
+  int Half = 0;
+  std::atomic<int64_t> SamplePosition{0};
+  std::atomic<int64_t> SystemTime{0};
+
+  int Process(const void* Input, void* Output, unsigned long Frames, PaStreamCallbackFlags Status);
+  static int Callback(const void* Input, void* Output, unsigned long Frames,
+                      const PaStreamCallbackTimeInfo* Time, PaStreamCallbackFlags Status,
+                      void* Self);
+};
+
+TPortAudioDriver::TPortAudioDriver(std::string Device)
+    : FDevice(std::move(Device)), FStream(std::make_shared<TStream>()) {}
 
 TPortAudioDriver::~TPortAudioDriver() {
   stop();
   CloseStream();
-  if (FInitialized) Pa_Terminate();
+  if (FStream->Abandoned) KeepForever(FStream);
+  if (FInitialized) Bounded("terminating", kPortAudioStopTimeout, [] { Pa_Terminate(); });
+}
+
+bool TPortAudioDriver::Bounded(const std::string& What, std::chrono::milliseconds Timeout,
+                               std::function<void()> Work, std::function<void()> IfGivenUp) {
+  TBoundedLibrary& library = PortAudioLibrary();
+  if (library.Call(What, Timeout, std::move(Work), std::move(IfGivenUp))) return true;
+  FError = library.Stuck() ? library.NoAnswer(Timeout) + " (" + What +
+                                 "), so the device was left alone: check the audio server, then "
+                                 "restart the program to use PortAudio again."
+                           : "PortAudio is stuck in an earlier call: restart the program to use "
+                             "it again.";
+  return false;
 }
 
 ASIOError TPortAudioDriver::Fail(ASIOError Code, std::string Message) {
@@ -61,9 +100,15 @@ ASIOBool TPortAudioDriver::init(void* /*sysHandle*/) {
   if (FInputDevice != paNoDevice) return ASIOTrue;
   QuietAudioLibraries();
   if (!FInitialized) {
-    const PaError result = Pa_Initialize();
-    if (result != paNoError) {
-      Fail(ASE_NotPresent, std::string("PortAudio did not start: ") + Pa_GetErrorText(result));
+    auto result = std::make_shared<PaError>(paNoError);
+    if (!Bounded(
+            "initialising", kPortAudioInitTimeout, [result] { *result = Pa_Initialize(); },
+            [result] {
+              if (*result == paNoError) Pa_Terminate();
+            }))
+      return ASIOFalse;
+    if (*result != paNoError) {
+      Fail(ASE_NotPresent, std::string("PortAudio did not start: ") + Pa_GetErrorText(*result));
       return ASIOFalse;
     }
     FInitialized = true;
@@ -112,7 +157,8 @@ ASIOError TPortAudioDriver::getLatencies(int32_t* inputLatency, int32_t* outputL
   if (FInputDevice == paNoDevice) return NotReady();
   double in = Pa_GetDeviceInfo(FInputDevice)->defaultLowInputLatency;
   double out = Pa_GetDeviceInfo(FOutputDevice)->defaultLowOutputLatency;
-  if (const PaStreamInfo* info = FStream ? Pa_GetStreamInfo(FStream) : nullptr) {
+  if (const PaStreamInfo* info =
+          FStream->Stream && !FStream->Abandoned ? Pa_GetStreamInfo(FStream->Stream) : nullptr) {
     in = info->inputLatency;
     out = info->outputLatency;
   }
@@ -153,7 +199,13 @@ PaStreamParameters TPortAudioDriver::Parameters(bool Input) const {
 ASIOError TPortAudioDriver::canSampleRate(ASIOSampleRate sampleRate) {
   if (FInputDevice == paNoDevice) return NotReady();
   const PaStreamParameters in = Parameters(true), out = Parameters(false);
-  return Pa_IsFormatSupported(&in, &out, sampleRate) == paFormatIsSupported ? ASE_OK : ASE_NoClock;
+  // Asking may open the device.
+  auto supported = std::make_shared<PaError>(paInvalidSampleRate);
+  if (!Bounded("asking for a rate", kPortAudioOpenTimeout, [supported, in, out, sampleRate] {
+        *supported = Pa_IsFormatSupported(&in, &out, sampleRate);
+      }))
+    return ASE_HWMalfunction;
+  return *supported == paFormatIsSupported ? ASE_OK : ASE_NoClock;
 }
 
 ASIOError TPortAudioDriver::getSampleRate(ASIOSampleRate* sampleRate) {
@@ -169,9 +221,9 @@ ASIOError TPortAudioDriver::setSampleRate(ASIOSampleRate sampleRate) {
     return Fail(ASE_NoClock, "The device does not run at " + std::to_string(sampleRate) +
                                  " Hz: choose another rate.");
   FRate = sampleRate;
-  if (!FStream) return ASE_OK;
+  if (!FStream->Stream) return ASE_OK;
   // The stream's rate is fixed when it opens: open it again.
-  const bool started = FStarted;
+  const bool started = FStream->Started;
   stop();
   CloseStream();
   const ASIOError result = OpenStream();
@@ -188,9 +240,9 @@ ASIOError TPortAudioDriver::setClockSource(int32_t reference) {
 }
 
 ASIOError TPortAudioDriver::getSamplePosition(ASIOSamples* sPos, ASIOTimeStamp* tStamp) {
-  if (!FGate.IsOpen()) return ASE_SPNotAdvancing;
-  *sPos = Int64ToSamples(FSamplePosition.load(std::memory_order_relaxed));
-  *tStamp = Int64ToTimeStamp(FSystemTime.load(std::memory_order_relaxed));
+  if (!FStream->Gate.IsOpen()) return ASE_SPNotAdvancing;
+  *sPos = Int64ToSamples(FStream->SamplePosition.load(std::memory_order_relaxed));
+  *tStamp = Int64ToTimeStamp(FStream->SystemTime.load(std::memory_order_relaxed));
   return ASE_OK;
 }
 
@@ -199,8 +251,9 @@ ASIOError TPortAudioDriver::getChannelInfo(ASIOChannelInfo* info) {
   const bool input = info->isInput != ASIOFalse;
   if (info->channel < 0 || info->channel >= (input ? FInputs : FOutputs))
     return Fail(ASE_InvalidParameter, "No such channel.");
+  const TFloatDriverBuffers& buffers = FStream->Buffers;
   info->isActive =
-      (input ? FBuffers.InputActive(info->channel) : FBuffers.OutputActive(info->channel))
+      (input ? buffers.InputActive(info->channel) : buffers.OutputActive(info->channel))
           ? ASIOTrue
           : ASIOFalse;
   info->channelGroup = 0;
@@ -213,21 +266,47 @@ ASIOError TPortAudioDriver::getChannelInfo(ASIOChannelInfo* info) {
 }
 
 ASIOError TPortAudioDriver::OpenStream() {
+  if (FStream->Abandoned) return Fail(ASE_HWMalfunction, FError);
   const PaStreamParameters in = Parameters(true), out = Parameters(false);
-  const PaError result =
-      Pa_OpenStream(&FStream, &in, &out, FRate, static_cast<unsigned long>(FBuffers.BufferSize()),
-                    paClipOff | paDitherOff, Callback, this);
-  if (result == paNoError) return ASE_OK;
-  FStream = nullptr;
+  std::shared_ptr<TStream> stream = FStream;
+  stream->Inputs = FInputs;
+  stream->Outputs = FOutputs;
+  stream->Rate = FRate;
+  auto result = std::make_shared<PaError>(paNoError);
+  auto opened = std::make_shared<PaStream*>(nullptr);
+  const auto frames = static_cast<unsigned long>(stream->Buffers.BufferSize());
+  const double rate = FRate;
+  if (!Bounded(
+          "opening a stream", kPortAudioOpenTimeout,
+          [result, opened, stream, in, out, rate, frames] {
+            *result = Pa_OpenStream(opened.get(), &in, &out, rate, frames, paClipOff | paDitherOff,
+                                    TStream::Callback, stream.get());
+          },
+          [result, opened] {
+            if (*result == paNoError) Pa_CloseStream(*opened);
+          })) {
+    FStream->Abandoned = true;
+    return Fail(ASE_HWMalfunction, FError);
+  }
+  if (*result == paNoError) {
+    FStream->Stream = *opened;
+    return ASE_OK;
+  }
   return Fail(ASE_HWMalfunction, std::string("The device did not open: ") +
-                                     Pa_GetErrorText(result) +
+                                     Pa_GetErrorText(*result) +
                                      ". Try another buffer size or rate, or close other programs "
                                      "that use it.");
 }
 
 void TPortAudioDriver::CloseStream() {
-  if (FStream) Pa_CloseStream(FStream);
-  FStream = nullptr;
+  if (!FStream->Stream || FStream->Abandoned) return;
+  PaStream* const stream = FStream->Stream;
+  FStream->Stream = nullptr;
+  FStream->Started = false;
+  std::shared_ptr<TStream> alive = FStream;
+  if (!Bounded("closing the stream", kPortAudioStopTimeout,
+               [stream, alive] { Pa_CloseStream(stream); }))
+    FStream->Abandoned = true;
 }
 
 ASIOError TPortAudioDriver::createBuffers(ASIOBufferInfo* bufferInfos, int32_t numChannels,
@@ -236,19 +315,24 @@ ASIOError TPortAudioDriver::createBuffers(ASIOBufferInfo* bufferInfos, int32_t n
   if (bufferSize < kMinBuffer || bufferSize > kMaxBuffer)
     return Fail(ASE_InvalidMode, "The buffer size must lie between " + std::to_string(kMinBuffer) +
                                      " and " + std::to_string(kMaxBuffer) + " samples.");
+  TFloatDriverBuffers& buffers = FStream->Buffers;
   ASIOError result =
-      FBuffers.Create(bufferInfos, numChannels, bufferSize, FInputs, FOutputs, callbacks, FError);
+      buffers.Create(bufferInfos, numChannels, bufferSize, FInputs, FOutputs, callbacks, FError);
   if (result != ASE_OK) return result;
   result = OpenStream();
-  if (result != ASE_OK) FBuffers.Dispose();
+  // A stream that may still open late keeps its buffers: its callback would
+  // find them.
+  if (result != ASE_OK && !FStream->Abandoned) buffers.Dispose();
   return result;
 }
 
 ASIOError TPortAudioDriver::disposeBuffers() {
-  if (!FBuffers.Created()) return Fail(ASE_InvalidMode, "No buffers to dispose.");
+  if (!FStream->Buffers.Created()) return Fail(ASE_InvalidMode, "No buffers to dispose.");
   stop();
   CloseStream();
-  FBuffers.Dispose();
+  // The gate is closed, so no callback reaches the host; a stream left
+  // alone keeps its buffers.
+  if (!FStream->Abandoned) FStream->Buffers.Dispose();
   return ASE_OK;
 }
 
@@ -267,72 +351,93 @@ ASIOError TPortAudioDriver::outputReady() {
 }
 
 ASIOError TPortAudioDriver::start() {
-  if (!FStream) return Fail(ASE_InvalidMode, "Create buffers before starting.");
-  if (FStarted) return ASE_OK;
-  FBuffers.ZeroAll();
-  FHalf = 0;
-  FSamplePosition = 0;
-  FGate.Open();
-  const PaError result = Pa_StartStream(FStream);
-  if (result != paNoError) {
-    FGate.Close();
-    return Fail(ASE_HWMalfunction,
-                std::string("The device did not start: ") + Pa_GetErrorText(result));
+  TStream& stream = *FStream;
+  if (stream.Abandoned) return Fail(ASE_HWMalfunction, FError);
+  if (!stream.Stream) return Fail(ASE_InvalidMode, "Create buffers before starting.");
+  if (stream.Started) return ASE_OK;
+  stream.Buffers.ZeroAll();
+  stream.Half = 0;
+  stream.SamplePosition = 0;
+  stream.Gate.Open();
+  auto result = std::make_shared<PaError>(paNoError);
+  PaStream* const handle = stream.Stream;
+  std::shared_ptr<TStream> alive = FStream;
+  if (!Bounded("starting the stream", kPortAudioOpenTimeout,
+               [result, handle, alive] { *result = Pa_StartStream(handle); })) {
+    stream.Gate.Close();
+    stream.Abandoned = true;
+    return Fail(ASE_HWMalfunction, FError);
   }
-  FStarted = true;
+  if (*result != paNoError) {
+    stream.Gate.Close();
+    return Fail(ASE_HWMalfunction,
+                std::string("The device did not start: ") + Pa_GetErrorText(*result));
+  }
+  stream.Started = true;
   return ASE_OK;
 }
 
 ASIOError TPortAudioDriver::stop() {
-  FGate.Close();
+  TStream& stream = *FStream;
+  stream.Gate.Close();
   // Stopping waits for the callback thread, which cannot wait for itself;
   // a handler that stops the device only closes the gate.
-  if (FStarted && !TCallbackGate::InDelivery()) {
-    Pa_StopStream(FStream);
-    FStarted = false;
+  if (stream.Started && !stream.Abandoned && !TCallbackGate::InDelivery()) {
+    stream.Started = false;
+    PaStream* const handle = stream.Stream;
+    std::shared_ptr<TStream> alive = FStream;
+    if (!Bounded("stopping the stream", kPortAudioStopTimeout,
+                 [handle, alive] { Pa_StopStream(handle); })) {
+      // The gate is closed: the host hears nothing more from this stream.
+      stream.Abandoned = true;
+      NoteDeviceShutdown("PortAudio did not stop the audio stream (its audio server may have "
+                         "stopped or died), so the measurement ended: check the server, then "
+                         "restart the program to use PortAudio again.");
+      return Fail(ASE_HWMalfunction, FError);
+    }
   }
   return ASE_OK;
 }
 
 // --- PortAudio's callback thread --------------------------------------------------------
 
-int TPortAudioDriver::Process(const void* Input, void* Output, unsigned long Frames,
-                              PaStreamCallbackFlags Status) {
+int TPortAudioDriver::TStream::Process(const void* Input, void* Output, unsigned long Frames,
+                                       PaStreamCallbackFlags Status) {
   const auto* in = static_cast<const float* const*>(Input);
   auto* out = static_cast<float* const*>(Output);
   const std::size_t bytes = Frames * sizeof(float);
-  if (FGate.Enter() && static_cast<int32_t>(Frames) == FBuffers.BufferSize()) {
+  if (Gate.Enter() && static_cast<int32_t>(Frames) == Buffers.BufferSize()) {
     if (Status & kXrunFlags) NoteDeviceXrun();
-    const int half = FHalf;
-    for (int32_t c = 0; c < FInputs; ++c)
-      if (float* to = FBuffers.Input(c, half)) {
+    const int half = Half;
+    for (int32_t c = 0; c < Inputs; ++c)
+      if (float* to = Buffers.Input(c, half)) {
         if (in)
           std::memcpy(to, in[c], bytes);
         else
           std::memset(to, 0, bytes);
       }
-    const int64_t position = FSamplePosition.load(std::memory_order_relaxed);
+    const int64_t position = SamplePosition.load(std::memory_order_relaxed);
     const int64_t now = NowNanoseconds();
-    FSystemTime.store(now, std::memory_order_relaxed);
-    FBuffers.Deliver(half, position, now, FRate);
-    for (int32_t c = 0; c < FOutputs && out; ++c) {
-      if (const float* from = FBuffers.Output(c, half))
+    SystemTime.store(now, std::memory_order_relaxed);
+    Buffers.Deliver(half, position, now, Rate);
+    for (int32_t c = 0; c < Outputs && out; ++c) {
+      if (const float* from = Buffers.Output(c, half))
         std::memcpy(out[c], from, bytes);
       else
         std::memset(out[c], 0, bytes);
     }
-    FHalf = half ^ 1;
-    FSamplePosition.store(position + static_cast<int64_t>(Frames), std::memory_order_relaxed);
+    Half = half ^ 1;
+    SamplePosition.store(position + static_cast<int64_t>(Frames), std::memory_order_relaxed);
   } else {
-    for (int32_t c = 0; c < FOutputs && out; ++c)
+    for (int32_t c = 0; c < Outputs && out; ++c)
       std::memset(out[c], 0, bytes);
   }
-  FGate.Leave();
+  Gate.Leave();
   return paContinue;
 }
 
-int TPortAudioDriver::Callback(const void* Input, void* Output, unsigned long Frames,
-                               const PaStreamCallbackTimeInfo* /*Time*/,
-                               PaStreamCallbackFlags Status, void* Self) {
-  return static_cast<TPortAudioDriver*>(Self)->Process(Input, Output, Frames, Status);
+int TPortAudioDriver::TStream::Callback(const void* Input, void* Output, unsigned long Frames,
+                                        const PaStreamCallbackTimeInfo* /*Time*/,
+                                        PaStreamCallbackFlags Status, void* Self) {
+  return static_cast<TStream*>(Self)->Process(Input, Output, Frames, Status);
 }

@@ -7,13 +7,20 @@
 // Every input overflow or output underflow the stream reports while running
 // is counted in DeviceFaults.
 //
+// Every PortAudio call that can wait on the device or its server is bounded
+// (PortAudioLibrary.h): one that does not return in time fails with a
+// message, and the stream it concerned is never touched again; what its
+// callback uses is then kept alive for good.
+//
 // Threads: as for IASIODriver. PortAudio's callback thread delivers buffers
 // to the host between start and stop, and allocates nothing and takes no
 // lock.
 #include <portaudio.h>
 
-#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "asio/AsioDriver.h"
@@ -65,16 +72,17 @@ public:
   ASIOError outputReady() override;
 
 private:
+  struct TStream;
+
   ASIOError Fail(ASIOError Code, std::string Message);
   ASIOError NotReady();
   PaStreamParameters Parameters(bool Input) const;
   ASIOError OpenStream();
   void CloseStream();
-
-  int Process(const void* Input, void* Output, unsigned long Frames, PaStreamCallbackFlags Status);
-  static int Callback(const void* Input, void* Output, unsigned long Frames,
-                      const PaStreamCallbackTimeInfo* Time, PaStreamCallbackFlags Status,
-                      void* Self);
+  // The stream's library calls, bounded; false (with FError set) when
+  // PortAudio did not answer.
+  bool Bounded(const std::string& What, std::chrono::milliseconds Timeout,
+               std::function<void()> Work, std::function<void()> IfGivenUp = {});
 
   std::string FDevice;
   std::string FError;
@@ -82,12 +90,7 @@ private:
   PaDeviceIndex FInputDevice = paNoDevice, FOutputDevice = paNoDevice;
   int32_t FInputs = 0, FOutputs = 0;
   double FRate = 0.0;
-  PaStream* FStream = nullptr;
-  bool FStarted = false;
-
-  TFloatDriverBuffers FBuffers;
-  TCallbackGate FGate;
-  int FHalf = 0;
-  std::atomic<int64_t> FSamplePosition{0};
-  std::atomic<int64_t> FSystemTime{0};
+  // What the stream's callback uses: shared with bounded calls that may
+  // outlive the driver.
+  std::shared_ptr<TStream> FStream;
 };

@@ -1,0 +1,6 @@
+#include "asio/drivers/PortAudioLibrary.h"
+
+TBoundedLibrary& PortAudioLibrary() {
+  static TBoundedLibrary library("PortAudio");
+  return library;
+}
