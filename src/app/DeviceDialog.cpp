@@ -243,7 +243,11 @@ void TFmASIO::CBChange() {
 void TFmASIO::ShowTotalLatency() {
   const int64_t total =
       int64_t{FHost.InputLatency()} + FHost.OutputLatency() + int64_t{FAdditionalLatency};
-  LbLatencySamples->setText(QString::number(total));
+  // A negative reported latency counts as 0; the mark and its tip say so
+  // and point to Measure.
+  const QString warning = QString::fromStdString(FHost.LatencyWarning());
+  LbLatencySamples->setText(QString::number(total) + (warning.isEmpty() ? "" : " (!)"));
+  LbLatencySamples->setToolTip(warning);
 }
 
 void TFmASIO::BtControlPanelClick() {

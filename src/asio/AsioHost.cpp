@@ -6,6 +6,7 @@
 #include <new>
 #include <utility>
 
+#include "asio/DeviceFaults.h"
 #include "asio/Diagnostics.h"
 #include "signal/RandomGenerator.h"
 
@@ -171,6 +172,7 @@ void TASIOHost::UnloadDriver() {
   ClearChannelData();
   FInputLatency = 0;
   FOutputLatency = 0;
+  FLatencyWarning.clear();
   FInputChannels = 0;
   FOutputChannels = 0;
   FSampleRate = kDefaultSampleRate;
@@ -253,13 +255,29 @@ bool TASIOHost::AllocateBuffers() {
   prepare(false, FOutputChannels, FInputChannels);
 
   const ASIOError created = FAdapter->createBuffers(FBufferInfo.get(), total, size, &FCallbacks);
-  int32_t inLatency = FInputLatency, outLatency = FOutputLatency;
-  FAdapter->getLatencies(&inLatency, &outLatency);
-  FInputLatency = inLatency;
-  FOutputLatency = outLatency;
-  if (OnLatencyChanged) OnLatencyChanged(this);
+  RefreshLatencies();
   SetRandSeed(ClockSeed());
   return created == ASE_OK;
+}
+
+void TASIOHost::RefreshLatencies() {
+  int32_t in = FInputLatency, out = FOutputLatency;
+  FAdapter->getLatencies(&in, &out);
+  // A signal cannot come back before it was played: a negative latency
+  // (PortAudio's JACK devices under PipeWire report them) would shift the
+  // recording by that much. It counts as 0, and the user hears why.
+  FLatencyWarning.clear();
+  if (in < 0 || out < 0) {
+    FLatencyWarning = "The driver reported a negative latency (input " + std::to_string(in) +
+                      ", output " + std::to_string(out) +
+                      " samples), which cannot be: taken as 0. Measure the real round trip "
+                      "(zezavo-cli latency, or Measure in the device settings) and set the "
+                      "additional latency to what it finds.";
+    ReportDiagnostic("ASIO host: latencies of \"" + FDriverName + "\"", FLatencyWarning);
+  }
+  FInputLatency = std::max(in, 0);
+  FOutputLatency = std::max(out, 0);
+  if (OnLatencyChanged) OnLatencyChanged(this);
 }
 
 void TASIOHost::ReleaseBuffers() {
@@ -429,14 +447,9 @@ void TASIOHost::HostRequest(THostRequest Request, int32_t A, int32_t B) {
       LoadDriver();
       if (OnReset) OnReset(this);
       break;
-    case 3: {
-      int32_t in = FInputLatency, out = FOutputLatency;
-      FAdapter->getLatencies(&in, &out);
-      FInputLatency = in;
-      FOutputLatency = out;
-      if (OnLatencyChanged) OnLatencyChanged(this);
+    case 3:
+      RefreshLatencies();
       break;
-    }
     default:
       break;
     }
@@ -465,7 +478,13 @@ int32_t TASIOHost::AsioMessage(int32_t Selector, int32_t Value) {
   case kAsioEngineVersion:
     return 2;
   case kAsioResetRequest:
+    // Either spoils a recording in progress: what comes after does not
+    // join up with what came before.
+    NoteDeviceReset();
+    FResetPending = true;
+    return 1;
   case kAsioBufferSizeChange:
+    NoteDeviceBufferSizeChange(Value);
     FResetPending = true;
     return 1;
   case kAsioLatenciesChanged:
@@ -494,9 +513,11 @@ void TASIOHost::BufferSwitchCallback(int32_t DoubleBufferIndex, ASIOBool /*Direc
   }
 }
 
-void TASIOHost::SampleRateDidChangeCallback(ASIOSampleRate /*Rate*/) {
-  if (TASIOHost* host = gCallbackTarget.load(std::memory_order_acquire))
+void TASIOHost::SampleRateDidChangeCallback(ASIOSampleRate Rate) {
+  if (TASIOHost* host = gCallbackTarget.load(std::memory_order_acquire)) {
+    NoteDeviceRateChange(Rate);
     host->FSampleRateChangePending = true;
+  }
 }
 
 int32_t TASIOHost::AsioMessageCallback(int32_t Selector, int32_t Value, void* /*Message*/,

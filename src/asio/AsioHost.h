@@ -14,7 +14,9 @@
 // carries them out (reload the driver, refresh the latencies, fire the
 // events), because reloading a driver from inside its own callback can
 // deadlock it. So every event but OnUpdateSamplePos and OnBufferSwitch fires
-// on the window thread. Set the events before activating the host.
+// on the window thread. Set the events before activating the host. Each such
+// notice is also counted in DeviceFaults at once: it spoils a recording in
+// progress.
 //
 // The getters the buffer handler may read (BufferSize, SampleRate, the
 // offsets, the latencies, Active) are safe from either thread.
@@ -87,8 +89,13 @@ public:
   TASIOGenerator* CustomGenerator() const { return FCustomGenerator.load(); }
   void SetCustomGenerator(TASIOGenerator* Value);
 
+  // Samples, as the driver reports them; a negative report counts as 0 and
+  // LatencyWarning says so.
   int32_t InputLatency() const { return FInputLatency.load(); }
   int32_t OutputLatency() const { return FOutputLatency.load(); }
+  // Empty, or why the reported latencies were not taken as they came and
+  // what to do. Window thread.
+  const std::string& LatencyWarning() const { return FLatencyWarning; }
   int32_t InputChannels() const { return FInputChannels; }
   int32_t OutputChannels() const { return FOutputChannels; }
   // A value is taken only when it differs and is below the channel count.
@@ -154,6 +161,7 @@ private:
   void LoadDriver();
   void UnloadDriver();
   bool AllocateBuffers();
+  void RefreshLatencies();
   void ReleaseBuffers();
   void ClearChannelData();
   void SilenceDriverBuffers();
@@ -190,6 +198,7 @@ private:
 
   std::string FDriverName;
   std::string FDriverProblem;
+  std::string FLatencyWarning;
   int32_t FDriverIndex = -1;
   int32_t FDriverVersion = 0;
   TASIOCanDos FCanDos;

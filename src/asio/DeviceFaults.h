@@ -1,9 +1,13 @@
 #pragma once
 // Faults of a real audio device that spoil a recording: xruns (a buffer the
-// device dropped or repeated because a cycle came late) and the loss of the
-// audio server. Drivers count them on their own threads; whoever runs a
-// measurement compares the counts before and after it (TDeviceFaultWatch). The driver callbacks
-// carry no context, so these counts are process-wide, like the host's callback receiver.
+// device dropped or repeated because a cycle came late), the loss of the
+// audio server, and a change of the device's buffer size or sample rate, or
+// a reset it asked for (PipeWire changes its quantum whenever another client
+// asks for one): samples before and after such a change do not join up.
+// Drivers and the host count them on their own threads; whoever runs a
+// measurement compares the counts before and after it (TDeviceFaultWatch).
+// The driver callbacks carry no context, so these counts are process-wide,
+// like the host's callback receiver.
 //
 // Threads: every function is lock-free and allocation-free, callable from
 // any thread including a driver's real-time and notification threads.
@@ -12,6 +16,9 @@
 struct TDeviceFaultCounts {
   int64_t Xruns = 0;
   int64_t ServerShutdowns = 0;
+  int64_t BufferSizeChanges = 0;
+  int64_t RateChanges = 0;
+  int64_t Resets = 0;
 };
 
 TDeviceFaultCounts DeviceFaultCounts();
@@ -23,3 +30,13 @@ void NoteDeviceXrun();
 void NoteDeviceShutdown(const char* Message);
 // The message of the last shutdown; empty when none happened.
 const char* LastDeviceShutdownMessage();
+
+// The host, when the driver says so: its buffer size changed (to NewSize
+// samples, 0 when it did not say), its rate changed (to NewRate Hz, 0 when
+// unknown), or it asks to be reset.
+void NoteDeviceBufferSizeChange(int32_t NewSize);
+void NoteDeviceRateChange(double NewRate);
+void NoteDeviceReset();
+// What the last change said; 0 when it said nothing.
+int32_t LastDeviceBufferSize();
+double LastDeviceRate();

@@ -109,6 +109,12 @@ void AddDeviceOptions(CLI::App& Command, TDeviceOptions& Options) {
       .add_option("--connect-out", Options.ConnectOut,
                   "JACK: the port the output channel plays into (\"client:port\")")
       ->group(group);
+  Command
+      .add_option("--jack-channels", Options.JackChannels,
+                  "JACK: channels offered each way, 1 to 256 (default: one per physical port, or "
+                  "per audio port of the server when none is physical, as under PipeWire)")
+      ->check(CLI::Range(1, 256))
+      ->group(group);
   AddSimulatedDeviceOptions(Command, Options.Simulated);
 }
 
@@ -133,6 +139,7 @@ void ApplyJackConnections(const TDeviceOptions& Options) {
   if (!Options.ConnectOut.empty()) CheckJackPort(Options.ConnectOut, false, "--connect-out");
   SetJackInputConnection(Options.Input, Options.ConnectIn);
   SetJackOutputConnection(Options.Output, Options.ConnectOut);
+  SetJackChannels(Options.JackChannels);
 }
 } // namespace
 
@@ -160,10 +167,15 @@ void OpenDevice(TASIOHost& Host, const TDeviceOptions& Options) {
   if (connects && !jack)
     throw EUsageError("--connect-in and --connect-out connect JACK ports; " + Quoted(name) +
                       " is another driver (use --driver JACK).");
+  if (Options.JackChannels > 0 && !jack)
+    throw EUsageError("--jack-channels sets the JACK driver's channels; " + Quoted(name) +
+                      " is another driver (use --driver JACK).");
   if (jack) ApplyJackConnections(Options);
 
   SelectDriver(Host, index);
   if (Options.Rate) SelectRate(Host, index, *Options.Rate);
+  if (!Host.LatencyWarning().empty())
+    std::cerr << "zezavo-cli: warning: " << Host.LatencyWarning() << '\n';
   Host.SetInputChannelOffset(
       Channel(Options.Input, Host.InputChannels(), "input", "--input", name));
   Host.SetOutputChannelOffset(

@@ -27,6 +27,8 @@ struct TDeviceOptions {
   // ports of their index.
   std::string ConnectIn;
   std::string ConnectOut;
+  // JACK only: the channels offered each way; 0 for the driver's own count.
+  int32_t JackChannels = 0;
 };
 
 void AddDeviceOptions(CLI::App& Command, TDeviceOptions& Options);

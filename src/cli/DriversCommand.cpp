@@ -26,6 +26,9 @@ void ListDrivers() {
     std::cout << "    " << host.SampleRate() << " Hz, buffer " << host.BufferSize()
               << " samples, latency " << host.InputLatency() << " in + " << host.OutputLatency()
               << " out\n";
+    if (!host.LatencyWarning().empty())
+      std::cerr << "zezavo-cli: warning: " << host.DriverName() << ": " << host.LatencyWarning()
+                << '\n';
     ListChannels("input ", host.InputChannelDetails());
     ListChannels("output", host.OutputChannelDetails());
   }

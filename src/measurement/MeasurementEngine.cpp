@@ -1,6 +1,7 @@
 #include "measurement/MeasurementEngine.h"
 
 #include "measurement/SaveError.h"
+#include "signal/LevelConversions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -130,7 +131,8 @@ void TMeasurementEngine::StartMeasurement() {
 
   Post(TEventKind::ekRedrawRecordingChart);
   if (FView) FView->SetGoEnabled(false);
-  FFaults.Start();
+  FStartBufferSize = bs;
+  FFaults.Start(bs);
   FHost.SetActive(true);
   if (!FHost.Active()) {
     // Nothing will call us back: end here rather than wait for ever.
@@ -171,6 +173,20 @@ void TMeasurementEngine::Poll() {
   RunFinishStep();
 
   if (FStopDue && !FHostStopped && FNow() >= *FStopDue) StopHost();
+
+  // An xrun, a lost server, a new buffer size or rate: what is still to come
+  // cannot mend the recording, so the measurement ends now.
+  if (Busy() && !FHostStopped &&
+      FState.load(std::memory_order_acquire) != TMeasurementState::msIdle && FFaults.Spoiled()) {
+    FState.store(TMeasurementState::msIdle, std::memory_order_release);
+    FHost.SetActive(false);
+    FHostStopped = true;
+    FStopDue.reset();
+    FFinishPending.store(false, std::memory_order_release);
+    if (FView) FView->ReportError(FFaults.Problem(), {});
+    Complete();
+    return;
+  }
 
   if (Busy() && !FHostStopped && !FHost.Active() &&
       FState.load(std::memory_order_acquire) != TMeasurementState::msIdle) {
@@ -256,6 +272,10 @@ void TMeasurementEngine::StartRepetition() {
   // its excitation starts in that call's output.
   FPosition = FRepetition == 0 ? -FTotalLatency : FHost.BufferSize() - FTotalLatency;
   FEnvelope = 1.0f;
+  // A noise-free (digital) loop measures a noise peak of 0, which the
+  // envelope would never fall below: the level conversions' cut-off is the
+  // floor.
+  FStopLevel = std::max(FNoisePeak, LevelFloorAmplitude());
   const int32_t reps = RepetitionCount();
   Post(TEventKind::ekProgress, (FRepetition + 1) * 100 / (reps + 2));
   if (reps == 0) {
@@ -283,7 +303,9 @@ void TMeasurementEngine::ASIOHostBufferSwitch(const void* /*Sender*/,
   const int32_t bs = FHost.BufferSize();
   const auto in = static_cast<std::size_t>(FHost.InputChannelOffset());
   const auto out = static_cast<std::size_t>(FHost.OutputChannelOffset());
-  if (bs <= 0 || in >= InBuffer.size() || out >= OutBuffer.size() ||
+  // Buffers of another size than the measurement started with come after a
+  // change that spoils it (Poll ends it): they are not recorded.
+  if (bs != FStartBufferSize || bs <= 0 || in >= InBuffer.size() || out >= OutBuffer.size() ||
       InBuffer[in].size() < static_cast<std::size_t>(bs) ||
       OutBuffer[out].size() < static_cast<std::size_t>(bs))
     return;
@@ -367,13 +389,13 @@ void TMeasurementEngine::MeasuringInput(const float* X, int32_t BS) {
       FEnvelope = a;
     else
       FEnvelope = static_cast<float>(FEnvelope * kEnvelopeDecay);
-    if (FEnvelope < FNoisePeak) break;
+    if (FEnvelope < FStopLevel) break;
   }
 
   // An excitation longer than the limit counts as covered at the limit, so
   // that the repetition ends there instead of never.
   const TFrame covered = std::min(Length(FExcitation), limit);
-  if ((FEnvelope >= FNoisePeak && end != start) || covered > end) {
+  if ((FEnvelope >= FStopLevel && end != start) || covered > end) {
     FPosition = end;
     return;
   }

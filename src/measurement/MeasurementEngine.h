@@ -67,8 +67,8 @@ public:
   // status, progress and chart updates to the view, and once the last
   // repetition has ended runs the finish step and, kStopDelay later,
   // deactivates the host; the start button comes back once both are done.
-  // A host that stopped by itself (the audio server went away) ends the
-  // measurement with a message.
+  // A host that stopped by itself (the audio server went away), or a device
+  // fault that spoils the recording, ends the measurement with a message.
   void Poll();
   // The longest a front end may wait before its next Poll: kPollInterval,
   // or less while the host's stop falls due sooner.
@@ -151,17 +151,24 @@ private:
   TFrame FExcitationPosition = 0;
   float FNoiseMean = 0.0f;
   float FNoisePeak = 0.0f;
+  // The level the envelope must fall below to end a repetition: the noise
+  // peak, but no lower than the -144 dB cut-off.
+  float FStopLevel = 0.0f;
   float FEnvelope = 0.0f;
   uint16_t FRepetition = 0;
   TFrame FTotalLatency = 0;
 
+  // The buffer size the measurement started with; buffers of another come
+  // after a change that spoils it.
+  int32_t FStartBufferSize = 0;
   TSingleArray FExcitation;
   // Storage reserved before the host starts; growth never passes it.
   TFrame FRecordingCapacity = 0;
   TFrame FNoiseFloorCapacity = 0;
 
-  // Xruns and a lost audio server spoil the recording: it is then reported
-  // and neither deconvolved nor saved.
+  // Xruns, a lost audio server, a change of buffer size or rate and a
+  // reset spoil the recording: the measurement then ends at once with a
+  // message, and nothing is deconvolved or saved.
   TDeviceFaultWatch FFaults;
 
   TSpscQueue<TEvent, 1024> FEvents;

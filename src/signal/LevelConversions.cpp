@@ -2,11 +2,19 @@
 
 #include <cmath>
 
+namespace {
+// ln(10)/20 cut to nine decimals, used as written.
+constexpr long double kFactor = 0.115129254L;
+constexpr float kFloorDecibel = -144.0f;
+} // namespace
+
 float DecibelToAmplitude(float Decibel) {
-  // ln(10)/20 cut to nine decimals, used as written.
-  constexpr long double kFactor = 0.115129254L;
-  if (Decibel > -144.0f) return static_cast<float>(std::exp(Decibel * kFactor));
+  if (Decibel > kFloorDecibel) return static_cast<float>(std::exp(Decibel * kFactor));
   return 0.0f;
+}
+
+float LevelFloorAmplitude() {
+  return static_cast<float>(std::exp(kFloorDecibel * kFactor));
 }
 
 long double AmplitudeToDecibel(float Amplitude) {

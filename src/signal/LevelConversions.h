@@ -4,6 +4,9 @@
 
 // e^(dB * 0.115129254) as a float; exactly 0 for -144 dB and below (and NaN).
 float DecibelToAmplitude(float Decibel);
+// The amplitude of that -144 dB cut-off (about 6.3e-8): the quietest level
+// the conversions tell from silence.
+float LevelFloorAmplitude();
 
 // 20 * log10(Amplitude): 0 gives -infinity, a negative value NaN. Callers pass
 // AbsoluteValue results.

@@ -736,6 +736,40 @@ TEST_F(HostTest, LatencyChangeIsRefreshedOnTheWindowThread) {
   EXPECT_EQ(Resets, 0);
 }
 
+TEST_F(HostTest, NegativeLatenciesCountAsZeroWithAWarning) {
+  struct TCase {
+    int32_t In, Out;
+    int32_t TakenIn, TakenOut;
+    const char* Warning; // empty: none
+  };
+  // PortAudio's JACK devices under PipeWire report -1024 and -960.
+  const TCase cases[] = {
+      {-1024, -960, 0, 0, "negative latency (input -1024, output -960 samples)"},
+      {-1, 50, 0, 50, "negative latency (input -1, output 50 samples)"},
+      {0, 0, 0, 0, ""},
+      {100, 200, 100, 200, ""},
+  };
+  for (const TCase& c : cases) {
+    Script->InputLatency = c.In;
+    Script->OutputLatency = c.Out;
+    // At load, and when the driver says its latencies changed.
+    Host.SetDriverIndex(-1);
+    Host.SetDriverIndex(0);
+    for (int when = 0; when < 2; ++when) {
+      EXPECT_EQ(Host.InputLatency(), c.TakenIn) << c.In << " " << when;
+      EXPECT_EQ(Host.OutputLatency(), c.TakenOut) << c.Out << " " << when;
+      if (*c.Warning == '\0') {
+        EXPECT_EQ(Host.LatencyWarning(), "") << c.In << " " << when;
+      } else {
+        EXPECT_THAT(Host.LatencyWarning(), ::testing::HasSubstr(c.Warning)) << when;
+        EXPECT_THAT(Host.LatencyWarning(), ::testing::HasSubstr("zezavo-cli latency"));
+      }
+      Driver().Message(kAsioLatenciesChanged, 0);
+      Host.ServiceDriverRequests();
+    }
+  }
+}
+
 TEST_F(HostTest, SampleRateChangeOnlySignals) {
   Host.SetDriverIndex(0);
   Host.SetActive(true);

@@ -116,8 +116,43 @@ TEST_P(JackConnection, AChosenPortReplacesTheDefault) {
   EXPECT_EQ(OutputName(host, 0), c.OutputName);
   EXPECT_THAT(jack.Connections("zezavo:in_1"), Not(Contains("system:capture_1")));
   EXPECT_THAT(jack.Connections("zezavo:out_1"), Not(Contains("system:playback_1")));
-  // The other channels keep their defaults.
-  EXPECT_THAT(jack.Connections("zezavo:in_2"), ElementsAre("system:capture_2"));
+  // What was asked for replaces the defaults: no other channel connects
+  // anywhere, so none plays into or records from a port of its own choice.
+  for (const char* port : {"zezavo:in_2", "zezavo:in_3", "zezavo:in_4", "zezavo:out_2",
+                           "zezavo:out_3", "zezavo:out_4"})
+    EXPECT_THAT(jack.Connections(port), ElementsAre()) << port;
+  EXPECT_EQ(InputName(host, 1), "in_2 (not connected)");
+  EXPECT_EQ(OutputName(host, 3), "out_4 (not connected)");
+}
+
+TEST_F(JackTest, ChannelCountCanBeChosen) {
+  // More channels than physical ports: the first four connect by default,
+  // the others wait for a connection; fewer: only those.
+  struct TCase {
+    int32_t Channels;
+    std::vector<std::string> Connected; // in_N of channel 0 ... N - 1
+  };
+  for (const TCase& c : {TCase{6,
+                               {"system:capture_1", "system:capture_2", "loopback:capture_1",
+                                "loopback:capture_2", "", ""}},
+                         TCase{1, {"system:capture_1"}}}) {
+    SetJackChannels(c.Channels);
+    TASIOHost host;
+    SelectJack(host);
+    ASSERT_TRUE(host.BuffersCreated()) << c.Channels;
+    EXPECT_EQ(host.InputChannels(), c.Channels);
+    EXPECT_EQ(host.OutputChannels(), c.Channels);
+    TJackTestClient jack(Server().Name());
+    ASSERT_TRUE(jack.Open());
+    for (std::size_t i = 0; i < c.Connected.size(); ++i) {
+      const std::string port = "zezavo:in_" + std::to_string(i + 1);
+      if (c.Connected[i].empty())
+        EXPECT_THAT(jack.Connections(port), ElementsAre()) << port;
+      else
+        EXPECT_THAT(jack.Connections(port), ElementsAre(c.Connected[i])) << port;
+    }
+  }
+  SetJackChannels(0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,6 +1,7 @@
 #include "measurement/MeasurementEngine.h"
 
 #include <cmath>
+#include <functional>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -422,6 +423,60 @@ TEST(MeasurementEngine, XrunSpoilsTheMeasurement) {
   EXPECT_EQ(rig.Finish.Saves, 0);
   EXPECT_TRUE(rig.View.GoEnabled);
   EXPECT_FALSE(rig.Engine.Busy());
+}
+
+TEST(MeasurementEngine, AChangeOfTheDeviceSpoilsTheTakeAndEndsItAtOnce) {
+  struct TCase {
+    const char* Title;
+    std::function<void()> Change;
+    const char* Message;
+  };
+  const TCase cases[] = {
+      {"buffer size", [] { NoteDeviceBufferSizeChange(128); },
+       "changed its buffer size during the measurement (from 256 to 128 samples)"},
+      {"unsaid buffer size", [] { NoteDeviceBufferSizeChange(0); }, "changed its buffer size"},
+      {"rate", [] { NoteDeviceRateChange(44100.0); },
+       "changed its sample rate during the measurement (to 44100 Hz)"},
+      {"reset", [] { NoteDeviceReset(); }, "asked to be reset"},
+  };
+  for (const TCase& c : cases) {
+    Rig rig(256, 128, 128, 256);
+    rig.Engine.Settings().ResultFileName = "a.wav";
+    rig.Engine.Settings().Repetitions = 3;
+    rig.LogSweep(65536);
+    rig.Host.OnCalled = [&](const TSingleArray&) {
+      if (rig.Host.Calls == 50) c.Change();
+    };
+    const int64_t calls = rig.Run();
+    ASSERT_EQ(rig.View.Errors.size(), 1u) << c.Title;
+    EXPECT_THAT(rig.View.Errors[0], ::testing::HasSubstr(c.Message)) << c.Title;
+    EXPECT_THAT(rig.View.Errors[0], ::testing::HasSubstr("measure again")) << c.Title;
+    EXPECT_EQ(rig.Finish.Deconvolutions, 0) << c.Title;
+    EXPECT_EQ(rig.Finish.Saves, 0) << c.Title;
+    EXPECT_FALSE(rig.Host.Active()) << c.Title;
+    EXPECT_FALSE(rig.Engine.Busy()) << c.Title;
+    EXPECT_TRUE(rig.View.GoEnabled) << c.Title;
+    // The change comes during the 51st call; the poll after it ends the
+    // measurement, not three repetitions later.
+    EXPECT_EQ(calls, 51) << c.Title;
+  }
+}
+
+TEST(MeasurementEngine, ANoiseFreeLoopEndsWhenTheSoundHasDiedAway) {
+  // A digital loop measures a noise peak of 0; the envelope then stops at
+  // the -144 dB floor: ln(10^(-144/20)) / ln(0.9999) = 165,786 samples after
+  // the sound, instead of running to the 60 s of reserved headroom.
+  Rig rig(256, 128, 128, 256);
+  rig.Engine.Settings().NoiseFloorSeconds = 1;
+  rig.LogSweep(4096);
+  rig.Run();
+  EXPECT_EQ(rig.Engine.NoisePeak(), 0.0f);
+  ASSERT_EQ(rig.View.RepetitionLengths.size(), 1u);
+  const TFrame length = rig.View.RepetitionLengths[0];
+  const double afterSound = std::log(std::pow(10.0, -144.0 / 20.0)) / std::log(0.9999);
+  EXPECT_NEAR(static_cast<double>(length - 4096), afterSound, 0.02 * afterSound);
+  EXPECT_LT(length, rig.Engine.RecordingCapacity() / 10);
+  EXPECT_EQ(rig.Finish.Deconvolutions, 1);
 }
 
 TEST(MeasurementEngine, HostThatStopsByItselfEndsTheMeasurement) {

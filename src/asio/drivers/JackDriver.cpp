@@ -58,8 +58,7 @@ struct TJackDriver::TClient {
   // Inside a bounded call.
   bool Open(const std::string& ServerName, const std::string& ClientName,
             const TJackSettings& Settings, std::string& Error);
-  void RegisterPorts(const std::vector<std::string>& Sources, const std::vector<std::string>& Sinks,
-                     std::string& Error);
+  void RegisterPorts(std::size_t Inputs, std::size_t Outputs, std::string& Error);
   void ConnectPorts(const TJackSettings& Settings, const std::vector<std::string>& Sources,
                     const std::vector<std::string>& Sinks, std::vector<bool>& Connected,
                     std::string& Problems);
@@ -97,7 +96,13 @@ bool TJackDriver::TClient::Open(const std::string& ServerName, const std::string
   // A physical port that produces sound is a capture port (a JACK output).
   const std::vector<std::string> sources = PortNames(Handle, JackPortIsPhysical | JackPortIsOutput);
   const std::vector<std::string> sinks = PortNames(Handle, JackPortIsPhysical | JackPortIsInput);
-  RegisterPorts(sources, sinks, Error);
+  // Without physical ports (PipeWire's), every audio port of the direction
+  // could be what the user measures through.
+  const auto count = [&](const std::vector<std::string>& Physical, unsigned long Direction) {
+    if (Settings.Channels > 0) return static_cast<std::size_t>(Settings.Channels);
+    return Physical.empty() ? PortNames(Handle, Direction).size() : Physical.size();
+  };
+  RegisterPorts(count(sources, JackPortIsOutput), count(sinks, JackPortIsInput), Error);
   if (!Error.empty()) {
     CloseHandle();
     return false;
@@ -117,11 +122,10 @@ bool TJackDriver::TClient::Open(const std::string& ServerName, const std::string
   return true;
 }
 
-void TJackDriver::TClient::RegisterPorts(const std::vector<std::string>& Sources,
-                                         const std::vector<std::string>& Sinks,
+void TJackDriver::TClient::RegisterPorts(std::size_t Inputs, std::size_t Outputs,
                                          std::string& Error) {
-  const std::size_t inputs = std::clamp<std::size_t>(Sources.size(), 1, kMaxJackChannels);
-  const std::size_t outputs = std::clamp<std::size_t>(Sinks.size(), 1, kMaxJackChannels);
+  const std::size_t inputs = std::clamp<std::size_t>(Inputs, 1, kMaxJackChannels);
+  const std::size_t outputs = std::clamp<std::size_t>(Outputs, 1, kMaxJackChannels);
   for (std::size_t i = 0; i < inputs + outputs; ++i) {
     const bool input = i < inputs;
     const std::string name =
@@ -157,11 +161,14 @@ void TJackDriver::TClient::ConnectPorts(const TJackSettings& Settings,
     const auto& ports = input ? InPorts : OutPorts;
     const auto& physical = input ? Sources : Sinks;
     const auto& chosen = input ? Settings.InputConnections : Settings.OutputConnections;
+    // Named connections replace the defaults of their direction: a channel
+    // nobody asked for stays unconnected, so it neither plays into nor
+    // records from a port it has no business with.
     for (std::size_t c = 0; c < ports.size(); ++c) {
       const auto it = chosen.find(static_cast<int32_t>(c));
       if (it != chosen.end())
         connect(input, c, it->second, true);
-      else if (c < physical.size())
+      else if (chosen.empty() && c < physical.size())
         connect(input, c, physical[c], false);
     }
     for (const auto& [channel, port] : chosen)

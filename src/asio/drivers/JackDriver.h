@@ -1,9 +1,12 @@
 #pragma once
 // "JACK": a client of a running JACK server (jackd, or PipeWire's JACK). One
 // port per channel, in_1 ... in_N and out_1 ... out_M, N and M the numbers of
-// physical capture and playback ports (at least one each). By default
-// channel i connects to the i-th physical port; TJackSettings can connect a
-// channel to any port instead. Channel names say what a channel connects to.
+// physical capture and playback ports, or of all the server's audio ports of
+// each direction when none is physical, or as TJackSettings says (at least
+// one each). By default channel i connects to the i-th physical port;
+// TJackSettings can connect channels to any ports instead, and then only
+// those of that direction connect. Channel names say what a channel
+// connects to.
 // The server sets the buffer size and the rate; latencies come from the
 // connected ports' latency ranges.
 //

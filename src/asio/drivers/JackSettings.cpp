@@ -94,6 +94,12 @@ void SetJackOutputConnection(int32_t Channel, const std::string& Port) {
   SetJackSettings(settings);
 }
 
+void SetJackChannels(int32_t Channels) {
+  TJackSettings settings = Current();
+  settings.Channels = Channels;
+  SetJackSettings(settings);
+}
+
 std::vector<std::string> ListJackPorts(bool Sources) {
   auto ports = std::make_shared<std::vector<std::string>>();
   const std::string server = Current().ServerName, client = Current().ClientName + "-ports";

@@ -19,10 +19,16 @@ struct TJackSettings {
   // Our client's name; JACK makes it unique if it is taken.
   std::string ClientName = "zezavo";
   // Channel (from 0) -> the full name of the port ("client:port") it
-  // connects to instead of the physical port of its index. An input
-  // channel records from the named port, an output channel plays into it.
+  // connects to. An input channel records from the named port, an output
+  // channel plays into it. A direction with any connection named connects
+  // those and nothing else; without any, channel i connects to the i-th
+  // physical port.
   std::map<int32_t, std::string> InputConnections;
   std::map<int32_t, std::string> OutputConnections;
+  // Channels offered each way; 0 for as many as the server has physical
+  // ports of that direction, or, when it has none (PipeWire's nodes are not
+  // flagged physical), as many audio ports of that direction as it has.
+  int32_t Channels = 0;
 };
 
 const TJackSettings& JackSettings();
@@ -33,6 +39,8 @@ void SetJackSettings(const TJackSettings& Settings);
 // --connect-out: pass the host's InputChannelOffset or OutputChannelOffset.
 void SetJackInputConnection(int32_t Channel, const std::string& Port);
 void SetJackOutputConnection(int32_t Channel, const std::string& Port);
+// TJackSettings::Channels; for the command line's --jack-channels.
+void SetJackChannels(int32_t Channels);
 
 // The audio ports of the server named by the settings, as full names:
 // Sources produce sound (what an input channel can record from), otherwise
