@@ -60,3 +60,22 @@ TEST(CliLatencyOption, MaxDelayReachesLongRoundTripsAndTheMessageSaysHowFar) {
   const TCliRun wrong = RunCli({"latency", "--max-delay", "0"}, folder.Path());
   EXPECT_EQ(wrong.ExitCode, 2);
 }
+
+TEST(CliJackOptions, BelongToTheJackDriver) {
+  TScratchFolder folder;
+  struct TCase {
+    std::vector<std::string> Args;
+    const char* Message;
+  };
+  const TCase cases[] = {
+      {{"measure", "--jack-channels", "2", "x.wav"}, "--jack-channels sets the JACK driver's"},
+      {{"measure", "--jack-channels", "0", "--driver", "JACK", "x.wav"}, "--jack-channels"},
+      {{"latency", "--jack-channels", "257", "--driver", "JACK"}, "--jack-channels"},
+      {{"measure", "--connect-in", "a:b", "x.wav"}, "--connect-in and --connect-out connect JACK"},
+  };
+  for (const TCase& c : cases) {
+    const TCliRun run = RunCli(c.Args, folder.Path());
+    EXPECT_EQ(run.ExitCode, 2) << c.Args[1] << "\n" << run.Err;
+    EXPECT_THAT(run.Err, HasSubstr(c.Message)) << c.Args[1];
+  }
+}
