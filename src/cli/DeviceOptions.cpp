@@ -103,11 +103,13 @@ void AddDeviceOptions(CLI::App& Command, TDeviceOptions& Options) {
       ->group(group);
   Command
       .add_option("--connect-in", Options.ConnectIn,
-                  "JACK: the port the input channel records from (\"client:port\")")
+                  "JACK: the port the input channel records from (\"client:port\"); the "
+                  "other inputs then stay unconnected")
       ->group(group);
   Command
       .add_option("--connect-out", Options.ConnectOut,
-                  "JACK: the port the output channel plays into (\"client:port\")")
+                  "JACK: the port the output channel plays into (\"client:port\"); the "
+                  "other outputs then stay unconnected")
       ->group(group);
   Command
       .add_option("--jack-channels", Options.JackChannels,
