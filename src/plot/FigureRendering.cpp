@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "chart/AudioChart.h"
+#include "chart/AxisMath.h"
 #include "chart/ChartLegend.h"
 #include "chart/Curves.h"
 #include "chart/PlotGeometry.h"
@@ -37,14 +38,35 @@ TLineStyle StyleOf(TSeriesRole Role) {
   return TLineStyle::lsSolid;
 }
 
-// "250 ms", or "1.5 s" on an axis that reaches 2 s.
+// "250 ms", or "1.5 s" on an axis that reaches a second.
 std::string MillisecondText(TFrame Milliseconds, double Upper) {
   char text[32];
-  if (Upper >= 2000)
+  if (Upper >= 1000)
     std::snprintf(text, sizeof text, "%g s", static_cast<double>(Milliseconds) / 1000);
   else
     std::snprintf(text, sizeof text, "%lld ms", static_cast<long long>(Milliseconds));
   return text;
+}
+
+// The time grid's step: the least of 1, 2, 5 x 10^k units whose labels,
+// each as wide as the widest with a gap of two text heights, fit the plot.
+TFrame FittingTimeStep(TAudioChart& Chart) {
+  TAudioChartXAxis& x = Chart.XAxis();
+  TBitmap32& image = Chart.BackgroundImage();
+  const TFrame span = std::max<TFrame>(x.SampleCount(), 1);
+  const auto label = [&](TFrame n) {
+    return (x.TimeLabelText ? x.TimeLabelText(n) : SampleText(n)) + x.LabelUnit();
+  };
+  const int32_t widest = std::max(image.TextWidth(label(x.TimeUpper())),
+                                  image.TextWidth(label(x.TimeUpper() / 3 * 2 + 1)));
+  const double room = widest + 2.0 * image.TextHeight("J");
+  for (TFrame decade = 1;; decade *= 10)
+    for (const TFrame m : {1, 2, 5}) {
+      const TFrame step = m * decade;
+      if (static_cast<double>(span) / static_cast<double>(step) * room <= Chart.PlotWidth() ||
+          step >= span)
+        return step;
+    }
 }
 
 // The power renderer draws levels below the plot as far down as they go
@@ -126,6 +148,10 @@ void ConfigureFigureChart(TAudioChart& Chart, const TPlotFigure& Figure, TPictur
   }
   // Once more, with the labels' final width.
   Chart.Resize(Size.Width, Size.Height);
+  if (!frequency) {
+    x.SetAutoGranularity(false);
+    x.SetTimeGranularity(FittingTimeStep(Chart));
+  }
 }
 
 QImage RenderFigure(const TPlotFigure& Figure, TPictureSize Size) {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include <QGuiApplication>
@@ -87,6 +89,16 @@ void WritePlotPicture(const TPlotFigure& Figure, TPictureSize Size, const std::s
                                   std::to_string(Size.Height) + " pixels: give each side from " +
                                   std::to_string(kSmallestPictureSide) + " to " +
                                   std::to_string(kLargestPictureSide) + ".");
+  // Qt's notes (a missing runtime folder, font fallbacks) are no business of
+  // the command's user; its errors still go to stderr.
+  const QtMessageHandler previous =
+      qInstallMessageHandler([](QtMsgType Type, const QMessageLogContext&, const QString& Message) {
+        if (Type == QtCriticalMsg || Type == QtFatalMsg)
+          std::fprintf(stderr, "Qt: %s\n", Message.toLocal8Bit().constData());
+      });
+  const std::unique_ptr<void, void (*)(void*)> restore(
+      reinterpret_cast<void*>(previous),
+      [](void* Handler) { qInstallMessageHandler(reinterpret_cast<QtMessageHandler>(Handler)); });
   // Text needs a QGuiApplication; offscreen, so that no display is needed.
   std::optional<QGuiApplication> application;
   if (!QCoreApplication::instance()) {
