@@ -13,11 +13,13 @@ struct TClipRect {
   double Left, Top, Right, Bottom;
 };
 
-// The rows and columns a curve may touch: the plot rectangle, its right and
-// bottom edges excluded as everywhere in the charts.
+// Where a curve's points may lie: the centres of the plot rectangle's
+// pixels (its right and bottom edges excluded, as everywhere in the charts),
+// half a pixel in. The anti-aliased line starts and ends in whole columns
+// (rows, for a steep line), which moves an end across the line by up to
+// half a pixel; inset so, its ink still stays inside.
 TClipRect PlotRect(const TPlotGeometry& G) {
-  return {static_cast<double>(G.PlotLeft), static_cast<double>(G.PlotTop),
-          static_cast<double>(G.PlotRight - 1), static_cast<double>(G.PlotBottom - 1)};
+  return {G.PlotLeft + 0.5, G.PlotTop + 0.5, G.PlotRight - 1.5, G.PlotBottom - 1.5};
 }
 
 bool Inside(const TClipRect& R, double X, double Y) {
