@@ -3,7 +3,6 @@
 #include <iostream>
 #include <map>
 #include <memory>
-#include <regex>
 
 #include "cli/CliCommand.h"
 #include "cli/CliErrors.h"
@@ -32,12 +31,16 @@ const std::map<std::string, TPlotView>& ViewNames() {
 }
 
 TPictureSize SizeFrom(const std::string& Text) {
-  const std::regex form("([0-9]{1,6})[xX]([0-9]{1,6})");
-  std::smatch match;
-  if (!std::regex_match(Text, match, form))
+  // WIDTHxHEIGHT: digits, an x, digits (at most six each).
+  const std::size_t x = Text.find_first_of("xX");
+  const auto digits = [](const std::string& Part) {
+    return !Part.empty() && Part.size() <= 6 &&
+           Part.find_first_not_of("0123456789") == std::string::npos;
+  };
+  if (x == std::string::npos || !digits(Text.substr(0, x)) || !digits(Text.substr(x + 1)))
     throw EUsageError("--size " + Text +
                       " is not WIDTHxHEIGHT in pixels: write, e.g., --size 800x500.");
-  const TPictureSize size{std::stoi(match[1]), std::stoi(match[2])};
+  const TPictureSize size{std::stoi(Text.substr(0, x)), std::stoi(Text.substr(x + 1))};
   for (const int32_t side : {size.Width, size.Height})
     if (side < kSmallestPictureSide || side > kLargestPictureSide)
       throw EUsageError("--size " + Text + ": give each side from " +
