@@ -82,16 +82,21 @@ private:
   TPipeWireTestServer FServer;
 };
 
-// Runs zezavo-cli on the server to its end.
+// Runs zezavo-cli on the server to its end, again when an xrun spoiled it.
 struct TRun {
   int Code;
   std::string Out, Err;
 };
 TRun RunOn(const TServerPath& Path, const std::vector<std::string>& Args,
            const TScratchFolder& Folder) {
-  TCliProcess cli(Args, Folder.Path(), Path.Environment, Path.Prefix);
-  const int code = cli.Wait(kHangBound);
-  return {code, cli.Out(), cli.Err()};
+  TRun run;
+  for (int attempt = 1; attempt <= kXrunAttempts; ++attempt) {
+    TCliProcess cli(Args, Folder.Path(), Path.Environment, Path.Prefix);
+    const int code = cli.Wait(kHangBound);
+    run = {code, cli.Out(), cli.Err()};
+    if (!(code == 1 && SpoiledByXrun(run.Err))) break;
+  }
+  return run;
 }
 
 std::vector<std::string> Through(const TServerPath& Path, int Loop, std::vector<std::string> Args) {
@@ -164,20 +169,23 @@ TEST_P(CliAudioPaths, LatencyProbeFindsOnePeriodOnEitherLoop) {
 }
 
 TEST_P(CliAudioPaths, ABufferSizeChangeDuringATakeIsReportedAndNothingSaved) {
-  // A sweep of 5.5 s, so the change comes while it plays.
-  TCliProcess cli(
-      Through(FPath, 0, {"measure", "--noise-floor", "0", "--size", "262144", "ir.wav"}),
-      FFolder.Path(), FPath.Environment, FPath.Prefix);
-  ASSERT_TRUE(cli.WaitForErr("Repetition: 1", 30s)) << cli.Err();
-  std::this_thread::sleep_for(500ms);
-  FPath.SetBufferSize(256);
-  const int code = cli.Wait(kHangBound);
-  EXPECT_EQ(code, 1) << cli.Err();
-  EXPECT_THAT(
-      cli.Err(),
-      HasSubstr("changed its buffer size during the measurement (from 1024 to 256 samples)"));
-  EXPECT_EQ(cli.Out(), "");
-  EXPECT_FALSE(std::filesystem::exists(FFolder / "ir.wav"));
+  for (int attempt = 1; attempt <= kXrunAttempts; ++attempt) {
+    // A sweep of 5.5 s, so the change comes while it plays.
+    TCliProcess cli(
+        Through(FPath, 0, {"measure", "--noise-floor", "0", "--size", "262144", "ir.wav"}),
+        FFolder.Path(), FPath.Environment, FPath.Prefix);
+    ASSERT_TRUE(cli.WaitForErr("Repetition: 1", 30s)) << cli.Err();
+    std::this_thread::sleep_for(500ms);
+    if (SpoiledByXrun(cli.Err()) && attempt < kXrunAttempts) continue;
+    FPath.SetBufferSize(256);
+    const int code = cli.Wait(kHangBound);
+    EXPECT_EQ(code, 1) << cli.Err();
+    EXPECT_THAT(cli.Err(), HasSubstr("changed its buffer size during the measurement (from 1024 "
+                                     "to 256 samples)"));
+    EXPECT_EQ(cli.Out(), "");
+    EXPECT_FALSE(std::filesystem::exists(FFolder / "ir.wav"));
+    return;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, CliAudioPaths, ::testing::Values("Jackd", "PipeWire"),

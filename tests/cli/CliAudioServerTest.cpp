@@ -93,31 +93,35 @@ class CliServerStops : public ::testing::TestWithParam<TStallCase> {};
 
 TEST_P(CliServerStops, DuringAMeasurementTheProgramReportsAndEnds) {
   const TStallCase c = GetParam();
-  TJackTestServer server(256, "stall");
-  ASSERT_TRUE(server.Ready()) << LogOf(server);
-  TScratchFolder folder;
-  // A sweep of 5.5 s: the measurement is still playing when the server
-  // stops.
-  TCliProcess cli(
-      {"measure", "--driver", c.Driver, "--noise-floor", "0", "--size", "262144", "ir.wav"},
-      folder.Path(), OnServer(server));
-  ASSERT_TRUE(cli.WaitForErr("Repetition: 1", 30s)) << cli.Err();
-  std::this_thread::sleep_for(300ms);
-  kill(server.Pid(), c.Signal);
-  int code = TCliProcess::kHung;
-  if (c.CtrlC) {
+  for (int attempt = 1; attempt <= kXrunAttempts; ++attempt) {
+    TJackTestServer server(256, "stall");
+    ASSERT_TRUE(server.Ready()) << LogOf(server);
+    TScratchFolder folder;
+    // A sweep of 5.5 s: the measurement is still playing when the server
+    // stops.
+    TCliProcess cli(
+        {"measure", "--driver", c.Driver, "--noise-floor", "0", "--size", "262144", "ir.wav"},
+        folder.Path(), OnServer(server));
+    ASSERT_TRUE(cli.WaitForErr("Repetition: 1", 30s)) << cli.Err();
     std::this_thread::sleep_for(300ms);
-    cli.Signal(SIGINT);
-    code = cli.Wait(kInterruptBound);
-  } else {
-    code = cli.Wait(kHangBound);
+    if (SpoiledByXrun(cli.Err()) && attempt < kXrunAttempts) continue;
+    kill(server.Pid(), c.Signal);
+    int code = TCliProcess::kHung;
+    if (c.CtrlC) {
+      std::this_thread::sleep_for(300ms);
+      cli.Signal(SIGINT);
+      code = cli.Wait(kInterruptBound);
+    } else {
+      code = cli.Wait(kHangBound);
+    }
+    if (c.Signal == SIGSTOP) kill(server.Pid(), SIGCONT);
+    ASSERT_NE(code, TCliProcess::kHung) << "hung:\n" << cli.Err();
+    EXPECT_EQ(code, 1) << cli.Err();
+    EXPECT_THAT(cli.Err(), HasSubstr(c.Message));
+    EXPECT_EQ(cli.Out(), "");
+    EXPECT_FALSE(std::filesystem::exists(folder / "ir.wav"));
+    return;
   }
-  if (c.Signal == SIGSTOP) kill(server.Pid(), SIGCONT);
-  ASSERT_NE(code, TCliProcess::kHung) << "hung:\n" << cli.Err();
-  EXPECT_EQ(code, 1) << cli.Err();
-  EXPECT_THAT(cli.Err(), HasSubstr(c.Message));
-  EXPECT_EQ(cli.Out(), "");
-  EXPECT_FALSE(std::filesystem::exists(folder / "ir.wav"));
 }
 
 constexpr const char* kPortAudioJack = "JACK Audio Connection Kit: system";

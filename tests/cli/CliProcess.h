@@ -146,3 +146,11 @@ private:
   int FCode = kHung;
   TClock::time_point FStart;
 };
+
+// The dummy backends keep real time, so a take on a loaded machine may be
+// spoiled by an xrun, which the program rightly refuses ("... (xrun) ...").
+// Tests of something else try again, up to this many times.
+inline constexpr int kXrunAttempts = 3;
+inline bool SpoiledByXrun(const std::string& Err) {
+  return Err.find("(xrun)") != std::string::npos;
+}
