@@ -11,7 +11,9 @@
 // slot of a server that died without cleaning up only when a server of the
 // same name starts. So the names are fixed per build tree and tag (a test
 // run reuses the slots of the one before), and the tests that start servers
-// run one at a time (RESOURCE_LOCK in RealAudioTests.cmake).
+// run one at a time (RESOURCE_LOCK in RealAudioTests.cmake). Other build
+// trees' tests may hold every slot meanwhile: a server that finds the
+// registry full tries again for up to a minute.
 #include <jack/jack.h>
 
 #include <chrono>
@@ -98,26 +100,47 @@ private:
 class TJackTestServer {
 public:
   explicit TJackTestServer(int32_t Period = 256, const std::string& Tag = "main")
-      : FName(JackTestServerName(Tag)), FLog("/tmp/" + FName + ".log"),
-        FProcess({"jackd", "-n", FName, "-r", "-p", "128", "-L", "2", "-d", "dummy", "-r", "48000",
-                  "-p", std::to_string(Period)},
-                 FLog) {
-    FReady = WaitFor([&] {
-      if (!FProcess.Running()) return true;
-      return TJackTestClient(FName).Open();
-    });
-    FReady = FReady && FProcess.Running();
+      : FName(JackTestServerName(Tag)), FLog("/tmp/" + FName + ".log") {
+    // Other build trees' tests on this machine may hold every slot of
+    // JACK's registry for a while: wait for one (bounded).
+    for (int attempt = 0; attempt < kBusyAttempts; ++attempt) {
+      FProcess.emplace(std::vector<std::string>{"jackd", "-n", FName, "-r", "-p", "128", "-L", "2",
+                                                "-d", "dummy", "-r", "48000", "-p",
+                                                std::to_string(Period)},
+                       FLog);
+      FReady = WaitFor([&] {
+        if (!FProcess->Running()) return true;
+        return TJackTestClient(FName).Open();
+      });
+      FReady = FReady && FProcess->Running();
+      if (FReady || !RegistryFull()) return;
+      FProcess.reset();
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
   }
 
   const std::string& Name() const { return FName; }
   // Where jackd's own output goes, for a failing test's message.
   const std::string& Log() const { return FLog; }
   bool Ready() const { return FReady; }
-  pid_t Pid() const { return FProcess.Pid(); }
-  void Stop() { FProcess.Stop(); }
+  pid_t Pid() const { return FProcess ? FProcess->Pid() : -1; }
+  void Stop() {
+    if (FProcess) FProcess->Stop();
+  }
 
 private:
+  static constexpr int kBusyAttempts = 60;
+
+  bool RegistryFull() const {
+    std::FILE* log = std::fopen(FLog.c_str(), "r");
+    if (!log) return false;
+    char text[4096] = {};
+    const std::size_t n = std::fread(text, 1, sizeof text - 1, log);
+    std::fclose(log);
+    return std::string(text, n).find("Too many servers already active") != std::string::npos;
+  }
+
   std::string FName, FLog;
-  TChildProcess FProcess;
+  std::optional<TChildProcess> FProcess;
   bool FReady = false;
 };

@@ -120,7 +120,12 @@ TEST_P(CliServerStops, DuringAMeasurementTheProgramReportsAndEnds) {
     EXPECT_THAT(cli.Err(), HasSubstr(c.Message));
     EXPECT_EQ(cli.Out(), "");
     EXPECT_FALSE(std::filesystem::exists(folder / "ir.wav"));
-    return;
+    break;
+  }
+  // A killed server keeps its slot in JACK's machine-wide registry (eight
+  // at most) until a server of its name starts: one does, and ends cleanly.
+  if (c.Signal == SIGKILL) {
+    EXPECT_TRUE(TJackTestServer(256, "stall").Ready());
   }
 }
 

@@ -17,6 +17,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "asio/ChildProcess.h"
 #include "asio/JackTestServer.h"
@@ -35,7 +37,9 @@ public:
     std::filesystem::permissions(run, std::filesystem::perms::owner_all);
     std::filesystem::create_directories(config);
     std::ofstream(config / "pipewire.conf") << kConfiguration;
-    for (const char* name : {"PIPEWIRE_REMOTE", "PIPEWIRE_RUNTIME_DIR", "PIPEWIRE_CONFIG_DIR"})
+    for (const char* name : kVariables)
+      if (const char* value = getenv(name)) FSaved.emplace_back(name, value);
+    for (const char* name : kVariables)
       unsetenv(name);
     setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (FFolder / "config").c_str(), 1);
@@ -63,6 +67,10 @@ public:
     FBus.reset();
     std::error_code error;
     if (!FFolder.empty()) std::filesystem::remove_all(FFolder, error);
+    for (const char* name : kVariables)
+      unsetenv(name);
+    for (const auto& [name, value] : FSaved)
+      setenv(name.c_str(), value.c_str(), 1);
   }
   TPipeWireTestServer(const TPipeWireTestServer&) = delete;
   TPipeWireTestServer& operator=(const TPipeWireTestServer&) = delete;
@@ -91,6 +99,10 @@ public:
   }
 
 private:
+  // What points a client at a PipeWire, set while this one lives.
+  static constexpr const char* kVariables[] = {"XDG_RUNTIME_DIR",          "XDG_CONFIG_HOME",
+                                               "DBUS_SESSION_BUS_ADDRESS", "PIPEWIRE_REMOTE",
+                                               "PIPEWIRE_RUNTIME_DIR",     "PIPEWIRE_CONFIG_DIR"};
   static constexpr const char* kConfiguration = R"(
 context.properties = {
     core.daemon = true
@@ -144,6 +156,7 @@ context.objects = [
 )";
 
   std::filesystem::path FFolder;
+  std::vector<std::pair<std::string, std::string>> FSaved;
   std::optional<TChildProcess> FBus, FPipeWire, FWirePlumber;
   bool FReady = false;
 };
