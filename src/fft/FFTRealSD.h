@@ -7,6 +7,7 @@
 #include <span>
 
 #include "fft/FFTReal.h"
+#include "fft/SDKernels.h"
 #include "signal/SampleArrays.h"
 
 class TFFTRealSD : public TFFTReal {
@@ -28,21 +29,8 @@ protected:
   void AdoptLength() override;
 
 private:
-  struct TPlan {
-    int32_t Length;
-    int32_t Order;
-    const int32_t* BitReversal;
-    const double* Cosines;
-    double* Work;      // forward: 64-bit stages
-    float* SingleWork; // inverse: the same storage holding 32-bit stages
-  };
-  using TForward = void (*)(const TPlan& Plan, double* Frequency, const float* Time);
-  using TInverse = void (*)(const TPlan& Plan, float* Time, const double* Frequency);
-  static std::pair<TForward, TInverse> RoutinesFor(int32_t Order);
-
   // Raw storage, so that it may hold either precision.
   std::unique_ptr<std::byte[]> FBuffer;
-  TPlan FPlan{};
-  TForward FForward = nullptr;
-  TInverse FInverse = nullptr;
+  TSDPlan FPlan{};
+  TSDRoutines FRoutines{};
 };

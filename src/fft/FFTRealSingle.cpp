@@ -29,7 +29,7 @@ void TFFTRealSingle::AdoptLength() {
   FBitReversedLUT = tables.BitReversal;
   SetLength(FBuffer, int64_t{FFTLength()} + kWorkSlack);
   FPlan = {FFTLength(), Order(), FBitReversedLUT->LUT.data(), tables.Cosines, FBuffer.data()};
-  FRoutines = BindSingleRoutines(Order(), BestSingleKernels());
+  FRoutines = BindKernelRoutines(Order(), BestKernels<TSingleKernels>());
 }
 
 void TFFTRealSingle::ForwardTransform(std::span<float> FrequencyBlock,

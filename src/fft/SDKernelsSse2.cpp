@@ -1,0 +1,11 @@
+// The mixed-precision kernels on 2-lane SSE2 vectors (every x86-64 has them).
+#include "fft/SDKernels.h"
+#include "fft/Sse2Lanes.h"
+#include "fft/VectorTransform.h"
+
+template <>
+const TSDKernels& Sse2Kernels<TSDKernels>() {
+  static const auto kernels = VectorKernelSet<TSDKernels, TVectorTransform<TDouble2, TSDPlan>>(
+      "sse2", &PlainKernels<TSDKernels>());
+  return kernels;
+}

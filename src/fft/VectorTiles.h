@@ -1,0 +1,251 @@
+#pragma once
+// Stages A, B and passes 3 and 4 of the vector transform, together on tiles
+// of 32 x W points held in registers, one vector lane per tile row, with the
+// bit-reversed reads (or, inverse, writes) done as whole vectors.
+// Intermediate results never reach memory; where the plain routines would
+// store them in 32 bits while the lanes compute in 64, they are rounded so
+// (Keep). The time block is 32-bit; the forward tiles write Real storage (the
+// spectrum), the inverse tiles read 32-bit storage (the work area).
+#include <cstdint>
+#include <cstring>
+
+#include "fft/FFTConstants.h"
+#include "fft/VectorOps.h"
+
+namespace {
+
+template <typename V>
+struct TVectorTiles {
+  using Reg = typename V::Reg;
+  using Real = typename V::Real;
+  using X = TWide<V>;
+  static constexpr int32_t W = V::W;
+  static constexpr int32_t kRows = 32;
+  static constexpr int32_t kOrder = 5; // the tiles end with 32-point blocks
+
+  // Forward stage A on rows c0 ... c0+3 (inputs already in bit-reversed order).
+  template <typename T>
+  ZEZAVO_INLINE static void StageA(Reg* r, int c0) {
+    const Reg a = r[c0], b = r[c0 + 1], c = r[c0 + 2], d = r[c0 + 3];
+    const Reg ab = Keep<T, V>(V::Add(a, b)), cd = Keep<T, V>(V::Add(c, d));
+    r[c0 + 1] = Keep<T, V>(V::Sub(a, b));
+    r[c0 + 3] = Keep<T, V>(V::Sub(c, d));
+    r[c0] = Keep<T, V>(V::Add(ab, cd));
+    r[c0 + 2] = Keep<T, V>(V::Sub(ab, cd));
+  }
+
+  // Forward stage B on rows i ... i+7.
+  template <typename T>
+  ZEZAVO_INLINE static void StageB(Reg* r, int i) {
+    const auto root = X::WSet1(kSqrt2Half);
+    const Reg s0 = r[i], s1 = r[i + 1], s3 = r[i + 3], s4 = r[i + 4], s5 = r[i + 5], s7 = r[i + 7];
+    r[i] = Keep<T, V>(V::Add(s0, s4));
+    r[i + 4] = Keep<T, V>(V::Sub(s0, s4));
+    const auto v = X::WMul(X::Widen(V::Sub(s5, s7)), root);
+    const auto wide1 = X::Widen(s1);
+    r[i + 1] = Keep<T, V>(X::Narrow(X::WAdd(wide1, v)));
+    r[i + 3] = Keep<T, V>(X::Narrow(X::WSub(wide1, v)));
+    const auto w = X::WMul(X::Widen(V::Add(s5, s7)), root);
+    const auto wide3 = X::Widen(s3);
+    r[i + 5] = Keep<T, V>(X::Narrow(X::WAdd(w, wide3)));
+    r[i + 7] = Keep<T, V>(X::Narrow(X::WSub(w, wide3)));
+  }
+
+  // Forward pass p (n = 2^p) on rows 0 ... 2n-1.
+  template <int32_t n, typename T>
+  ZEZAVO_INLINE static void PassOnRows(Reg* r, const Real* C) {
+    constexpr int32_t h = n / 2;
+    Reg d[2 * n];
+    d[0] = V::Add(r[0], r[n]);
+    d[n] = V::Sub(r[0], r[n]);
+    d[h] = r[h];
+    d[n + h] = r[n + h];
+    ZEZAVO_UNROLL
+    for (int32_t i = 1; i < h; ++i) {
+      const Reg c = V::Set1(C[i]), s = V::Set1(C[h - i]);
+      const Reg re = r[n + i], im = r[n + h + i], lo = r[i], hi = r[h + i];
+      const Reg v = V::Sub(V::Mul(re, c), V::Mul(im, s));
+      d[i] = V::Add(lo, v);
+      d[n - i] = V::Sub(lo, v);
+      const Reg w = V::Add(V::Mul(re, s), V::Mul(im, c));
+      d[n + i] = V::Add(w, hi);
+      d[2 * n - i] = V::Sub(w, hi);
+    }
+    ZEZAVO_UNROLL
+    for (int32_t i = 0; i < 2 * n; ++i)
+      r[i] = Keep<T, V>(d[i]);
+  }
+
+  // Inverse pass p on rows 0 ... 2n-1.
+  template <int32_t n, typename T>
+  ZEZAVO_INLINE static void InversePassOnRows(Reg* r, const Real* C) {
+    constexpr int32_t h = n / 2;
+    Reg d[2 * n];
+    d[0] = V::Add(r[0], r[n]);
+    d[n] = V::Sub(r[0], r[n]);
+    d[h] = V::Add(r[h], r[h]);
+    d[n + h] = V::Add(r[n + h], r[n + h]);
+    ZEZAVO_UNROLL
+    for (int32_t i = 1; i < h; ++i) {
+      const Reg c = V::Set1(C[i]), s = V::Set1(C[h - i]);
+      const Reg a = r[i], a2 = r[n - i], e = r[n + i], e2 = r[2 * n - i];
+      d[i] = V::Add(a, a2);
+      d[h + i] = V::Sub(e, e2);
+      const Reg vr = V::Sub(a, a2), vi = V::Add(e, e2);
+      d[n + i] = V::Add(V::Mul(vr, c), V::Mul(vi, s));
+      d[n + h + i] = V::Sub(V::Mul(vi, c), V::Mul(vr, s));
+    }
+    ZEZAVO_UNROLL
+    for (int32_t i = 0; i < 2 * n; ++i)
+      r[i] = Keep<T, V>(d[i]);
+  }
+
+  // Inverse stage B on rows i ... i+7.
+  template <typename T>
+  ZEZAVO_INLINE static void InverseStageB(Reg* r, int i) {
+    const auto root = X::WSet1(kSqrt2Half);
+    const Reg s0 = r[i], s1 = r[i + 1], s2 = r[i + 2], s3 = r[i + 3], s4 = r[i + 4], s5 = r[i + 5],
+              s6 = r[i + 6], s7 = r[i + 7];
+    r[i] = Keep<T, V>(V::Add(s0, s4));
+    r[i + 4] = Keep<T, V>(V::Sub(s0, s4));
+    r[i + 2] = Keep<T, V>(V::Add(s2, s2));
+    r[i + 6] = Keep<T, V>(V::Add(s6, s6));
+    r[i + 1] = Keep<T, V>(V::Add(s1, s3));
+    r[i + 3] = Keep<T, V>(V::Sub(s5, s7));
+    const Reg vr = V::Sub(s1, s3), vi = V::Add(s5, s7);
+    r[i + 5] = Keep<T, V>(X::Narrow(X::WMul(X::Widen(V::Add(vr, vi)), root)));
+    r[i + 7] = Keep<T, V>(X::Narrow(X::WMul(X::Widen(V::Sub(vi, vr)), root)));
+  }
+
+  // Inverse stage A on rows c0 ... c0+3 (outputs then go to bit-reversed
+  // places, rounded by the store).
+  ZEZAVO_INLINE static void InverseStageA(Reg* r, int c0) {
+    const Reg b0 = V::Add(r[c0], r[c0 + 2]), b2 = V::Sub(r[c0], r[c0 + 2]);
+    const Reg b1 = V::Add(r[c0 + 1], r[c0 + 1]), b3 = V::Add(r[c0 + 3], r[c0 + 3]);
+    r[c0] = V::Add(b0, b1);
+    r[c0 + 1] = V::Sub(b0, b1);
+    r[c0 + 2] = V::Add(b2, b3);
+    r[c0 + 3] = V::Sub(b2, b3);
+  }
+
+  // Tile m covers the outputs i = a*N/W + m*32 + c (lane j holds a = the
+  // reversal of j, row c); its inputs x[R[i]] = x[R[c] + R[32m] + j] are W
+  // consecutive samples per row. Tiles are visited so that R[32m] = k*W
+  // rises by W each time: the 32 rows then read 32 streams in order.
+  //
+  // The streams lie N/32 samples apart, from N = 2^15 on a multiple of 4 KiB,
+  // so their lines fall into one cache set and evict each other before the
+  // next tile reads the rest of them. There, groups of kGroupTiles tiles copy
+  // their rows (256 bytes each) to a staging array on the stack (8 KiB)
+  // first; for shorter transforms the copy costs more than it saves.
+  static constexpr int32_t kGroupTiles = 64 / W;
+  using TStage = float[kRows][kGroupTiles * W];
+  static bool Staged(int32_t Length) { return Length / kRows * int32_t{sizeof(float)} >= 4096; }
+
+  // log2 of the tile count.
+  static int32_t TileBits(int32_t Tiles) {
+    int32_t bits = 0;
+    while ((int32_t{1} << bits) < Tiles)
+      ++bits;
+    return bits;
+  }
+
+  // Calls Tile(m, Row) for every tile in the order above, Row(c) being
+  // where the tile's row c lies: in the time block x, or, staged, in the
+  // staging array, which is filled from x before a group of tiles (forward)
+  // or emptied into x after it (inverse).
+  template <bool Forward, typename Plan, typename T, typename Tile>
+  ZEZAVO_INLINE static void VisitTiles(const Plan& P, T* x, Tile tile) {
+    const int32_t* R = P.BitReversal;
+    const int32_t tiles = P.Length / (kRows * W);
+    const int32_t tileShift = P.Order - TileBits(tiles);
+    if (!Staged(P.Length)) {
+      for (int32_t k = 0; k < tiles; ++k)
+        tile(R[k] >> tileShift, [&](int c) ZEZAVO_INLINE { return x + R[c] + k * W; });
+      return;
+    }
+    alignas(64) TStage stage;
+    for (int32_t k0 = 0; k0 < tiles; k0 += kGroupTiles) {
+      if constexpr (Forward) {
+        ZEZAVO_UNROLL
+        for (int c = 0; c < kRows; ++c)
+          std::memcpy(stage[c], x + R[c] + k0 * W, sizeof(stage[c]));
+      }
+      for (int32_t g = 0; g < kGroupTiles; ++g)
+        tile(R[k0 + g] >> tileShift, [&](int c) ZEZAVO_INLINE { return stage[c] + g * W; });
+      if constexpr (!Forward) {
+        ZEZAVO_UNROLL
+        for (int c = 0; c < kRows; ++c)
+          std::memcpy(x + R[c] + k0 * W, stage[c], sizeof(stage[c]));
+      }
+    }
+  }
+
+  template <typename Plan>
+  static void Forward(const Plan& P, Real* D, const float* x) {
+    VisitTiles<true>(P, x, [&](int32_t m, auto Row) ZEZAVO_INLINE { ForwardTile(P, D, m, Row); });
+  }
+
+  // Stages A, B and passes 3 and 4 of tile m, whose row c is at Row(c).
+  template <typename Plan, typename Rows>
+  ZEZAVO_INLINE static void ForwardTile(const Plan& P, Real* D, int32_t m, Rows Row) {
+    const int32_t* R = P.BitReversal;
+    Reg r[kRows];
+    ZEZAVO_UNROLL
+    for (int c = 0; c < kRows; ++c)
+      r[c] = V::Load(Row(c));
+    ZEZAVO_UNROLL
+    for (int c = 0; c < kRows; c += 4)
+      StageA<Real>(r, c);
+    ZEZAVO_UNROLL
+    for (int c = 0; c < kRows; c += 8)
+      StageB<Real>(r, c);
+    PassOnRows<8, Real>(r, CosineLevel(P.Cosines, 3));
+    PassOnRows<8, Real>(r + 16, CosineLevel(P.Cosines, 3));
+    PassOnRows<16, Real>(r, CosineLevel(P.Cosines, 4));
+    Real* out = D + m * kRows;
+    ZEZAVO_UNROLL
+    for (int g = 0; g < kRows; g += W) {
+      V::Transpose(r + g);
+      ZEZAVO_UNROLL
+      for (int j = 0; j < W; ++j)
+        V::Store(out + R[j] + g, r[g + j]);
+    }
+  }
+
+  // The mirror of Forward: the 32 rows write 32 streams in order.
+  template <typename Plan>
+  static void Inverse(const Plan& P, float* x, const float* S) {
+    VisitTiles<false>(P, x, [&](int32_t m, auto Row) ZEZAVO_INLINE { InverseTile(P, S, m, Row); });
+  }
+
+  // The inverse passes 4 and 3 and stages B and A of tile m; row c of the
+  // result goes to Row(c).
+  template <typename Plan, typename Rows>
+  ZEZAVO_INLINE static void InverseTile(const Plan& P, const float* S, int32_t m, Rows Row) {
+    const int32_t* R = P.BitReversal;
+    const float* in = S + m * kRows;
+    Reg r[kRows];
+    ZEZAVO_UNROLL
+    for (int g = 0; g < kRows; g += W) {
+      ZEZAVO_UNROLL
+      for (int j = 0; j < W; ++j)
+        r[g + j] = V::Load(in + R[j] + g);
+      V::Transpose(r + g);
+    }
+    InversePassOnRows<16, float>(r, CosineLevel(P.Cosines, 4));
+    InversePassOnRows<8, float>(r, CosineLevel(P.Cosines, 3));
+    InversePassOnRows<8, float>(r + 16, CosineLevel(P.Cosines, 3));
+    ZEZAVO_UNROLL
+    for (int c = 0; c < kRows; c += 8)
+      InverseStageB<float>(r, c);
+    ZEZAVO_UNROLL
+    for (int c = 0; c < kRows; c += 4)
+      InverseStageA(r, c);
+    ZEZAVO_UNROLL
+    for (int c = 0; c < kRows; ++c)
+      V::Store(Row(c), r[c]);
+  }
+};
+
+} // namespace

@@ -1,0 +1,176 @@
+#pragma once
+// The real FFT scheduled for vector units and caches. It performs exactly
+// the butterflies of RealFFTStages, with the same operations in the same
+// precision, and rounds to the same storage after every stage, so results
+// are bit-identical to the plain routines; what changes is how they are
+// visited:
+// - Stages A, B and passes 3 and 4 run together on tiles (VectorTiles.h).
+// - Passes 5 and up (VectorPasses.h) run two per sweep through memory, in
+//   place, and depth first: all passes of a cache-sized region are finished
+//   before the next region, the longer passes after.
+// Forward, the tiles read the time block into the spectrum block and every
+// later pass works there; inverse, the first sweep reads the spectrum into
+// the 32-bit work area, the others work there, and the tiles write the time
+// block. No final copy is needed.
+//
+// V is a lane type (VectorOps.h); its Real is the spectrum's precision and
+// the arithmetic's. Lanes too wide for the pass that combines the tiles'
+// 32-point blocks name a narrower type, Half, that runs it. Include this only
+// from a file compiled for V's instructions.
+#include <bit>
+#include <cstdint>
+
+#include "fft/KernelPlans.h"
+#include "fft/VectorPasses.h"
+#include "fft/VectorTiles.h"
+
+namespace {
+
+// Blocks up to this many points run all their passes before the next block:
+// they stay in a core's L2 cache.
+constexpr int32_t kRegionPoints = int32_t{1} << 15;
+
+// Whether V names narrower lanes for the passes whose half-blocks are too
+// short for its own.
+template <typename V>
+constexpr bool HasHalf = requires {
+  typename V::Half;
+};
+
+// One step of the schedule: pass p alone, or passes p and p+1 together,
+// over the blocks of [First, First + Count), on V or on V's Half.
+template <bool Forward, typename V, typename D, typename S>
+void RunStep(D* Dst, const S* Src, const typename V::Real* Cosines, int32_t p, bool Pair,
+             int32_t First, int32_t Count) {
+  if constexpr (HasHalf<V>) {
+    if ((int32_t{1} << (p - 1)) < TVectorPasses<V>::kMinHalf) {
+      RunStep<Forward, typename V::Half>(Dst, Src, Cosines, p, Pair, First, Count);
+      return;
+    }
+  }
+  using K = TVectorPasses<V>;
+  const int32_t n = int32_t{1} << p;
+  const auto* C = CosineLevel(Cosines, p);
+  if (Pair) {
+    const auto* C1 = CosineLevel(Cosines, p + 1);
+    for (int32_t b = First; b < First + Count; b += 4 * n) {
+      if constexpr (Forward)
+        K::ForwardPairBlock(Dst, Src, C, C1, b, n);
+      else
+        K::InversePairBlock(Dst, Src, C, C1, b, n);
+    }
+  } else {
+    for (int32_t b = First; b < First + Count; b += 2 * n) {
+      if constexpr (Forward)
+        K::ForwardBlock(Dst, Src, C, b, n);
+      else
+        K::InverseBlock(Dst, Src, C, b, n);
+    }
+  }
+}
+
+// The whole transform. Passes 5 ... order-1 are grouped in pairs, with pass
+// 5 alone when their count is odd.
+template <typename V, typename Plan>
+struct TVectorTransform {
+  using Real = typename V::Real;
+  using Tiles = TVectorTiles<V>;
+  static constexpr int32_t P0 = Tiles::kOrder;
+
+  // One tile at least.
+  static constexpr int32_t kMinOrder = P0 + std::countr_zero(static_cast<unsigned>(V::W));
+
+  static constexpr int32_t HalfOfFirstPass = 1 << (P0 - 1);
+  static_assert(HalfOfFirstPass >= TVectorPasses<V>::kMinHalf || HasHalf<V>);
+
+  static bool LeadingSingle(const Plan& P) { return (P.Order - P0) % 2 != 0; }
+
+  // ---- forward: steps named by their last pass, Top -----------------------
+  // The tiles write the output, and every step then works in place there.
+
+  static int32_t FirstTop(const Plan& P) { return LeadingSingle(P) ? P0 : P0 + 1; }
+
+  // The first pass of the step that ends with pass Top.
+  static int32_t ForwardStepStart(const Plan& P, int32_t Top) {
+    return LeadingSingle(P) && Top == P0 ? P0 : Top - 1;
+  }
+
+  static void ForwardStep(const Plan& P, Real* F, int32_t Top, int32_t First, int32_t Count) {
+    const int32_t start = ForwardStepStart(P, Top);
+    RunStep<true, V>(F, F, P.Cosines, start, start != Top, First, Count);
+  }
+
+  // All steps up to the one ending with Top over the block of 2^(Top+1)
+  // points at First, finishing each cache-sized part before the next.
+  static void ForwardDepthFirst(const Plan& P, Real* F, int32_t First, int32_t Top) {
+    const int32_t size = int32_t{2} << Top;
+    if (size <= kRegionPoints) {
+      for (int32_t top = FirstTop(P); top <= Top; top += 2)
+        ForwardStep(P, F, top, First, size);
+      return;
+    }
+    const int32_t start = ForwardStepStart(P, Top);
+    const int32_t part = int32_t{1} << start; // the blocks the step combines
+    if (start > P0)
+      for (int32_t b = First; b < First + size; b += part)
+        ForwardDepthFirst(P, F, b, start - 1);
+    ForwardStep(P, F, Top, First, size);
+  }
+
+  static void Forward(const Plan& P, Real* F, const float* x) {
+    Tiles::Forward(P, F, x);
+    ForwardDepthFirst(P, F, 0, P.Order - 1);
+  }
+
+  // ---- inverse: steps named by their first (highest) pass, High -----------
+
+  // The last pass of the step that starts with pass High: pairs from the
+  // top, and pass P0 alone when it is left over, so that the single pass runs
+  // in cache rather than as a sweep of its own through the whole array.
+  static int32_t InverseStepEnd(int32_t High) { return High == P0 ? P0 : High - 1; }
+
+  // The first step reads the spectrum into the work area, the others work in
+  // place there, and the tiles read it into the time block.
+  static void InverseStep(const Plan& P, const Real* F, int32_t High, int32_t First,
+                          int32_t Count) {
+    const int32_t end = InverseStepEnd(High);
+    float* work = InverseWork(P);
+    if (High == P.Order - 1)
+      RunStep<false, V>(work, F, P.Cosines, end, end != High, First, Count);
+    else
+      RunStep<false, V>(work, work, P.Cosines, end, end != High, First, Count);
+  }
+
+  static void InverseDepthFirst(const Plan& P, const Real* F, int32_t First, int32_t High) {
+    const int32_t size = int32_t{2} << High;
+    if (size <= kRegionPoints) {
+      for (int32_t high = High; high >= P0; high = InverseStepEnd(high) - 1)
+        InverseStep(P, F, high, First, size);
+      return;
+    }
+    InverseStep(P, F, High, First, size);
+    const int32_t end = InverseStepEnd(High);
+    const int32_t part = int32_t{1} << end;
+    if (end > P0)
+      for (int32_t b = First; b < First + size; b += part)
+        InverseDepthFirst(P, F, b, end - 1);
+  }
+
+  static void Inverse(const Plan& P, float* x, const Real* F) {
+    InverseDepthFirst(P, F, 0, P.Order - 1);
+    Tiles::Inverse(P, x, InverseWork(P));
+  }
+};
+
+// The kernel set of a vector transform; both parities take the same routine.
+template <typename Set, typename Transform>
+Set VectorKernelSet(const char* Name, const Set* Fallback) {
+  return {Name,
+          Transform::kMinOrder,
+          Fallback,
+          Transform::Forward,
+          Transform::Forward,
+          Transform::Inverse};
+}
+
+} // namespace
