@@ -66,9 +66,6 @@ struct TFloat16 {
   using Real = float;
   using Double = TDouble8; // its halves widened
   using Reg = __m512;
-  // The pass that combines 32-point blocks has 16-butterfly halves, too few
-  // for chunks of 16 with their mirrors: it runs on eight lanes.
-  using Half = TFloat8;
   static constexpr int32_t W = 16;
   static Reg Load(const float* p) { return _mm512_loadu_ps(p); }
   static void Store(float* p, Reg v) { _mm512_storeu_ps(p, v); }

@@ -6,7 +6,7 @@
 
 template <>
 const TSDKernels& Avx2Kernels<TSDKernels>() {
-  static const auto kernels = VectorKernelSet<TSDKernels, TVectorTransform<TDouble4, TSDPlan>>(
-      "avx2", &Sse2Kernels<TSDKernels>());
+  static const auto kernels =
+      VectorKernelSet<TSDKernels, TDouble4>("avx2", &Sse2Kernels<TSDKernels>());
   return kernels;
 }

@@ -6,7 +6,7 @@
 
 template <>
 const TSDKernels& Avx512Kernels<TSDKernels>() {
-  static const auto kernels = VectorKernelSet<TSDKernels, TVectorTransform<TDouble8, TSDPlan>>(
-      "avx512", &Avx2Kernels<TSDKernels>());
+  static const auto kernels =
+      VectorKernelSet<TSDKernels, TDouble8>("avx512", &Avx2Kernels<TSDKernels>());
   return kernels;
 }

@@ -5,7 +5,7 @@
 
 template <>
 const TSDKernels& Sse2Kernels<TSDKernels>() {
-  static const auto kernels = VectorKernelSet<TSDKernels, TVectorTransform<TDouble2, TSDPlan>>(
-      "sse2", &PlainKernels<TSDKernels>());
+  static const auto kernels =
+      VectorKernelSet<TSDKernels, TDouble2>("sse2", &PlainKernels<TSDKernels>());
   return kernels;
 }

@@ -7,7 +7,6 @@
 template <>
 const TSingleKernels& Avx2Kernels<TSingleKernels>() {
   static const auto kernels =
-      VectorKernelSet<TSingleKernels, TVectorTransform<TFloat8, TSinglePlan>>(
-          "avx2", &Sse2Kernels<TSingleKernels>());
+      VectorKernelSet<TSingleKernels, TFloat8>("avx2", &Sse2Kernels<TSingleKernels>());
   return kernels;
 }

@@ -7,7 +7,6 @@
 template <>
 const TSingleKernels& Avx512Kernels<TSingleKernels>() {
   static const auto kernels =
-      VectorKernelSet<TSingleKernels, TVectorTransform<TFloat16, TSinglePlan>>(
-          "avx512", &Avx2Kernels<TSingleKernels>());
+      VectorKernelSet<TSingleKernels, TFloat16>("avx512", &Avx2Kernels<TSingleKernels>());
   return kernels;
 }

@@ -6,7 +6,6 @@
 template <>
 const TSingleKernels& Sse2Kernels<TSingleKernels>() {
   static const auto kernels =
-      VectorKernelSet<TSingleKernels, TVectorTransform<TFloat4, TSinglePlan>>(
-          "sse2", &PlainKernels<TSingleKernels>());
+      VectorKernelSet<TSingleKernels, TFloat4>("sse2", &PlainKernels<TSingleKernels>());
   return kernels;
 }

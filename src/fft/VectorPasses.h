@@ -1,5 +1,5 @@
 #pragma once
-// Passes 5 and up of the vector transform: W butterflies per vector, the
+// The passes after the tiles (6 and up): W butterflies per vector, the
 // mirrored indices as reversed vectors, one pass or two together per sweep
 // through memory. A pass reads S storage and writes D storage (Real, or 32
 // bits for the inverse work area); it may write the array it reads.

@@ -1,7 +1,12 @@
 #pragma once
-// Stages A, B and passes 3 and 4 of the vector transform, together on tiles
-// of 32 x W points held in registers, one vector lane per tile row, with the
-// bit-reversed reads (or, inverse, writes) done as whole vectors.
+// Stages A, B and passes 3, 4 and (with 64 rows) 5 of the vector transform,
+// together on tiles of 64 (or 32) x W points held in registers (and spilled to the
+// stack where they outnumber them), one vector lane per tile row, with the
+// bit-reversed reads (or, inverse, writes) done as whole vectors. Pass 5 runs
+// faster in the tiles than as a sweep through memory, and 16 lanes need it
+// there: its half-blocks of 16 butterflies are too short for chunks of 16
+// with their mirrors (VectorPasses.h). 32 rows serve transforms too short
+// for one tile of 64.
 // Intermediate results never reach memory; where the plain routines would
 // store them in 32 bits while the lanes compute in 64, they are rounded so
 // (Keep). The time block is 32-bit; the forward tiles write Real storage (the
@@ -14,14 +19,15 @@
 
 namespace {
 
-template <typename V>
+template <typename V, int32_t RowCount>
 struct TVectorTiles {
   using Reg = typename V::Reg;
   using Real = typename V::Real;
   using X = TWide<V>;
   static constexpr int32_t W = V::W;
-  static constexpr int32_t kRows = 32;
-  static constexpr int32_t kOrder = 5; // the tiles end with 32-point blocks
+  static_assert(RowCount == 32 || RowCount == 64);
+  static constexpr int32_t kRows = RowCount;
+  static constexpr int32_t kOrder = kRows == 64 ? 6 : 5; // the tiles end with kRows-point blocks
 
   // Forward stage A on rows c0 ... c0+3 (inputs already in bit-reversed order).
   template <typename T>
@@ -128,19 +134,21 @@ struct TVectorTiles {
     r[c0 + 3] = V::Sub(b2, b3);
   }
 
-  // Tile m covers the outputs i = a*N/W + m*32 + c (lane j holds a = the
-  // reversal of j, row c); its inputs x[R[i]] = x[R[c] + R[32m] + j] are W
-  // consecutive samples per row. Tiles are visited so that R[32m] = k*W
-  // rises by W each time: the 32 rows then read 32 streams in order.
+  // Tile m covers the outputs i = a*N/W + m*kRows + c (lane j holds a = the
+  // reversal of j, row c); its inputs x[R[i]] = x[R[c] + R[kRows*m] + j] are
+  // W consecutive samples per row. Tiles are visited so that R[kRows*m] =
+  // k*W rises by W each time: the rows then read kRows streams in order.
   //
-  // The streams lie N/32 samples apart, from N = 2^15 on a multiple of 4 KiB,
-  // so their lines fall into one cache set and evict each other before the
-  // next tile reads the rest of them. There, groups of kGroupTiles tiles copy
-  // their rows (256 bytes each) to a staging array on the stack (8 KiB)
-  // first; for shorter transforms the copy costs more than it saves.
+  // The streams lie N/kRows samples apart. The first-level cache picks a
+  // line's set from its address modulo 4 KiB, so from N = 2^14 on at least
+  // 16 rows share a set, more than it has ways: they evict each other before
+  // the next tile reads the rest of their lines. There, groups of kGroupTiles
+  // tiles copy their rows (256 bytes each) to a staging array on the stack (16
+  // KiB) first; for shorter transforms the copy costs more than it
+  // saves.
   static constexpr int32_t kGroupTiles = 64 / W;
   using TStage = float[kRows][kGroupTiles * W];
-  static bool Staged(int32_t Length) { return Length / kRows * int32_t{sizeof(float)} >= 4096; }
+  static bool Staged(int32_t Length) { return Length >= (int32_t{1} << 14); }
 
   // log2 of the tile count.
   static int32_t TileBits(int32_t Tiles) {
@@ -186,23 +194,28 @@ struct TVectorTiles {
     VisitTiles<true>(P, x, [&](int32_t m, auto Row) ZEZAVO_INLINE { ForwardTile(P, D, m, Row); });
   }
 
-  // Stages A, B and passes 3 and 4 of tile m, whose row c is at Row(c).
+  // Stages A, B and passes 3 ... kOrder-1 of tile m, whose row c is at
+  // Row(c). Each group of 16 rows
+  // goes through pass 3 before the next is loaded, and each 32 through pass 4, so that fewer rows
+  // are live at once.
   template <typename Plan, typename Rows>
   ZEZAVO_INLINE static void ForwardTile(const Plan& P, Real* D, int32_t m, Rows Row) {
     const int32_t* R = P.BitReversal;
     Reg r[kRows];
     ZEZAVO_UNROLL
-    for (int c = 0; c < kRows; ++c)
-      r[c] = V::Load(Row(c));
-    ZEZAVO_UNROLL
-    for (int c = 0; c < kRows; c += 4)
-      StageA<Real>(r, c);
-    ZEZAVO_UNROLL
-    for (int c = 0; c < kRows; c += 8)
-      StageB<Real>(r, c);
-    PassOnRows<8, Real>(r, CosineLevel(P.Cosines, 3));
-    PassOnRows<8, Real>(r + 16, CosineLevel(P.Cosines, 3));
-    PassOnRows<16, Real>(r, CosineLevel(P.Cosines, 4));
+    for (int g = 0; g < kRows; g += 16) {
+      ZEZAVO_UNROLL
+      for (int c = g; c < g + 16; ++c)
+        r[c] = V::Load(Row(c));
+      ZEZAVO_UNROLL
+      for (int c = g; c < g + 16; c += 4)
+        StageA<Real>(r, c);
+      StageB<Real>(r, g);
+      StageB<Real>(r, g + 8);
+      PassOnRows<8, Real>(r + g, CosineLevel(P.Cosines, 3));
+      if (g % 32 == 16) PassOnRows<16, Real>(r + g - 16, CosineLevel(P.Cosines, 4));
+    }
+    if constexpr (kRows == 64) PassOnRows<32, Real>(r, CosineLevel(P.Cosines, 5));
     Real* out = D + m * kRows;
     ZEZAVO_UNROLL
     for (int g = 0; g < kRows; g += W) {
@@ -213,14 +226,15 @@ struct TVectorTiles {
     }
   }
 
-  // The mirror of Forward: the 32 rows write 32 streams in order.
+  // The mirror of Forward: the rows write kRows streams in order.
   template <typename Plan>
   static void Inverse(const Plan& P, float* x, const float* S) {
     VisitTiles<false>(P, x, [&](int32_t m, auto Row) ZEZAVO_INLINE { InverseTile(P, S, m, Row); });
   }
 
-  // The inverse passes 4 and 3 and stages B and A of tile m; row c of the
-  // result goes to Row(c).
+  // The inverse passes kOrder-1 ... 3 and stages B and A of tile m, each
+  // 32 rows and then each 16 finished before the next; row c of the result
+  // goes to Row(c).
   template <typename Plan, typename Rows>
   ZEZAVO_INLINE static void InverseTile(const Plan& P, const float* S, int32_t m, Rows Row) {
     const int32_t* R = P.BitReversal;
@@ -233,18 +247,20 @@ struct TVectorTiles {
         r[g + j] = V::Load(in + R[j] + g);
       V::Transpose(r + g);
     }
-    InversePassOnRows<16, float>(r, CosineLevel(P.Cosines, 4));
-    InversePassOnRows<8, float>(r, CosineLevel(P.Cosines, 3));
-    InversePassOnRows<8, float>(r + 16, CosineLevel(P.Cosines, 3));
+    if constexpr (kRows == 64) InversePassOnRows<32, float>(r, CosineLevel(P.Cosines, 5));
     ZEZAVO_UNROLL
-    for (int c = 0; c < kRows; c += 8)
-      InverseStageB<float>(r, c);
-    ZEZAVO_UNROLL
-    for (int c = 0; c < kRows; c += 4)
-      InverseStageA(r, c);
-    ZEZAVO_UNROLL
-    for (int c = 0; c < kRows; ++c)
-      V::Store(Row(c), r[c]);
+    for (int g = 0; g < kRows; g += 16) {
+      if (g % 32 == 0) InversePassOnRows<16, float>(r + g, CosineLevel(P.Cosines, 4));
+      InversePassOnRows<8, float>(r + g, CosineLevel(P.Cosines, 3));
+      InverseStageB<float>(r, g);
+      InverseStageB<float>(r, g + 8);
+      ZEZAVO_UNROLL
+      for (int c = g; c < g + 16; c += 4)
+        InverseStageA(r, c);
+      ZEZAVO_UNROLL
+      for (int c = g; c < g + 16; ++c)
+        V::Store(Row(c), r[c]);
+    }
   }
 };
 

@@ -4,8 +4,8 @@
 // precision, and rounds to the same storage after every stage, so results
 // are bit-identical to the plain routines; what changes is how they are
 // visited:
-// - Stages A, B and passes 3 and 4 run together on tiles (VectorTiles.h).
-// - Passes 5 and up (VectorPasses.h) run two per sweep through memory, in
+// - Stages A, B and passes 3, 4 and 5 run together on tiles (VectorTiles.h).
+// - The later passes (VectorPasses.h) run two per sweep through memory, in
 //   place, and depth first: all passes of a cache-sized region are finished
 //   before the next region, the longer passes after.
 // Forward, the tiles read the time block into the spectrum block and every
@@ -14,11 +14,11 @@
 // block. No final copy is needed.
 //
 // V is a lane type (VectorOps.h); its Real is the spectrum's precision and
-// the arithmetic's. Lanes too wide for the pass that combines the tiles'
-// 32-point blocks name a narrower type, Half, that runs it. Include this only
-// from a file compiled for V's instructions.
+// the arithmetic's. Include this only from a file compiled for V's
+// instructions.
 #include <bit>
 #include <cstdint>
+#include <type_traits>
 
 #include "fft/KernelPlans.h"
 #include "fft/VectorPasses.h"
@@ -30,24 +30,11 @@ namespace {
 // they stay in a core's L2 cache.
 constexpr int32_t kRegionPoints = int32_t{1} << 15;
 
-// Whether V names narrower lanes for the passes whose half-blocks are too
-// short for its own.
-template <typename V>
-constexpr bool HasHalf = requires {
-  typename V::Half;
-};
-
 // One step of the schedule: pass p alone, or passes p and p+1 together,
-// over the blocks of [First, First + Count), on V or on V's Half.
+// over the blocks of [First, First + Count).
 template <bool Forward, typename V, typename D, typename S>
 void RunStep(D* Dst, const S* Src, const typename V::Real* Cosines, int32_t p, bool Pair,
              int32_t First, int32_t Count) {
-  if constexpr (HasHalf<V>) {
-    if ((int32_t{1} << (p - 1)) < TVectorPasses<V>::kMinHalf) {
-      RunStep<Forward, typename V::Half>(Dst, Src, Cosines, p, Pair, First, Count);
-      return;
-    }
-  }
   using K = TVectorPasses<V>;
   const int32_t n = int32_t{1} << p;
   const auto* C = CosineLevel(Cosines, p);
@@ -69,19 +56,19 @@ void RunStep(D* Dst, const S* Src, const typename V::Real* Cosines, int32_t p, b
   }
 }
 
-// The whole transform. Passes 5 ... order-1 are grouped in pairs, with pass
-// 5 alone when their count is odd.
-template <typename V, typename Plan>
+// The whole transform. The passes after the tiles, P0 ... order-1, are
+// grouped in pairs, with pass P0 alone when their count is odd.
+template <typename V, typename Plan, int32_t Rows>
 struct TVectorTransform {
   using Real = typename V::Real;
-  using Tiles = TVectorTiles<V>;
+  using Tiles = TVectorTiles<V, Rows>;
   static constexpr int32_t P0 = Tiles::kOrder;
 
   // One tile at least.
   static constexpr int32_t kMinOrder = P0 + std::countr_zero(static_cast<unsigned>(V::W));
 
-  static constexpr int32_t HalfOfFirstPass = 1 << (P0 - 1);
-  static_assert(HalfOfFirstPass >= TVectorPasses<V>::kMinHalf || HasHalf<V>);
+  // The passes after the tiles are long enough for the lanes.
+  static_assert((1 << (P0 - 1)) >= TVectorPasses<V>::kMinHalf);
 
   static bool LeadingSingle(const Plan& P) { return (P.Order - P0) % 2 != 0; }
 
@@ -162,15 +149,25 @@ struct TVectorTransform {
   }
 };
 
-// The kernel set of a vector transform; both parities take the same routine.
-template <typename Set, typename Transform>
+// The kernel set of lanes V: transforms of at least one tile of 64 rows use
+// those, shorter ones tiles of 32 rows where V's vectors fit the passes after
+// them. Both parities take the same routine.
+template <typename Set, typename V>
 Set VectorKernelSet(const char* Name, const Set* Fallback) {
-  return {Name,
-          Transform::kMinOrder,
-          Fallback,
-          Transform::Forward,
-          Transform::Forward,
-          Transform::Inverse};
+  using Plan = typename Set::TPlan;
+  using Long = TVectorTransform<V, Plan, 64>;
+  constexpr bool shortFits = (1 << (TVectorTiles<V, 32>::kOrder - 1)) >= TVectorPasses<V>::kMinHalf;
+  using Short = std::conditional_t<shortFits, TVectorTransform<V, Plan, 32>, Long>;
+  struct TRoutines {
+    static void Forward(const Plan& P, typename Set::TSpectrum* F, const float* x) {
+      (P.Order >= Long::kMinOrder ? Long::Forward : Short::Forward)(P, F, x);
+    }
+    static void Inverse(const Plan& P, float* x, const typename Set::TSpectrum* F) {
+      (P.Order >= Long::kMinOrder ? Long::Inverse : Short::Inverse)(P, x, F);
+    }
+  };
+  return {
+      Name, Short::kMinOrder, Fallback, TRoutines::Forward, TRoutines::Forward, TRoutines::Inverse};
 }
 
 } // namespace
