@@ -15,30 +15,31 @@ TFFTRealSD::TFFTRealSD(int32_t Length) : TFFTReal(SDWindows()) {
 void TFFTRealSD::AdoptLength() {
   const auto tables = TFFTTables::Instance().Prepare<double>(FFTLength(), Order());
   FBitReversedLUT = tables.BitReversal;
-  FBuffer.reset(); // release before allocating the new length
-  FBuffer = std::make_unique<std::byte[]>(static_cast<std::size_t>(FFTLength()) * sizeof(double));
-  // An array of bytes provides storage in which float and double objects
-  // come into being as the stages write them.
-  void* storage = FBuffer.get();
-  FPlan = {FFTLength(),
-           Order(),
-           FBitReversedLUT->LUT.data(),
-           tables.Cosines,
-           static_cast<double*>(storage),
-           static_cast<float*>(storage)};
+  FWork.Resize(static_cast<std::size_t>(FFTLength()) * sizeof(double));
+  FPlan = {FFTLength(), Order(), FBitReversedLUT->LUT.data(), tables.Cosines, nullptr, nullptr};
   FRoutines = BindKernelRoutines(Order(), BestKernels<TSDKernels>());
 }
 
 void TFFTRealSD::ForwardTransform(std::span<double> FrequencyBlock,
                                   std::span<const float> TimeBlock) {
   CheckBlocks(FrequencyBlock.size(), TimeBlock.size());
-  FRoutines.Forward(FPlan, FrequencyBlock.data(), TimeBlock.data());
+  FRoutines.Forward(PlanBeside(TimeBlock.data()), FrequencyBlock.data(), TimeBlock.data());
 }
 
 void TFFTRealSD::InverseTransform(std::span<const double> FrequencyBlock,
                                   std::span<float> TimeBlock) {
   CheckBlocks(FrequencyBlock.size(), TimeBlock.size());
-  FRoutines.Inverse(FPlan, TimeBlock.data(), FrequencyBlock.data());
+  FRoutines.Inverse(PlanBeside(FrequencyBlock.data()), TimeBlock.data(), FrequencyBlock.data());
+}
+
+TSDPlan TFFTRealSD::PlanBeside(const void* Source) const {
+  // The bytes of the work area provide storage in which float and double
+  // objects come into being as the stages write them.
+  void* storage = FWork.Beside(Source);
+  TSDPlan plan = FPlan;
+  plan.Work = static_cast<double*>(storage);
+  plan.SingleWork = static_cast<float*>(storage);
+  return plan;
 }
 
 void TFFTRealSD::SpectrumToMagnitudeDB(std::span<const double> Spectrum,

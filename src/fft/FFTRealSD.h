@@ -8,6 +8,7 @@
 
 #include "fft/FFTReal.h"
 #include "fft/SDKernels.h"
+#include "fft/WorkArea.h"
 #include "signal/SampleArrays.h"
 
 class TFFTRealSD : public TFFTReal {
@@ -29,8 +30,10 @@ protected:
   void AdoptLength() override;
 
 private:
-  // Raw storage, so that it may hold either precision.
-  std::unique_ptr<std::byte[]> FBuffer;
+  // The plan with its work area placed for a transform that reads Source.
+  TSDPlan PlanBeside(const void* Source) const;
+
+  TWorkArea FWork; // FFTLength doubles, or floats
   TSDPlan FPlan{};
   TSDRoutines FRoutines{};
 };

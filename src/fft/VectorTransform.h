@@ -8,10 +8,10 @@
 // - The later passes (VectorPasses.h) run two per sweep through memory, in
 //   place, and depth first: all passes of a cache-sized region are finished
 //   before the next region, the longer passes after.
-// Forward, the tiles read the time block into the spectrum block and every
-// later pass works there; inverse, the first sweep reads the spectrum into
-// the 32-bit work area, the others work there, and the tiles write the time
-// block. No final copy is needed.
+// Forward, the tiles read the time block into the work area, the later
+// passes work there and the last sweep writes the spectrum block; inverse,
+// the first sweep reads the spectrum into the 32-bit work area, the others
+// work there, and the tiles write the time block. No final copy is needed.
 //
 // V is a lane type (VectorOps.h); its Real is the spectrum's precision and
 // the arithmetic's. Include this only from a file compiled for V's
@@ -73,7 +73,9 @@ struct TVectorTransform {
   static bool LeadingSingle(const Plan& P) { return (P.Order - P0) % 2 != 0; }
 
   // ---- forward: steps named by their last pass, Top -----------------------
-  // The tiles write the output, and every step then works in place there.
+  // The tiles write the work area, every step but the last works in place
+  // there, and the last one writes the spectrum: all other sweeps run on
+  // the aligned work area, whatever the alignment of the caller's blocks.
 
   static int32_t FirstTop(const Plan& P) { return LeadingSingle(P) ? P0 : P0 + 1; }
 
@@ -84,7 +86,8 @@ struct TVectorTransform {
 
   static void ForwardStep(const Plan& P, Real* F, int32_t Top, int32_t First, int32_t Count) {
     const int32_t start = ForwardStepStart(P, Top);
-    RunStep<true, V>(F, F, P.Cosines, start, start != Top, First, Count);
+    Real* target = Top == P.Order - 1 ? F : P.Work;
+    RunStep<true, V>(target, P.Work, P.Cosines, start, start != Top, First, Count);
   }
 
   // All steps up to the one ending with Top over the block of 2^(Top+1)
@@ -105,7 +108,7 @@ struct TVectorTransform {
   }
 
   static void Forward(const Plan& P, Real* F, const float* x) {
-    Tiles::Forward(P, F, x);
+    Tiles::Forward(P, P.Work, x);
     ForwardDepthFirst(P, F, 0, P.Order - 1);
   }
 
