@@ -6,12 +6,17 @@
 
 #include <cstdint>
 
+#include "fft/Sse2Lanes.h"
+
 namespace {
 
 struct TDouble4 {
   using Real = double;
   using Reg = __m256d;
+  using Float = TFloat4;
   static constexpr int32_t W = 4;
+  static Reg FromFloat(__m128 v) { return _mm256_cvtps_pd(v); }
+  static __m128 ToFloat(Reg v) { return _mm256_cvtpd_ps(v); }
   static Reg Load(const double* p) { return _mm256_loadu_pd(p); }
   static Reg Load(const float* p) { return _mm256_cvtps_pd(_mm_loadu_ps(p)); }
   static void Store(double* p, Reg v) { _mm256_storeu_pd(p, v); }

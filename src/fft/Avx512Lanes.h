@@ -26,7 +26,10 @@ constexpr int kOddQuarters = _MM_SHUFFLE(3, 1, 3, 1);
 struct TDouble8 {
   using Real = double;
   using Reg = __m512d;
+  using Float = TFloat8;
   static constexpr int32_t W = 8;
+  static Reg FromFloat(__m256 v) { return _mm512_cvtps_pd(v); }
+  static __m256 ToFloat(Reg v) { return _mm512_cvtpd_ps(v); }
   static Reg Load(const double* p) { return _mm512_loadu_pd(p); }
   static Reg Load(const float* p) { return _mm512_cvtps_pd(_mm256_loadu_ps(p)); }
   static void Store(double* p, Reg v) { _mm512_storeu_pd(p, v); }

@@ -7,6 +7,7 @@
 template <>
 const TSDKernels& Avx2Kernels<TSDKernels>() {
   static const auto kernels =
-      VectorKernelSet<TSDKernels, TDouble4>("avx2", &Sse2Kernels<TSDKernels>());
+      VectorKernelSet<TSDKernels, TLanes<TDouble4, TFloat4, TWidened<TDouble4>>>(
+          "avx2", &Sse2Kernels<TSDKernels>());
   return kernels;
 }

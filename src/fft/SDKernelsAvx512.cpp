@@ -7,6 +7,7 @@
 template <>
 const TSDKernels& Avx512Kernels<TSDKernels>() {
   static const auto kernels =
-      VectorKernelSet<TSDKernels, TDouble8>("avx512", &Avx2Kernels<TSDKernels>());
+      VectorKernelSet<TSDKernels, TLanes<TDouble8, TFloat8, TWidened<TDouble8>>>(
+          "avx512", &Avx2Kernels<TSDKernels>());
   return kernels;
 }

@@ -6,6 +6,6 @@
 template <>
 const TSDKernels& Sse2Kernels<TSDKernels>() {
   static const auto kernels =
-      VectorKernelSet<TSDKernels, TDouble2>("sse2", &PlainKernels<TSDKernels>());
+      VectorKernelSet<TSDKernels, TLanes<TDouble2>>("sse2", &PlainKernels<TSDKernels>());
   return kernels;
 }

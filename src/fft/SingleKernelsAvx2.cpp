@@ -7,6 +7,6 @@
 template <>
 const TSingleKernels& Avx2Kernels<TSingleKernels>() {
   static const auto kernels =
-      VectorKernelSet<TSingleKernels, TFloat8>("avx2", &Sse2Kernels<TSingleKernels>());
+      VectorKernelSet<TSingleKernels, TLanes<TFloat8>>("avx2", &Sse2Kernels<TSingleKernels>());
   return kernels;
 }

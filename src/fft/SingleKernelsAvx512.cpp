@@ -7,6 +7,6 @@
 template <>
 const TSingleKernels& Avx512Kernels<TSingleKernels>() {
   static const auto kernels =
-      VectorKernelSet<TSingleKernels, TFloat16>("avx512", &Avx2Kernels<TSingleKernels>());
+      VectorKernelSet<TSingleKernels, TLanes<TFloat16>>("avx512", &Avx2Kernels<TSingleKernels>());
   return kernels;
 }

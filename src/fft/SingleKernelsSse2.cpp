@@ -6,6 +6,6 @@
 template <>
 const TSingleKernels& Sse2Kernels<TSingleKernels>() {
   static const auto kernels =
-      VectorKernelSet<TSingleKernels, TFloat4>("sse2", &PlainKernels<TSingleKernels>());
+      VectorKernelSet<TSingleKernels, TLanes<TFloat4>>("sse2", &PlainKernels<TSingleKernels>());
   return kernels;
 }

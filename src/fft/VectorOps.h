@@ -2,14 +2,19 @@
 // What the vector kernels share. V is a lane type (Sse2Lanes.h, Avx2Lanes.h,
 // Avx512Lanes.h): W lanes of Real (float or double) in Reg, with Load and
 // Store for each storage type it works on, Reverse, Add, Sub, Mul, Set1 and
-// Transpose (W x W, in place); float lanes also name their Double lanes and
-// convert to and from them (WidenLow, WidenHigh, Narrow), double lanes
-// round to 32 bits (RoundToFloat).
+// Transpose (W x W, in place). Float lanes also name the double lanes of
+// their halves (Double) and convert to and from them (WidenLow, WidenHigh,
+// Narrow); double lanes round to 32 bits (RoundToFloat), and some name the
+// float lanes of their count (Float) and convert to and from them
+// (FromFloat, ToFloat). The arithmetic types below (TSameLanes, TPairLanes,
+// TWidened) compute over lanes in a given precision.
 //
 // Anonymous, like the lanes: every file compiled for its own instruction set
 // gets its own copy, and none leaks into code built for another processor.
 #include <cstdint>
+#include <type_traits>
 
+#include "fft/FFTConstants.h"
 #include "fft/VectorInline.h"
 
 namespace {
@@ -41,32 +46,65 @@ inline ZEZAVO_INLINE typename V::Reg Keep(typename V::Reg v) {
     return v;
 }
 
-// The 64-bit arithmetic of the products by sqrt(2)/2: float lanes widen to a
-// pair of their Double lanes; double lanes compute in 64 bits already.
-template <typename V, bool = sizeof(typename V::Real) == sizeof(double)>
-struct TWide {
-  using Reg = typename V::Reg;
-  using D = typename V::Double;
-  struct Wide {
-    typename D::Reg Low, High;
-  };
-  static Wide Widen(Reg v) { return {V::WidenLow(v), V::WidenHigh(v)}; }
-  static Reg Narrow(Wide v) { return V::Narrow(v.Low, v.High); }
-  static Wide WAdd(Wide a, Wide b) { return {D::Add(a.Low, b.Low), D::Add(a.High, b.High)}; }
-  static Wide WSub(Wide a, Wide b) { return {D::Sub(a.Low, b.Low), D::Sub(a.High, b.High)}; }
-  static Wide WMul(Wide a, Wide b) { return {D::Mul(a.Low, b.Low), D::Mul(a.High, b.High)}; }
-  static Wide WSet1(double v) { return {D::Set1(v), D::Set1(v)}; }
-};
-
+// Arithmetic in the precision of lanes V, on their own vectors.
 template <typename V>
-struct TWide<V, true> {
+struct TSameLanes {
+  using Lanes = V;
+  using Real = typename V::Real;
   using Reg = typename V::Reg;
   static Reg Widen(Reg v) { return v; }
   static Reg Narrow(Reg v) { return v; }
-  static Reg WAdd(Reg a, Reg b) { return V::Add(a, b); }
-  static Reg WSub(Reg a, Reg b) { return V::Sub(a, b); }
-  static Reg WMul(Reg a, Reg b) { return V::Mul(a, b); }
-  static Reg WSet1(double v) { return V::Set1(v); }
+  static Reg Add(Reg a, Reg b) { return V::Add(a, b); }
+  static Reg Sub(Reg a, Reg b) { return V::Sub(a, b); }
+  static Reg Mul(Reg a, Reg b) { return V::Mul(a, b); }
+  static Reg Set1(Real v) { return V::Set1(v); }
+  static Reg Load(const Real* p) { return V::Load(p); }
+  static Reg LoadReversed(const Real* p) { return V::Reverse(V::Load(p)); }
 };
+
+// Arithmetic in 64 bits over float lanes V, each vector as a pair of V's
+// Double lanes: the products by sqrt(2)/2 of the 32-bit transform.
+template <typename V>
+struct TPairLanes {
+  using Lanes = V;
+  using Real = double;
+  using D = typename V::Double;
+  struct Reg {
+    typename D::Reg Low, High;
+  };
+  static Reg Widen(typename V::Reg v) { return {V::WidenLow(v), V::WidenHigh(v)}; }
+  static typename V::Reg Narrow(Reg v) { return V::Narrow(v.Low, v.High); }
+  static Reg Add(Reg a, Reg b) { return {D::Add(a.Low, b.Low), D::Add(a.High, b.High)}; }
+  static Reg Sub(Reg a, Reg b) { return {D::Sub(a.Low, b.Low), D::Sub(a.High, b.High)}; }
+  static Reg Mul(Reg a, Reg b) { return {D::Mul(a.Low, b.Low), D::Mul(a.High, b.High)}; }
+  static Reg Set1(double v) { return {D::Set1(v), D::Set1(v)}; }
+};
+
+// Arithmetic in 64 bits over the float lanes of as many lanes as double
+// lanes DV (DV::Float): each float vector widens to one of DV in a single
+// conversion, and Narrow rounds back to 32 bits as a store would.
+template <typename DV>
+struct TWidened : TSameLanes<DV> {
+  using Lanes = typename DV::Float;
+  static typename DV::Reg Widen(typename Lanes::Reg v) { return DV::FromFloat(v); }
+  static typename Lanes::Reg Narrow(typename DV::Reg v) { return DV::ToFloat(v); }
+};
+
+// 64-bit arithmetic over lanes V.
+template <typename V>
+using TWide =
+    std::conditional_t<sizeof(typename V::Real) == sizeof(double), TSameLanes<V>, TPairLanes<V>>;
+
+// v * sqrt(2)/2 for arithmetic C: the product in 64 bits, rounded to C's
+// precision.
+template <typename C>
+inline ZEZAVO_INLINE typename C::Reg RootHalf(typename C::Reg v) {
+  if constexpr (sizeof(typename C::Real) == sizeof(double)) {
+    return C::Mul(v, C::Set1(kSqrt2Half));
+  } else {
+    using X = TWide<typename C::Lanes>;
+    return X::Narrow(X::Mul(X::Widen(v), X::Set1(kSqrt2Half)));
+  }
+}
 
 } // namespace

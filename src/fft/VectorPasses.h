@@ -1,8 +1,10 @@
 #pragma once
-// The passes after the tiles (6 and up): W butterflies per vector, the
+// The passes after the tiles (from 6, or 5 after 32-row tiles): W butterflies per vector, the
 // mirrored indices as reversed vectors, one pass or two together per sweep
-// through memory. A pass reads S storage and writes D storage (Real, or 32
-// bits for the inverse work area); it may write the array it reads.
+// through memory. A pass reads S storage and writes D storage (V's
+// precision, or 32 bits for the inverse work area); it may write the array
+// it reads. The forward passes compute in V's precision, the inverse passes
+// in C's, as the inverse tiles do (VectorTiles.h).
 //
 // The scalar butterflies at the block edges repeat RealFFTStages' instead of
 // calling them: their instantiation here, built for this file's instruction
@@ -13,10 +15,11 @@
 
 namespace {
 
-template <typename V>
+template <typename V, typename C = TSameLanes<V>>
 struct TVectorPasses {
   using Reg = typename V::Reg;
   using Real = typename V::Real;
+  using CReal = typename C::Real;
   static constexpr int32_t W = V::W;
 
   // A chunk's mirrored outputs (index n - i and the like) land where the
@@ -75,7 +78,7 @@ struct TVectorPasses {
   // ---- one pass ------------------------------------------------------------
 
   template <typename D, typename S>
-  static void ForwardBlock(D* Dst, const S* Src, const Real* C, int32_t b, int32_t n) {
+  static void ForwardBlock(D* Dst, const S* Src, const Real* Cos, int32_t b, int32_t n) {
     const int32_t h = n / 2;
     const Real s0 = Src[b], sn = Src[b + n];
     Dst[b] = static_cast<D>(s0 + sn);
@@ -85,7 +88,7 @@ struct TVectorPasses {
     const TSlot slots[4] = {
         {b, false, false}, {b + n, true, true}, {b + n, false, false}, {b + 2 * n, true, true}};
     RunMirrored(Dst, h, slots, [&](int32_t i, auto&& out) ZEZAVO_INLINE {
-      const Reg c = V::Load(C + i), s = LoadReversed<V>(C + h - i - W + 1);
+      const Reg c = V::Load(Cos + i), s = LoadReversed<V>(Cos + h - i - W + 1);
       const Reg re = V::Load(Src + b + n + i), im = V::Load(Src + b + n + h + i);
       const Reg lo = V::Load(Src + b + i), hi = V::Load(Src + b + h + i);
       const Reg v = V::Sub(V::Mul(re, c), V::Mul(im, s));
@@ -98,24 +101,24 @@ struct TVectorPasses {
   }
 
   template <typename D, typename S>
-  static void InverseBlock(D* Dst, const S* Src, const Real* C, int32_t b, int32_t n) {
+  static void InverseBlock(D* Dst, const S* Src, const CReal* Cos, int32_t b, int32_t n) {
     const int32_t h = n / 2;
-    const Real s0 = Src[b], sn = Src[b + n];
+    const CReal s0 = Src[b], sn = Src[b + n];
     Dst[b] = static_cast<D>(s0 + sn);
     Dst[b + n] = static_cast<D>(s0 - sn);
-    Dst[b + h] = static_cast<D>(2 * static_cast<Real>(Src[b + h]));
-    Dst[b + n + h] = static_cast<D>(2 * static_cast<Real>(Src[b + n + h]));
+    Dst[b + h] = static_cast<D>(2 * static_cast<CReal>(Src[b + h]));
+    Dst[b + n + h] = static_cast<D>(2 * static_cast<CReal>(Src[b + n + h]));
     const TSlot slots[4] = {
         {b, false, false}, {b + h, false, true}, {b + n, false, false}, {b + n + h, false, true}};
     RunMirrored(Dst, h, slots, [&](int32_t i, auto&& out) ZEZAVO_INLINE {
-      const Reg c = V::Load(C + i), s = LoadReversed<V>(C + h - i - W + 1);
+      const auto c = C::Load(Cos + i), s = C::LoadReversed(Cos + h - i - W + 1);
       const Reg a = V::Load(Src + b + i), a2 = LoadReversed<V>(Src + b + n - i - W + 1);
       const Reg e = V::Load(Src + b + n + i), e2 = LoadReversed<V>(Src + b + 2 * n - i - W + 1);
       out(0, V::Add(a, a2));
       out(1, V::Sub(e, e2));
-      const Reg vr = V::Sub(a, a2), vi = V::Add(e, e2);
-      out(2, V::Add(V::Mul(vr, c), V::Mul(vi, s)));
-      out(3, V::Sub(V::Mul(vi, c), V::Mul(vr, s)));
+      const auto vr = C::Sub(C::Widen(a), C::Widen(a2)), vi = C::Add(C::Widen(e), C::Widen(e2));
+      out(2, C::Narrow(C::Add(C::Mul(vr, c), C::Mul(vi, s))));
+      out(3, C::Narrow(C::Sub(C::Mul(vi, c), C::Mul(vr, s))));
     });
   }
 
@@ -125,16 +128,16 @@ struct TVectorPasses {
   // vectors with pass p's results kept in registers (as D would hold them).
 
   template <typename D, typename S>
-  static void ForwardPairBlock(D* Dst, const S* Src, const Real* C, const Real* C1, int32_t b,
+  static void ForwardPairBlock(D* Dst, const S* Src, const Real* Cos, const Real* Cos1, int32_t b,
                                int32_t n) {
     const int32_t h = n / 2;
-    ForwardPairEdges(Dst, Src, C1, b, n);
+    ForwardPairEdges(Dst, Src, Cos1, b, n);
     const TSlot slots[8] = {{b, false, false},         {b + 2 * n, true, true},
                             {b + 2 * n, false, false}, {b + 4 * n, true, true},
                             {b + n, true, true},       {b + n, false, false},
                             {b + 3 * n, true, true},   {b + 3 * n, false, false}};
     RunMirrored(Dst, h, slots, [&](int32_t i, auto&& out) ZEZAVO_INLINE {
-      const Reg c = V::Load(C + i), s = LoadReversed<V>(C + h - i - W + 1);
+      const Reg c = V::Load(Cos + i), s = LoadReversed<V>(Cos + h - i - W + 1);
       Reg lo[2], hi[2], loR[2], hiR[2]; // pass p: T[bs+i], T[bs+n+i], T[bs+n-i], T[bs+2n-i]
       ZEZAVO_UNROLL
       for (int half = 0; half < 2; ++half) {
@@ -148,7 +151,7 @@ struct TVectorPasses {
         hi[half] = Keep<D, V>(V::Add(w, u));
         hiR[half] = Keep<D, V>(V::Sub(w, u));
       }
-      const Reg c1 = V::Load(C1 + i), s1 = LoadReversed<V>(C1 + n - i - W + 1);
+      const Reg c1 = V::Load(Cos1 + i), s1 = LoadReversed<V>(Cos1 + n - i - W + 1);
       // Pass p+1, butterfly i.
       Reg v = V::Sub(V::Mul(lo[1], c1), V::Mul(hi[1], s1));
       Reg w = V::Add(V::Mul(lo[1], s1), V::Mul(hi[1], c1));
@@ -169,7 +172,7 @@ struct TVectorPasses {
   // The butterflies the vectors leave out: i = 0 and i = h of pass p, and
   // what pass p+1 makes of them (its i = 0 and its butterfly at h).
   template <typename D, typename S>
-  static void ForwardPairEdges(D* Dst, const S* Src, const Real* C1, int32_t b, int32_t n) {
+  static void ForwardPairEdges(D* Dst, const S* Src, const Real* Cos1, int32_t b, int32_t n) {
     const int32_t h = n / 2;
     D t[2][4]; // per half, as pass p stores them: T[bs], T[bs+n], T[bs+h], T[bs+n+h]
     ZEZAVO_UNROLL
@@ -186,7 +189,7 @@ struct TVectorPasses {
     Dst[b + 2 * n] = static_cast<D>(t00 - t10);
     Dst[b + n] = t[0][1];
     Dst[b + 3 * n] = t[1][1];
-    const Real c = C1[h], s = C1[n - h];
+    const Real c = Cos1[h], s = Cos1[n - h];
     const Real lo = t[0][2], hi = t[0][3], re = t[1][2], im = t[1][3];
     const Real v = re * c - im * s;
     Dst[b + h] = static_cast<D>(lo + v);
@@ -199,10 +202,10 @@ struct TVectorPasses {
   // Inverse passes p+1 and p: butterflies i and n - i of pass p+1 feed
   // butterfly i of pass p in both halves.
   template <typename D, typename S>
-  static void InversePairBlock(D* Dst, const S* Src, const Real* C, const Real* C1, int32_t b,
+  static void InversePairBlock(D* Dst, const S* Src, const CReal* Cos, const CReal* Cos1, int32_t b,
                                int32_t n) {
     const int32_t h = n / 2;
-    InversePairEdges(Dst, Src, C1, b, n);
+    InversePairEdges(Dst, Src, Cos1, b, n);
     const TSlot slots[8] = {{b, false, false},         {b + h, false, true},
                             {b + n, false, false},     {b + n + h, false, true},
                             {b + 2 * n, false, false}, {b + 2 * n + h, false, true},
@@ -215,48 +218,49 @@ struct TVectorPasses {
       const Reg m = LoadReversed<V>(Src + b + n - i - W + 1), m2 = V::Load(Src + b + n + i);
       const Reg f = LoadReversed<V>(Src + b + 3 * n - i - W + 1), f2 = V::Load(Src + b + 3 * n + i);
       const Reg t0 = Keep<D, V>(V::Add(a, a2)), t1 = Keep<D, V>(V::Sub(e, e2));
-      const Reg vr = V::Sub(a, a2), vi = V::Add(e, e2);
+      const auto vr = C::Sub(C::Widen(a), C::Widen(a2)), vi = C::Add(C::Widen(e), C::Widen(e2));
       const Reg r0 = Keep<D, V>(V::Add(m, m2)), r1 = Keep<D, V>(V::Sub(f, f2));
-      const Reg wr = V::Sub(m, m2), wi = V::Add(f, f2);
-      const Reg c = V::Load(C + i), s = LoadReversed<V>(C + h - i - W + 1);
+      const auto wr = C::Sub(C::Widen(m), C::Widen(m2)), wi = C::Add(C::Widen(f), C::Widen(f2));
+      const auto c = C::Load(Cos + i), s = C::LoadReversed(Cos + h - i - W + 1);
       // Pass p, butterfly i of each half: T[bs+i], T[bs+n-i], T[bs+n+i], T[bs+2n-i].
       const auto half = [&](int k, Reg x, Reg x2, Reg y, Reg y2) ZEZAVO_INLINE {
-        const Reg ur = V::Sub(x, x2), ui = V::Add(y, y2);
         out(k, V::Add(x, x2));
         out(k + 1, V::Sub(y, y2));
-        out(k + 2, V::Add(V::Mul(ur, c), V::Mul(ui, s)));
-        out(k + 3, V::Sub(V::Mul(ui, c), V::Mul(ur, s)));
+        const auto ur = C::Sub(C::Widen(x), C::Widen(x2)), ui = C::Add(C::Widen(y), C::Widen(y2));
+        out(k + 2, C::Narrow(C::Add(C::Mul(ur, c), C::Mul(ui, s))));
+        out(k + 3, C::Narrow(C::Sub(C::Mul(ui, c), C::Mul(ur, s))));
       };
       half(0, t0, r0, t1, r1);
-      const Reg c1 = V::Load(C1 + i), s1 = LoadReversed<V>(C1 + n - i - W + 1);
+      const auto c1 = C::Load(Cos1 + i), s1 = C::LoadReversed(Cos1 + n - i - W + 1);
       // Butterfly n - i takes the cosine and sine in swapped places.
-      half(4, Keep<D, V>(V::Add(V::Mul(vr, c1), V::Mul(vi, s1))),
-           Keep<D, V>(V::Add(V::Mul(wr, s1), V::Mul(wi, c1))),
-           Keep<D, V>(V::Sub(V::Mul(vi, c1), V::Mul(vr, s1))),
-           Keep<D, V>(V::Sub(V::Mul(wi, s1), V::Mul(wr, c1))));
+      const auto kept = [](auto v) ZEZAVO_INLINE { return Keep<D, V>(C::Narrow(v)); };
+      half(4, kept(C::Add(C::Mul(vr, c1), C::Mul(vi, s1))),
+           kept(C::Add(C::Mul(wr, s1), C::Mul(wi, c1))),
+           kept(C::Sub(C::Mul(vi, c1), C::Mul(vr, s1))),
+           kept(C::Sub(C::Mul(wi, s1), C::Mul(wr, c1))));
     });
   }
 
   template <typename D, typename S>
-  static void InversePairEdges(D* Dst, const S* Src, const Real* C1, int32_t b, int32_t n) {
+  static void InversePairEdges(D* Dst, const S* Src, const CReal* Cos1, int32_t b, int32_t n) {
     const int32_t h = n / 2;
-    const auto in = [&](int32_t k) -> Real { return Src[b + k]; };
+    const auto in = [&](int32_t k) -> CReal { return Src[b + k]; };
     D t[2][4]; // per half, as pass p+1 stores them: T[bs], T[bs+n], T[bs+h], T[bs+n+h]
     t[0][0] = static_cast<D>(in(0) + in(2 * n));
     t[1][0] = static_cast<D>(in(0) - in(2 * n));
     t[0][1] = static_cast<D>(2 * in(n));
     t[1][1] = static_cast<D>(2 * in(3 * n));
-    const Real c = C1[h], s = C1[n - h];
-    const Real a = in(h), a2 = in(2 * n - h), e = in(2 * n + h), e2 = in(4 * n - h);
+    const CReal c = Cos1[h], s = Cos1[n - h];
+    const CReal a = in(h), a2 = in(2 * n - h), e = in(2 * n + h), e2 = in(4 * n - h);
     t[0][2] = static_cast<D>(a + a2);
     t[0][3] = static_cast<D>(e - e2);
-    const Real vr = a - a2, vi = e + e2;
+    const CReal vr = a - a2, vi = e + e2;
     t[1][2] = static_cast<D>(vr * c + vi * s);
     t[1][3] = static_cast<D>(vi * c - vr * s);
     ZEZAVO_UNROLL
     for (int half = 0; half < 2; ++half) {
       D* out = Dst + b + half * 2 * n;
-      const Real u0 = t[half][0], u1 = t[half][1], u2 = t[half][2], u3 = t[half][3];
+      const CReal u0 = t[half][0], u1 = t[half][1], u2 = t[half][2], u3 = t[half][3];
       out[0] = static_cast<D>(u0 + u1);
       out[n] = static_cast<D>(u0 - u1);
       out[h] = static_cast<D>(2 * u2);

@@ -7,10 +7,13 @@
 // there: its half-blocks of 16 butterflies are too short for chunks of 16
 // with their mirrors (VectorPasses.h). 32 rows serve transforms too short
 // for one tile of 64.
-// Intermediate results never reach memory; where the plain routines would
-// store them in 32 bits while the lanes compute in 64, they are rounded so
-// (Keep). The time block is 32-bit; the forward tiles write Real storage (the
-// spectrum), the inverse tiles read 32-bit storage (the work area).
+// Intermediate results never reach memory. The forward tiles read the 32-bit
+// time block into storage of V's precision and compute in it; the inverse
+// tiles read 32-bit storage (the work area) into the time block and compute
+// in C's precision, rounding what they keep as the plain routines' 32-bit
+// stores would: sums and differences of two stored values stay in V, which
+// gives the same 32-bit result (a 64-bit sum of two floats rounds to their
+// 32-bit sum), the rotations widen to C and narrow back (VectorOps.h).
 #include <cstdint>
 #include <cstring>
 
@@ -19,47 +22,46 @@
 
 namespace {
 
-template <typename V, int32_t RowCount>
+template <typename V, int32_t RowCount, typename C = TSameLanes<V>>
 struct TVectorTiles {
   using Reg = typename V::Reg;
   using Real = typename V::Real;
   using X = TWide<V>;
+  using CReal = typename C::Real;
   static constexpr int32_t W = V::W;
   static_assert(RowCount == 32 || RowCount == 64);
   static constexpr int32_t kRows = RowCount;
   static constexpr int32_t kOrder = kRows == 64 ? 6 : 5; // the tiles end with kRows-point blocks
 
   // Forward stage A on rows c0 ... c0+3 (inputs already in bit-reversed order).
-  template <typename T>
   ZEZAVO_INLINE static void StageA(Reg* r, int c0) {
     const Reg a = r[c0], b = r[c0 + 1], c = r[c0 + 2], d = r[c0 + 3];
-    const Reg ab = Keep<T, V>(V::Add(a, b)), cd = Keep<T, V>(V::Add(c, d));
-    r[c0 + 1] = Keep<T, V>(V::Sub(a, b));
-    r[c0 + 3] = Keep<T, V>(V::Sub(c, d));
-    r[c0] = Keep<T, V>(V::Add(ab, cd));
-    r[c0 + 2] = Keep<T, V>(V::Sub(ab, cd));
+    const Reg ab = V::Add(a, b), cd = V::Add(c, d);
+    r[c0 + 1] = V::Sub(a, b);
+    r[c0 + 3] = V::Sub(c, d);
+    r[c0] = V::Add(ab, cd);
+    r[c0 + 2] = V::Sub(ab, cd);
   }
 
   // Forward stage B on rows i ... i+7.
-  template <typename T>
   ZEZAVO_INLINE static void StageB(Reg* r, int i) {
-    const auto root = X::WSet1(kSqrt2Half);
+    const auto root = X::Set1(kSqrt2Half);
     const Reg s0 = r[i], s1 = r[i + 1], s3 = r[i + 3], s4 = r[i + 4], s5 = r[i + 5], s7 = r[i + 7];
-    r[i] = Keep<T, V>(V::Add(s0, s4));
-    r[i + 4] = Keep<T, V>(V::Sub(s0, s4));
-    const auto v = X::WMul(X::Widen(V::Sub(s5, s7)), root);
+    r[i] = V::Add(s0, s4);
+    r[i + 4] = V::Sub(s0, s4);
+    const auto v = X::Mul(X::Widen(V::Sub(s5, s7)), root);
     const auto wide1 = X::Widen(s1);
-    r[i + 1] = Keep<T, V>(X::Narrow(X::WAdd(wide1, v)));
-    r[i + 3] = Keep<T, V>(X::Narrow(X::WSub(wide1, v)));
-    const auto w = X::WMul(X::Widen(V::Add(s5, s7)), root);
+    r[i + 1] = X::Narrow(X::Add(wide1, v));
+    r[i + 3] = X::Narrow(X::Sub(wide1, v));
+    const auto w = X::Mul(X::Widen(V::Add(s5, s7)), root);
     const auto wide3 = X::Widen(s3);
-    r[i + 5] = Keep<T, V>(X::Narrow(X::WAdd(w, wide3)));
-    r[i + 7] = Keep<T, V>(X::Narrow(X::WSub(w, wide3)));
+    r[i + 5] = X::Narrow(X::Add(w, wide3));
+    r[i + 7] = X::Narrow(X::Sub(w, wide3));
   }
 
   // Forward pass p (n = 2^p) on rows 0 ... 2n-1.
-  template <int32_t n, typename T>
-  ZEZAVO_INLINE static void PassOnRows(Reg* r, const Real* C) {
+  template <int32_t n>
+  ZEZAVO_INLINE static void PassOnRows(Reg* r, const Real* Cos) {
     constexpr int32_t h = n / 2;
     Reg d[2 * n];
     d[0] = V::Add(r[0], r[n]);
@@ -68,7 +70,7 @@ struct TVectorTiles {
     d[n + h] = r[n + h];
     ZEZAVO_UNROLL
     for (int32_t i = 1; i < h; ++i) {
-      const Reg c = V::Set1(C[i]), s = V::Set1(C[h - i]);
+      const Reg c = V::Set1(Cos[i]), s = V::Set1(Cos[h - i]);
       const Reg re = r[n + i], im = r[n + h + i], lo = r[i], hi = r[h + i];
       const Reg v = V::Sub(V::Mul(re, c), V::Mul(im, s));
       d[i] = V::Add(lo, v);
@@ -79,12 +81,12 @@ struct TVectorTiles {
     }
     ZEZAVO_UNROLL
     for (int32_t i = 0; i < 2 * n; ++i)
-      r[i] = Keep<T, V>(d[i]);
+      r[i] = d[i];
   }
 
   // Inverse pass p on rows 0 ... 2n-1.
-  template <int32_t n, typename T>
-  ZEZAVO_INLINE static void InversePassOnRows(Reg* r, const Real* C) {
+  template <int32_t n>
+  ZEZAVO_INLINE static void InversePassOnRows(Reg* r, const CReal* Cos) {
     constexpr int32_t h = n / 2;
     Reg d[2 * n];
     d[0] = V::Add(r[0], r[n]);
@@ -93,45 +95,44 @@ struct TVectorTiles {
     d[n + h] = V::Add(r[n + h], r[n + h]);
     ZEZAVO_UNROLL
     for (int32_t i = 1; i < h; ++i) {
-      const Reg c = V::Set1(C[i]), s = V::Set1(C[h - i]);
+      const auto c = C::Set1(Cos[i]), s = C::Set1(Cos[h - i]);
       const Reg a = r[i], a2 = r[n - i], e = r[n + i], e2 = r[2 * n - i];
       d[i] = V::Add(a, a2);
       d[h + i] = V::Sub(e, e2);
-      const Reg vr = V::Sub(a, a2), vi = V::Add(e, e2);
-      d[n + i] = V::Add(V::Mul(vr, c), V::Mul(vi, s));
-      d[n + h + i] = V::Sub(V::Mul(vi, c), V::Mul(vr, s));
+      const auto vr = C::Sub(C::Widen(a), C::Widen(a2)), vi = C::Add(C::Widen(e), C::Widen(e2));
+      d[n + i] = C::Narrow(C::Add(C::Mul(vr, c), C::Mul(vi, s)));
+      d[n + h + i] = C::Narrow(C::Sub(C::Mul(vi, c), C::Mul(vr, s)));
     }
     ZEZAVO_UNROLL
     for (int32_t i = 0; i < 2 * n; ++i)
-      r[i] = Keep<T, V>(d[i]);
+      r[i] = Keep<float, V>(d[i]);
   }
 
   // Inverse stage B on rows i ... i+7.
-  template <typename T>
   ZEZAVO_INLINE static void InverseStageB(Reg* r, int i) {
-    const auto root = X::WSet1(kSqrt2Half);
     const Reg s0 = r[i], s1 = r[i + 1], s2 = r[i + 2], s3 = r[i + 3], s4 = r[i + 4], s5 = r[i + 5],
               s6 = r[i + 6], s7 = r[i + 7];
-    r[i] = Keep<T, V>(V::Add(s0, s4));
-    r[i + 4] = Keep<T, V>(V::Sub(s0, s4));
-    r[i + 2] = Keep<T, V>(V::Add(s2, s2));
-    r[i + 6] = Keep<T, V>(V::Add(s6, s6));
-    r[i + 1] = Keep<T, V>(V::Add(s1, s3));
-    r[i + 3] = Keep<T, V>(V::Sub(s5, s7));
-    const Reg vr = V::Sub(s1, s3), vi = V::Add(s5, s7);
-    r[i + 5] = Keep<T, V>(X::Narrow(X::WMul(X::Widen(V::Add(vr, vi)), root)));
-    r[i + 7] = Keep<T, V>(X::Narrow(X::WMul(X::Widen(V::Sub(vi, vr)), root)));
+    r[i] = Keep<float, V>(V::Add(s0, s4));
+    r[i + 4] = Keep<float, V>(V::Sub(s0, s4));
+    r[i + 2] = Keep<float, V>(V::Add(s2, s2));
+    r[i + 6] = Keep<float, V>(V::Add(s6, s6));
+    r[i + 1] = Keep<float, V>(V::Add(s1, s3));
+    r[i + 3] = Keep<float, V>(V::Sub(s5, s7));
+    const auto vr = C::Sub(C::Widen(s1), C::Widen(s3)), vi = C::Add(C::Widen(s5), C::Widen(s7));
+    r[i + 5] = Keep<float, V>(C::Narrow(RootHalf<C>(C::Add(vr, vi))));
+    r[i + 7] = Keep<float, V>(C::Narrow(RootHalf<C>(C::Sub(vi, vr))));
   }
 
   // Inverse stage A on rows c0 ... c0+3 (outputs then go to bit-reversed
   // places, rounded by the store).
   ZEZAVO_INLINE static void InverseStageA(Reg* r, int c0) {
-    const Reg b0 = V::Add(r[c0], r[c0 + 2]), b2 = V::Sub(r[c0], r[c0 + 2]);
-    const Reg b1 = V::Add(r[c0 + 1], r[c0 + 1]), b3 = V::Add(r[c0 + 3], r[c0 + 3]);
-    r[c0] = V::Add(b0, b1);
-    r[c0 + 1] = V::Sub(b0, b1);
-    r[c0 + 2] = V::Add(b2, b3);
-    r[c0 + 3] = V::Sub(b2, b3);
+    const auto s0 = C::Widen(r[c0]), s1 = C::Widen(r[c0 + 1]);
+    const auto s2 = C::Widen(r[c0 + 2]), s3 = C::Widen(r[c0 + 3]);
+    const auto b0 = C::Add(s0, s2), b2 = C::Sub(s0, s2), b1 = C::Add(s1, s1), b3 = C::Add(s3, s3);
+    r[c0] = C::Narrow(C::Add(b0, b1));
+    r[c0 + 1] = C::Narrow(C::Sub(b0, b1));
+    r[c0 + 2] = C::Narrow(C::Add(b2, b3));
+    r[c0 + 3] = C::Narrow(C::Sub(b2, b3));
   }
 
   // Tile m covers the outputs i = a*N/W + m*kRows + c (lane j holds a = the
@@ -209,13 +210,13 @@ struct TVectorTiles {
         r[c] = V::Load(Row(c));
       ZEZAVO_UNROLL
       for (int c = g; c < g + 16; c += 4)
-        StageA<Real>(r, c);
-      StageB<Real>(r, g);
-      StageB<Real>(r, g + 8);
-      PassOnRows<8, Real>(r + g, CosineLevel(P.Cosines, 3));
-      if (g % 32 == 16) PassOnRows<16, Real>(r + g - 16, CosineLevel(P.Cosines, 4));
+        StageA(r, c);
+      StageB(r, g);
+      StageB(r, g + 8);
+      PassOnRows<8>(r + g, CosineLevel(P.Cosines, 3));
+      if (g % 32 == 16) PassOnRows<16>(r + g - 16, CosineLevel(P.Cosines, 4));
     }
-    if constexpr (kRows == 64) PassOnRows<32, Real>(r, CosineLevel(P.Cosines, 5));
+    if constexpr (kRows == 64) PassOnRows<32>(r, CosineLevel(P.Cosines, 5));
     Real* out = D + m * kRows;
     ZEZAVO_UNROLL
     for (int g = 0; g < kRows; g += W) {
@@ -247,13 +248,13 @@ struct TVectorTiles {
         r[g + j] = V::Load(in + R[j] + g);
       V::Transpose(r + g);
     }
-    if constexpr (kRows == 64) InversePassOnRows<32, float>(r, CosineLevel(P.Cosines, 5));
+    if constexpr (kRows == 64) InversePassOnRows<32>(r, CosineLevel(P.Cosines, 5));
     ZEZAVO_UNROLL
     for (int g = 0; g < kRows; g += 16) {
-      if (g % 32 == 0) InversePassOnRows<16, float>(r + g, CosineLevel(P.Cosines, 4));
-      InversePassOnRows<8, float>(r + g, CosineLevel(P.Cosines, 3));
-      InverseStageB<float>(r, g);
-      InverseStageB<float>(r, g + 8);
+      if (g % 32 == 0) InversePassOnRows<16>(r + g, CosineLevel(P.Cosines, 4));
+      InversePassOnRows<8>(r + g, CosineLevel(P.Cosines, 3));
+      InverseStageB(r, g);
+      InverseStageB(r, g + 8);
       ZEZAVO_UNROLL
       for (int c = g; c < g + 16; c += 4)
         InverseStageA(r, c);

@@ -13,9 +13,8 @@
 // the first sweep reads the spectrum into the 32-bit work area, the others
 // work there, and the tiles write the time block. No final copy is needed.
 //
-// V is a lane type (VectorOps.h); its Real is the spectrum's precision and
-// the arithmetic's. Include this only from a file compiled for V's
-// instructions.
+// The lanes (VectorOps.h) are named by TLanes below. Include this only from
+// a file compiled for their instructions.
 #include <bit>
 #include <cstdint>
 #include <type_traits>
@@ -31,44 +30,62 @@ namespace {
 constexpr int32_t kRegionPoints = int32_t{1} << 15;
 
 // One step of the schedule: pass p alone, or passes p and p+1 together,
-// over the blocks of [First, First + Count).
-template <bool Forward, typename V, typename D, typename S>
-void RunStep(D* Dst, const S* Src, const typename V::Real* Cosines, int32_t p, bool Pair,
+// over the blocks of [First, First + Count), on lanes V computing in C.
+template <bool Forward, typename V, typename C, typename D, typename S>
+void RunStep(D* Dst, const S* Src, const typename C::Real* Cosines, int32_t p, bool Pair,
              int32_t First, int32_t Count) {
-  using K = TVectorPasses<V>;
+  using K = TVectorPasses<V, C>;
   const int32_t n = int32_t{1} << p;
-  const auto* C = CosineLevel(Cosines, p);
+  const auto* Cos = CosineLevel(Cosines, p);
   if (Pair) {
-    const auto* C1 = CosineLevel(Cosines, p + 1);
+    const auto* Cos1 = CosineLevel(Cosines, p + 1);
     for (int32_t b = First; b < First + Count; b += 4 * n) {
       if constexpr (Forward)
-        K::ForwardPairBlock(Dst, Src, C, C1, b, n);
+        K::ForwardPairBlock(Dst, Src, Cos, Cos1, b, n);
       else
-        K::InversePairBlock(Dst, Src, C, C1, b, n);
+        K::InversePairBlock(Dst, Src, Cos, Cos1, b, n);
     }
   } else {
     for (int32_t b = First; b < First + Count; b += 2 * n) {
       if constexpr (Forward)
-        K::ForwardBlock(Dst, Src, C, b, n);
+        K::ForwardBlock(Dst, Src, Cos, b, n);
       else
-        K::InverseBlock(Dst, Src, C, b, n);
+        K::InverseBlock(Dst, Src, Cos, b, n);
     }
   }
 }
 
+// The lanes of a transform. Spectrum lanes SV load and store the spectrum
+// and compute in its precision: the whole forward, and the inverse's first
+// step, which reads the spectrum. The rest of the inverse works on the
+// 32-bit work area in lanes WV and computes in C, the spectrum's precision.
+template <typename SV, typename WV = SV, typename C = TSameLanes<WV>>
+struct TLanes {
+  using Spectrum = SV;
+  using Work = WV;
+  using WorkCalc = C;
+};
+
 // The whole transform. The passes after the tiles, P0 ... order-1, are
 // grouped in pairs, with pass P0 alone when their count is odd.
-template <typename V, typename Plan, int32_t Rows>
+template <typename L, typename Plan, int32_t Rows>
 struct TVectorTransform {
-  using Real = typename V::Real;
-  using Tiles = TVectorTiles<V, Rows>;
+  using SV = typename L::Spectrum;
+  using WV = typename L::Work;
+  using WC = typename L::WorkCalc;
+  using Real = typename SV::Real;
+  using Tiles = TVectorTiles<SV, Rows>;
+  using InverseTiles = TVectorTiles<WV, Rows, WC>;
   static constexpr int32_t P0 = Tiles::kOrder;
 
-  // One tile at least.
-  static constexpr int32_t kMinOrder = P0 + std::countr_zero(static_cast<unsigned>(V::W));
+  // One tile at least, of either lanes.
+  static constexpr int32_t kMinOrder =
+      P0 + std::countr_zero(static_cast<unsigned>(SV::W > WV::W ? SV::W : WV::W));
 
-  // The passes after the tiles are long enough for the lanes.
-  static_assert((1 << (P0 - 1)) >= TVectorPasses<V>::kMinHalf);
+  // Whether lanes V fit the passes after tiles of Rows rows.
+  template <typename V>
+  static constexpr bool kFits = (1 << (P0 - 1)) >= TVectorPasses<V>::kMinHalf;
+  static constexpr bool kLanesFit = kFits<SV> && kFits<WV>;
 
   static bool LeadingSingle(const Plan& P) { return (P.Order - P0) % 2 != 0; }
 
@@ -87,7 +104,7 @@ struct TVectorTransform {
   static void ForwardStep(const Plan& P, Real* F, int32_t Top, int32_t First, int32_t Count) {
     const int32_t start = ForwardStepStart(P, Top);
     Real* target = Top == P.Order - 1 ? F : P.Work;
-    RunStep<true, V>(target, P.Work, P.Cosines, start, start != Top, First, Count);
+    RunStep<true, SV, TSameLanes<SV>>(target, P.Work, P.Cosines, start, start != Top, First, Count);
   }
 
   // All steps up to the one ending with Top over the block of 2^(Top+1)
@@ -126,9 +143,9 @@ struct TVectorTransform {
     const int32_t end = InverseStepEnd(High);
     float* work = InverseWork(P);
     if (High == P.Order - 1)
-      RunStep<false, V>(work, F, P.Cosines, end, end != High, First, Count);
+      RunStep<false, SV, TSameLanes<SV>>(work, F, P.Cosines, end, end != High, First, Count);
     else
-      RunStep<false, V>(work, work, P.Cosines, end, end != High, First, Count);
+      RunStep<false, WV, WC>(work, work, P.Cosines, end, end != High, First, Count);
   }
 
   static void InverseDepthFirst(const Plan& P, const Real* F, int32_t First, int32_t High) {
@@ -148,19 +165,20 @@ struct TVectorTransform {
 
   static void Inverse(const Plan& P, float* x, const Real* F) {
     InverseDepthFirst(P, F, 0, P.Order - 1);
-    Tiles::Inverse(P, x, InverseWork(P));
+    InverseTiles::Inverse(P, x, InverseWork(P));
   }
 };
 
-// The kernel set of lanes V: transforms of at least one tile of 64 rows use
-// those, shorter ones tiles of 32 rows where V's vectors fit the passes after
+// The kernel set of lanes L: transforms of at least one tile of 64 rows use
+// those, shorter ones tiles of 32 rows where the lanes fit the passes after
 // them. Both parities take the same routine.
-template <typename Set, typename V>
+template <typename Set, typename L>
 Set VectorKernelSet(const char* Name, const Set* Fallback) {
   using Plan = typename Set::TPlan;
-  using Long = TVectorTransform<V, Plan, 64>;
-  constexpr bool shortFits = (1 << (TVectorTiles<V, 32>::kOrder - 1)) >= TVectorPasses<V>::kMinHalf;
-  using Short = std::conditional_t<shortFits, TVectorTransform<V, Plan, 32>, Long>;
+  using Long = TVectorTransform<L, Plan, 64>;
+  static_assert(Long::kLanesFit);
+  using Short = std::conditional_t<TVectorTransform<L, Plan, 32>::kLanesFit,
+                                   TVectorTransform<L, Plan, 32>, Long>;
   struct TRoutines {
     static void Forward(const Plan& P, typename Set::TSpectrum* F, const float* x) {
       (P.Order >= Long::kMinOrder ? Long::Forward : Short::Forward)(P, F, x);
