@@ -87,6 +87,16 @@ struct TVectorTransform {
   static constexpr bool kFits = (1 << (P0 - 1)) >= TVectorPasses<V>::kMinHalf;
   static constexpr bool kLanesFit = kFits<SV> && kFits<WV>;
 
+  // The 32-bit work area of the inverse. Not KernelPlans.h's InverseWork:
+  // its copy built here, for this file's instructions, could be the one the
+  // linker keeps for the plain routines.
+  static float* InverseArea(const Plan& P) {
+    if constexpr (std::is_same_v<Real, float>)
+      return P.Work;
+    else
+      return P.SingleWork;
+  }
+
   static bool LeadingSingle(const Plan& P) { return (P.Order - P0) % 2 != 0; }
 
   // ---- forward: steps named by their last pass, Top -----------------------
@@ -141,7 +151,7 @@ struct TVectorTransform {
   static void InverseStep(const Plan& P, const Real* F, int32_t High, int32_t First,
                           int32_t Count) {
     const int32_t end = InverseStepEnd(High);
-    float* work = InverseWork(P);
+    float* work = InverseArea(P);
     if (High == P.Order - 1)
       RunStep<false, SV, TSameLanes<SV>>(work, F, P.Cosines, end, end != High, First, Count);
     else
@@ -165,7 +175,7 @@ struct TVectorTransform {
 
   static void Inverse(const Plan& P, float* x, const Real* F) {
     InverseDepthFirst(P, F, 0, P.Order - 1);
-    InverseTiles::Inverse(P, x, InverseWork(P));
+    InverseTiles::Inverse(P, x, InverseArea(P));
   }
 };
 
