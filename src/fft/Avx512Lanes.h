@@ -1,8 +1,9 @@
 #pragma once
 // Sixteen float and eight double lanes in AVX-512 registers for the vector
-// kernels; include only from files compiled with
-// -mavx512f -mavx512dq -mavx512vl and without FMA contraction (it would round differently from the
+// kernels; include only from files compiled with -mavx512f -mavx512dq
+// -mavx512vl and without FMA contraction (it would round differently from the
 // other sets). Anonymous like the other lanes.
+//
 // GCC 12 takes the deliberately undefined sources inside many AVX-512
 // intrinsics for uninitialised variables; the warning points into its header.
 #pragma GCC diagnostic push

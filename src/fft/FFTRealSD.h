@@ -3,7 +3,6 @@
 // 64-bit packed spectra (layout as TFFTRealSingle). The forward transform
 // computes and stores every stage in 64 bits; the inverse reads the 64-bit
 // spectrum in its first stage and stores 32-bit values from then on.
-#include <memory>
 #include <span>
 
 #include "fft/FFTReal.h"

@@ -1,5 +1,6 @@
-// The mixed-precision kernels on 4-lane AVX2 vectors; lengths too short for their tiles use the
-// SSE2 set. Compiled with -mavx2 and called only when the processor has AVX2.
+// The mixed-precision kernels on AVX2: 4 double lanes, and 4 float lanes for
+// the inverse's 32-bit stages; lengths too short for their tiles use the SSE2
+// set. Compiled with -mavx2 and called only when the processor has AVX2.
 #include "fft/Avx2Lanes.h"
 #include "fft/SDKernels.h"
 #include "fft/VectorTransform.h"

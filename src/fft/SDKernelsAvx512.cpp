@@ -1,4 +1,5 @@
-// The mixed-precision kernels on 8-lane AVX-512 vectors; lengths too short for their tiles use the
+// The mixed-precision kernels on AVX-512: 8 double lanes, and 8 float lanes
+// for the inverse's 32-bit stages; lengths too short for their tiles use the
 // AVX2 set. Compiled for AVX-512 and called only when the processor has it.
 #include "fft/Avx512Lanes.h"
 #include "fft/SDKernels.h"

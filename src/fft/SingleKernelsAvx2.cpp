@@ -1,5 +1,6 @@
-// The single-precision kernels on 8-lane AVX2 vectors; lengths too short for their tiles use the
-// SSE2 set. Compiled with -mavx2 and called only when the processor has AVX2.
+// The single-precision kernels on 8-lane AVX2 vectors; lengths too short for
+// their tiles use the SSE2 set. Compiled with -mavx2 and called only when the
+// processor has AVX2.
 #include "fft/Avx2Lanes.h"
 #include "fft/SingleKernels.h"
 #include "fft/VectorTransform.h"

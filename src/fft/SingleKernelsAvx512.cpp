@@ -1,5 +1,6 @@
-// The single-precision kernels on 16-lane AVX-512 vectors; lengths too short for their tiles use
-// the AVX2 set. Compiled for AVX-512 and called only when the processor has it.
+// The single-precision kernels on 16-lane AVX-512 vectors; lengths too short
+// for their tiles use the AVX2 set. Compiled for AVX-512 and called only when
+// the processor has it.
 #include "fft/Avx512Lanes.h"
 #include "fft/SingleKernels.h"
 #include "fft/VectorTransform.h"

@@ -1,10 +1,11 @@
 #pragma once
-// The passes after the tiles (from 6, or 5 after 32-row tiles): W butterflies per vector, the
-// mirrored indices as reversed vectors, one pass or two together per sweep
-// through memory. A pass reads S storage and writes D storage (V's
-// precision, or 32 bits for the inverse work area); it may write the array
-// it reads. The forward passes compute in V's precision, the inverse passes
-// in C's, as the inverse tiles do (VectorTiles.h).
+// The passes after the tiles (from 6 on, or from 5 after tiles of 32 rows):
+// W butterflies per vector, the mirrored indices as reversed vectors, one
+// pass or two together per sweep through memory. A pass reads S storage and
+// writes D storage (V's precision, or 32 bits for the inverse work area); it
+// may write the array it reads. The forward passes compute in V's
+// precision, the inverse passes in C's, as the inverse tiles do
+// (VectorTiles.h).
 //
 // The scalar butterflies at the block edges repeat RealFFTStages' instead of
 // calling them: their instantiation here, built for this file's instruction
@@ -138,7 +139,8 @@ struct TVectorPasses {
                             {b + 3 * n, true, true},   {b + 3 * n, false, false}};
     RunMirrored(Dst, h, slots, [&](int32_t i, auto&& out) ZEZAVO_INLINE {
       const Reg c = V::Load(Cos + i), s = LoadReversed<V>(Cos + h - i - W + 1);
-      Reg lo[2], hi[2], loR[2], hiR[2]; // pass p: T[bs+i], T[bs+n+i], T[bs+n-i], T[bs+2n-i]
+      // Pass p: T[bs+i], T[bs+n+i], T[bs+n-i], T[bs+2n-i].
+      Reg lo[2], hi[2], loR[2], hiR[2];
       ZEZAVO_UNROLL
       for (int half = 0; half < 2; ++half) {
         const S* in = Src + b + half * 2 * n;
@@ -174,7 +176,8 @@ struct TVectorPasses {
   template <typename D, typename S>
   static void ForwardPairEdges(D* Dst, const S* Src, const Real* Cos1, int32_t b, int32_t n) {
     const int32_t h = n / 2;
-    D t[2][4]; // per half, as pass p stores them: T[bs], T[bs+n], T[bs+h], T[bs+n+h]
+    // Per half, as pass p stores them: T[bs], T[bs+n], T[bs+h], T[bs+n+h].
+    D t[2][4];
     ZEZAVO_UNROLL
     for (int half = 0; half < 2; ++half) {
       const int32_t bs = b + half * 2 * n;
@@ -222,7 +225,8 @@ struct TVectorPasses {
       const Reg r0 = Keep<D, V>(V::Add(m, m2)), r1 = Keep<D, V>(V::Sub(f, f2));
       const auto wr = C::Sub(C::Widen(m), C::Widen(m2)), wi = C::Add(C::Widen(f), C::Widen(f2));
       const auto c = C::Load(Cos + i), s = C::LoadReversed(Cos + h - i - W + 1);
-      // Pass p, butterfly i of each half: T[bs+i], T[bs+n-i], T[bs+n+i], T[bs+2n-i].
+      // Pass p, butterfly i of each half: T[bs+i], T[bs+n-i], T[bs+n+i],
+      // T[bs+2n-i].
       const auto half = [&](int k, Reg x, Reg x2, Reg y, Reg y2) ZEZAVO_INLINE {
         out(k, V::Add(x, x2));
         out(k + 1, V::Sub(y, y2));
@@ -245,7 +249,8 @@ struct TVectorPasses {
   static void InversePairEdges(D* Dst, const S* Src, const CReal* Cos1, int32_t b, int32_t n) {
     const int32_t h = n / 2;
     const auto in = [&](int32_t k) -> CReal { return Src[b + k]; };
-    D t[2][4]; // per half, as pass p+1 stores them: T[bs], T[bs+n], T[bs+h], T[bs+n+h]
+    // Per half, as pass p+1 stores them: T[bs], T[bs+n], T[bs+h], T[bs+n+h].
+    D t[2][4];
     t[0][0] = static_cast<D>(in(0) + in(2 * n));
     t[1][0] = static_cast<D>(in(0) - in(2 * n));
     t[0][1] = static_cast<D>(2 * in(n));

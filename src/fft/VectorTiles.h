@@ -1,19 +1,20 @@
 #pragma once
 // Stages A, B and passes 3, 4 and (with 64 rows) 5 of the vector transform,
-// together on tiles of 64 (or 32) x W points held in registers (and spilled to the
-// stack where they outnumber them), one vector lane per tile row, with the
-// bit-reversed reads (or, inverse, writes) done as whole vectors. Pass 5 runs
-// faster in the tiles than as a sweep through memory, and 16 lanes need it
-// there: its half-blocks of 16 butterflies are too short for chunks of 16
+// together on tiles of 64 (or 32) x W points held in registers (spilled to
+// the stack where they outnumber them), one vector lane per tile row, with
+// the bit-reversed reads (or, inverse, writes) done as whole vectors. Pass 5
+// runs faster in the tiles than as a sweep through memory, and 16 lanes need
+// it there: its half-blocks of 16 butterflies are too short for chunks of 16
 // with their mirrors (VectorPasses.h). 32 rows serve transforms too short
 // for one tile of 64.
+//
 // Intermediate results never reach memory. The forward tiles read the 32-bit
 // time block into storage of V's precision and compute in it; the inverse
 // tiles read 32-bit storage (the work area) into the time block and compute
 // in C's precision, rounding what they keep as the plain routines' 32-bit
-// stores would: sums and differences of two stored values stay in V, which
+// stores would. Sums and differences of two stored values stay in V, which
 // gives the same 32-bit result (a 64-bit sum of two floats rounds to their
-// 32-bit sum), the rotations widen to C and narrow back (VectorOps.h).
+// 32-bit sum); the rotations widen to C and narrow back (VectorOps.h).
 #include <cstdint>
 #include <cstring>
 
@@ -31,7 +32,8 @@ struct TVectorTiles {
   static constexpr int32_t W = V::W;
   static_assert(RowCount == 32 || RowCount == 64);
   static constexpr int32_t kRows = RowCount;
-  static constexpr int32_t kOrder = kRows == 64 ? 6 : 5; // the tiles end with kRows-point blocks
+  // The tiles end with blocks of kRows points.
+  static constexpr int32_t kOrder = kRows == 64 ? 6 : 5;
 
   // Forward stage A on rows c0 ... c0+3 (inputs already in bit-reversed order).
   ZEZAVO_INLINE static void StageA(Reg* r, int c0) {
@@ -144,8 +146,8 @@ struct TVectorTiles {
   // line's set from its address modulo 4 KiB, so from N = 2^14 on at least
   // 16 rows share a set, more than it has ways: they evict each other before
   // the next tile reads the rest of their lines. There, groups of kGroupTiles
-  // tiles copy their rows (256 bytes each) to a staging array on the stack (16
-  // KiB) first; for shorter transforms the copy costs more than it
+  // tiles copy their rows (256 bytes each) to a staging array on the stack
+  // (8 or 16 KiB) first; for shorter transforms the copy costs more than it
   // saves.
   static constexpr int32_t kGroupTiles = 64 / W;
   using TStage = float[kRows][kGroupTiles * W];
@@ -196,9 +198,8 @@ struct TVectorTiles {
   }
 
   // Stages A, B and passes 3 ... kOrder-1 of tile m, whose row c is at
-  // Row(c). Each group of 16 rows
-  // goes through pass 3 before the next is loaded, and each 32 through pass 4, so that fewer rows
-  // are live at once.
+  // Row(c). Each group of 16 rows goes through pass 3 before the next is
+  // loaded, and each 32 through pass 4, so that fewer rows are live at once.
   template <typename Plan, typename Rows>
   ZEZAVO_INLINE static void ForwardTile(const Plan& P, Real* D, int32_t m, Rows Row) {
     const int32_t* R = P.BitReversal;

@@ -5,9 +5,9 @@
 // are bit-identical to the plain routines; what changes is how they are
 // visited:
 // - Stages A, B and passes 3, 4 and 5 run together on tiles (VectorTiles.h).
-// - The later passes (VectorPasses.h) run two per sweep through memory, in
-//   place, and depth first: all passes of a cache-sized region are finished
-//   before the next region, the longer passes after.
+// - The later passes (VectorPasses.h) run two per sweep through memory,
+//   depth first: all passes of a cache-sized region are finished before the
+//   next region, the longer passes after.
 // Forward, the tiles read the time block into the work area, the later
 // passes work there and the last sweep writes the spectrum block; inverse,
 // the first sweep reads the spectrum into the 32-bit work area, the others
