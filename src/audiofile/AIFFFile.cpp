@@ -115,6 +115,16 @@ void TAIFFFile::OpenRead() {
   if (FChannels < 1)
     throw EAudioFileError("Invalid AIFF format: the file declares " + std::to_string(FChannels) +
                           " channels.");
+  if (FChannels > kMaximumFileChannels)
+    throw EAudioFileError("Unsupported AIFF format: the file declares " +
+                          std::to_string(FChannels) + " channels (at most " +
+                          std::to_string(kMaximumFileChannels) + " are read).");
+  // The saturated size of a 32-bit header (a writer that went past 4 GiB)
+  // cannot say where the data ends.
+  if (FSoundEnd - FSoundPosition == int64_t{UINT32_MAX} &&
+      s.Size() - FSoundPosition > int64_t{UINT32_MAX})
+    throw EAudioFileError("The AIFF file holds more sample data than its 32-bit size field can "
+                          "describe (over 4 GiB): split it or convert it to RF64 WAV.");
   if (FSampleSize < 1 || FSampleSize > 32)
     throw EAudioFileError("Unsupported AIFF format: " + std::to_string(FSampleSize) +
                           "-bit samples (1 to 32 bits are read).");
