@@ -42,8 +42,10 @@ std::string FolderOf(const std::string& Name) {
 TAtomicFile::TAtomicFile(const std::string& Target) : FTarget(Target) {
   std::error_code error;
   fs::path target = Target;
-  if (fs::is_symlink(target, error)) target = fs::weakly_canonical(target, error);
-  if (error) Fail(Target, error.message() + ".");
+  if (fs::is_symlink(fs::symlink_status(target, error))) {
+    target = fs::weakly_canonical(target, error);
+    if (error) Fail(Target, error.message() + ".");
+  }
   struct stat existing {};
   const bool exists = ::stat(target.c_str(), &existing) == 0;
   if (exists && !S_ISREG(existing.st_mode))

@@ -475,7 +475,10 @@ void TWaveFile::OpenWrite() {
                           " WAV files.");
   if (SampleRate() <= 0) throw EAudioFileError("Cannot write a WAV file with a sample rate of 0.");
   if (FSampleFrames < 0) throw EAudioFileError("Cannot write a negative number of sample frames.");
-  const bool extensible = ch >= 3;
+  // The standard's extensible form for more than two channels and for
+  // depths that are no whole number of bytes (12 bits in a 16-bit container).
+  const bool narrow = code == kPcm && bits % 8 != 0;
+  const bool extensible = ch >= 3 || narrow;
   FHeaderSize = extensible ? 68 : 44;
   // A count past 2^32 cannot fit whatever the block size; refusing it first
   // keeps the product from overflowing.
@@ -517,6 +520,10 @@ void TWaveFile::OpenWrite() {
   layout.Channels = ch;
   layout.ReadScale = 1.0 / FullScale(FBytesPerSample);
   layout.WriteFullScale = FullScale(FBytesPerSample);
+  if (narrow && layout.Kind == TPcmKind::pkSigned) {
+    layout.UnusedBits = 8 * FBytesPerSample - bits;
+    layout.WriteFullScale = std::ldexp(1.0, bits - 1) - 1;
+  }
   FCodec = std::make_unique<TPcmCodec>(TDataRegion{&s, FHeaderSize, 0}, layout);
   FState = TAudioFileState::fsWriting;
 }
