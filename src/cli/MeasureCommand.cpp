@@ -94,10 +94,18 @@ void CheckOutput(const TMeasureOptions& Options) {
 void CheckFiles(const TMeasureOptions& Options) {
   namespace fs = std::filesystem;
   std::error_code error;
-  if (!Options.Excitation.empty() && !fs::exists(fs::status(Options.Excitation, error)))
-    throw ECommandError("The excitation file \"" + Options.Excitation +
-                        "\" does not exist: check the name (without --excitation, --type file "
-                        "plays a unit impulse).");
+  if (!Options.Excitation.empty()) {
+    const fs::file_status excitation = fs::status(Options.Excitation, error);
+    if (!fs::exists(excitation))
+      throw ECommandError("The excitation file \"" + Options.Excitation +
+                          "\" does not exist: check the name (without --excitation, --type file "
+                          "plays a unit impulse).");
+    // The generator plays an impulse for anything but a regular file.
+    if (!fs::is_regular_file(excitation))
+      throw ECommandError("The excitation file \"" + Options.Excitation +
+                          "\" is not a regular file (a folder, a FIFO or a device): choose a "
+                          "sound file.");
+  }
   if (!Options.Gear.empty()) {
     if (!fs::exists(fs::status(Options.Gear, error)))
       throw ECommandError("The gear file \"" + Options.Gear + "\" does not exist: check the name.");

@@ -17,10 +17,8 @@ void Impulse(TTimeDomain& SweepTime) {
 }
 
 bool LoadExcitationFile(TTimeDomain& SweepTime, const std::string& FileName) {
-  // Only a name that names nothing gives the impulse; a folder or a FIFO
-  // is refused by the reader.
   std::error_code error;
-  if (!std::filesystem::exists(std::filesystem::status(FileName, error))) {
+  if (!std::filesystem::is_regular_file(FileName, error)) {
     Impulse(SweepTime);
     return false;
   }

@@ -33,8 +33,7 @@ inline constexpr TFrame kImpulseExcitationLength = 64;
 // draw from the shared random generator, so generate after the host has
 // created its buffers (which re-seeds it). "File": the first channel of
 // FileName, whose rate is ignored, at most kMaximumExcitationLength frames;
-// a name that names nothing gives the unit impulse (one that names a
-// folder or a FIFO is refused).
+// a name that names no existing file gives the unit impulse.
 //
 // Returns true when the samples came from the file. Throws the reader's
 // error (naming the file) or std::invalid_argument for a size out of range;
