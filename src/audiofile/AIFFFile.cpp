@@ -98,6 +98,8 @@ void TAIFFFile::ParseHeader(TStream& s) {
       s.Read(fields, sizeof fields);
       FSoundOffset = LoadBE32(fields);
       FSoundBlockSize = LoadBE32(fields + 4);
+      // A saturated size says nothing of where the chunk ends.
+      if (c.Size == UINT32_MAX) return false;
     }
     return true;
   });

@@ -22,8 +22,17 @@ void ReadFormHeader(TStream& s, const TChunkName& Form, const TChunkName& Type, 
 }
 
 namespace {
+// Chunk ids are printable ASCII, short ones padded with spaces or zeros:
+// four zero bytes (a hole in a sparse file, a zeroed tail) are no chunk.
+bool PlausibleId(const uint8_t* p) {
+  if (p[0] <= 0x20 || p[0] > 0x7E) return false;
+  for (int i = 1; i < 4; ++i)
+    if (p[i] != 0 && (p[i] < 0x20 || p[i] > 0x7E)) return false;
+  return true;
+}
+
 // The first position from From on where a chunk could start: a listed id,
-// or an unknown one whose size fits the stream. Searched through a buffer,
+// or an unknown plausible one whose size fits the stream. Searched through a buffer,
 // so that garbage (megabytes of padding, say) costs one read per block, not
 // a seek per byte; End when there is none.
 int64_t NextPlausibleChunk(TStream& s, int64_t From, int64_t End, bool BigEndian,
@@ -36,7 +45,8 @@ int64_t NextPlausibleChunk(TStream& s, int64_t From, int64_t End, bool BigEndian
     for (int64_t i = 0; i + 8 <= got && i < kBlock; ++i) {
       const uint8_t* p = buffer.data() + i;
       const uint32_t size = BigEndian ? LoadBE32(p + 4) : LoadLE32(p + 4);
-      if (Known(NameAt(p)) || at + i + 8 + size + (size & 1) <= End) return at + i;
+      if (Known(NameAt(p)) || (PlausibleId(p) && at + i + 8 + size + (size & 1) <= End))
+        return at + i;
     }
   }
   return End;
@@ -53,7 +63,7 @@ void ForEachChunk(TStream& s, bool BigEndian, const std::function<bool(const TCh
     const TChunkHeader header{NameAt(chunk), BigEndian ? LoadBE32(chunk + 4) : LoadLE32(chunk + 4),
                               start + 8};
     const int64_t next = header.Body + header.Size + (header.Size & 1);
-    if (!Known(header.Id) && next > end) {
+    if (!Known(header.Id) && (next > end || !PlausibleId(chunk))) {
       s.Seek(NextPlausibleChunk(s, start + 1, end, BigEndian, Known));
       continue;
     }
