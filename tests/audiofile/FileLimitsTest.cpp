@@ -285,3 +285,25 @@ TEST(FileLimits, NarrowDepthsUseTheExtensibleForm) {
     }
   }
 }
+
+// RF64 as ffmpeg writes it (a "ds64" chunk, a LIST chunk before the data):
+// the samples libsndfile reads.
+TEST(FileLimits, Rf64FromFfmpegReadsAsLibsndfileReadsIt) {
+  TScratchDir dir;
+  const std::string path = dir.Path("ffmpeg-rf64.wav");
+  RunCommand("ffmpeg -v error -y -f lavfi -i 'sine=frequency=440:sample_rate=8000:duration=0.05' "
+             "-ac 2 -c:a pcm_s16le -rf64 always '" +
+             path + "'");
+  const std::vector<uint8_t> bytes = ReadFileBytes(path);
+  ASSERT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RF64");
+  const TSndfileImage ref = ReadWithSndfile(path);
+  TWaveFile wave;
+  wave.SetFileName(path);
+  wave.OpenRead();
+  EXPECT_EQ(wave.SampleFrames(), ref.Frames);
+  EXPECT_EQ(wave.Channels(), 2);
+  const std::vector<float> samples = ReadAllSamples(wave);
+  ASSERT_EQ(samples.size(), ref.Ints.size());
+  for (std::size_t i = 0; i < samples.size(); ++i)
+    ASSERT_EQ(std::lround(samples[i] * 32767.0), ref.Ints[i] >> 16) << i;
+}
