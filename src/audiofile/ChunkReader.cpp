@@ -45,7 +45,8 @@ int64_t NextPlausibleChunk(TStream& s, int64_t From, int64_t End, bool BigEndian
     for (int64_t i = 0; i + 8 <= got && i < kBlock; ++i) {
       const uint8_t* p = buffer.data() + i;
       const uint32_t size = BigEndian ? LoadBE32(p + 4) : LoadLE32(p + 4);
-      if (Known(NameAt(p)) || (PlausibleId(p) && at + i + 8 + size + (size & 1) <= End))
+      // Every listed id is text, so the cheap test goes first.
+      if (PlausibleId(p) && (Known(NameAt(p)) || at + i + 8 + size + (size & 1) <= End))
         return at + i;
     }
   }
