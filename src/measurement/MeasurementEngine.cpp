@@ -1,6 +1,7 @@
 #include "measurement/MeasurementEngine.h"
 
 #include "measurement/SaveError.h"
+#include "measurement/SignalChecks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,6 +67,16 @@ void TMeasurementEngine::StartMeasurement() {
   if (e == 0)
     throw EMeasurementError(
         "The excitation is empty: choose a size or an excitation file before measuring.");
+  const std::span<const float> played(Channel0(FSweepTime).ChannelData.data(),
+                                      static_cast<std::size_t>(e));
+  if (const auto bad = FirstBadSample(played))
+    throw EMeasurementError("The excitation holds the sample value " + SampleText(bad->Value) +
+                            " at sample " + std::to_string(bad->Index) +
+                            ", which no device can play: choose another excitation.");
+  if (IsSilent(played))
+    throw EMeasurementError("The excitation is silent (all of its " + std::to_string(e) +
+                            " samples are 0; a sweep of one sample is): choose a larger size or "
+                            "another excitation file.");
   FTotalLatency = TFrame{FHost.InputLatency()} + TFrame{FHost.OutputLatency()} +
                   FSettings.AdditionalLatency.load(std::memory_order_relaxed);
 
