@@ -46,6 +46,12 @@ int Usage(const CLI::App& Program, const std::string& Message) {
 int Run(const CLI::App& Program, const TCommandRun& Command) {
   try {
     if (Command) Command();
+    // A result that never reached stdout (a full disk, a closed pipe) is a
+    // failure, not a success.
+    std::cout.flush();
+    if (!std::cout)
+      throw std::runtime_error("The results could not be written to standard output (a full "
+                               "disk or a closed pipe): check where stdout goes.");
     return 0;
   } catch (const EUsageError& error) {
     return Usage(Program, error.what());

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "audiofile/WaveFile.h"
+#include "measurement/ResultFile.h"
+#include "measurement/SignalChecks.h"
 #include "measurement/SpectralDivision.h"
 #include "signal/LevelConversions.h"
 
@@ -41,7 +43,7 @@ void TFinishStep::Deconvolve(const TFinishInput& Input) {
 
   if (!options.GearFileName.empty()) {
     std::vector<float> gearBlock(static_cast<std::size_t>(n), 0.0f);
-    // What a broken gear file gives is swallowed: the response is then the
+    // A gear file that cannot be read is skipped: the response is then the
     // uncompensated one.
     if (ReadGear(options.GearFileName, gearBlock, h)) {
       std::vector<float> g(static_cast<std::size_t>(n));
@@ -79,12 +81,13 @@ bool TFinishStep::ReadGear(const std::string& FileName, std::span<float> GearBlo
   std::error_code error;
   if (!std::filesystem::is_regular_file(FileName, error)) return false;
   TWaveFile gear;
+  TFrame frames = 0;
   try {
     gear.SetFileName(FileName);
     gear.OpenRead();
     const int32_t channels = gear.Channels();
-    const TFrame frames = std::min(gear.SampleFrames(), Frames);
-    if (channels < 1) throw std::runtime_error("gear file without channels");
+    frames = std::min(gear.SampleFrames(), Frames);
+    if (channels < 1 || !gear.FormatValid()) throw std::runtime_error("gear file without channels");
     // Read in chunks of frames; keep the first channel.
     constexpr TFrame kChunk = 4096;
     std::vector<float> buffer(static_cast<std::size_t>(kChunk) * channels);
@@ -97,36 +100,55 @@ bool TFinishStep::ReadGear(const std::string& FileName, std::span<float> GearBlo
       done += count;
     }
     gear.Close();
-    return true;
   } catch (...) {
     gear.Close();
     return false;
   }
+  // Read, but no response to divide by: refused rather than dividing the
+  // result into zeros or NaNs.
+  const std::span<const float> read(GearBlock.data(), static_cast<std::size_t>(frames));
+  if (const auto bad = FirstBadSample(read))
+    throw std::runtime_error("The gear file \"" + FileName + "\" holds the sample value " +
+                             SampleText(bad->Value) + " at frame " + std::to_string(bad->Index) +
+                             ": repair or replace it. The result was not saved.");
+  if (IsSilent(read))
+    throw std::runtime_error("The gear file \"" + FileName +
+                             "\" is silent: choose the response of the measurement gear. The "
+                             "result was not saved.");
+  return true;
 }
+
+namespace {
+// A result with nothing in it, or with values no file can hold, is a
+// failed measurement, not one to save.
+void RequireUsableResult(std::span<const float> Samples, bool Deconvolved) {
+  const std::string what = Deconvolved ? "impulse response" : "recording";
+  if (const auto bad = FirstBadSample(Samples))
+    throw std::runtime_error("The " + what + " holds the value " + SampleText(bad->Value) +
+                             " at sample " + std::to_string(bad->Index) +
+                             ": the excitation, the gear file or the device gave unusable "
+                             "samples. It was not saved.");
+  if (IsSilent(Samples))
+    throw std::runtime_error("The " + what +
+                             " is all zero: nothing of the excitation came back. Check the "
+                             "connections, the channels and the additional latency, then measure "
+                             "again. It was not saved.");
+}
+} // namespace
 
 void TFinishStep::SaveResult(const TFinishInput& Input) {
   FView.SetStatus("Saving... ");
   const TFinishOptions options = FOptions ? FOptions() : TFinishOptions{};
   if (options.Result) {
-    const TResultTarget& target = *options.Result;
     // Without the deconvolution, the averaged recording is what the user can
     // deconvolve elsewhere.
     const TTimeDomain& source = Input.Deconvolved ? FIRTime : Input.Recording;
-    const TSingleArray& samples = source.Channels().Items(0).ChannelData;
-    const TFrame frames = source.MaximumTime();
-    TWaveFile result;
+    const std::span<const float> samples(source.Channels().Items(0).ChannelData.data(),
+                                         static_cast<std::size_t>(source.MaximumTime()));
+    RequireUsableResult(samples, Input.Deconvolved);
     try {
-      result.SetFileName(target.FileName);
-      result.SetChannels(target.Channels);
-      result.SetSampleRate(target.SampleRate);
-      result.SetBitsPerSample(target.BitsPerSample);
-      result.SetEncoding(target.Float ? TSampleEncoding::seFloat : TSampleEncoding::seLinear);
-      result.SetSampleFrames(frames);
-      result.OpenWrite();
-      result.WriteSamples(samples.data(), frames);
-      result.Close();
+      WriteResultFile(*options.Result, samples);
     } catch (const std::exception& error) {
-      result.Close();
       throw ESaveError(error.what());
     }
   }

@@ -23,7 +23,8 @@
 // that it is what the controls show then.
 struct TFinishOptions {
   // The gear response divided out; compensation runs when it names an
-  // existing file that can be read (a broken one is ignored).
+  // existing file that can be read (one that cannot is ignored; one that
+  // reads as silent or holds NaN, infinite or absurd samples is an error).
   std::string GearFileName;
   // "Normalize to -0.1 dbFS".
   bool Normalize = true;
@@ -42,8 +43,12 @@ public:
   void Deconvolve(const TFinishInput& Input) override;
 
   // Writes the impulse response, or, when the deconvolution did not run, the
-  // averaged recording. Throws ESaveError; the result stays in memory, so a
-  // second call can save it again.
+  // averaged recording, in the format its name's extension asks for,
+  // atomically: the earlier file of that name stays until the new one is
+  // complete. A result that is all zero or holds a non-finite or absurd
+  // value is not saved (std::runtime_error saying so); a failed write throws
+  // ESaveError. The result stays in memory, so a second call can save it
+  // again.
   void SaveResult(const TFinishInput& Input) override;
 
   // The transform of the last deconvolution, null before the first.
@@ -51,7 +56,8 @@ public:
 
 private:
   // Gear block := the first channel of the gear file, at most Frames frames.
-  // False when there is no usable gear file.
+  // False when there is no gear file that can be read; throws when what was
+  // read is silent or holds a bad sample.
   static bool ReadGear(const std::string& FileName, std::span<float> GearBlock, TFrame Frames);
 
   TTimeDomain& FIRTime;

@@ -1,6 +1,7 @@
 #include "measurement/MeasurementEngine.h"
 
 #include "measurement/SaveError.h"
+#include "measurement/SignalChecks.h"
 #include "signal/LevelConversions.h"
 
 #include <algorithm>
@@ -67,6 +68,16 @@ void TMeasurementEngine::StartMeasurement() {
   if (e == 0)
     throw EMeasurementError(
         "The excitation is empty: choose a size or an excitation file before measuring.");
+  const std::span<const float> played(Channel0(FSweepTime).ChannelData.data(),
+                                      static_cast<std::size_t>(e));
+  if (const auto bad = FirstBadSample(played))
+    throw EMeasurementError("The excitation holds the sample value " + SampleText(bad->Value) +
+                            " at sample " + std::to_string(bad->Index) +
+                            ", which no device can play: choose another excitation.");
+  if (IsSilent(played))
+    throw EMeasurementError("The excitation is silent (all of its " + std::to_string(e) +
+                            " samples are 0; a sweep of one sample is): choose a larger size or "
+                            "another excitation file.");
   const TFrame additional = FSettings.AdditionalLatency.load(std::memory_order_relaxed);
   if (additional < -kMaxAdditionalLatency || additional > kMaxAdditionalLatency)
     throw EMeasurementError("The additional latency (" + std::to_string(additional) +

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "audiofile/WaveFile.h"
+#include "measurement/SignalChecks.h"
 
 namespace {
 // The reader's message, with the file's name in front unless it names it.
@@ -18,6 +19,7 @@ TSingleArray ReadWave(const std::string& FileName, TFrame MaximumFrames) {
   TWaveFile file;
   file.SetFileName(FileName);
   file.OpenRead();
+  if (!file.FormatValid()) throw std::runtime_error(file.FormatProblem());
   const int32_t channels = file.Channels();
   const TFrame frames = file.SampleFrames();
   if (channels < 1) throw std::runtime_error("\"" + FileName + "\" holds no channel.");
@@ -25,19 +27,30 @@ TSingleArray ReadWave(const std::string& FileName, TFrame MaximumFrames) {
     throw std::runtime_error("\"" + FileName + "\" holds " + std::to_string(frames) +
                              " sample frames, more than the " + std::to_string(MaximumFrames) +
                              " that can be used: shorten it.");
-  TSingleArray samples(static_cast<std::size_t>(std::max<TFrame>(frames, 0)));
   // Whole frames in chunks of about 64 k samples; the first channel of each
-  // frame is kept.
+  // frame is kept, and the array grows with what was read.
   const TFrame chunkFrames = std::max(1, (1 << 16) / channels);
   std::vector<float> chunk(static_cast<std::size_t>(chunkFrames) * channels);
+  TSingleArray samples;
   for (TFrame done = 0; done < frames;) {
     const TFrame count = std::min(chunkFrames, frames - done);
     file.ReadSamples(chunk.data(), count * channels);
     for (TFrame j = 0; j < count; ++j)
-      samples[static_cast<std::size_t>(done + j)] = chunk[static_cast<std::size_t>(j) * channels];
+      samples.push_back(chunk[static_cast<std::size_t>(j) * channels]);
     done += count;
   }
   file.Close();
+  if (const auto bad = FirstBadSample(samples))
+    throw std::runtime_error("\"" + FileName + "\" holds the sample value " +
+                             SampleText(bad->Value) + " at frame " + std::to_string(bad->Index) +
+                             " (first channel): only finite samples within ±1e6 make a sound. "
+                             "Repair or replace the file.");
+  if (IsSilent(samples))
+    throw std::runtime_error("\"" + FileName + "\" is silent (" +
+                             (frames == 0
+                                  ? std::string("it holds no samples")
+                                  : "all of its " + std::to_string(frames) + " samples are 0") +
+                             "): choose a file that holds the signal.");
   return samples;
 }
 } // namespace
