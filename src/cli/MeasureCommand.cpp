@@ -177,14 +177,12 @@ void Measure(const TMeasureOptions& Options) {
   engine.SetView(&view);
   engine.SetFinishStep(&finishStep);
 
-  std::atomic<int64_t> buffers{0};
   // However this ends, no buffer call may reach the engine once it goes.
   const struct TStopHost {
     TASIOHost& Host;
     ~TStopHost() { Host.SetActive(false); }
   } stopHost{host};
   host.OnBufferSwitch = [&](TASIOHost* sender, TArrayOfSingleArray& in, TArrayOfSingleArray& out) {
-    buffers.fetch_add(1, std::memory_order_relaxed);
     engine.ASIOHostBufferSwitch(sender, in, out);
   };
 
@@ -199,7 +197,7 @@ void Measure(const TMeasureOptions& Options) {
   settings.ResultFileName = resultName;
 
   engine.StartMeasurement();
-  RunMeasurementLoop(engine, host, buffers);
+  RunMeasurementLoop(engine, host);
   host.SetActive(false);
 
   if (view.Error()) throw ECommandError(*view.Error());

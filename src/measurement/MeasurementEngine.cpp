@@ -144,6 +144,8 @@ void TMeasurementEngine::StartMeasurement() {
   if (FView) FView->SetGoEnabled(false);
   FStartBufferSize = bs;
   FFaults.Start(bs);
+  FBuffersSeen = FBufferCalls.load(std::memory_order_relaxed);
+  FLastBuffer = FNow();
   FHost.SetActive(true);
   if (!FHost.Active()) {
     // Nothing will call us back: end here rather than wait for ever.
@@ -185,18 +187,27 @@ void TMeasurementEngine::Poll() {
 
   if (FStopDue && !FHostStopped && FNow() >= *FStopDue) StopHost();
 
-  // An xrun, a lost server, a new buffer size or rate: what is still to come
-  // cannot mend the recording, so the measurement ends now.
   if (Busy() && !FHostStopped &&
-      FState.load(std::memory_order_acquire) != TMeasurementState::msIdle && FFaults.Spoiled()) {
-    FState.store(TMeasurementState::msIdle, std::memory_order_release);
-    FHost.SetActive(false);
-    FHostStopped = true;
-    FStopDue.reset();
-    FFinishPending.store(false, std::memory_order_release);
-    if (FView) FView->ReportError(FFaults.Problem(), {});
-    Complete();
-    return;
+      FState.load(std::memory_order_acquire) != TMeasurementState::msIdle) {
+    // An xrun, a lost server, a new buffer size or rate: what is still to
+    // come cannot mend the recording, so the measurement ends now.
+    if (FFaults.Spoiled()) {
+      EndWithError(FFaults.Problem());
+      return;
+    }
+    // A device that stopped delivering (a frozen audio server) would keep
+    // the measurement waiting for ever.
+    const int64_t calls = FBufferCalls.load(std::memory_order_relaxed);
+    const TClock::time_point now = FNow();
+    if (calls != FBuffersSeen) {
+      FBuffersSeen = calls;
+      FLastBuffer = now;
+    } else if (now - FLastBuffer > kStallLimit) {
+      EndWithError("The audio device stopped delivering audio (no buffer for " +
+                   std::to_string(kStallLimit.count()) +
+                   " s): check that it (or its audio server) is running and try again.");
+      return;
+    }
   }
 
   if (Busy() && !FHostStopped && !FHost.Active() &&
@@ -248,6 +259,16 @@ void TMeasurementEngine::RunFinishStep() {
     if (FView) FView->ReportError(error.what(), {});
   }
   if (FHostStopped) Complete();
+}
+
+void TMeasurementEngine::EndWithError(const std::string& Message) {
+  FState.store(TMeasurementState::msIdle, std::memory_order_release);
+  FHost.SetActive(false);
+  FHostStopped = true;
+  FStopDue.reset();
+  FFinishPending.store(false, std::memory_order_release);
+  if (FView) FView->ReportError(Message, {});
+  Complete();
 }
 
 void TMeasurementEngine::StopHost() {
@@ -311,6 +332,7 @@ void TMeasurementEngine::FinishMeasurement() {
 void TMeasurementEngine::ASIOHostBufferSwitch(const void* /*Sender*/,
                                               const TArrayOfSingleArray& InBuffer,
                                               TArrayOfSingleArray& OutBuffer) {
+  FBufferCalls.fetch_add(1, std::memory_order_relaxed);
   const int32_t bs = FHost.BufferSize();
   const auto in = static_cast<std::size_t>(FHost.InputChannelOffset());
   const auto out = static_cast<std::size_t>(FHost.OutputChannelOffset());

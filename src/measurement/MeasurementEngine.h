@@ -45,6 +45,9 @@ public:
   // The host is deactivated this long after the window learns that the last
   // repetition has ended.
   static constexpr std::chrono::milliseconds kStopDelay{10};
+  // A measurement whose active device delivers no buffer for this long
+  // ends with a message.
+  static constexpr std::chrono::seconds kStallLimit{10};
 
   // SweepTime holds the excitation, TimeDomain receives the recording,
   // NoiseFloorTime the noise floor; channel 0 of each.
@@ -67,8 +70,9 @@ public:
   // status, progress and chart updates to the view, and once the last
   // repetition has ended runs the finish step and, kStopDelay later,
   // deactivates the host; the start button comes back once both are done.
-  // A host that stopped by itself (the audio server went away), or a device
-  // fault that spoils the recording, ends the measurement with a message.
+  // A host that stopped by itself (the audio server went away), a device
+  // fault that spoils the recording, or a device that delivers no buffer
+  // for kStallLimit, ends the measurement with a message.
   void Poll();
   // The longest a front end may wait before its next Poll: kPollInterval,
   // or less while the host's stop falls due sooner.
@@ -131,6 +135,8 @@ private:
   // Deactivates the host; the measurement completes once the finish step
   // has run too.
   void StopHost();
+  // Stops the host at once, reports Message and completes, saving nothing.
+  void EndWithError(const std::string& Message);
   void Complete();
   void Post(TEventKind Kind, int32_t Value = 0, TFrame Length = 0);
   void PostStatus(TEngineStatus Status, int32_t Value = 0);
@@ -161,6 +167,10 @@ private:
   // The buffer size the measurement started with; buffers of another come
   // after a change that spoils it.
   int32_t FStartBufferSize = 0;
+  // Buffer calls so far (audio thread), and when Poll last saw them grow.
+  std::atomic<int64_t> FBufferCalls{0};
+  int64_t FBuffersSeen = 0;
+  TClock::time_point FLastBuffer{};
   TSingleArray FExcitation;
   // Storage reserved before the host starts; growth never passes it.
   TFrame FRecordingCapacity = 0;

@@ -63,12 +63,21 @@ private:
   TJackTestServer FServer{kPeriod, "paths"};
 };
 
+// zezavo-cli through PipeWire's JACK; the sanitizer build ignores what
+// PipeWire's own libraries leak.
+TServerPath PipeWireClient() {
+  TServerPath path;
+  path.Prefix = {"pw-jack"};
+  path.Environment = {std::string("LSAN_OPTIONS=suppressions=") + ZEZAVO_PIPEWIRE_LEAKS};
+  return path;
+}
+
 class TPipeWire : public TServerUnderTest {
 public:
   bool Ready() const override { return FServer.Ready(); }
   TServerPath Path() override {
-    return {{"pw-jack"},
-            {},
+    return {PipeWireClient().Prefix,
+            PipeWireClient().Environment,
             {"zezavo-loop:capture_FL", "zezavo-loop:capture_FR"},
             {"zezavo-loop:playback_FL", "zezavo-loop:playback_FR"},
             [](int32_t Size) {
@@ -199,7 +208,7 @@ protected:
 };
 
 TEST_F(CliPipeWire, JackOffersAChannelPerPortWithoutPhysicalPorts) {
-  const TRun run = RunOn({{"pw-jack"}, {}, {}, {}, {}, {}}, {"drivers"}, FFolder);
+  const TRun run = RunOn(PipeWireClient(), {"drivers"}, FFolder);
   ASSERT_EQ(run.Code, 0) << run.Err;
   const std::string jack = run.Out.substr(run.Out.find("  JACK\n"));
   EXPECT_THAT(jack, HasSubstr("input  1  in_2 (not connected)"));
@@ -207,9 +216,8 @@ TEST_F(CliPipeWire, JackOffersAChannelPerPortWithoutPhysicalPorts) {
 }
 
 TEST_F(CliPipeWire, PortAudiosNegativeLatenciesCountAsZeroWithAWarning) {
-  const TRun run =
-      RunOn({{"pw-jack"}, {}, {}, {}, {}, {}},
-            {"latency", "--driver", "JACK Audio Connection Kit: zezavo-loop"}, FFolder);
+  const TRun run = RunOn(
+      PipeWireClient(), {"latency", "--driver", "JACK Audio Connection Kit: zezavo-loop"}, FFolder);
   EXPECT_THAT(run.Err, HasSubstr("reported a negative latency (input -1024, output -960 samples)"));
   EXPECT_THAT(run.Err, HasSubstr("zezavo-cli latency"));
   ASSERT_EQ(run.Code, 0) << run.Err;

@@ -500,6 +500,31 @@ TEST(MeasurementEngine, AChangeOfTheDeviceSpoilsTheTakeAndEndsItAtOnce) {
   }
 }
 
+TEST(MeasurementEngine, ADeviceThatStopsDeliveringEndsTheMeasurement) {
+  // After 20 buffers the device delivers nothing more (a frozen server);
+  // the window keeps polling, a second of its clock at a time.
+  Rig rig(256, 128, 128, 256);
+  rig.Engine.Settings().ResultFileName = "a.wav";
+  rig.LogSweep(65536);
+  TMeasurementEngine::TClock::time_point now{};
+  rig.Engine.SetClock([&] { return now; });
+  rig.Engine.StartMeasurement();
+  int polls = 0;
+  while (rig.Engine.Busy() && polls < 100) {
+    if (rig.Host.Calls < 20) rig.Host.Call(rig.Engine);
+    rig.Engine.Poll();
+    now += std::chrono::seconds(1);
+    ++polls;
+  }
+  EXPECT_FALSE(rig.Engine.Busy());
+  EXPECT_FALSE(rig.Host.Active());
+  ASSERT_EQ(rig.View.Errors.size(), 1u);
+  EXPECT_THAT(rig.View.Errors[0], ::testing::HasSubstr("no buffer for 10 s"));
+  EXPECT_EQ(rig.Finish.Deconvolutions + rig.Finish.Saves, 0);
+  // The last buffer came at poll 20; the limit passed 11 seconds later.
+  EXPECT_EQ(polls, 20 + 11);
+}
+
 TEST(MeasurementEngine, ANoiseFreeLoopEndsWhenTheSoundHasDiedAway) {
   // A digital loop measures a noise peak of 0; the envelope then stops at
   // the -144 dB floor: ln(10^(-144/20)) / ln(0.9999) = 165,786 samples after
