@@ -111,8 +111,8 @@ bool TAudioChart::ApplyDomainChanges() {
 }
 
 void TAudioChart::FollowTimeDomainLength(TFrame Length) {
-  const bool whole = FFollowsGrowth && FXAxis->TimeLower() == 0 &&
-                     FXAxis->TimeUpper() == FXAxis->MaximumTime();
+  const bool whole =
+      FFollowsGrowth && FXAxis->TimeLower() == 0 && FXAxis->TimeUpper() == FXAxis->MaximumTime();
   FXAxis->FollowMaximumTime(Length);
   if (FXAxis->MaximumTimeLimit() && Length < FXAxis->TimeUpper())
     FXAxis->SetTimeUpper(Length);

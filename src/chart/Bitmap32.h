@@ -68,7 +68,8 @@ public:
     p = Blend(Color, p);
   }
   void SetPixelTS(int32_t X, int32_t Y, TColor32 Color) {
-    if (X >= FClipLeft && Y >= FClipTop && X < FClipRight && Y < FClipBottom) SetPixelT(X, Y, Color);
+    if (X >= FClipLeft && Y >= FClipTop && X < FClipRight && Y < FClipBottom)
+      SetPixelT(X, Y, Color);
   }
 
   // Narrows the clipped operations to columns Left ... Right - 1 and rows

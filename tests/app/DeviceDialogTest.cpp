@@ -29,9 +29,12 @@ namespace {
 // 100 + 200 samples; Script may change that before a driver is loaded.
 class TDialogRig {
 public:
-  TDialogRig()
+  // The settings file exists (empty) unless the rig is for a first start.
+  explicit TDialogRig(bool FirstStart = false)
       : FBackends({FaultBackend(Script, {"Alpha", "Beta", "Gamma"})}),
-        Host(std::make_unique<TASIOHost>()) {}
+        Host(std::make_unique<TASIOHost>()) {
+    if (!FirstStart) Store("");
+  }
 
   QString SettingsPath() const { return FFolder.filePath(QStringLiteral("RUR.INI")); }
   void Store(const std::string& Text) const {
@@ -92,7 +95,21 @@ class TDeviceDialogTest : public QObject {
   Q_OBJECT
 
 private slots:
-  void firstStartWithoutSettingsFile() {
+  // A first start selects the first driver and its first channels, so that
+  // a new user can measure at once.
+  void firstStartSelectsTheFirstDriver() {
+    TDialogRig rig(true);
+    TFmASIO& dialog = rig.Open();
+    QCOMPARE(rig.Index("CBDrivers"), 0);
+    QCOMPARE(rig.Host->DriverIndex(), 0);
+    QCOMPARE(rig.Index("CBInput"), 0);
+    QCOMPARE(rig.Index("CBOutput"), 0);
+    QVERIFY(dialog.DeviceSelected());
+    QCOMPARE(rig.Latency(), QStringLiteral("300"));
+  }
+
+  // A settings file without a driver (here an empty one) selects none.
+  void settingsFileWithoutADriver() {
     TDialogRig rig;
     TFmASIO& dialog = rig.Open();
     QCOMPARE(Lines(rig.Find<QComboBox>("CBDrivers")), QStringList({"Alpha", "Beta", "Gamma"}));
@@ -321,10 +338,13 @@ private slots:
     rig.Type("SESampleRate", QStringLiteral("96000"));
     QCOMPARE(rig.Host->SampleRate(), 96000.0);
     QCOMPARE(rig.Script->SetRates, std::vector<double>({96000.0}));
-    // Typing stops at the range's end.
+    // A rate past the range's end is taken when the typing ends, clamped:
+    // only 384000 Hz reaches the driver.
+    rig.Script->SetRates.clear();
     rig.Type("SESampleRate", QStringLiteral("500000"));
-    QCOMPARE(rig.Find<QSpinBox>("SESampleRate")->value(), 50000);
-    QCOMPARE(rig.Host->SampleRate(), 50000.0);
+    QCOMPARE(rig.Find<QSpinBox>("SESampleRate")->value(), 384000);
+    QCOMPARE(rig.Host->SampleRate(), 384000.0);
+    QCOMPARE(rig.Script->SetRates, std::vector<double>({384000.0}));
   }
 
   void gainAndAttenuationGiveLinearFactors_data() {

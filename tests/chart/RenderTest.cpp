@@ -107,8 +107,8 @@ void ExpectLabelAt(TBitmap32& Measure, const std::pair<int, int>& Run, double Ce
   while (!visible.empty() && visible.back() == ' ')
     visible.pop_back();
   const int width = Measure.TextWidth(Text), inkWidth = Measure.TextWidth(visible);
-  const double left =
-      std::clamp(std::nearbyint(Centre - width / 2.0), 0.0, static_cast<double>(ImageWidth - width));
+  const double left = std::clamp(std::nearbyint(Centre - width / 2.0), 0.0,
+                                 static_cast<double>(ImageWidth - width));
   EXPECT_NEAR(Run.first, left, 2) << Text;
   EXPECT_NEAR(Run.second - Run.first + 1, inkWidth, 2) << Text;
 }
@@ -295,9 +295,8 @@ TEST(Labels, TheTopValueLabelStaysWhole) {
   c.YAxis().SetValueGranularity(0.2);
   c.YAxis().SetValueRange(-1.01, 1.01);
   c.PaintBuffer();
-  ASSERT_LT(c.PlotTop() + 0.01 / 2.02 * c.PlotHeight() -
-                0.55 * c.BackgroundImage().TextHeight("+1"),
-            -2)
+  ASSERT_LT(
+      c.PlotTop() + 0.01 / 2.02 * c.PlotHeight() - 0.55 * c.BackgroundImage().TextHeight("+1"), -2)
       << "the label's place reaches above the image";
   const auto bands = InkBands(c.Buffer(), 0, c.PlotLeft(), kBlack);
   ASSERT_EQ(bands.size(), 11u);
@@ -354,8 +353,8 @@ TEST(Clipping, CurvesStayInsideThePlot) {
     int inside = 0;
     for (int y = 0; y < b.Height(); ++y)
       for (int x = 0; x < b.Width(); ++x) {
-        const bool plot = x >= c.PlotLeft() && x <= c.PlotRight() && y >= c.PlotTop() &&
-                          y < c.PlotBottom();
+        const bool plot =
+            x >= c.PlotLeft() && x <= c.PlotRight() && y >= c.PlotTop() && y < c.PlotBottom();
         if (plot)
           inside += b.Pixel(x, y) != kBlack;
         else
