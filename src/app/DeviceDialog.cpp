@@ -49,7 +49,9 @@ QString DriverProblem(const std::string& Name) {
       why = it->What;
       break;
     }
-  if (why.empty()) why = "it did not start: check the device, or choose another driver.";
+  // The host's own words when the driver gave none say nothing to do.
+  if (why.empty() || why == "the driver did not start")
+    why = "it did not start: check the device, or choose another driver.";
   return QStringLiteral("The driver \"%1\" could not be loaded: %2")
       .arg(QString::fromStdString(Name), QString::fromStdString(why));
 }

@@ -58,11 +58,16 @@ private slots:
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("value");
-    QTest::newRow("noise floor 12 gives 9") << "SENoiseFloor" << "12" << 9;
-    QTest::newRow("max length 150 gives 99") << "SEMaxLength" << "150" << 99;
-    QTest::newRow("repetitions 150 gives 99") << "SEReps" << "150" << 99;
-    QTest::newRow("repetitions 0 gives 1") << "SEReps" << "0" << 1;
-    QTest::newRow("max length in range") << "SEMaxLength" << "35" << 35;
+    QTest::newRow("noise floor 12 gives 9") << "SENoiseFloor"
+                                            << "12" << 9;
+    QTest::newRow("max length 150 gives 99") << "SEMaxLength"
+                                             << "150" << 99;
+    QTest::newRow("repetitions 150 gives 99") << "SEReps"
+                                              << "150" << 99;
+    QTest::newRow("repetitions 0 gives 1") << "SEReps"
+                                           << "0" << 1;
+    QTest::newRow("max length in range") << "SEMaxLength"
+                                         << "35" << 35;
   }
   void mainWindowFieldsClampWhenTypingEnds() {
     QFETCH(QString, field);
@@ -90,13 +95,20 @@ private slots:
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<double>("value");
-    QTest::newRow("samplerate 500000") << "SESampleRate" << "500000" << 384000.0;
-    QTest::newRow("samplerate 0") << "SESampleRate" << "0" << 1.0;
-    QTest::newRow("gain 55") << "SEGain" << "55" << 40.0;
-    QTest::newRow("gain -41.5") << "SEGain" << "-41.5" << -40.0;
-    QTest::newRow("gain 6.5") << "SEGain" << "6.5" << 6.5;
-    QTest::newRow("attenuation -100") << "SEAttn" << "-100" << -96.0;
-    QTest::newRow("attenuation 3") << "SEAttn" << "3" << 0.0;
+    QTest::newRow("samplerate 500000") << "SESampleRate"
+                                       << "500000" << 384000.0;
+    QTest::newRow("samplerate 0") << "SESampleRate"
+                                  << "0" << 1.0;
+    QTest::newRow("gain 55") << "SEGain"
+                             << "55" << 40.0;
+    QTest::newRow("gain -41.5") << "SEGain"
+                                << "-41.5" << -40.0;
+    QTest::newRow("gain 6.5") << "SEGain"
+                              << "6.5" << 6.5;
+    QTest::newRow("attenuation -100") << "SEAttn"
+                                      << "-100" << -96.0;
+    QTest::newRow("attenuation 3") << "SEAttn"
+                                   << "3" << 0.0;
   }
   void dialogFieldsClampWhenTypingEnds() {
     QFETCH(QString, field);
@@ -119,8 +131,10 @@ private slots:
   void lettersAreRefusedVisibly_data() {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("takes");
-    QTest::newRow("repetitions") << "SEReps" << "a whole number from 1 to 99";
-    QTest::newRow("size") << "CBSize" << "a whole number of samples from 1 to 16777216";
+    QTest::newRow("repetitions") << "SEReps"
+                                 << "a whole number from 1 to 99";
+    QTest::newRow("size") << "CBSize"
+                          << "a whole number of samples from 1 to 16777216";
   }
   void lettersAreRefusedVisibly() {
     QFETCH(QString, field);
