@@ -18,13 +18,19 @@
 #include <memory>
 
 #include "FaultDriver.h"
+#include "UserActions.h"
 #include "WindowRig.h"
 #include "WindowTests.h"
 #include "asio/AsioHost.h"
+#include "asio/drivers/CompiledBackends.h"
+#include "asio/drivers/JackDriver.h"
+#include "asio/drivers/JackSettings.h"
 #include "signal/LevelConversions.h"
 #include "support/PythonOracle.h"
 
 namespace {
+constexpr int kGiveUp = 30000; // ms: closes a dialog that a failed check left open
+
 // Three drivers of 2 inputs and 2 outputs ("In 0", "In 1", ...), latencies
 // 100 + 200 samples; Script may change that before a driver is loaded.
 class TDialogRig {
@@ -422,6 +428,59 @@ private slots:
     QCOMPARE(dialog.AdditionalLatency(), 37);
     dialog.SetRoundTripMeasurement({});
     QVERIFY(measure->isHidden());
+  }
+
+  // A driver that will not load says why, at the change or, for the stored
+  // one, when the dialog is first shown; the lists stay empty.
+  void aDriverThatWillNotLoadSaysWhy() {
+    TDialogRig rig;
+    rig.Script->InitResult = ASIOFalse;
+    TFmASIO& dialog = rig.Open();
+    QStringList errors;
+    dialog.ErrorBox = [&](const QString& Message) { errors << Message; };
+    Choose(rig.Find<QComboBox>("CBDrivers"), QStringLiteral("Beta"));
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors[0].startsWith("The driver \"Beta\" could not be loaded: "),
+             qPrintable(errors[0]));
+    QVERIFY2(errors[0].contains("choose another driver"), qPrintable(errors[0]));
+    QCOMPARE(rig.Find<QComboBox>("CBInput")->count(), 0);
+    QVERIFY(!dialog.DeviceSelected());
+    rig.Close();
+
+    rig.Store("[Setup]\nASIO Driver=2\n");
+    TFmASIO& again = rig.Open();
+    errors.clear();
+    again.ErrorBox = [&](const QString& Message) {
+      errors << Message;
+      again.reject();
+    };
+    QTimer::singleShot(kGiveUp, &again, &QDialog::reject);
+    again.ShowModal();
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors[0].startsWith("The driver \"Gamma\" could not be loaded: "),
+             qPrintable(errors[0]));
+  }
+
+  // JACK without a server: the message says that none runs and how to start
+  // one.
+  void jackWithoutAServerSaysHowToStartOne() {
+    TJackSettings jack;
+    jack.ServerName = "zezavo-absent-" + std::to_string(QCoreApplication::applicationPid());
+    SetJackSettings(jack);
+    TScopedAsioDriverBackends compiled(CompiledAsioDriverBackends());
+    QTemporaryDir folder;
+    { QFile(folder.filePath("RUR.INI")).open(QIODevice::WriteOnly); }
+    TASIOHost host;
+    TFmASIO dialog(host, folder.filePath("RUR.INI").toStdString());
+    QStringList errors;
+    dialog.ErrorBox = [&](const QString& Message) { errors << Message; };
+    Choose(Find<QComboBox>(&dialog, "CBDrivers"), QString::fromLatin1(kJackDriverName));
+    SetJackSettings({});
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors[0].contains("No JACK server answers"), qPrintable(errors[0]));
+    QVERIFY2(errors[0].contains("jackd") && errors[0].contains("PipeWire"), qPrintable(errors[0]));
+    QCOMPARE(Find<QComboBox>(&dialog, "CBInput")->count(), 0);
+    QVERIFY(!dialog.DeviceSelected());
   }
 
   void asioSetupShowsItModally() {
