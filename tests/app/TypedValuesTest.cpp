@@ -11,7 +11,7 @@
 
 #include <memory>
 
-#include "FaultDriver.h"
+#include "DialogRig.h"
 #include "UserActions.h"
 #include "WindowRig.h"
 #include "WindowTests.h"
@@ -19,34 +19,6 @@
 #include "asio/AsioHost.h"
 #include "measurement/LoopbackTestHost.h"
 #include "signal/LevelConversions.h"
-
-namespace {
-// The device dialog on a host with one scripted driver, selected.
-struct TOpenDialog {
-  TOpenDialog() {
-    QFile file(Folder.filePath("RUR.INI"));
-    if (file.open(QIODevice::WriteOnly)) file.write("[Setup]\nASIO Driver=0\n");
-    file.close();
-    Dialog = std::make_unique<TFmASIO>(Host, Folder.filePath("RUR.INI").toStdString());
-  }
-  std::shared_ptr<TFaultScript> Script = std::make_shared<TFaultScript>();
-  TScopedAsioDriverBackends Backends{{FaultBackend(Script, {"Alpha"})}};
-  TASIOHost Host;
-  QTemporaryDir Folder;
-  std::unique_ptr<TFmASIO> Dialog;
-};
-
-// Types Text key by key into the spin edit's field, then leaves the field
-// by Enter.
-void TypeAndEnter(QAbstractSpinBox* Edit, const QString& Text) {
-  Edit->setFocus();
-  QLineEdit* line = Edit->findChild<QLineEdit*>();
-  line->selectAll();
-  QTest::keyClick(line, Qt::Key_Delete);
-  QTest::keyClicks(line, Text);
-  QTest::keyClick(line, Qt::Key_Return);
-}
-} // namespace
 
 class TTypedValuesTest : public QObject {
   Q_OBJECT
@@ -116,7 +88,7 @@ private slots:
     QFETCH(double, value);
     TOpenDialog open;
     auto* edit = Find<QAbstractSpinBox>(open.Dialog.get(), field.toLatin1().constData());
-    TypeAndEnter(edit, typed);
+    Type(edit, typed);
     if (auto* integer = qobject_cast<QSpinBox*>(edit))
       QCOMPARE(double(integer->value()), value);
     else

@@ -16,7 +16,7 @@
 
 #include <memory>
 
-#include "FaultDriver.h"
+#include "DialogRig.h"
 #include "UserActions.h"
 #include "WindowRig.h"
 #include "WindowTests.h"
@@ -117,20 +117,6 @@ void ExpectWholeValues(QAbstractSpinBox* Edit) {
   }
 }
 
-// The device dialog on a host with one scripted driver, selected.
-struct TOpenDialog {
-  TOpenDialog() {
-    QFile file(Folder.filePath("RUR.INI"));
-    if (file.open(QIODevice::WriteOnly)) file.write("[Setup]\nASIO Driver=0\n");
-    file.close();
-    Dialog = std::make_unique<TFmASIO>(Host, Folder.filePath("RUR.INI").toStdString());
-  }
-  std::shared_ptr<TFaultScript> Script = std::make_shared<TFaultScript>();
-  TScopedAsioDriverBackends Backends{{FaultBackend(Script, {"Alpha"})}};
-  TASIOHost Host;
-  QTemporaryDir Folder;
-  std::unique_ptr<TFmASIO> Dialog;
-};
 } // namespace
 
 class TWindowLayoutTest : public QObject {

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 
+#include "MeasuredWindow.h"
 #include "WindowRig.h"
 #include "WindowTests.h"
 #include "measurement/LoopbackTestHost.h"
@@ -47,28 +48,6 @@ private:
 
 constexpr int kWait = 120000; // ms: a generous bound, not a speed goal
 
-// A window on a loop-back host with its own audio thread that returns the
-// output 512 samples later (its output latency): a 4096-sample sweep, no
-// noise phase, at most 1 s, the window's own finish step.
-struct TMeasuredWindow {
-  TMeasuredWindow() {
-    Host.OnBufferSwitch = [this](TArrayOfSingleArray& In, TArrayOfSingleArray& Out) {
-      Window.ASIOHostBufferSwitch(In, Out);
-    };
-    Rig.ChooseSize("4096");
-    Rig.Find<QSpinBox>("SENoiseFloor")->setValue(0);
-    Rig.Find<QSpinBox>("SEMaxLength")->setValue(1);
-  }
-  // "Start >>", and wait until the button is back.
-  void Measure() {
-    auto* go = Rig.Find<QPushButton>("BtGo");
-    QTest::mouseClick(go, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(go->isEnabled(), kWait);
-  }
-  TThreadedLoopbackHost Host{256, 44100, 512};
-  TWindowRig Rig{Host};
-  TFmMain& Window = Rig.Open();
-};
 } // namespace
 
 class TWindowMeasurementTest : public QObject {

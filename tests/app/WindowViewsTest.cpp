@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "FftwSpectrum.h"
+#include "MeasuredWindow.h"
 #include "WindowRig.h"
 #include "WindowTests.h"
 #include "chart/widgets/AudioChartWidget.h"
@@ -39,38 +40,6 @@ QImage Fresh(IWindowChart& Chart) {
   ControlOf(Chart).Invalidate();
   return Chart.Widget()->grab().toImage();
 }
-
-// The window on a loop-back host with its own audio thread that returns
-// the output 512 samples later: a 4096-sample sweep, no noise phase, at
-// most 1 s, so that every response is 44100 - 4096 samples long.
-struct TMeasuredWindow {
-  TMeasuredWindow() {
-    Host.OnBufferSwitch = [this](TArrayOfSingleArray& In, TArrayOfSingleArray& Out) {
-      Window.ASIOHostBufferSwitch(In, Out);
-    };
-    Rig.ChooseSize("4096");
-    Rig.Find<QSpinBox>("SENoiseFloor")->setValue(0);
-    Rig.Find<QSpinBox>("SEMaxLength")->setValue(1);
-    Rig.Find<QCheckBox>("CBNormalize")->setChecked(false);
-    Rig.Type("FE_Result", Rig.InFolder("ir?.wav"));
-    Rig.Find<QTabWidget>("PC")->setCurrentWidget(Rig.Find<QWidget>("TSIR"));
-  }
-  // "Start >>" with the input scaled by Gain and the response delayed by
-  // Delay samples (an additional latency that many samples short), and wait
-  // until the button is back.
-  void Measure(float Gain, int32_t Delay = 0) {
-    Rig.Device.InputGain = Gain;
-    Rig.Device.Latency = -Delay;
-    auto* go = Rig.Find<QPushButton>("BtGo");
-    QVERIFY(go->isEnabled());
-    QTest::mouseClick(go, Qt::LeftButton);
-    QVERIFY(!go->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(go->isEnabled(), kWait);
-  }
-  TThreadedLoopbackHost Host{256, 44100, 512};
-  TWindowRig Rig{Host};
-  TFmMain& Window = Rig.Open();
-};
 
 std::vector<float> Samples(const TTimeDomain& Time) {
   const TSingleArray& data = Time.Channels().Items(0).ChannelData;
@@ -135,6 +104,8 @@ private slots:
     TMeasuredWindow measured;
     TFmMain& window = measured.Window;
     IWindowChart& chart = window.ACIR();
+    measured.Rig.Find<QCheckBox>("CBNormalize")->setChecked(false);
+    measured.Rig.Find<QTabWidget>("PC")->setCurrentWidget(measured.Rig.Find<QWidget>("TSIR"));
     measured.Measure(1.0f);
     QTest::mouseClick(measured.Rig.Find<QRadioButton>(button.toLatin1().constData()),
                       Qt::LeftButton, Qt::NoModifier, QPoint(4, 6));
