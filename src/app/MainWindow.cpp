@@ -218,6 +218,10 @@ void TFmMain::FormDestroy() {
   // they signal while they go may reach the handlers.
   for (QObject* child : findChildren<QObject*>())
     child->blockSignals(true);
+  // Nor may their events reach the filter once its list is gone.
+  for (QWidget* area : FDragAreas)
+    area->removeEventFilter(this);
+  FDragAreas.clear();
 }
 
 // --- excitation ----------------------------------------------------------------
@@ -426,9 +430,13 @@ void TFmMain::ToggleMaximized() {
 }
 
 bool TFmMain::eventFilter(QObject* Watched, QEvent* Event) {
+  const QEvent::Type type = Event->type();
+  if (type != QEvent::MouseMove && type != QEvent::MouseButtonPress &&
+      type != QEvent::MouseButtonDblClick)
+    return QWidget::eventFilter(Watched, Event);
   auto* widget = qobject_cast<QWidget*>(Watched);
   if (!FDragAreas.contains(widget)) return QWidget::eventFilter(Watched, Event);
-  const auto* mouse = dynamic_cast<QMouseEvent*>(Event);
+  const auto* mouse = static_cast<QMouseEvent*>(Event);
   if (mouse && Event->type() == QEvent::MouseButtonDblClick && widget &&
       (widget == PC || widget == PC->tabBar())) {
     // The page control's strip beside the tabs maximises, as a title bar does.
