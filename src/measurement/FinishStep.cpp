@@ -75,6 +75,7 @@ void TFinishStep::Deconvolve(const TFinishInput& Input) {
   }
   ir.SetVisible(true);
   FView.RedrawRecordingChart();
+  FView.ResponseChanged();
 }
 
 bool TFinishStep::ReadGear(const std::string& FileName, std::span<float> GearBlock, TFrame Frames) {

@@ -4,6 +4,7 @@
 // thread, so an implementation may touch widgets and allocate.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "signal/Domain.h"
 #include "signal/Frames.h"
@@ -26,6 +27,13 @@ public:
   // The measurement failed. Message is what the user is shown; Reason, when
   // not empty, what went wrong underneath (a save's system error, say).
   virtual void ReportError(const std::string& Message, const std::string& Reason) = 0;
+  // The impulse response has a new content: its chart redraws and what is
+  // computed from it (a spectrum) follows. Nothing by default.
+  virtual void ResponseChanged() {}
+  // What a check of a finished result found doubtful (a silent input,
+  // clipping), each a sentence saying what to do; shown after "Done!".
+  // Nothing by default.
+  virtual void ReportWarnings(const std::vector<std::string>& /*Warnings*/) {}
 };
 
 // What the engine hands the finish step, once, after the last repetition:
