@@ -4,10 +4,13 @@
 // thread, so an implementation may touch widgets and allocate.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "signal/Domain.h"
 #include "signal/Frames.h"
 #include "signal/SampleArrays.h"
+
+struct TTake;
 
 class IMeasurementView {
 public:
@@ -26,6 +29,10 @@ public:
   // The measurement failed. Message is what the user is shown; Reason, when
   // not empty, what went wrong underneath (a save's system error, say).
   virtual void ReportError(const std::string& Message, const std::string& Reason) = 0;
+  // The measurement is saved, but the quality gate found problems: one
+  // sentence each, with what to do. Shown after "Done!"; a view that shows
+  // none may leave this as it is.
+  virtual void ReportWarnings(const std::vector<std::string>& /*Warnings*/) {}
 };
 
 // What the engine hands the finish step, once, after the last repetition:
@@ -33,12 +40,16 @@ public:
 struct TFinishInput {
   // The excitation as played in this measurement.
   const TSingleArray& Excitation;
-  // Channel 0 holds the averaged recording, MaximumTime samples long.
+  // The averaged recording, a channel per recorded input, MaximumTime
+  // samples long.
   const TTimeDomain& Recording;
   // The progress to show while the deconvolution runs.
   int32_t Progress;
   // The deconvolution ran: the response is the result, else the recording.
   bool Deconvolved;
+  // What else the engine knows of the take (Take.h); null: the recording's
+  // channels are the result, without statistics, latencies or reference.
+  const TTake* Take = nullptr;
 };
 
 // The deconvolution and the save step, run on the window thread (from
