@@ -25,6 +25,7 @@
 #include "fft/MagnitudeSpectrum.h"
 #include "measurement/AsioMeasurementHost.h"
 #include "measurement/Excitation.h"
+#include "measurement/HostSetup.h"
 #include "measurement/ResultFileName.h"
 
 namespace {
@@ -442,7 +443,17 @@ void TFmMain::ASIOHostBufferSwitch(TArrayOfSingleArray& InBuffer, TArrayOfSingle
 }
 
 TFinishOptions TFmMain::FinishOptions() const {
-  return {GearFileName(), Normalize(), FResultFile};
+  const int type = CBType->currentIndex();
+  const std::string excitation =
+      type >= 0 && type < kExcitationTypeCount
+          ? ExcitationTypeCaption(static_cast<TExcitationType>(type))
+          : std::string();
+  TMeasurementSetup setup;
+  if (FASIOHost)
+    setup = HostMeasurementSetup(*FASIOHost, excitation);
+  else
+    setup.Excitation = excitation;
+  return {GearFileName(), Normalize(), FResultFile, std::move(setup)};
 }
 
 void TFmMain::SetStatus(const std::string& Text) {

@@ -26,7 +26,8 @@ constexpr uint8_t kSubFormatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80
 
 constexpr TChunkName kRiff = ChunkName("RIFF"), kWave = ChunkName("WAVE"), kFmt = ChunkName("fmt "),
                      kFact = ChunkName("fact"), kData = ChunkName("data"),
-                     kCart = ChunkName("cart"), kBext = ChunkName("bext");
+                     kCart = ChunkName("cart"), kBext = ChunkName("bext"),
+                     kList = ChunkName("LIST");
 constexpr TChunkName kSkipped[] = {ChunkName("mext"), ChunkName("levl"), ChunkName("aux "),
                                    ChunkName("slnt"), ChunkName("cue "), ChunkName("plst"),
                                    ChunkName("labl"), ChunkName("LIST"), ChunkName("SyLp"),
@@ -223,6 +224,8 @@ void TWaveFile::ParseHeader(TStream& s) {
       ReadTag<TCartChunkTag>(s, c);
     } else if (CompareChunkIdentifier(id, kBext)) {
       ReadTag<TBextChunkTag>(s, c);
+    } else if (CompareChunkIdentifier(id, kList)) {
+      ReadInfo(s, c);
     } else if (CompareChunkIdentifier(id, kData)) {
       if (FDataChunks.empty()) FDeclaredDataSize = c.Size;
       FDataChunks.push_back(c.Body);
@@ -239,6 +242,23 @@ void TWaveFile::ReadTag(TStream& s, const TChunkHeader& Chunk) {
   auto tag = std::make_unique<TTag>(static_cast<int32_t>(std::min<int64_t>(Chunk.Body, INT32_MAX)));
   s.Read(tag->Data().data(), std::min<size_t>(Chunk.Size, TTag::Capacity));
   FTags.push_back(std::move(tag));
+}
+
+void TWaveFile::ReadInfo(TStream& s, const TChunkHeader& Chunk) {
+  // A size beyond what any text needs is not believed.
+  constexpr int64_t kMaxInfoBytes = 1 << 20;
+  std::vector<uint8_t> body(
+      static_cast<size_t>(std::min<int64_t>({Chunk.Size, s.Remaining(), kMaxInfoBytes})));
+  body.resize(s.Read(body.data(), body.size()));
+  std::vector<TInfoField> fields = ParseInfoList(body);
+  if (!fields.empty()) FTags.push_back(std::make_unique<TInfoListTag>(std::move(fields)));
+}
+
+int64_t TWaveFile::WriteInfo(TStream& s) const {
+  if (FInfo.empty()) return 0;
+  const std::vector<uint8_t> chunk = InfoListChunk(FInfo);
+  s.Write(chunk.data(), chunk.size());
+  return static_cast<int64_t>(chunk.size());
 }
 
 TDataRegion TWaveFile::DataRegion(TStream& s) const {
@@ -491,11 +511,12 @@ void TWaveFile::FinishWriting() {
   const int64_t written = FCodec->Position();
   s.Seek(FHeaderSize + written);
   if (written % 2) s.Write("", 1);
+  const int64_t trailing = WriteInfo(s);
   uint8_t size[4];
   StoreLE32(size, SizeField32(written));
   s.Seek(FHeaderSize - 4);
   s.Write(size, 4);
-  StoreLE32(size, SizeField32(FHeaderSize + written + written % 2 - 8));
+  StoreLE32(size, SizeField32(FHeaderSize + written + written % 2 + trailing - 8));
   s.Seek(4);
   s.Write(size, 4);
 }
