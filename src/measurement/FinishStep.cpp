@@ -11,7 +11,6 @@
 #include "measurement/SpectralDivision.h"
 #include "measurement/Take.h"
 #include "signal/LevelConversions.h"
-#include "signal/NumberFormat.h"
 
 namespace {
 // The recording channel of each result channel: the take's, or every
@@ -118,9 +117,9 @@ void TFinishStep::Deconvolve(const TFinishInput& Input) {
           "The timing reference (input " + std::to_string(InputOf(Input, reference)) +
           ") shows no clear peak (" +
           (std::isnan(ratios.PnrDb) ? std::string("no peak at all")
-                                    : "PNR " + FloatToStrGeneral(ratios.PnrDb, 3) + " dB") +
-          ", " + FloatToStrGeneral(kMinimumReferencePnrDb, 3) +
-          " dB needed): wire it straight from the output, or choose no reference.");
+                                    : "PNR " + Decibels(ratios.PnrDb)) +
+          ", " + Decibels(kMinimumReferencePnrDb) +
+          " needed): wire it straight from the output, or choose no reference.");
     shift = PeakPosition(referenceBlock, length);
   }
   const TFrame kept = length - shift;

@@ -2,14 +2,27 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "analysis/RoomAcoustics.h"
 #include "signal/NumberFormat.h"
 
-namespace {
 std::string Decibels(double Value) {
-  return FloatToStrGeneral(Value, 3) + " dB";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f dB", Value);
+  return text;
+}
+
+namespace {
+// "1.25 s", or "533 ms" below a second.
+std::string TimeText(double Seconds) {
+  char text[32];
+  if (Seconds >= 1.0)
+    std::snprintf(text, sizeof text, "%.2f s", Seconds);
+  else
+    std::snprintf(text, sizeof text, "%.3g ms", Seconds * 1e3);
+  return text;
 }
 
 std::string Input(int32_t Index) {
@@ -32,15 +45,15 @@ void CheckChannel(const TChannelQuality& C, TFrame ExcitationLength, double Rate
     warn(TQualityProblem::qpClipped,
          Input(C.Input) + " clipped " + std::to_string(C.Clipped) +
              (C.Clipped == 1 ? " time" : " times") + " from " +
-             FloatToStrGeneral(static_cast<double>(std::max<TFrame>(C.FirstClip, 0)) / Rate, 3) +
-             " s: lower the output level or the input gain.");
+             TimeText(static_cast<double>(std::max<TFrame>(C.FirstClip, 0)) / Rate) +
+             ": lower the output level or the input gain.");
   const double peakDb = C.Peak > 0.0f ? 20.0 * std::log10(static_cast<double>(C.Peak))
                                       : -std::numeric_limits<double>::infinity();
   if (!(peakDb >= kSilentPeakDb)) {
     warn(TQualityProblem::qpSilent,
          Input(C.Input) + " recorded nothing above " + FloatToStrGeneral(kSilentPeakDb, 3) +
              " dBFS (" +
-             (C.Peak > 0.0f ? "its peak was " + FloatToStrGeneral(peakDb, 3) + " dBFS"
+             (C.Peak > 0.0f ? "its peak was " + Decibels(peakDb) + "FS"
                             : std::string("only digital silence")) +
              "): check that it is connected, switched on and the right one.");
     return;

@@ -31,6 +31,9 @@ inline constexpr double kMinimumInrDb = 35.0;
 
 enum class TQualityProblem : uint8_t { qpClipped, qpSilent, qpLowEnr, qpNoResponse, qpLowInr };
 
+// "12.3 dB": a level as the warnings give it.
+std::string Decibels(double Value);
+
 // "clipped", "silent", "low_enr", "no_response", "low_inr".
 const char* QualityProblemName(TQualityProblem Problem);
 

@@ -14,7 +14,9 @@ namespace {
   throw std::runtime_error('"' + FileName + "\": " + message);
 }
 
-TSingleArray ReadWave(const std::string& FileName, TFrame MaximumFrames) {
+// The first Keep channels (all, if fewer) of every frame.
+std::vector<TSingleArray> ReadWave(const std::string& FileName, TFrame MaximumFrames,
+                                   int32_t Keep) {
   TWaveFile file;
   file.SetFileName(FileName);
   file.OpenRead();
@@ -25,16 +27,19 @@ TSingleArray ReadWave(const std::string& FileName, TFrame MaximumFrames) {
     throw std::runtime_error("\"" + FileName + "\" holds " + std::to_string(frames) +
                              " sample frames, more than the " + std::to_string(MaximumFrames) +
                              " that can be used: shorten it.");
-  TSingleArray samples(static_cast<std::size_t>(std::max<TFrame>(frames, 0)));
-  // Whole frames in chunks of about 64 k samples; the first channel of each
-  // frame is kept.
+  std::vector<TSingleArray> samples(
+      static_cast<std::size_t>(std::min(channels, Keep)),
+      TSingleArray(static_cast<std::size_t>(std::max<TFrame>(frames, 0))));
+  // Whole frames in chunks of about 64 k samples.
   const TFrame chunkFrames = std::max(1, (1 << 16) / channels);
   std::vector<float> chunk(static_cast<std::size_t>(chunkFrames) * channels);
   for (TFrame done = 0; done < frames;) {
     const TFrame count = std::min(chunkFrames, frames - done);
     file.ReadSamples(chunk.data(), count * channels);
-    for (TFrame j = 0; j < count; ++j)
-      samples[static_cast<std::size_t>(done + j)] = chunk[static_cast<std::size_t>(j) * channels];
+    for (std::size_t c = 0; c < samples.size(); ++c)
+      for (TFrame j = 0; j < count; ++j)
+        samples[c][static_cast<std::size_t>(done + j)] =
+            chunk[static_cast<std::size_t>(j) * channels + c];
     done += count;
   }
   file.Close();
@@ -44,7 +49,16 @@ TSingleArray ReadWave(const std::string& FileName, TFrame MaximumFrames) {
 
 TSingleArray ReadFirstChannel(const std::string& FileName, TFrame MaximumFrames) {
   try {
-    return ReadWave(FileName, MaximumFrames);
+    return std::move(ReadWave(FileName, MaximumFrames, 1).front());
+  } catch (const std::exception& error) {
+    ThrowNamed(FileName, error);
+  }
+}
+
+std::vector<TSingleArray> ReadChannels(const std::string& FileName, TFrame MaximumFrames,
+                                       int32_t MaximumChannels) {
+  try {
+    return ReadWave(FileName, MaximumFrames, std::max(MaximumChannels, 1));
   } catch (const std::exception& error) {
     ThrowNamed(FileName, error);
   }
