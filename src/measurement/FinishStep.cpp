@@ -104,6 +104,7 @@ void TFinishStep::Deconvolve(const TFinishInput& Input) {
   if (length < 1) throw std::runtime_error("Wrong IR Size: " + std::to_string(length));
 
   // The reference's peak is where a sound played at time 0 really arrives.
+  FReferenceDelay = 0;
   TFrame shift = 0;
   std::vector<float> referenceBlock;
   if (reference >= 0) {

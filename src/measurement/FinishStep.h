@@ -70,6 +70,9 @@ public:
 
   // The transform of the last deconvolution, null before the first.
   const TFFTRealSingle* DeconvolutionFFT() const { return FDeconvolutionFFT.get(); }
+  // Where the last deconvolution's timing reference peaked: the samples
+  // every result channel was moved by (0 without a reference).
+  TFrame ReferenceDelay() const { return FReferenceDelay; }
   // The last saved result's record (its warnings included).
   const TMeasurementRecord& Record() const { return FRecord; }
   // The quality gate's warnings of the last measurement.

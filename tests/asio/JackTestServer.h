@@ -97,11 +97,12 @@ private:
 
 class TJackTestServer {
 public:
-  explicit TJackTestServer(int32_t Period = 256, const std::string& Tag = "main")
+  // Channels: capture and playback ports of the dummy backend (its own
+  // default, two, for 0).
+  explicit TJackTestServer(int32_t Period = 256, const std::string& Tag = "main",
+                           int32_t Channels = 0)
       : FName(JackTestServerName(Tag)), FLog("/tmp/" + FName + ".log"),
-        FProcess({"jackd", "-n", FName, "-r", "-p", "128", "-L", "2", "-d", "dummy", "-r", "48000",
-                  "-p", std::to_string(Period)},
-                 FLog) {
+        FProcess(Arguments(FName, Period, Channels), FLog) {
     FReady = WaitFor([&] {
       if (!FProcess.Running()) return true;
       return TJackTestClient(FName).Open();
@@ -117,6 +118,17 @@ public:
   void Stop() { FProcess.Stop(); }
 
 private:
+  static std::vector<std::string> Arguments(const std::string& Name, int32_t Period,
+                                            int32_t Channels) {
+    std::vector<std::string> arguments{
+        "jackd", "-n", Name,    "-r", "-p",    "128", "-L",
+        "2",     "-d", "dummy", "-r", "48000", "-p",  std::to_string(Period)};
+    if (Channels > 0)
+      arguments.insert(arguments.end(),
+                       {"-C", std::to_string(Channels), "-P", std::to_string(Channels)});
+    return arguments;
+  }
+
   std::string FName, FLog;
   TChildProcess FProcess;
   bool FReady = false;
