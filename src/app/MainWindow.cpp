@@ -79,6 +79,9 @@ TFmMain::TFmMain(std::unique_ptr<TASIOHost> OwnedHost, IMeasurementHost* Host,
   ErrorBox = [this](const QString& Message) {
     QMessageBox::critical(this, QStringLiteral("Zezavo"), Message);
   };
+  WarningBox = [this](const QString& Message) {
+    QMessageBox::warning(this, QStringLiteral("Zezavo"), Message);
+  };
   FEngine->SetView(this);
   FEngine->SetFinishStep(FFinishStep.get());
   if (FASIOHost) {
@@ -413,6 +416,17 @@ void TFmMain::BtGoClick() {
   if (FSweepTime.MaximumTime() == 0)
     throw EMeasurementError("The excitation holds no samples: choose a size or another file.");
   FEngine->Settings().AdditionalLatency = FDevice ? FDevice->AdditionalLatency() : 0;
+  // The input list's channel first, then the further ones; none further
+  // records the host's channel alone, as ever.
+  std::vector<int32_t> inputs;
+  if (FDevice && !FDevice->ExtraInputs().empty()) {
+    inputs.push_back(FHost.InputChannelOffset());
+    for (int32_t input : FDevice->ExtraInputs())
+      if (input != inputs.front()) inputs.push_back(input);
+  }
+  FEngine->Settings().Inputs = inputs;
+  FEngine->Settings().ReferenceInput = FDevice ? FDevice->ReferenceInput() : -1;
+  FEngine->Settings().KeepReference = FDevice && FDevice->KeepReference();
   // Set before the host starts; the audio thread only reads them.
   FInputGain.store(FDevice ? FDevice->InputGainFactor() : 1.0f, std::memory_order_relaxed);
   FOutputAttenuation.store(FDevice ? FDevice->OutputAttenuationFactor() : 1.0f,
@@ -434,9 +448,12 @@ void TFmMain::PollEngine() {
 }
 
 void TFmMain::ASIOHostBufferSwitch(TArrayOfSingleArray& InBuffer, TArrayOfSingleArray& OutBuffer) {
-  const auto in = static_cast<std::size_t>(FHost.InputChannelOffset());
   const auto out = static_cast<std::size_t>(FHost.OutputChannelOffset());
-  if (in < InBuffer.size()) Scale(InBuffer[in], FInputGain.load(std::memory_order_relaxed));
+  // The engine's inputs are set before the host starts.
+  const float gain = FInputGain.load(std::memory_order_relaxed);
+  for (const int32_t input : FEngine->RecordedInputs())
+    if (static_cast<std::size_t>(input) < InBuffer.size())
+      Scale(InBuffer[static_cast<std::size_t>(input)], gain);
   FEngine->ASIOHostBufferSwitch(this, InBuffer, OutBuffer);
   if (out < OutBuffer.size())
     Scale(OutBuffer[out], FOutputAttenuation.load(std::memory_order_relaxed));
@@ -484,6 +501,16 @@ void TFmMain::RepetitionEnded(TFrame RecordingLength) {
     FACTime->SetTimeUpper(RecordingLength);
   else
     FACTime->Invalidate();
+}
+
+void TFmMain::ReportWarnings(const std::vector<std::string>& Warnings) {
+  QStringList lines;
+  for (const std::string& warning : Warnings)
+    lines << QString::fromStdString(warning);
+  // After the poll that said "Done!", as errors are.
+  QMetaObject::invokeMethod(
+      this, [this, text = lines.join(QLatin1Char('\n'))] { WarningBox(text); },
+      Qt::QueuedConnection);
 }
 
 void TFmMain::ReportError(const std::string& Message, const std::string& Reason) {

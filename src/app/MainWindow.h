@@ -75,7 +75,7 @@ public:
   void SetFinishStep(IFinishStep* FinishStep) { FEngine->SetFinishStep(FinishStep); }
 
   // Audio thread: the host's per-buffer event. The device dialog's input
-  // gain scales the recorded channel before the engine sees it, its
+  // gain scales the recorded channels before the engine sees them, its
   // attenuation scales the played channel after the engine wrote it (both
   // as they were when the measurement started).
   void ASIOHostBufferSwitch(TArrayOfSingleArray& InBuffer, TArrayOfSingleArray& OutBuffer);
@@ -108,6 +108,9 @@ public:
   TFileDialog FileDialog;
   // Shows an error that reached a handler; a message box by default.
   std::function<void(const QString& Message)> ErrorBox;
+  // Shows the quality gate's warnings after "Done!", one per line; a
+  // message box by default.
+  std::function<void(const QString& Message)> WarningBox;
 
 signals:
   // The status line shows Text.
@@ -180,6 +183,7 @@ private:
   void RedrawRecordingChart() override;
   void RepetitionEnded(TFrame RecordingLength) override;
   void ReportError(const std::string& Message, const std::string& Reason) override;
+  void ReportWarnings(const std::vector<std::string>& Warnings) override;
 
   // The finish step's settings as the controls show them now.
   TFinishOptions FinishOptions() const;

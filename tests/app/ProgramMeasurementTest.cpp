@@ -57,13 +57,14 @@ public:
   TFmMain& Start() {
     Windows = std::make_unique<TApplicationWindows>(InFolder("RUR.INI").toStdString());
     Windows->Main().ErrorBox = [this](const QString& Message) { Errors << Message; };
+    Windows->Main().WarningBox = [this](const QString& Message) { Warnings << Message; };
     Windows->Main().show();
     return Windows->Main();
   }
   TASIOHost& Host() { return *Windows->Main().ASIOHost(); }
 
   std::unique_ptr<TApplicationWindows> Windows;
-  QStringList Errors;
+  QStringList Errors, Warnings;
 
 private:
   QTemporaryDir FFolder;
@@ -78,14 +79,17 @@ private slots:
     QTest::addColumn<double>("gain");
     QTest::addColumn<double>("attenuation");
     QTest::addColumn<bool>("normalize");
-    QTest::newRow("normalised") << 0.0 << 0.0 << true;
-    QTest::newRow("input gain +6 dB") << 6.0 << 0.0 << false;
-    QTest::newRow("output attenuation -6 dB") << 0.0 << -6.0 << false;
+    QTest::addColumn<QString>("warning"); // the gate's, "" for none
+    QTest::newRow("normalised") << 0.0 << 0.0 << true << "";
+    // The room's answer doubled passes full scale.
+    QTest::newRow("input gain +6 dB") << 6.0 << 0.0 << false << "Input 0 clipped ";
+    QTest::newRow("output attenuation -6 dB") << 0.0 << -6.0 << false << "";
   }
   void measurementAsAUserWould() {
     QFETCH(double, gain);
     QFETCH(double, attenuation);
     QFETCH(bool, normalize);
+    QFETCH(QString, warning);
     TProgramRig rig;
     // Two channels: only the first is the room.
     const QString roomFile = rig.InFolder("room.wav");
@@ -148,6 +152,14 @@ private slots:
     QVERIFY(!go->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(go->isEnabled(), kWait);
     QVERIFY2(rig.Errors.isEmpty(), qPrintable(rig.Errors.join("; ")));
+    // The quality gate's say, after "Done!" (posted to the window).
+    QCoreApplication::sendPostedEvents();
+    if (warning.isEmpty()) {
+      QVERIFY2(rig.Warnings.isEmpty(), qPrintable(rig.Warnings.join("; ")));
+    } else {
+      QTRY_COMPARE_WITH_TIMEOUT(rig.Warnings.size(), 1, kWait);
+      QVERIFY2(rig.Warnings[0].startsWith(warning), qPrintable(rig.Warnings[0]));
+    }
     QVERIFY(!rig.Host().Active());
 
     QStringList texts;

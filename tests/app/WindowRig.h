@@ -40,6 +40,7 @@ public:
   TFmMain& Open() {
     Window = std::make_unique<TFmMain>(FHost, SettingsPath().toStdString());
     Window->ErrorBox = [this](const QString& Message) { Errors << Message; };
+    Window->WarningBox = [this](const QString& Message) { Warnings << Message; };
     Window->SetDeviceSelection(&Device);
     Window->show();
     return *Window;
@@ -68,7 +69,7 @@ public:
 
   TFakeDevice Device;
   std::unique_ptr<TFmMain> Window;
-  QStringList Errors;
+  QStringList Errors, Warnings;
 
 private:
   IMeasurementHost& FHost;
