@@ -461,10 +461,9 @@ void TFmMain::ASIOHostBufferSwitch(TArrayOfSingleArray& InBuffer, TArrayOfSingle
 
 TFinishOptions TFmMain::FinishOptions() const {
   const int type = CBType->currentIndex();
-  const std::string excitation =
-      type >= 0 && type < kExcitationTypeCount
-          ? ExcitationTypeCaption(static_cast<TExcitationType>(type))
-          : std::string();
+  const std::string excitation = type >= 0 && type < kExcitationTypeCount
+                                     ? ExcitationTypeCaption(static_cast<TExcitationType>(type))
+                                     : std::string();
   TMeasurementSetup setup;
   if (FASIOHost)
     setup = HostMeasurementSetup(*FASIOHost, excitation);

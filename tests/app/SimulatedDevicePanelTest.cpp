@@ -148,8 +148,9 @@ private slots:
     QCOMPARE(SimulatedLoopbackSettings().OutputChannels, 5);
     QStringList stored = ReadIniWithPython(folder.filePath("RUR.INI"), "Simulated Loopback");
     stored.sort();
-    QCOMPARE(stored, QStringList({"Buffer Size=2048", "Channels=5", "Noise Level=-110.5",
-                                  "Room Delay=7", "Room File=" + QString::fromStdString(roomFile)}));
+    QCOMPARE(stored,
+             QStringList({"Buffer Size=2048", "Channels=5", "Noise Level=-110.5", "Room Delay=7",
+                          "Room File=" + QString::fromStdString(roomFile)}));
 
     // The next start applies it before any driver is loaded, and the panel
     // shows it again.
