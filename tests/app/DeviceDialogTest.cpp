@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "FaultDriver.h"
+#include "UserActions.h"
 #include "WindowRig.h"
 #include "WindowTests.h"
 #include "asio/AsioHost.h"
@@ -320,11 +321,8 @@ private slots:
     auto* button = rig.Find<TInputChannelsButton>("BtInputs");
     QCOMPARE(button->text(), QStringLiteral("+2 R"));
     QMenu* menu = button->ChoiceMenu();
-    const auto action = [&](const QString& Text, int Which) {
-      int seen = 0;
-      for (QAction* a : menu->actions())
-        if (a->text() == Text && seen++ == Which) return a;
-      qFatal("no menu item %s", qPrintable(Text));
+    const auto action = [&](const char* Text, int Which) {
+      return MenuItem(menu, QLatin1String(Text), Which);
     };
     // "Also record" lists every input; the first (In 1) cannot be checked.
     QVERIFY(!action("In 1", 0)->isEnabled());

@@ -255,15 +255,9 @@ private slots:
     QTimer::singleShot(0, [&] {
       const TRejectOnExit closing{&dialog};
       QMenu* menu = Find<TInputChannelsButton>(&dialog, "BtInputs")->ChoiceMenu();
-      const auto item = [&](const QString& Text, int Which) {
-        int seen = 0;
-        for (QAction* action : menu->actions())
-          if (action->text() == Text && seen++ == Which) return action;
-        qFatal("no menu item %s", qPrintable(Text));
-      };
-      item(QStringLiteral("Loopback In 2"), 0)->trigger();
-      item(QStringLiteral("Loopback In 4"), 0)->trigger();
-      item(QStringLiteral("Loopback In 3"), 1)->trigger();
+      MenuItem(menu, QStringLiteral("Loopback In 2"))->trigger();
+      MenuItem(menu, QStringLiteral("Loopback In 4"))->trigger();
+      MenuItem(menu, QStringLiteral("Loopback In 3"), 1)->trigger(); // the reference's
       dialog.accept();
     });
     QTest::mouseClick(Find<QPushButton>(&window, "BtASIO"), Qt::LeftButton);

@@ -76,17 +76,6 @@ std::vector<float> Delayed(const std::vector<float>& Truth, int Shift) {
   return moved;
 }
 
-// Energy from From on, relative to the truth's, dB.
-double TailDb(const std::vector<float>& Recovered, std::size_t From,
-              const std::vector<float>& Truth) {
-  double tail = 0, energy = 0;
-  for (std::size_t i = From; i < Recovered.size(); ++i)
-    tail += static_cast<double>(Recovered[i]) * Recovered[i];
-  for (float v : Truth)
-    energy += static_cast<double>(v) * v;
-  return 10 * std::log10(tail / energy + 1e-30);
-}
-
 std::size_t PeakAt(const std::vector<float>& Samples) {
   return static_cast<std::size_t>(
       std::max_element(Samples.begin(), Samples.end(),
@@ -193,7 +182,8 @@ TEST_F(CliMulti, FourInputsRecoverTheirOwnRoomsAndKeepTheirLevels) {
       const double error = accuracy::ErrorDb(recovered, room);
       std::printf("inputs %s, channel %d: %.1f dB\n", c.Inputs.c_str(), k, error);
       EXPECT_LT(error, -100) << c.Inputs << ", channel " << k;
-      EXPECT_LT(TailDb(recovered, room.size(), room), -100) << c.Inputs << ", channel " << k;
+      EXPECT_LT(accuracy::TailDb(recovered, room.size(), room), -100)
+          << c.Inputs << ", channel " << k;
       EXPECT_EQ(PeakAt(recovered), static_cast<std::size_t>(kFlight[c.Order[k]]));
     }
 
