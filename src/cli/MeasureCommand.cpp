@@ -243,8 +243,8 @@ void Measure(const TMeasureOptions& Options) {
     std::cout << resultName << std::endl;
   const std::size_t warnings = view.Warnings().size();
   if (Options.Strict && warnings > 0)
-    throw EStrictWarnings("the quality gate warned " + std::to_string(warnings) +
-                          (warnings == 1 ? " time" : " times") + " and --strict was given; " +
+    throw EStrictWarnings("the quality gate gave " + std::to_string(warnings) +
+                          (warnings == 1 ? " warning" : " warnings") + " and --strict was given; " +
                           resultName + " is saved all the same.");
 }
 } // namespace
