@@ -311,9 +311,9 @@ void TFmMain::FollowSampleRate() {
   for (TFrequencyDomain* domain : {&FSweepFreq, &FNoiseFloorFreq, &FIRFreq})
     domain->SetSamplerate(rate);
   const auto type = static_cast<TExcitationType>(CBType->currentIndex());
-  if ((type == TExcitationType::etLogSweep || type == TExcitationType::etLinearSweep) &&
-      FSweepRate != 0.0 && FSweepRate != rate)
-    Guarded([this] { CBSizeChange(); });
+  const bool sweep = type == TExcitationType::etLogSweep ||
+                     type == TExcitationType::etLinearSweep || type == TExcitationType::etSyncSweep;
+  if (sweep && FSweepRate != 0.0 && FSweepRate != rate) Guarded([this] { CBSizeChange(); });
 }
 
 void TFmMain::ASIOHostSampleRateChanged() {

@@ -5,6 +5,7 @@
 //
 // Window thread only, like the chart that owns them.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -108,6 +109,10 @@ public:
   void SetOverviewWidth(int32_t Value);
   TAudioChartXAxisMarker& Marker() { return *FMarker; }
   const TAudioChartXAxisMarker& Marker() const { return *FMarker; }
+  // The text of a time label for a sample index, before LabelUnit; unset,
+  // SampleText ("800", "1.6k"). An axis that counts another unit than
+  // samples (a picture's milliseconds) names its labels here.
+  std::function<std::string(TFrame)> TimeLabelText;
 
   // Both ends at once. Throw EChartError("Lower>Upper!"), changing nothing,
   // when Lower exceeds Upper (after clamping, for frequencies).

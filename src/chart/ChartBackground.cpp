@@ -120,8 +120,8 @@ void TAudioChartXAxis::DrawLabels(TBitmap32& Image) {
   if (FStyle == TXAxisStyle::xasTime) {
     for (const TGridPosition& p :
          TimeGridPositions(FTimeGranularity, FSampleCount, FTimeZeroPosition, true)) {
-      const std::string text =
-          SampleText(TimeGridSample(p.Position, FTimeZeroPosition, FSampleCount)) + FLabelUnit;
+      const TFrame n = TimeGridSample(p.Position, FTimeZeroPosition, FSampleCount);
+      const std::string text = (TimeLabelText ? TimeLabelText(n) : SampleText(n)) + FLabelUnit;
       const int32_t x =
           c.PlotLeft() + RoundPixel(c.PlotWidth() * p.Position - Image.TextWidth(text) / 2.0);
       DrawLabel(Image, x, y, text, c.FontQuality(), color);

@@ -29,5 +29,6 @@ TCliCommand LatencyCommand();
 TCliCommand ResponseCommand();
 TCliCommand DistortionCommand();
 TCliCommand AnalyzeCommand();
+TCliCommand PlotCommand();
 
 const std::vector<TCliCommand>& CliCommands();

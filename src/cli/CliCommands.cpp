@@ -2,7 +2,7 @@
 
 const std::vector<TCliCommand>& CliCommands() {
   static const std::vector<TCliCommand> commands{
-      DriversCommand(), MeasureCommand(),  InfoCommand(),       ConvertCommand(),
-      LatencyCommand(), ResponseCommand(), DistortionCommand(), AnalyzeCommand()};
+      DriversCommand(),  MeasureCommand(),    InfoCommand(),    ConvertCommand(), LatencyCommand(),
+      ResponseCommand(), DistortionCommand(), AnalyzeCommand(), PlotCommand()};
   return commands;
 }

@@ -3,18 +3,15 @@
 #include <CLI/CLI.hpp>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 
 #include "analysis/DistortionFigures.h"
 #include "analysis/HarmonicSeparation.h"
 #include "analysis/HarmonicWindows.h"
-#include "cli/AudioFileReading.h"
 #include "cli/CliCommand.h"
-#include "cli/CliErrors.h"
+#include "cli/HarmonicResponseFiles.h"
 #include "cli/JsonText.h"
-#include "measurement/HarmonicFiles.h"
 #include "signal/SweepParameters.h"
 
 namespace {
@@ -22,51 +19,6 @@ struct TDistortionOptions {
   std::string Result;
   std::string Format = "table";
 };
-
-struct TResponseFile {
-  std::vector<float> Samples; // the first channel
-  double SampleRate = 0.0;
-};
-
-TResponseFile ReadResponse(const std::string& FileName) {
-  const std::unique_ptr<TAudioFile> file = OpenAudioFileForReading(FileName);
-  TResponseFile response;
-  response.SampleRate = file->SampleRate();
-  const auto channels = static_cast<std::size_t>(file->Channels());
-  response.Samples.reserve(static_cast<std::size_t>(std::max<TFrame>(file->SampleFrames(), 0)));
-  ReadInPieces(*file, file->SampleFrames(), [&](const float* piece, int32_t frames) {
-    for (int32_t j = 0; j < frames; ++j)
-      response.Samples.push_back(piece[static_cast<std::size_t>(j) * channels]);
-  });
-  file->Close();
-  if (response.Samples.empty())
-    throw ECommandError("\"" + FileName + "\" holds no samples: give a measured response.");
-  return response;
-}
-
-// The result and every harmonic file after it, H2 on, up to the first gap.
-THarmonicResponses ReadResponses(const std::string& Result) {
-  TResponseFile linear = ReadResponse(Result);
-  THarmonicResponses responses;
-  responses.SampleRate = linear.SampleRate;
-  responses.Linear = SavedLinearResponse(std::move(linear.Samples));
-  for (int k = 2; k <= kHighestHarmonicOrder; ++k) {
-    const std::string name = HarmonicFileName(Result, k);
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(name, error)) break;
-    TResponseFile harmonic = ReadResponse(name);
-    if (harmonic.SampleRate != responses.SampleRate)
-      throw ECommandError("\"" + name + "\" runs at " + std::to_string(harmonic.SampleRate) +
-                          " Hz, \"" + Result + "\" at " + std::to_string(responses.SampleRate) +
-                          " Hz: the files are not of one measurement; measure again.");
-    responses.Harmonics.push_back(UnwrappedResponse(harmonic.Samples));
-  }
-  if (responses.Harmonics.empty())
-    throw ECommandError("No harmonic files beside \"" + Result + "\" (such as \"" +
-                        HarmonicFileName(Result, 2) +
-                        "\"): measure with a log or sync sweep and --harmonics K to write them.");
-  return responses;
-}
 
 // printf's %g, or Absent for a value that is not a number.
 std::string Number(double Value, const char* Format, const std::string& Absent) {
@@ -132,7 +84,7 @@ void PrintTable(const std::string& File, double Rate, const TDistortionFigures& 
 }
 
 void ShowDistortion(const TDistortionOptions& Options) {
-  const THarmonicResponses responses = ReadResponses(Options.Result);
+  const THarmonicResponses responses = ReadHarmonicResponses(Options.Result);
   const double rate = responses.SampleRate;
   // The range of every sweep the excitation makes: 20 Hz to half the rate.
   const TDistortionFigures figures =

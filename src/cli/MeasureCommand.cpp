@@ -61,7 +61,7 @@ const std::map<std::string, TExcitationType>& TypeNames() {
   static const std::map<std::string, TExcitationType> names{
       {"log", TExcitationType::etLogSweep}, {"lin", TExcitationType::etLinearSweep},
       {"mls", TExcitationType::etMLSNoise}, {"noise", TExcitationType::etRandomNoise},
-      {"file", TExcitationType::etFile},
+      {"file", TExcitationType::etFile},    {"sync", TExcitationType::etSyncSweep},
   };
   return names;
 }
@@ -287,8 +287,12 @@ TCliCommand MeasureCommand() {
         const std::string excitation = "Excitation";
         CLI::Option* type =
             Command
-                .add_option("--type", o.Type, "log, lin (sweeps), mls, noise or file (default log)")
-                ->transform(CLI::IsMember({"log", "lin", "mls", "noise", "file"}, CLI::ignore_case))
+                .add_option(
+                    "--type", o.Type,
+                    "log, lin (sweeps), mls, noise, file, or sync (the log sweep at the "
+                    "nearest length whose harmonic responses keep their phase); default log")
+                ->transform(
+                    CLI::IsMember({"log", "lin", "mls", "noise", "file", "sync"}, CLI::ignore_case))
                 ->group(excitation);
         CLI::Option* size =
             Command.add_option("--size", o.Size, "excitation length in samples (default 65536)")

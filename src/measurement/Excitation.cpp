@@ -7,6 +7,7 @@
 
 #include "measurement/SignalFile.h"
 #include "signal/Generators.h"
+#include "signal/SyncSweep.h"
 
 namespace {
 void Impulse(TTimeDomain& SweepTime) {
@@ -41,8 +42,18 @@ const char* ExcitationTypeCaption(TExcitationType Type) {
     return "Random Noise";
   case TExcitationType::etFile:
     return "File";
+  case TExcitationType::etSyncSweep:
+    return "Sync. Sweep";
   }
   return "";
+}
+
+TFrame ExcitationLength(TExcitationType Type, TFrame Size, double SampleRate) {
+  if (Type != TExcitationType::etSyncSweep) return Size;
+  const TFrame nearest = SyncSweepLength(Size, SampleRate);
+  return nearest <= kMaximumExcitationLength
+             ? nearest
+             : SyncSweepLengthAtMost(kMaximumExcitationLength, SampleRate);
 }
 
 bool GenerateExcitation(TTimeDomain& SweepTime, TExcitationType Type, TFrame Size,
@@ -52,7 +63,7 @@ bool GenerateExcitation(TTimeDomain& SweepTime, TExcitationType Type, TFrame Siz
     throw std::invalid_argument("An excitation of " + std::to_string(Size) +
                                 " samples cannot be generated: choose a size from 1 to " +
                                 std::to_string(kMaximumExcitationLength) + ".");
-  SweepTime.SetMaximumTime(Size);
+  SweepTime.SetMaximumTime(ExcitationLength(Type, Size, SampleRate));
   TTimeDomainChannel& channel = SweepTime.Channels().Items(0);
   const auto start = static_cast<float>(20.0 / SampleRate);
   switch (Type) {
@@ -67,6 +78,9 @@ bool GenerateExcitation(TTimeDomain& SweepTime, TExcitationType Type, TFrame Siz
     break;
   case TExcitationType::etRandomNoise:
     GenerateNoise(channel);
+    break;
+  case TExcitationType::etSyncSweep:
+    GenerateSyncSweep(channel, SampleRate);
     break;
   case TExcitationType::etFile:
     break;

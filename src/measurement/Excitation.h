@@ -7,19 +7,21 @@
 #include "signal/Domain.h"
 #include "signal/Frames.h"
 
-// The window's "Type:" list, in its order; the settings file keeps the index.
+// The window's "Type:" list, in its order. The synchronized sweep came
+// later and is appended, so that a stored index keeps its meaning.
 enum class TExcitationType : uint8_t {
   etLogSweep,
   etLinearSweep,
   etMLSNoise,
   etRandomNoise,
-  etFile
+  etFile,
+  etSyncSweep
 };
 
-inline constexpr int kExcitationTypeCount = 5;
+inline constexpr int kExcitationTypeCount = 6;
 
 // The list's captions: "Log. Sweep", "Lin. Sweep", "MLS Noise",
-// "Random Noise", "File".
+// "Random Noise", "File", "Sync. Sweep".
 const char* ExcitationTypeCaption(TExcitationType Type);
 
 // The longest excitation, in samples, generated or read from a file.
@@ -27,9 +29,21 @@ inline constexpr TFrame kMaximumExcitationLength = TFrame{1} << 24;
 // "File" without a file plays a unit impulse of this many samples.
 inline constexpr TFrame kImpulseExcitationLength = 64;
 
+// True for the logarithmic sweeps, whose harmonic responses the
+// deconvolution separates.
+inline bool IsLogarithmicSweep(TExcitationType Type) {
+  return Type == TExcitationType::etLogSweep || Type == TExcitationType::etSyncSweep;
+}
+
+// The samples Type plays for a chosen Size: Size itself, but for the
+// synchronized sweep the nearest length whose start frequency times its rate
+// constant is whole (signal/SyncSweep.h), within kMaximumExcitationLength.
+TFrame ExcitationLength(TExcitationType Type, TFrame Size, double SampleRate);
+
 // Fills channel 0 of SweepTime. Sweeps, "MLS Noise" and "Random Noise": Size
-// samples (1 ... kMaximumExcitationLength); the sweeps run from 20 Hz (the
-// fraction 20 / SampleRate, as a 32-bit float) to half the rate; the noises
+// samples (1 ... kMaximumExcitationLength; ExcitationLength for the
+// synchronized sweep); the sweeps run from 20 Hz (the fraction 20 /
+// SampleRate, as a 32-bit float) to half the rate; the noises
 // draw from the shared random generator, so generate after the host has
 // created its buffers (which re-seeds it). "File": the first channel of
 // FileName, whose rate is ignored, at most kMaximumExcitationLength frames;

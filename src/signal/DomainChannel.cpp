@@ -21,12 +21,16 @@ void CopyPadded(Array& Dest, const Array& Source, std::size_t Count) {
 }
 } // namespace
 
+TColor32 InitialChannelColor(int32_t Index) {
+  return Index >= 0 && Index < static_cast<int32_t>(kChannelColors.size())
+             ? kChannelColors[static_cast<std::size_t>(Index)]
+             : 0;
+}
+
 // --- TDomainChannel -----------------------------------------------------------
 
-TDomainChannel::TDomainChannel(TDomainChannels* Collection) : FCollection(Collection) {
-  const int32_t index = Collection ? Collection->Count() : 0;
-  if (index >= 0 && index < static_cast<int32_t>(kChannelColors.size()))
-    FColor32 = kChannelColors[static_cast<std::size_t>(index)];
+TDomainChannel::TDomainChannel(TDomainChannels* Collection)
+    : FCollection(Collection), FColor32(InitialChannelColor(Collection ? Collection->Count() : 0)) {
 }
 
 int32_t TDomainChannel::Index() const {

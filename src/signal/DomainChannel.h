@@ -17,6 +17,11 @@ class TTimeDomain;
 class TFrequencyDomain;
 class TDomainChannels;
 
+// The colour word a channel starts with, by its index in its collection:
+// red, blue, dark cyan, purple, olive, light violet-blue, azure, rose (alpha
+// 192); 0 (transparent) from the ninth on.
+TColor32 InitialChannelColor(int32_t Index);
+
 class TDomainChannel : public TPersistent {
 public:
   ~TDomainChannel() override = default;

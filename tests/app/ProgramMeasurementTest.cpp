@@ -138,6 +138,10 @@ private slots:
     // serviced its reset.
     QTRY_COMPARE_WITH_TIMEOUT(rig.Host().BufferSize(), 512, kWait);
     QTRY_COMPARE_WITH_TIMEOUT(rig.Host().SampleRate(), 48000.0, kWait);
+    // The typed rate asks the reloaded device for another reset; let the
+    // window's timer carry out every request before the measurement starts,
+    // as a user's pause would, instead of racing it.
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.Host().ServiceDriverRequests(), kWait);
 
     auto* size = Find<QComboBox>(&window, "CBSize");
     size->setCurrentIndex(size->findText(QStringLiteral("16384")));

@@ -143,7 +143,7 @@ TEST_F(JackTest, ReferenceThroughAUnitConvolverFindsTheRealDelay) {
   SetJackOutputConnection(0, "loopback:playback_1");
   TASIOHost host;
   SelectJack(host);
-  ASSERT_TRUE(host.BuffersCreated());
+  ASSERT_TRUE(host.BuffersCreated()) << DiagnosticsText();
   ASSERT_GE(host.InputChannels(), 2);
   const TFrame reported = TFrame{host.InputLatency()} + host.OutputLatency();
 

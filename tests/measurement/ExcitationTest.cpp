@@ -1,5 +1,6 @@
 #include "measurement/Excitation.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -8,6 +9,8 @@
 
 #include "signal/Generators.h"
 #include "signal/RandomGenerator.h"
+#include "signal/SweepParameters.h"
+#include "signal/SyncSweep.h"
 #include "support/SndfileOracle.h"
 
 namespace {
@@ -40,7 +43,7 @@ TEST(Excitation, CaptionsAreTheTypeListInItsOrder) {
   for (int type = 0; type < kExcitationTypeCount; ++type)
     captions.push_back(ExcitationTypeCaption(static_cast<TExcitationType>(type)));
   EXPECT_THAT(captions, ::testing::ElementsAre("Log. Sweep", "Lin. Sweep", "MLS Noise",
-                                               "Random Noise", "File"));
+                                               "Random Noise", "File", "Sync. Sweep"));
 }
 
 // Each type is its generator over Size samples, the sweeps from 20 Hz (as a
@@ -76,6 +79,36 @@ TEST(Excitation, EachTypeIsItsGenerator) {
     EXPECT_EQ(actual.MaximumTime(), kSize);
     EXPECT_EQ(Samples(actual), Samples(expected)) << ExcitationTypeCaption(c.Type) << " " << c.Rate;
   }
+}
+
+// The synchronized sweep plays the nearest length with a whole number of
+// periods of its start frequency per rate constant, within the cap.
+TEST(Excitation, TheSynchronizedSweepTakesTheNearestSynchronizedLength) {
+  struct Case {
+    TFrame Size;
+    double Rate;
+  };
+  for (const Case& c :
+       {Case{65536, 44100}, Case{1000, 48000}, Case{kMaximumExcitationLength, 48000},
+        Case{kMaximumExcitationLength, 96000}}) {
+    const TFrame length = ExcitationLength(TExcitationType::etSyncSweep, c.Size, c.Rate);
+    EXPECT_LE(length, kMaximumExcitationLength);
+    const TSweepParameters sweep = LogSweepParameters(length, c.Rate);
+    EXPECT_NEAR(sweep.Periods(), std::round(sweep.Periods()), 1e-3) << c.Size << " " << c.Rate;
+    if (SyncSweepLength(c.Size, c.Rate) <= kMaximumExcitationLength)
+      EXPECT_EQ(length, SyncSweepLength(c.Size, c.Rate));
+    else
+      EXPECT_EQ(length, SyncSweepLengthAtMost(kMaximumExcitationLength, c.Rate));
+    if (length > TFrame{1} << 20) continue; // the samples of a short one suffice
+
+    TOneChannel expected;
+    expected.SetMaximumTime(length);
+    GenerateSyncSweep(expected.Channels().Items(0), c.Rate);
+    TOneChannel actual;
+    GenerateExcitation(actual, TExcitationType::etSyncSweep, c.Size, {}, c.Rate);
+    EXPECT_EQ(Samples(actual), Samples(expected)) << c.Size << " " << c.Rate;
+  }
+  EXPECT_EQ(ExcitationLength(TExcitationType::etLogSweep, 1000, 48000), 1000);
 }
 
 TEST(Excitation, ASizeOutOfRangeIsRefusedAndChangesNothing) {

@@ -1,0 +1,48 @@
+#pragma once
+// The views of "plot": sound files read and analysed into a figure
+// (plot/PlotFigure.h), one colour per file (per curve in the distortion
+// view), each with its legend and its value range fitted to what is drawn.
+// They throw ECommandError for a file that cannot be read or analysed and
+// EUsageError for settings the analysis refuses. Main thread.
+#include <string>
+#include <vector>
+
+#include "cli/ResponseOptions.h"
+#include "plot/PlotFigure.h"
+
+enum class TPlotView : uint8_t {
+  pvTime,
+  pvPower,
+  pvMagnitude,
+  pvPhase,
+  pvGroupDelay,
+  pvDecay,
+  pvDistortion
+};
+
+struct TPlotRequest {
+  std::vector<std::string> Files;
+  TPlotView View = TPlotView::pvMagnitude;
+  TResponseShapeOptions Shape;    // magnitude, phase, group delay; From and To also distortion
+  std::string Band = "broadband"; // decay
+  int32_t Channel = 0;            // all but distortion, which reads the first
+};
+
+// Time and power: the chart's time renderer over samples, the files at one rate.
+TPlotFigure TimeFigure(const TPlotRequest& Request);
+// Magnitude, phase and group delay: the frequency-response analysis, smoothed
+// as "response --smooth" smooths; every bin without smoothing.
+TPlotFigure ResponseFigure(const TPlotRequest& Request);
+// The decay of one band: Schroeder's curve, the smoothed energy under it, the
+// regression lines, the noise level and the late decay that meets it.
+TPlotFigure DecayFigure(const TPlotRequest& Request);
+// The harmonics in dB re H1 and the THD against the fundamental frequency.
+TPlotFigure DistortionFigure(const TPlotRequest& Request);
+
+// The band of the decay view: "broadband", an octave label ("1k") or a
+// third-octave one ("1.25k"); throws EUsageError for others, listing them.
+struct TDecayBand {
+  int32_t Fraction = 0; // 0 broadband, 1 octave, 3 third octave
+  std::string Label;
+};
+TDecayBand DecayBandFrom(const std::string& Text);

@@ -1,0 +1,61 @@
+#pragma once
+// What a picture of the plot command shows, without Qt: the axes' ranges and
+// units, the time channels that the chart's own time renderer draws, the
+// curves given as points, and the legend. The command line fills it in from
+// its files (the views are there); PlotPicture.h draws it. Colours are
+// indexes into the chart's channel colour table (red, blue, dark cyan,
+// purple, ...), taken round again from the ninth on; a role says how a
+// series is drawn, so that every view keeps one look.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class TPlotXAxis : uint8_t {
+  xaSamples,      // time in samples, labelled as the window labels them
+  xaMilliseconds, // time in milliseconds, labelled in ms or s
+  xaFrequency,    // hertz, logarithmic
+};
+
+enum class TSeriesRole : uint8_t {
+  srCurve,     // a file's curve: solid, in its colour
+  srCompanion, // what lies behind a curve (the smoothed energy under a decay curve): faint
+  srFit,       // a fitted straight line (a regression): dashed
+  srLevel,     // a level and what meets it (the noise, the late decay): dotted
+};
+
+// A curve as points: X in the axis's unit, Values in the y axis's. A value
+// that is not finite breaks the curve.
+struct TPlotSeries {
+  int32_t Colour = 0;
+  TSeriesRole Role = TSeriesRole::srCurve;
+  std::vector<double> X, Values;
+};
+
+// One channel for the time axis in samples, from sample 0.
+struct TPlotSamples {
+  int32_t Colour = 0;
+  std::vector<float> Samples;
+};
+
+// A legend row; kNeutralColour draws its line in the text's colour (a key
+// to the roles rather than to a file).
+inline constexpr int32_t kNeutralColour = -1;
+struct TPlotLegendEntry {
+  std::string Text;
+  int32_t Colour = kNeutralColour;
+  TSeriesRole Role = TSeriesRole::srCurve;
+};
+
+struct TPlotFigure {
+  TPlotXAxis XAxis = TPlotXAxis::xaFrequency;
+  double XLower = 20, XUpper = 20000;
+  double YLower = -1, YUpper = 1;
+  double YStep = 0;  // the value grid's step; 0: the axis chooses
+  std::string YUnit; // after every value label ("dB", "°", "ms")
+  // xaSamples only: the channels, in the time view or (Power) in the power
+  // view of the chart's time renderer.
+  bool Power = false;
+  std::vector<TPlotSamples> Samples;
+  std::vector<TPlotSeries> Series; // drawn in order, over the samples
+  std::vector<TPlotLegendEntry> Legend;
+};

@@ -1,0 +1,115 @@
+#include "plot/PlotPicture.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QSaveFile>
+#include <QSvgGenerator>
+
+#include "plot/FigureRendering.h"
+
+namespace {
+std::string Quoted(const std::string& FileName) {
+  return "\"" + FileName + "\"";
+}
+
+// Opens the temporary file that becomes FileName at Commit.
+void Open(QSaveFile& File, const std::string& FileName) {
+  if (!File.open(QIODevice::WriteOnly))
+    throw EPictureError("Cannot write " + Quoted(FileName) + ": " +
+                        File.errorString().toStdString() +
+                        ": check that the folder exists and can be written.");
+}
+
+void Commit(QSaveFile& File, const std::string& FileName) {
+  if (!File.commit())
+    throw EPictureError("Cannot finish " + Quoted(FileName) + ": " +
+                        File.errorString().toStdString() +
+                        ": check the free space and that the folder can be written.");
+}
+
+void WritePng(const QImage& Image, const std::string& FileName) {
+  QSaveFile file(QString::fromStdString(FileName));
+  Open(file, FileName);
+  if (!Image.save(&file, "PNG")) {
+    file.cancelWriting();
+    throw EPictureError("Cannot write " + Quoted(FileName) +
+                        " as PNG: " + file.errorString().toStdString() + ": check the free space.");
+  }
+  Commit(file, FileName);
+}
+
+void WriteSvg(const QImage& Image, const std::string& FileName) {
+  QSaveFile file(QString::fromStdString(FileName));
+  Open(file, FileName);
+  {
+    QSvgGenerator svg;
+    svg.setOutputDevice(&file);
+    svg.setSize(Image.size());
+    svg.setViewBox(QRect(QPoint(0, 0), Image.size()));
+    // Its sizes in millimetres then come out as CSS pixels.
+    svg.setResolution(96);
+    svg.setTitle(QString::fromStdString(std::filesystem::path(FileName).filename().string()));
+    svg.setDescription(QStringLiteral("Drawn by zezavo-cli plot"));
+    QPainter painter;
+    if (!painter.begin(&svg)) {
+      file.cancelWriting();
+      throw EPictureError("Cannot write " + Quoted(FileName) + " as SVG: check the free space.");
+    }
+    painter.drawImage(QPoint(0, 0), Image);
+    painter.end();
+  }
+  Commit(file, FileName);
+}
+} // namespace
+
+std::optional<TPictureFormat> PictureFormatOf(const std::string& FileName) {
+  std::string extension = std::filesystem::path(FileName).extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (extension == ".png") return TPictureFormat::pfPNG;
+  if (extension == ".svg") return TPictureFormat::pfSVG;
+  return std::nullopt;
+}
+
+void WritePlotPicture(const TPlotFigure& Figure, TPictureSize Size, const std::string& FileName) {
+  const std::optional<TPictureFormat> format = PictureFormatOf(FileName);
+  if (!format)
+    throw std::invalid_argument(Quoted(FileName) +
+                                " names no picture format: end it in .png or .svg.");
+  for (const int32_t side : {Size.Width, Size.Height})
+    if (side < kSmallestPictureSide || side > kLargestPictureSide)
+      throw std::invalid_argument("A picture of " + std::to_string(Size.Width) + "x" +
+                                  std::to_string(Size.Height) + " pixels: give each side from " +
+                                  std::to_string(kSmallestPictureSide) + " to " +
+                                  std::to_string(kLargestPictureSide) + ".");
+  // Qt's notes (a missing runtime folder, font fallbacks) are no business of
+  // the command's user; its errors still go to stderr.
+  const QtMessageHandler previous =
+      qInstallMessageHandler([](QtMsgType Type, const QMessageLogContext&, const QString& Message) {
+        if (Type == QtCriticalMsg || Type == QtFatalMsg)
+          std::fprintf(stderr, "Qt: %s\n", Message.toLocal8Bit().constData());
+      });
+  const std::unique_ptr<void, void (*)(void*)> restore(
+      reinterpret_cast<void*>(previous),
+      [](void* Handler) { qInstallMessageHandler(reinterpret_cast<QtMessageHandler>(Handler)); });
+  // Text needs a QGuiApplication; offscreen, so that no display is needed.
+  std::optional<QGuiApplication> application;
+  if (!QCoreApplication::instance()) {
+    static int argc = 3;
+    static char name[] = "zezavo-cli", option[] = "-platform", platform[] = "offscreen";
+    static char* argv[] = {name, option, platform, nullptr};
+    application.emplace(argc, argv);
+  }
+  const QImage image = RenderFigure(Figure, Size);
+  if (*format == TPictureFormat::pfPNG)
+    WritePng(image, FileName);
+  else
+    WriteSvg(image, FileName);
+}

@@ -1,0 +1,39 @@
+#pragma once
+// Writes a figure (PlotFigure.h) as a PNG or SVG picture of a given size,
+// drawn by the window's chart renderer on Qt's offscreen platform: no
+// display is needed. The SVG holds the same raster picture as the PNG (the
+// renderer blends its own pixels and draws through no QPainter that an SVG
+// device could record), its size in CSS pixels at 96 per inch. A picture is
+// written to a temporary file beside the target and renamed onto it, so
+// that a failed write leaves no half picture.
+//
+// Main thread; creates the QGuiApplication itself unless one exists.
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "plot/PlotFigure.h"
+
+enum class TPictureFormat : uint8_t { pfPNG, pfSVG };
+
+// By the extension, in any case: ".png" or ".svg"; nothing for others.
+std::optional<TPictureFormat> PictureFormatOf(const std::string& FileName);
+
+inline constexpr int32_t kSmallestPictureSide = 100;
+inline constexpr int32_t kLargestPictureSide = 10000;
+
+struct TPictureSize {
+  int32_t Width = 800, Height = 500;
+};
+
+// The picture cannot be written (a missing folder, a full disk).
+class EPictureError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+// Throws std::invalid_argument for a side outside kSmallestPictureSide ...
+// kLargestPictureSide or a name without a known extension, EPictureError
+// when the file cannot be written.
+void WritePlotPicture(const TPlotFigure& Figure, TPictureSize Size, const std::string& FileName);

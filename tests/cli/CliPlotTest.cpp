@@ -1,0 +1,481 @@
+// "plot" end to end: the pictures opened by Qt's image reader (PNG) and by
+// Python's xml module (SVG), probed for where the curves lie in the colours
+// of the channel table (red, blue, dark cyan over white, alpha 192), and the
+// exit code of every kind of failure. The probes find the plot from its
+// grid: the dark horizontal line is the zero line and runs across the plot.
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <numbers>
+#include <optional>
+#include <random>
+#include <sstream>
+
+#include <QImage>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "CliTestSupport.h"
+#include "support/PythonScript.h"
+
+using ::testing::HasSubstr;
+
+namespace {
+constexpr int kRate = 48000;
+
+struct TRgb {
+  int R, G, B;
+};
+// The first three colours of the channel table.
+constexpr TRgb kRed{255, 0, 0}, kBlue{0, 0, 255}, kDarkCyan{0, 127, 127};
+// The grid's dark colour, 0x6093D0 at alpha 128 over white, each channel
+// Round((c x 128 + 255 x 127) / 255).
+constexpr TRgb kDarkGrid{175, 201, 231};
+
+TRgb RgbAt(const QImage& Image, int X, int Y) {
+  const QRgb p = Image.pixel(X, Y);
+  return {qRed(p), qGreen(p), qBlue(p)};
+}
+
+// How much of Colour lies over the background at a pixel (white, or a grid
+// line: the light colour 0x6093D0 at alpha 64, the dark one at 128, ...): 0
+// none, 0.75 a whole curve pixel (alpha 192); nothing when the pixel is
+// another colour.
+std::optional<double> Coverage(TRgb Pixel, TRgb Colour) {
+  // ... or over a whole pixel of an earlier red or blue curve.
+  constexpr TRgb kBackgrounds[] = {
+      {255, 255, 255}, {215, 228, 243}, {175, 201, 231}, {255, 63, 63}, {63, 63, 255}};
+  for (const TRgb& b : kBackgrounds) {
+    const int channels[3][3] = {
+        {Pixel.R, Colour.R, b.R}, {Pixel.G, Colour.G, b.G}, {Pixel.B, Colour.B, b.B}};
+    int strongest = 0;
+    for (int i = 1; i < 3; ++i)
+      if (std::abs(channels[i][2] - channels[i][1]) >
+          std::abs(channels[strongest][2] - channels[strongest][1]))
+        strongest = i;
+    const auto& s = channels[strongest];
+    const double k = static_cast<double>(s[2] - s[0]) / (s[2] - s[1]);
+    bool fits = k > 0;
+    for (const auto& c : channels)
+      fits = fits && std::fabs(c[0] - (c[2] - k * (c[2] - c[1]))) <= 12;
+    if (fits) return k;
+  }
+  return std::nullopt;
+}
+
+struct TPicture {
+  QImage Image;
+  int ZeroRow = -1, Left = -1, Right = -1;
+
+  explicit TPicture(const std::filesystem::path& File)
+      : Image(QString::fromStdString(File.string())) {
+    // The zero line: the row with the most pixels of the dark grid colour.
+    int most = 0;
+    for (int y = 0; y < Image.height(); ++y) {
+      int count = 0, first = -1, last = -1;
+      for (int x = 0; x < Image.width(); ++x) {
+        const TRgb p = RgbAt(Image, x, y);
+        if (std::abs(p.R - kDarkGrid.R) + std::abs(p.G - kDarkGrid.G) +
+                std::abs(p.B - kDarkGrid.B) <=
+            6) {
+          ++count;
+          if (first < 0) first = x;
+          last = x;
+        }
+      }
+      if (count > most) {
+        most = count;
+        ZeroRow = y;
+        Left = first;
+        Right = last;
+      }
+    }
+    if (most < Image.width() / 3) ZeroRow = -1;
+  }
+
+  // The row where Colour is strongest in column X (Topmost: its highest
+  // row at half a curve's strength); -1 where it is absent.
+  int InkRow(int X, TRgb Colour, bool Topmost = false) const {
+    int row = -1;
+    double best = 0.35;
+    for (int y = 0; y < Image.height(); ++y)
+      if (const auto k = Coverage(RgbAt(Image, X, y), Colour); k && *k > best) {
+        if (Topmost) return y;
+        best = *k;
+        row = y;
+      }
+    return row;
+  }
+  // The most common of those rows over the picture's columns.
+  int CurveRow(TRgb Colour) const {
+    std::map<int, int> rows;
+    for (int x = 0; x < Image.width(); ++x)
+      if (const int row = InkRow(x, Colour); row >= 0) ++rows[row];
+    int best = -1, count = 0;
+    for (const auto& [row, n] : rows)
+      if (n > count) {
+        count = n;
+        best = row;
+      }
+    return count > Image.width() / 4 ? best : -1;
+  }
+  // The rightmost column with Colour within 3 rows of Row (away from the
+  // legend's swatches).
+  int LastColumn(TRgb Colour, int Row) const {
+    for (int x = Image.width() - 1; x >= 0; --x)
+      if (const int row = InkRow(x, Colour); row >= 0 && std::abs(row - Row) <= 3) return x;
+    return -1;
+  }
+};
+
+// An impulse of Gain after Delay samples.
+std::vector<float> Impulse(float Gain, int Delay = 0, int Length = 8192) {
+  std::vector<float> h(static_cast<std::size_t>(Length), 0.0f);
+  h[static_cast<std::size_t>(Delay)] = Gain;
+  return h;
+}
+
+// A decay of T60 seconds: noise whose level falls 60 dB in T, over a noise
+// floor 90 dB down.
+std::vector<float> Decay(double T60, unsigned Seed) {
+  std::mt19937 random(Seed);
+  std::normal_distribution<double> noise(0, 0.2);
+  std::vector<float> h(static_cast<std::size_t>(1.5 * kRate));
+  for (std::size_t n = 0; n < h.size(); ++n) {
+    const double t = static_cast<double>(n) / kRate;
+    h[n] = static_cast<float>(noise(random) * (std::pow(10.0, -3 * t / T60) + 3e-5));
+  }
+  return h;
+}
+
+// The result of a measurement with harmonics: H1 a unit impulse, H2 and H3
+// impulses of 0.09 and 0.03 (time 0 at index 0 of their files), off the
+// 5 dB grid lines.
+void WriteHarmonicSet(const TScratchFolder& Folder, const std::string& Stem) {
+  WriteWithSndfile(Folder / (Stem + ".wav"), Impulse(1.0f), kRate);
+  WriteWithSndfile(Folder / (Stem + "-h2.wav"), Impulse(0.09f, 0, 4096), kRate);
+  WriteWithSndfile(Folder / (Stem + "-h3.wav"), Impulse(0.03f, 0, 4096), kRate);
+}
+
+// What Python's xml module makes of an SVG: its size, its view box, and the
+// picture it embeds (written to Embedded).
+struct TSvg {
+  std::string Width, Height, ViewBox;
+  bool Parsed = false;
+};
+TSvg ParseSvg(const std::filesystem::path& File, const std::filesystem::path& Embedded) {
+  const std::string script = R"(
+import base64, sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+assert root.tag == '{http://www.w3.org/2000/svg}svg', root.tag
+image = root.find('.//{http://www.w3.org/2000/svg}image')
+href = image.get('{http://www.w3.org/1999/xlink}href')
+head, data = href.split(',', 1)
+assert head == 'data:image/png;base64', head
+open(sys.argv[2], 'wb').write(base64.b64decode(data))
+print(root.get('width'))
+print(root.get('height'))
+print(root.get('viewBox'))
+)";
+  const std::optional<std::string> out =
+      RunPythonScript(script, {File.string(), Embedded.string()});
+  TSvg svg;
+  if (!out) return svg;
+  const std::vector<std::string> lines = Lines(*out);
+  if (lines.size() < 3) return svg;
+  svg = {lines[0], lines[1], lines[2], true};
+  return svg;
+}
+
+// "211.667mm" at 96 pixels per inch.
+double MillimetresToPixels(const std::string& Text) {
+  EXPECT_THAT(Text, ::testing::EndsWith("mm"));
+  return std::stod(Text) * 96 / 25.4;
+}
+
+// A measured room on the simulated device, the harmonic set, a 48 kHz impulse.
+class PlotFiles : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    Folder = new TScratchFolder;
+    const TCliRun run =
+        RunCli({"measure", "--quiet", "--sim-noise", "-70", "room.wav"}, Folder->Path());
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    WriteHarmonicSet(*Folder, "sweep");
+  }
+  static void TearDownTestSuite() {
+    delete Folder;
+    Folder = nullptr;
+  }
+  static TScratchFolder* Folder;
+};
+TScratchFolder* PlotFiles::Folder = nullptr;
+} // namespace
+
+// Every view, as PNG and as SVG: the asked size, the same picture in both,
+// the picture's name on stdout and nothing on stderr.
+TEST_F(PlotFiles, EveryViewWritesPngAndSvgOfTheAskedSize) {
+  const struct {
+    std::vector<std::string> Args;
+    int Width, Height;
+  } cases[] = {
+      {{"room.wav", "--view", "time"}, 800, 500},
+      {{"room.wav", "--view", "power"}, 640, 480},
+      {{"room.wav", "--view", "magnitude"}, 800, 500},
+      {{"room.wav", "--view", "magnitude", "--smooth", "1/3"}, 150, 100},
+      {{"room.wav", "--view", "magnitude", "--smooth", "var"}, 1600, 900},
+      {{"room.wav", "--view", "phase", "--delay", "auto"}, 800, 500},
+      {{"room.wav", "--view", "groupdelay", "--smooth", "1/6"}, 1000, 300},
+      {{"room.wav", "--view", "decay"}, 800, 500},
+      {{"room.wav", "--view", "decay", "--band", "1k"}, 500, 500},
+      {{"sweep.wav", "--view", "distortion"}, 800, 500},
+  };
+  for (const auto& c : cases) {
+    const std::string size = std::to_string(c.Width) + "x" + std::to_string(c.Height);
+    std::vector<std::string> args{"plot"};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    args.insert(args.end(), {"--size", size, "-o"});
+    std::vector<std::string> png = args, svg = args;
+    png.push_back("view.png");
+    svg.push_back("view.SVG");
+    const std::string what = c.Args[2] + " " + size;
+    const TCliRun pngRun = RunCli(png, Folder->Path());
+    ASSERT_EQ(pngRun.ExitCode, 0) << what << pngRun.Err;
+    EXPECT_EQ(pngRun.Out, "view.png\n");
+    EXPECT_EQ(pngRun.Err, "") << what;
+    const QImage image(QString::fromStdString((*Folder / "view.png").string()));
+    ASSERT_FALSE(image.isNull()) << what;
+    EXPECT_EQ(image.width(), c.Width) << what;
+    EXPECT_EQ(image.height(), c.Height) << what;
+
+    const TCliRun svgRun = RunCli(svg, Folder->Path());
+    ASSERT_EQ(svgRun.ExitCode, 0) << what << svgRun.Err;
+    const TSvg parsed = ParseSvg(*Folder / "view.SVG", *Folder / "embedded.png");
+    ASSERT_TRUE(parsed.Parsed) << what;
+    EXPECT_NEAR(MillimetresToPixels(parsed.Width), c.Width, 0.01) << what;
+    EXPECT_NEAR(MillimetresToPixels(parsed.Height), c.Height, 0.01) << what;
+    EXPECT_EQ(parsed.ViewBox, "0 0 " + std::to_string(c.Width) + " " + std::to_string(c.Height));
+    const QImage embedded(QString::fromStdString((*Folder / "embedded.png").string()));
+    ASSERT_EQ(embedded.size(), image.size()) << what;
+    EXPECT_TRUE(embedded.convertToFormat(QImage::Format_ARGB32) ==
+                image.convertToFormat(QImage::Format_ARGB32))
+        << what << ": the SVG holds another picture than the PNG";
+  }
+}
+
+// Files drawn over each other, each in its colour, each at its level: a
+// level v lies on row Z - k v, with Z the zero line's row and k rows per unit
+// (the axes are linear in what they show). The red and blue curves give k,
+// the zero line and the cyan curve must agree with it.
+TEST(Plot, LevelsLandOnTheirRowsInTheFilesColours) {
+  const auto constant = [](float Value) { return std::vector<float>(4000, Value); };
+  const struct {
+    const char* View;
+    std::vector<std::vector<float>> Files;
+    double Red, Blue, Cyan; // the files' levels
+    bool ZeroInView;
+  } cases[] = {
+      // -6.02, -26.02 and -46.02 dB re a unit impulse at every frequency.
+      {"magnitude",
+       {Impulse(0.5f), Impulse(0.05f), Impulse(0.005f)},
+       -6.0206,
+       -26.0206,
+       -46.0206,
+       true},
+      // Constant samples: the same levels re full scale.
+      {"power",
+       {constant(0.5f), constant(0.05f), constant(0.005f)},
+       -6.0206,
+       -26.0206,
+       -46.0206,
+       true},
+      {"time", {constant(0.25f), constant(-0.25f), constant(0.5f)}, 0.25, -0.25, 0.5, true},
+      // Delays of 12, 36 and 60 samples: 0.25, 0.75 and 1.25 ms everywhere.
+      {"groupdelay", {Impulse(1, 12), Impulse(1, 36), Impulse(1, 60)}, 0.25, 0.75, 1.25, false},
+  };
+  for (const auto& c : cases) {
+    TScratchFolder folder;
+    std::vector<std::string> args{"plot"};
+    for (std::size_t i = 0; i < c.Files.size(); ++i) {
+      const std::string name = "f" + std::to_string(i) + ".wav";
+      WriteWithSndfile(folder / name, c.Files[i], kRate);
+      args.push_back(name);
+    }
+    args.insert(args.end(), {"--view", c.View, "-o", "levels.png"});
+    const TCliRun run = RunCli(args, folder.Path());
+    ASSERT_EQ(run.ExitCode, 0) << c.View << run.Err;
+    const TPicture picture(folder / "levels.png");
+    const int red = picture.CurveRow(kRed), blue = picture.CurveRow(kBlue),
+              cyan = picture.CurveRow(kDarkCyan);
+    ASSERT_GE(red, 0) << c.View;
+    ASSERT_GE(blue, 0) << c.View;
+    ASSERT_GE(cyan, 0) << c.View;
+    const double k = (red - blue) / (c.Blue - c.Red);
+    EXPECT_GT(k, 3) << c.View << ": higher levels higher up, rows apart";
+    EXPECT_NEAR(cyan, red - k * (c.Cyan - c.Red), 1.5) << c.View;
+    if (c.ZeroInView) {
+      ASSERT_GE(picture.ZeroRow, 0) << c.View << ": no zero line";
+      EXPECT_NEAR(picture.ZeroRow, red + k * c.Red, 1.5) << c.View;
+    }
+  }
+}
+
+// Without the delay's removal a delayed impulse's phase turns with
+// frequency: its ink spreads over the plot instead of keeping to one row.
+TEST(Plot, PhaseOfADelayedImpulseTurnsUnlessItsDelayIsRemoved) {
+  TScratchFolder folder;
+  WriteWithSndfile(folder / "late.wav", Impulse(1, 7), kRate);
+  for (const bool removed : {false, true}) {
+    std::vector<std::string> args{"plot", "late.wav", "--view", "phase", "-o", "phase.png"};
+    if (removed) args.insert(args.end(), {"--delay", "7"});
+    const TCliRun run = RunCli(args, folder.Path());
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const TPicture picture(folder / "phase.png");
+    std::map<int, int> rows;
+    int columns = 0;
+    for (int x = picture.Left + 10; x < picture.Right - 10; ++x)
+      if (const int row = picture.InkRow(x, kRed); row >= 0) {
+        ++rows[row / 10];
+        ++columns;
+      }
+    EXPECT_GT(columns, (picture.Right - picture.Left) / 2);
+    EXPECT_EQ(rows.size() <= 2, removed) << rows.size() << " bands of 10 rows hold ink";
+    // Removed, it is 0 degrees: on the zero line, which it covers.
+    EXPECT_EQ(picture.ZeroRow < 0, removed);
+  }
+}
+
+// Decays of 0.25 and 0.5 s: below the zero line (the curves' start), the
+// faster one falls twice as many rows by any time in its regression range.
+TEST(Plot, DecayCurvesFallAtTheirRates) {
+  TScratchFolder folder;
+  WriteWithSndfile(folder / "fast.wav", Decay(0.25, 1), kRate);
+  WriteWithSndfile(folder / "slow.wav", Decay(0.5, 2), kRate);
+  const TCliRun run =
+      RunCli({"plot", "fast.wav", "slow.wav", "--view", "decay", "-o", "decay.png"}, folder.Path());
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  const TPicture picture(folder / "decay.png");
+  ASSERT_GE(picture.ZeroRow, 0);
+  // Least-squares slopes of the curves' upper edges, rows per column, over
+  // the left of the plot (the legend keeps right), past the first rows and
+  // well above the noise of both.
+  double sums[2][5] = {};
+  for (int x = picture.Left + 5; x < picture.Left + (picture.Right - picture.Left) * 2 / 5; ++x) {
+    const int fast = picture.InkRow(x, kRed, true), slow = picture.InkRow(x, kBlue, true);
+    if (fast < 0 || slow < 0) continue;
+    if (slow - picture.ZeroRow < 15 ||
+        fast - picture.ZeroRow > 0.5 * (picture.Image.height() - picture.ZeroRow))
+      continue;
+    for (int i = 0; i < 2; ++i) {
+      const double y = i == 0 ? fast : slow;
+      sums[i][0] += 1;
+      sums[i][1] += x;
+      sums[i][2] += y;
+      sums[i][3] += x * static_cast<double>(x);
+      sums[i][4] += x * y;
+    }
+  }
+  ASSERT_GT(sums[0][0], 20);
+  const auto slope = [&](const double* S) {
+    return (S[0] * S[4] - S[1] * S[2]) / (S[0] * S[3] - S[1] * S[1]);
+  };
+  EXPECT_NEAR(slope(sums[0]) / slope(sums[1]), 2.0, 0.1);
+}
+
+// H2 20.9 dB and H3 30.5 dB below H1 (gains 0.09 and 0.03): H3 ends where 3f
+// passes half the rate, the THD where 2f does (above 8 kHz it is H2's and
+// covers it), on the logarithmic axis from 20 Hz to 24 kHz.
+TEST_F(PlotFiles, DistortionCurvesEndWhereTheirHarmonicsLeaveTheSweep) {
+  const TCliRun run =
+      RunCli({"plot", "sweep.wav", "--view", "distortion", "-o", "thd.png"}, Folder->Path());
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  const TPicture picture(*Folder / "thd.png");
+  const int h2 = picture.CurveRow(kRed), h3 = picture.CurveRow(kBlue),
+            thd = picture.CurveRow(kDarkCyan);
+  ASSERT_GE(h2, 0);
+  ASSERT_GE(h3, 0);
+  ASSERT_GE(thd, 0);
+  // Rows per dB from H2 (20 lg 0.09 = -20.915 dB) and H3 (-30.458 dB); below
+  // 8 kHz the THD is 20 lg sqrt(0.09^2 + 0.03^2) = -20.458 dB.
+  const double k = (h2 - h3) / (-30.458 + 20.915);
+  EXPECT_GT(k, 3);
+  EXPECT_NEAR(thd, h2 - k * (-20.458 + 20.915), 1.5);
+  // The plot's columns from a horizontal grid line: any light row spans it.
+  int left = -1, right = -1;
+  for (int y = 0; y < picture.Image.height() && left < 0; ++y) {
+    int first = -1, last = -1, count = 0;
+    for (int x = 0; x < picture.Image.width(); ++x) {
+      const TRgb p = RgbAt(picture.Image, x, y);
+      if (std::abs(p.R - 215) + std::abs(p.G - 228) + std::abs(p.B - 243) <= 6) {
+        ++count;
+        if (first < 0) first = x;
+        last = x;
+      }
+    }
+    if (count > picture.Image.width() / 2) {
+      left = first;
+      right = last;
+    }
+  }
+  ASSERT_GE(left, 0);
+  const auto column = [&](double f) {
+    return left + std::log(f / 20) / std::log(24000.0 / 20) * (right - left);
+  };
+  EXPECT_NEAR(picture.LastColumn(kBlue, h3), column(8000), 3);
+  EXPECT_NEAR(picture.LastColumn(kRed, h2), column(8000), 3);
+  // From 8 to 12 kHz the THD lies over H2 (their blend is neither colour):
+  // the last column of ink darker than the grid near H2's row.
+  int last = -1;
+  for (int x = 0; x < picture.Image.width(); ++x)
+    for (int y = h2 - 1; y <= h2 + 1; ++y) {
+      const TRgb p = RgbAt(picture.Image, x, y);
+      if (p.R + p.G + p.B < 500) last = x;
+    }
+  EXPECT_NEAR(last, column(12000), 3);
+}
+
+// Each failure with its exit code: 2 for arguments that make no sense, 1 for
+// files that cannot be read or written; no picture is left behind.
+TEST_F(PlotFiles, RefusalsAndTheirExitCodes) {
+  WriteWithSndfile(*Folder / "slow-rate.wav", Impulse(1), 8000);
+  std::ofstream(*Folder / "text.wav") << "no sound";
+  const struct {
+    std::vector<std::string> Args;
+    int Exit;
+    std::string Says;
+  } cases[] = {
+      {{"room.wav", "--view", "magnitude"}, 2, "-o"},
+      {{"room.wav", "-o", "x.png"}, 2, "--view"},
+      {{"room.wav", "--view", "spectrum", "-o", "x.png"}, 2, "--view"},
+      {{"room.wav", "--view", "magnitude", "-o", "x.jpg"}, 2, ".png or .svg"},
+      {{"room.wav", "--view", "magnitude", "-o", "x.png", "--size", "99x500"}, 2, "100 to 10000"},
+      {{"room.wav", "--view", "magnitude", "-o", "x.png", "--size", "big"}, 2, "WIDTHxHEIGHT"},
+      {{"room.wav", "--view", "time", "-o", "x.png", "--smooth", "1/3"}, 2, "--smooth"},
+      {{"room.wav", "--view", "decay", "-o", "x.png", "--from", "100"}, 2, "--from"},
+      {{"room.wav", "--view", "magnitude", "-o", "x.png", "--band", "1k"}, 2, "--band"},
+      {{"room.wav", "--view", "decay", "-o", "x.png", "--band", "3k"}, 2, "no band"},
+      {{"sweep.wav", "--view", "distortion", "-o", "x.png", "--channel", "0"}, 2, "--channel"},
+      {{"room.wav", "--view", "magnitude", "-o", "x.png", "--smooth", "1/5"}, 2, "no smoothing"},
+      {{"room.wav", "--view", "phase", "-o", "x.png", "--phase", "none"}, 2, "draws a phase"},
+      {{"room.wav", "--view", "magnitude", "-o", "x.png", "--from", "900", "--to", "100"}, 2, ""},
+      {{"missing.wav", "--view", "time", "-o", "x.png"}, 1, "missing.wav"},
+      {{"text.wav", "--view", "magnitude", "-o", "x.png"}, 1, "text.wav"},
+      {{"room.wav", "--view", "time", "-o", "x.png", "--channel", "1"}, 1, "no channel 1"},
+      {{"room.wav", "slow-rate.wav", "--view", "time", "-o", "x.png"}, 1, "one rate"},
+      {{"room.wav", "--view", "distortion", "-o", "x.png"}, 1, "room-h2.wav"},
+      {{"slow-rate.wav", "--view", "decay", "--band", "16k", "-o", "x.png"}, 1, "16k band"},
+      {{"room.wav", "--view", "magnitude", "-o", "no/such/folder/x.png"}, 1, "x.png"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"plot"};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    const TCliRun run = RunCli(args, Folder->Path());
+    std::string joined;
+    for (const std::string& a : c.Args)
+      joined += a + " ";
+    EXPECT_EQ(run.ExitCode, c.Exit) << joined << run.Err;
+    EXPECT_THAT(run.Err, HasSubstr(c.Says)) << joined;
+    EXPECT_EQ(run.Out, "") << joined;
+    EXPECT_FALSE(std::filesystem::exists(*Folder / "x.png")) << joined;
+  }
+}
