@@ -1,7 +1,8 @@
 // TFFTRealSingle and TFFTRealSD, forward and inverse, against FFTW's
 // single-precision r2c/c2r planned with FFTW_MEASURE, N = 2^8 ... 2^21, all
-// in one run. Ends with one line per case:
+// in one run. Ends with one line per case and the kernel sets that ran:
 //   fft <forward|inverse> <Single|SD> N=<n> ours_ns=<t> fftw_ns=<t> ratio=<ours/fftw>
+//   fft kernels Single=<set> SD=<set>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -14,6 +15,8 @@
 #include "fft/FFTRealSD.h"
 #include "fft/FFTRealSingle.h"
 #include "fft/FFTTables.h"
+#include "fft/SDKernels.h"
+#include "fft/SingleKernels.h"
 
 namespace {
 
@@ -136,5 +139,7 @@ int main(int argc, char** argv) {
         std::printf("fft %s %s N=%d ours_ns=%.0f fftw_ns=%.0f ratio=%.2f\n", direction, kind, n,
                     ours->second, fftw->second, ours->second / fftw->second);
       }
+  std::printf("fft kernels Single=%s SD=%s\n", BestKernels<TSingleKernels>().Name,
+              BestKernels<TSDKernels>().Name);
   return 0;
 }

@@ -8,12 +8,14 @@
 # is compiled once against that tree (a generated source of the library),
 # so a header that no source of its own layer includes is checked too.
 #
-#   zezavo_layer(target FOLDER folder [USES folder...])
+#   zezavo_layer(target FOLDER folder [USES folder...] [UNCHECKED header...])
 # FOLDER is the layer's own folder below src/ ("asio", "asio/drivers");
 # USES the folders of the layers below it that it may include. Folders are
-# not recursive: "asio" does not expose "asio/drivers".
+# not recursive: "asio" does not expose "asio/drivers". UNCHECKED names own
+# headers that compile only with a source's own flags (a vector instruction
+# set), so the generated source leaves them out.
 function(zezavo_layer target)
-  cmake_parse_arguments(ARG "" "FOLDER" "USES" ${ARGN})
+  cmake_parse_arguments(ARG "" "FOLDER" "USES;UNCHECKED" ${ARGN})
   set(root ${PROJECT_BINARY_DIR}/layers/${target})
   file(REMOVE_RECURSE ${root})
   set(own_headers)
@@ -23,7 +25,7 @@ function(zezavo_layer target)
     foreach(header ${headers})
       get_filename_component(name ${header} NAME)
       file(CREATE_LINK ${header} ${root}/${folder}/${name} SYMBOLIC)
-      if(folder STREQUAL ARG_FOLDER)
+      if(folder STREQUAL ARG_FOLDER AND NOT name IN_LIST ARG_UNCHECKED)
         list(APPEND own_headers "#include \"${folder}/${name}\"\n")
       endif()
     endforeach()

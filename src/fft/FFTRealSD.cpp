@@ -5,9 +5,6 @@
 #include <string>
 
 #include "fft/FFTTables.h"
-#include "fft/RealFFTRoutines.h"
-
-using namespace RealFFTRoutines;
 
 TFFTRealSD::TFFTRealSD() : TFFTRealSD(8192) {}
 
@@ -18,64 +15,31 @@ TFFTRealSD::TFFTRealSD(int32_t Length) : TFFTReal(SDWindows()) {
 void TFFTRealSD::AdoptLength() {
   const auto tables = TFFTTables::Instance().Prepare<double>(FFTLength(), Order());
   FBitReversedLUT = tables.BitReversal;
-  FBuffer.reset(); // release before allocating the new length
-  FBuffer = std::make_unique<std::byte[]>(static_cast<std::size_t>(FFTLength()) * sizeof(double));
-  // An array of bytes provides storage in which float and double objects
-  // come into being as the stages write them.
-  void* storage = FBuffer.get();
-  FPlan = {FFTLength(),
-           Order(),
-           FBitReversedLUT->LUT.data(),
-           tables.Cosines,
-           static_cast<double*>(storage),
-           static_cast<float*>(storage)};
-  std::tie(FForward, FInverse) = RoutinesFor(Order());
-}
-
-std::pair<TFFTRealSD::TForward, TFFTRealSD::TInverse> TFFTRealSD::RoutinesFor(int32_t Order) {
-  switch (Order) {
-  case 0:
-    return {[](const TPlan&, double* F, const float* x) { Forward1<double>(F, x); },
-            [](const TPlan&, float* x, const double* F) { Inverse1<double>(x, F); }};
-  case 1:
-    return {[](const TPlan&, double* F, const float* x) { Forward2<double>(F, x); },
-            [](const TPlan&, float* x, const double* F) { Inverse2<double>(x, F); }};
-  case 2:
-    return {[](const TPlan&, double* F, const float* x) { Forward4<double>(F, x); },
-            [](const TPlan&, float* x, const double* F) { Inverse4<double>(x, F); }};
-  case 3:
-    return {
-        [](const TPlan& P, double* F, const float* x) { Forward8<double>(F, x, P.Work); },
-        [](const TPlan& P, float* x, const double* F) { Inverse8<double>(x, F, P.SingleWork); }};
-  default:
-    break;
-  }
-  const TInverse inverse = [](const TPlan& P, float* x, const double* F) {
-    InverseGeneral<double>(x, F, P.SingleWork, P.BitReversal, P.Cosines, P.Length, P.Order);
-  };
-  if (Order % 2 != 0)
-    return {[](const TPlan& P, double* F, const float* x) {
-              ForwardGeneral<true, double>(F, x, P.Work, P.BitReversal, P.Cosines, P.Length,
-                                           P.Order);
-            },
-            inverse};
-  return {[](const TPlan& P, double* F, const float* x) {
-            ForwardGeneral<false, double>(F, x, P.Work, P.BitReversal, P.Cosines, P.Length,
-                                          P.Order);
-          },
-          inverse};
+  FWork.Resize(static_cast<std::size_t>(FFTLength()) * sizeof(double));
+  FPlan = {FFTLength(), Order(), FBitReversedLUT->LUT.data(), tables.Cosines, nullptr, nullptr};
+  FRoutines = BindKernelRoutines(Order(), BestKernels<TSDKernels>());
 }
 
 void TFFTRealSD::ForwardTransform(std::span<double> FrequencyBlock,
                                   std::span<const float> TimeBlock) {
   CheckBlocks(FrequencyBlock.size(), TimeBlock.size());
-  FForward(FPlan, FrequencyBlock.data(), TimeBlock.data());
+  FRoutines.Forward(PlanBeside(TimeBlock.data()), FrequencyBlock.data(), TimeBlock.data());
 }
 
 void TFFTRealSD::InverseTransform(std::span<const double> FrequencyBlock,
                                   std::span<float> TimeBlock) {
   CheckBlocks(FrequencyBlock.size(), TimeBlock.size());
-  FInverse(FPlan, TimeBlock.data(), FrequencyBlock.data());
+  FRoutines.Inverse(PlanBeside(FrequencyBlock.data()), TimeBlock.data(), FrequencyBlock.data());
+}
+
+TSDPlan TFFTRealSD::PlanBeside(const void* Source) const {
+  // The bytes of the work area provide storage in which float and double
+  // objects come into being as the stages write them.
+  void* storage = FWork.Beside(Source);
+  TSDPlan plan = FPlan;
+  plan.Work = static_cast<double*>(storage);
+  plan.SingleWork = static_cast<float*>(storage);
+  return plan;
 }
 
 void TFFTRealSD::SpectrumToMagnitudeDB(std::span<const double> Spectrum,

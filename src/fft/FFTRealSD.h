@@ -3,10 +3,11 @@
 // 64-bit packed spectra (layout as TFFTRealSingle). The forward transform
 // computes and stores every stage in 64 bits; the inverse reads the 64-bit
 // spectrum in its first stage and stores 32-bit values from then on.
-#include <memory>
 #include <span>
 
 #include "fft/FFTReal.h"
+#include "fft/SDKernels.h"
+#include "fft/WorkArea.h"
 #include "signal/SampleArrays.h"
 
 class TFFTRealSD : public TFFTReal {
@@ -28,21 +29,10 @@ protected:
   void AdoptLength() override;
 
 private:
-  struct TPlan {
-    int32_t Length;
-    int32_t Order;
-    const int32_t* BitReversal;
-    const double* Cosines;
-    double* Work;      // forward: 64-bit stages
-    float* SingleWork; // inverse: the same storage holding 32-bit stages
-  };
-  using TForward = void (*)(const TPlan& Plan, double* Frequency, const float* Time);
-  using TInverse = void (*)(const TPlan& Plan, float* Time, const double* Frequency);
-  static std::pair<TForward, TInverse> RoutinesFor(int32_t Order);
+  // The plan with its work area placed for a transform that reads Source.
+  TSDPlan PlanBeside(const void* Source) const;
 
-  // Raw storage, so that it may hold either precision.
-  std::unique_ptr<std::byte[]> FBuffer;
-  TPlan FPlan{};
-  TForward FForward = nullptr;
-  TInverse FInverse = nullptr;
+  TWorkArea FWork; // FFTLength doubles, or floats
+  TSDPlan FPlan{};
+  TSDRoutines FRoutines{};
 };

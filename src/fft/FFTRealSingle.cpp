@@ -1,22 +1,8 @@
 #include "fft/FFTRealSingle.h"
 
 #include <cassert>
-#include <cstdint>
 
 #include "fft/FFTTables.h"
-
-namespace {
-
-// The work area sits this many bytes past the block a transform reads,
-// modulo 4 KiB. Large blocks from the allocator share their address modulo
-// 4 KiB, and then a store to the work area at some offset stalls the loads
-// from the other block at the same offset (4K aliasing): the first inverse
-// pass, which reads the spectrum and writes the buffer, ran 40% slower so.
-// 2176 = 34 cache lines keeps every pass's nearby offsets apart.
-constexpr uintptr_t kWorkOffset = 2176;
-constexpr int32_t kWorkSlack = 4096 / sizeof(float);
-
-} // namespace
 
 TFFTRealSingle::TFFTRealSingle() : TFFTRealSingle(8192) {}
 
@@ -27,9 +13,9 @@ TFFTRealSingle::TFFTRealSingle(int32_t Length) : TFFTReal(SingleWindows()) {
 void TFFTRealSingle::AdoptLength() {
   const auto tables = TFFTTables::Instance().Prepare<float>(FFTLength(), Order());
   FBitReversedLUT = tables.BitReversal;
-  SetLength(FBuffer, int64_t{FFTLength()} + kWorkSlack);
-  FPlan = {FFTLength(), Order(), FBitReversedLUT->LUT.data(), tables.Cosines, FBuffer.data()};
-  FRoutines = BindSingleRoutines(Order(), BestSingleKernels());
+  FWork.Resize(static_cast<std::size_t>(FFTLength()) * sizeof(float));
+  FPlan = {FFTLength(), Order(), FBitReversedLUT->LUT.data(), tables.Cosines, nullptr};
+  FRoutines = BindKernelRoutines(Order(), BestKernels<TSingleKernels>());
 }
 
 void TFFTRealSingle::ForwardTransform(std::span<float> FrequencyBlock,
@@ -47,10 +33,9 @@ void TFFTRealSingle::InverseTransform(std::span<const float> FrequencyBlock,
 }
 
 TSinglePlan TFFTRealSingle::PlanBeside(const float* Source) const {
-  const auto source = reinterpret_cast<uintptr_t>(Source);
-  const auto buffer = reinterpret_cast<uintptr_t>(FBuffer.data());
-  const uintptr_t shift = (source + kWorkOffset - buffer) % 4096; // a multiple of sizeof(float)
+  // The bytes of the work area provide storage for the floats the stages
+  // write there.
   TSinglePlan plan = FPlan;
-  plan.Work = FPlan.Work + shift / sizeof(float);
+  plan.Work = reinterpret_cast<float*>(FWork.Beside(Source));
   return plan;
 }

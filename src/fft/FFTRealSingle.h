@@ -7,6 +7,7 @@
 
 #include "fft/FFTReal.h"
 #include "fft/SingleKernels.h"
+#include "fft/WorkArea.h"
 #include "signal/SampleArrays.h"
 
 class TFFTRealSingle : public TFFTReal {
@@ -31,7 +32,7 @@ private:
   // The plan with its work area placed for a transform that reads Source.
   TSinglePlan PlanBeside(const float* Source) const;
 
-  TSingleArray FBuffer; // FFTLength entries and kWorkSlack more
+  TWorkArea FWork; // FFTLength entries
   TSinglePlan FPlan{};
   TSingleRoutines FRoutines{};
 };

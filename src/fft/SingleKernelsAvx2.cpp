@@ -1,78 +1,13 @@
 // The single-precision kernels on 8-lane AVX2 vectors; lengths too short for
 // their tiles use the SSE2 set. Compiled with -mavx2 and called only when the
-// processor has AVX2. No FMA: it would round differently from the other sets.
-#include <immintrin.h>
+// processor has AVX2.
+#include "fft/Avx2Lanes.h"
+#include "fft/SingleKernels.h"
+#include "fft/VectorTransform.h"
 
-#include "fft/SingleVectorKernels.h"
-
-namespace {
-
-struct TAvx2 {
-  using Reg = __m256;
-  struct Wide {
-    __m256d Lo, Hi;
-  };
-  static constexpr int32_t W = 8;
-  static Reg Load(const float* p) { return _mm256_loadu_ps(p); }
-  static void Store(float* p, Reg v) { _mm256_storeu_ps(p, v); }
-  static Reg Reverse(Reg v) {
-    return _mm256_permutevar8x32_ps(v, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0));
-  }
-  static Reg Add(Reg a, Reg b) { return _mm256_add_ps(a, b); }
-  static Reg Sub(Reg a, Reg b) { return _mm256_sub_ps(a, b); }
-  static Reg Mul(Reg a, Reg b) { return _mm256_mul_ps(a, b); }
-  static Reg Set1(float v) { return _mm256_set1_ps(v); }
-  static Wide Widen(Reg v) {
-    return {_mm256_cvtps_pd(_mm256_castps256_ps128(v)),
-            _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1))};
-  }
-  static Reg Narrow(Wide v) {
-    return _mm256_set_m128(_mm256_cvtpd_ps(v.Hi), _mm256_cvtpd_ps(v.Lo));
-  }
-  static Wide WAdd(Wide a, Wide b) {
-    return {_mm256_add_pd(a.Lo, b.Lo), _mm256_add_pd(a.Hi, b.Hi)};
-  }
-  static Wide WSub(Wide a, Wide b) {
-    return {_mm256_sub_pd(a.Lo, b.Lo), _mm256_sub_pd(a.Hi, b.Hi)};
-  }
-  static Wide WMul(Wide a, Wide b) {
-    return {_mm256_mul_pd(a.Lo, b.Lo), _mm256_mul_pd(a.Hi, b.Hi)};
-  }
-  static Wide WSet1(double v) { return {_mm256_set1_pd(v), _mm256_set1_pd(v)}; }
-  static void Transpose(Reg* r) {
-    const Reg t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
-    const Reg t2 = _mm256_unpacklo_ps(r[2], r[3]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
-    const Reg t4 = _mm256_unpacklo_ps(r[4], r[5]), t5 = _mm256_unpackhi_ps(r[4], r[5]);
-    const Reg t6 = _mm256_unpacklo_ps(r[6], r[7]), t7 = _mm256_unpackhi_ps(r[6], r[7]);
-    const Reg s0 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
-    const Reg s1 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
-    const Reg s2 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
-    const Reg s3 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
-    const Reg s4 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(1, 0, 1, 0));
-    const Reg s5 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(3, 2, 3, 2));
-    const Reg s6 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(1, 0, 1, 0));
-    const Reg s7 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(3, 2, 3, 2));
-    r[0] = _mm256_permute2f128_ps(s0, s4, 0x20);
-    r[1] = _mm256_permute2f128_ps(s1, s5, 0x20);
-    r[2] = _mm256_permute2f128_ps(s2, s6, 0x20);
-    r[3] = _mm256_permute2f128_ps(s3, s7, 0x20);
-    r[4] = _mm256_permute2f128_ps(s0, s4, 0x31);
-    r[5] = _mm256_permute2f128_ps(s1, s5, 0x31);
-    r[6] = _mm256_permute2f128_ps(s2, s6, 0x31);
-    r[7] = _mm256_permute2f128_ps(s3, s7, 0x31);
-  }
-};
-
-using TTransform = TVectorTransform<TAvx2>;
-
-} // namespace
-
-const TSingleKernels& Avx2SingleKernels() {
-  static const TSingleKernels kernels{"avx2",
-                                      TTransform::kMinOrder,
-                                      &Sse2SingleKernels(),
-                                      TTransform::Forward,
-                                      TTransform::Forward,
-                                      TTransform::Inverse};
+template <>
+const TSingleKernels& Avx2Kernels<TSingleKernels>() {
+  static const auto kernels =
+      VectorKernelSet<TSingleKernels, TLanes<TFloat8>>("avx2", &Sse2Kernels<TSingleKernels>());
   return kernels;
 }

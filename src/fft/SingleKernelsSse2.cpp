@@ -1,17 +1,11 @@
 // The single-precision kernels on 4-lane SSE2 vectors (every x86-64 has them).
-#include "fft/Float4Lanes.h"
-#include "fft/SingleVectorKernels.h"
+#include "fft/SingleKernels.h"
+#include "fft/Sse2Lanes.h"
+#include "fft/VectorTransform.h"
 
-namespace {
-using TTransform = TVectorTransform<TFloat4>;
-} // namespace
-
-const TSingleKernels& Sse2SingleKernels() {
-  static const TSingleKernels kernels{"sse2",
-                                      TTransform::kMinOrder,
-                                      &PlainSingleKernels(),
-                                      TTransform::Forward,
-                                      TTransform::Forward,
-                                      TTransform::Inverse};
+template <>
+const TSingleKernels& Sse2Kernels<TSingleKernels>() {
+  static const auto kernels =
+      VectorKernelSet<TSingleKernels, TLanes<TFloat4>>("sse2", &PlainKernels<TSingleKernels>());
   return kernels;
 }

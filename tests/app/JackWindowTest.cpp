@@ -112,9 +112,17 @@ private slots:
     auto* result = Find<QLineEdit>(&window, "FE_Result");
     result->setText(folder.filePath("jack?.wav"));
     auto* go = Find<QPushButton>(&window, "BtGo");
-    QVERIFY(go->isEnabled());
-    QTest::mouseClick(go, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(go->isEnabled(), kWait);
+    // The dummy backend keeps real time: on a busy machine a take may be
+    // spoiled by an xrun, which the window rightly reports and does not save;
+    // such a take is measured again, a few times at most.
+    for (int take = 0;; ++take) {
+      QVERIFY(go->isEnabled());
+      errors.clear();
+      QTest::mouseClick(go, Qt::LeftButton);
+      QTRY_VERIFY_WITH_TIMEOUT(go->isEnabled(), kWait);
+      const bool xrun = errors.size() == 1 && errors[0].contains(QStringLiteral("(xrun)"));
+      if (!xrun || take == 4) break;
+    }
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
     // The full-scale sweep comes back at full scale: the gate says so.
     QTRY_COMPARE_WITH_TIMEOUT(warnings.size(), 1, kWait);

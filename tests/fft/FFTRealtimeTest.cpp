@@ -23,7 +23,8 @@ bool ShouldCountAllocation() {
 namespace {
 
 // Every routine family: the 1-, 2-, 4- and 8-point ones, the plain general
-// one, the vector sets (staged tiles from 2^15) and an odd order.
+// one, the vector sets (short tiles, long tiles, staged from 2^14) and an
+// odd order.
 const int32_t kLengths[] = {1, 2, 4, 8, 16, 64, 128, 1024, 1 << 15, 1 << 17};
 
 TEST(FFTRealtime, SizedObjectsDoNotAllocate) {
