@@ -13,10 +13,13 @@
 
 #include <cstring>
 
+#include "app/FirstStart.h"
 #include "app/FormControls.h"
 #include "app/InputChannelsButton.h"
 #include "app/InterfaceStyle.h"
+#include "app/NumberEdits.h"
 #include "asio/AsioHost.h"
+#include "asio/Diagnostics.h"
 #include "signal/LevelConversions.h"
 
 namespace {
@@ -43,6 +46,22 @@ QStringList ChannelNames(const std::vector<ASIOChannelInfo>& Channels) {
 void Select(QComboBox* Box, int Index) {
   const QSignalBlocker blocker(Box);
   Box->setCurrentIndex(Index >= 0 && Index < Box->count() ? Index : -1);
+}
+
+// Why the driver Name did not load, as the host recorded it, and what to do.
+QString DriverProblem(const std::string& Name) {
+  const std::vector<TDiagnostic> diagnostics = RecentDiagnostics();
+  std::string why;
+  for (auto it = diagnostics.rbegin(); it != diagnostics.rend(); ++it)
+    if (it->Where.rfind("ASIO host: loading", 0) == 0) {
+      why = it->What;
+      break;
+    }
+  // The host's own words when the driver gave none say nothing to do.
+  if (why.empty() || why == "the driver did not start")
+    why = "it did not start: check the device, or choose another driver.";
+  return QStringLiteral("The driver \"%1\" could not be loaded: %2")
+      .arg(QString::fromStdString(Name), QString::fromStdString(why));
 }
 } // namespace
 
@@ -75,55 +94,55 @@ void TFmASIO::CreateControls() {
   setStyleSheet(FlatStyleSheet());
 
   // In tab order.
-  Caption(this, QStringLiteral("Device"), 4, 5, true);
+  QLabel* deviceCaption = Caption(this, QStringLiteral("Device"), 4, 5, true);
   CBDrivers = Make<QComboBox>(this, "CBDrivers", 77, 2, 143, 21);
-  Caption(this, QStringLiteral("Input:"), 4, 37, true);
+  QLabel* inputCaption = Caption(this, QStringLiteral("Input:"), 4, 37, true);
   // Narrower than its 164 pixels, for the button of more inputs beside it.
   CBInput = Make<QComboBox>(this, "CBInput", 56, 34, 132, 21);
   Hint(CBInput, QStringLiteral("Input channel for measurement"));
   BtInputs = new TInputChannelsButton(this);
   BtInputs->setObjectName(QStringLiteral("BtInputs"));
   BtInputs->setGeometry(190, 34, 30, 21);
-  Caption(this, QStringLiteral("Output:"), 4, 61, true);
+  QLabel* outputCaption = Caption(this, QStringLiteral("Output:"), 4, 61, true);
   CBOutput = Make<QComboBox>(this, "CBOutput", 56, 58, 164, 21);
   Hint(CBOutput, QStringLiteral("Input channel for excitation signal"));
   BtControlPanel = Make<QPushButton>(this, "BtControlPanel", 227, 2, 102, 20);
   BtControlPanel->setText(QStringLiteral("Control Panel"));
   Hint(BtControlPanel, QStringLiteral("Control Panel"));
 
-  Caption(this, QStringLiteral("Gain:"), 227, 37, true);
-  SEGain = Make<QDoubleSpinBox>(this, "SEGain", 259, 34, 51, 20);
+  QLabel* gainCaption = Caption(this, QStringLiteral("Gain:"), 227, 37, true);
+  SEGain = Make<TDecimalEdit>(this, "SEGain", 259, 34, 51, 20);
   SEGain->setRange(-40.0, 40.0);
   SEGain->setSingleStep(0.5);
   SEGain->setDecimals(2);
   SEGain->setValue(0.0);
   Hint(SEGain, QStringLiteral("Digital Gain\n(avoid using this, if possible!)"));
-  Caption(this, QStringLiteral("Attn.:"), 227, 61, true);
-  SEAttn = Make<QDoubleSpinBox>(this, "SEAttn", 259, 58, 51, 20);
+  QLabel* attenuationCaption = Caption(this, QStringLiteral("Attn.:"), 227, 61, true);
+  SEAttn = Make<TDecimalEdit>(this, "SEAttn", 259, 58, 51, 20);
   SEAttn->setRange(-96.0, 0.0);
   SEAttn->setSingleStep(0.5);
   SEAttn->setDecimals(1);
   SEAttn->setValue(0.0);
   Hint(SEAttn, QStringLiteral("Digital Attenuation\n(avoid using this, if possible!)"));
 
-  Caption(this, QStringLiteral("Add. Latency:"), 4, 85, true);
-  SEAddLatency = Make<QSpinBox>(this, "SEAddLatency", 98, 82, 62, 20);
+  QLabel* latencyCaption = Caption(this, QStringLiteral("Add. Latency:"), 4, 85, true);
+  SEAddLatency = Make<TIntegerEdit>(this, "SEAddLatency", 98, 82, 62, 20);
   // Negative values take off what a driver over-reports. The limits lie far
   // beyond any real delay (hours of samples) and keep the sum with the
   // driver's latencies within 32 bits.
   SEAddLatency->setRange(-kLatencyLimit, kLatencyLimit);
   SEAddLatency->setValue(0);
-  Caption(this, QStringLiteral("Total Latency:"), 208, 86, true);
+  QLabel* totalCaption = Caption(this, QStringLiteral("Total Latency:"), 208, 86, true);
   LbLatencySamples = Make<QLabel>(this, "LbLatencySamples", 298, 86, 36, 14);
   Hint(LbLatencySamples, QStringLiteral("Automatic Offset\nInput + Output + add. Latency"));
 
-  Caption(this, QStringLiteral("Samplerate:"), 4, 109, true);
-  SESampleRate = Make<QSpinBox>(this, "SESampleRate", 88, 106, 72, 20);
+  QLabel* rateCaption = Caption(this, QStringLiteral("Samplerate:"), 4, 109, true);
+  // Handed to the driver when the typing is done, not at every keystroke
+  // ("48000" would otherwise try 4, 48, 480 and 4800 Hz on the way), and
+  // clamped into the range first.
+  SESampleRate = Make<TIntegerEdit>(this, "SESampleRate", 88, 106, 72, 20);
   SESampleRate->setRange(1, 384000);
   SESampleRate->setValue(44100);
-  // Handed to the driver when the typing is done, not at every keystroke:
-  // "48000" would otherwise try 4, 48, 480 and 4800 Hz on the way.
-  SESampleRate->setKeyboardTracking(false);
   Hint(SESampleRate,
        QStringLiteral("Samplerate used for measurement\n(only 44100 is validated for sure)"));
 
@@ -136,7 +155,17 @@ void TFmASIO::CreateControls() {
   for (QPushButton* button : {BtControlPanel, BtMeasure})
     button->setAutoDefault(false);
 
-  connect(CBDrivers, &QComboBox::currentIndexChanged, this, [this] { CBDriversChange(); });
+  // Captions clear of their fields in whatever face stands in for Verdana.
+  FitCaption(deviceCaption, CBDrivers, 0);
+  FitCaption(inputCaption, CBInput, 0);
+  FitCaption(outputCaption, CBOutput, 0);
+  FitCaption(gainCaption, SEGain, BtInputs->geometry().right() + 3);
+  FitCaption(attenuationCaption, SEAttn, CBOutput->geometry().right() + 3);
+  FitCaption(latencyCaption, SEAddLatency, 0);
+  FitCaption(totalCaption, LbLatencySamples, SEAddLatency->geometry().right() + 3);
+  FitCaption(rateCaption, SESampleRate, 0);
+
+  connect(CBDrivers, &QComboBox::currentIndexChanged, this, [this] { UserChangedDriver(); });
   connect(CBInput, &QComboBox::currentIndexChanged, this, [this] { CBChange(); });
   connect(CBOutput, &QComboBox::currentIndexChanged, this, [this] { CBChange(); });
   connect(BtControlPanel, &QPushButton::clicked, this, [this] { BtControlPanelClick(); });
@@ -162,8 +191,14 @@ void TFmASIO::FormCreate() {
   SEAttn->setValue(FSettings.ReadFloat(kSetup, "Output Attenuation", 0.0));
   SEGain->setValue(FSettings.ReadFloat(kSetup, "Input Gain", 0.0));
 
-  Select(CBDrivers, FSettings.ReadInteger(kSetup, "ASIO Driver", -1));
+  // A first start takes the first driver, the simulated device, so that a
+  // new user can measure at once; otherwise the stored one, if any.
+  const bool firstStart = IsFirstStart(FSettings.Path());
+  Select(CBDrivers, FSettings.ReadInteger(kSetup, "ASIO Driver", firstStart ? 0 : -1));
   CBDriversChange();
+  // Told when the dialog is first shown: nothing is on the screen yet.
+  FStartProblem = FDriverProblem;
+  FDriverProblem.clear();
   Select(CBInput, FSettings.ReadInteger(kSetup, "Input Channel", CBInput->currentIndex()));
   Select(CBOutput, FSettings.ReadInteger(kSetup, "Output Channel", CBOutput->currentIndex()));
   BtInputs->SetChannels(ChannelNames(FHost.InputChannelDetails()), CBInput->currentIndex());
@@ -211,6 +246,14 @@ bool TFmASIO::DeviceSelected() const {
 }
 
 void TFmASIO::ShowModal() {
+  if (!FStartProblem.isEmpty())
+    QMetaObject::invokeMethod(
+        this,
+        [this, problem = FStartProblem] {
+          if (isVisible()) ErrorBox(problem);
+        },
+        Qt::QueuedConnection);
+  FStartProblem.clear();
   exec();
 }
 
@@ -235,6 +278,8 @@ void TFmASIO::CBDriversChange() {
   if (CBDrivers->currentIndex() >= 0) {
     FHost.SetActive(false);
     FHost.SetDriverIndex(CBDrivers->currentIndex());
+    // A driver that would not load leaves empty lists: say why.
+    FDriverProblem = FHost.DriverLoaded() ? QString() : DriverProblem(FHost.DriverName());
     FillChannelLists();
     Select(CBInput, 0);
     Select(CBOutput, 0);
@@ -244,6 +289,12 @@ void TFmASIO::CBDriversChange() {
     if (FHost.OnReset) FHost.OnReset(&FHost);
   }
   CBChange();
+}
+
+void TFmASIO::UserChangedDriver() {
+  CBDriversChange();
+  if (!FDriverProblem.isEmpty()) ErrorBox(FDriverProblem);
+  FDriverProblem.clear();
 }
 
 void TFmASIO::FillChannelLists() {

@@ -10,6 +10,7 @@
 // which the dialog sets, fire there too (from the host's
 // ServiceDriverRequests).
 #include <QDialog>
+#include <QString>
 
 #include <cstdint>
 #include <filesystem>
@@ -68,6 +69,9 @@ private:
   void FormCreate();
   void FormDestroy();
   void CBDriversChange();
+  // The user picked a driver: as CBDriversChange, and a driver that would
+  // not load says why.
+  void UserChangedDriver();
   void CBChange();
   void BtControlPanelClick();
   void BtMeasureClick();
@@ -86,6 +90,10 @@ private:
   float FInputGainFactor = 1.0f;
   float FOutputAttenuationFactor = 1.0f;
   TRoundTripMeasurement FRoundTripMeasurement;
+  // Why the last driver change left no driver; empty when it loaded.
+  QString FDriverProblem;
+  // The stored driver's, at start-up, told at the first showing.
+  QString FStartProblem;
 
   QComboBox *CBDrivers = nullptr, *CBInput = nullptr, *CBOutput = nullptr;
   QPushButton *BtControlPanel = nullptr, *BtMeasure = nullptr;

@@ -3,6 +3,23 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 
+#include <algorithm>
+
+void FitCaption(QLabel* Caption, const QWidget* Field, int LeftLimit) {
+  constexpr int kGap = 3;
+  // The smallest face that stays readable.
+  constexpr int kSmallestPixels = 8;
+  auto width = [Caption] { return Caption->fontMetrics().horizontalAdvance(Caption->text()); };
+  if (Caption->x() + width() + kGap <= Field->x()) return;
+  QFont font = Caption->font();
+  while (LeftLimit + width() + kGap > Field->x() && font.pixelSize() > kSmallestPixels) {
+    font.setPixelSize(font.pixelSize() - 1);
+    Caption->setFont(font);
+  }
+  Caption->move(std::max(LeftLimit, Field->x() - kGap - width()), Caption->y());
+  Caption->adjustSize();
+}
+
 void SetUpFixedDialog(QDialog* Dialog, const char* Name, const QString& Title, int W, int H) {
   Dialog->setObjectName(QLatin1String(Name));
   Dialog->setWindowTitle(Title);

@@ -28,6 +28,12 @@ inline QLabel* Caption(QWidget* Parent, const QString& Text, int X, int Y, bool 
   return label;
 }
 
+// Keeps a caption's text clear of the field it names (3 pixels apart): where
+// the face in use is wider than the specified one, the caption moves left
+// of its place, as far as LeftLimit, and where even that is too narrow its
+// font shrinks until it fits. A caption that fits stays where it is.
+void FitCaption(QLabel* Caption, const QWidget* Field, int LeftLimit);
+
 // A hint shown after kHintDelay for kHintDuration.
 inline void Hint(QWidget* Widget, const QString& Text) {
   Widget->setToolTip(Text);

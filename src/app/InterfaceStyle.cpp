@@ -78,6 +78,7 @@ QString FlatStyleSheet() {
   const QString shadow = Rgb(SystemColor::clBtnShadow);
   const QString text = Rgb(SystemColor::clBtnText);
   const QString window = Rgb(SystemColor::clWindow);
+  const QString focus = Rgb(SystemColor::clHighlight);
   return QStringLiteral(R"(
 QWidget#TSSettings, QWidget#TSNoise, QWidget#TSTime, QWidget#TSIR { background: %1; }
 QTabWidget::pane { border: 1px solid %2; background: %1; top: -1px; }
@@ -96,14 +97,20 @@ QPushButton#BtHelp:hover, QPushButton#BtMinimize:hover, QPushButton#BtExit:hover
 QLineEdit, QComboBox, QSpinBox { background: %4; color: %3; border: 1px solid %2; padding: 0 1px; }
 QComboBox QAbstractItemView { background: %4; color: %3; border: 1px solid %2;
   selection-background-color: %2; }
-QSpinBox::up-button, QSpinBox::down-button { width: 9px; }
+QAbstractSpinBox::up-button, QAbstractSpinBox::down-button { width: 9px; }
 QCheckBox, QRadioButton { spacing: 3px; color: %3; }
 QProgressBar { background: %4; border: 1px solid %2; }
 QProgressBar::chunk { background: %1; }
 QLabel#LbProgress { background: transparent; color: %3; }
 QToolTip { background: %4; color: %3; border: 1px solid %2; }
+QLineEdit:focus, QComboBox:focus, QAbstractSpinBox:focus, QPushButton:focus {
+  border: 1px solid %5; }
+QPushButton#BtHelp:focus, QPushButton#BtMinimize:focus, QPushButton#BtExit:focus {
+  border: 1px solid %5; background: %4; color: %3; }
+QCheckBox:focus, QRadioButton:focus { color: %5; text-decoration: underline; }
+*[refused="true"] { border: 1px solid #d00000; }
 )")
-      .arg(face, shadow, text, window);
+      .arg(face, shadow, text, window, focus);
 }
 
 void InstallHintTiming() {

@@ -12,14 +12,17 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
-#include <cstdio>
-
+#include "app/FirstStart.h"
 #include "asio/AsioHost.h"
 #include "fft/FFTRealSD.h"
 #include "fft/MagnitudeSpectrum.h"
@@ -27,6 +30,8 @@
 #include "measurement/Excitation.h"
 #include "measurement/HostSetup.h"
 #include "measurement/ResultFileName.h"
+#include "measurement/SaveError.h"
+#include "measurement/SignalFile.h"
 
 namespace {
 const std::string kProgram = "Program";
@@ -51,6 +56,9 @@ std::unique_ptr<TASIOHost> CreateWindowHost() {
   return host;
 }
 
+// How near the window's edge a press grabs it for resizing, in pixels.
+constexpr int kResizeBorder = 4;
+
 void Scale(TSingleArray& Samples, float Factor) {
   if (Factor == 1.0f) return;
   for (float& sample : Samples)
@@ -74,22 +82,31 @@ TFmMain::TFmMain(std::unique_ptr<TASIOHost> OwnedHost, IMeasurementHost* Host,
           std::make_unique<TMeasurementEngine>(FHost, FSweepTime, FTimeDomain, FNoiseFloorTime)),
       FFFTRealSD(std::make_unique<TFFTRealSD>()),
       FFinishStep(
-          std::make_unique<TFinishStep>(FIRTime, View(), [this] { return FinishOptions(); })) {
+          std::make_unique<TFinishStep>(FIRTime, View(), [this] { return FinishOptions(); })),
+      FKeepingFinishStep(std::make_unique<TKeepingFinishStep>(*FFinishStep)),
+      FFirstStart(IsFirstStart(FSettings.Path())) {
   FileDialog = [this](const TFileDialogRequest& Request) { return RunFileDialog(this, Request); };
   ErrorBox = [this](const QString& Message) {
     QMessageBox::critical(this, QStringLiteral("Zezavo"), Message);
+  };
+  SaveElsewhereBox = [this](const QString& Message) {
+    return QMessageBox::warning(this, QStringLiteral("Zezavo"), Message,
+                                QMessageBox::Save | QMessageBox::Discard,
+                                QMessageBox::Save) == QMessageBox::Save;
   };
   WarningBox = [this](const QString& Message) {
     QMessageBox::warning(this, QStringLiteral("Zezavo"), Message);
   };
   FEngine->SetView(this);
-  FEngine->SetFinishStep(FFinishStep.get());
+  FEngine->SetFinishStep(FKeepingFinishStep.get());
   if (FASIOHost) {
     FASIOHost->OnBufferSwitch = [this](TASIOHost*, TArrayOfSingleArray& In,
                                        TArrayOfSingleArray& Out) { ASIOHostBufferSwitch(In, Out); };
     FASIOHost->OnSampleRateChanged = [this](TASIOHost*) { ASIOHostSampleRateChanged(); };
   }
   FormCreate();
+  FNoiseSpectrum.Chart = FACNF.get();
+  FIRSpectrum.Chart = FACIR.get();
 }
 
 TFmMain::~TFmMain() {
@@ -166,7 +183,16 @@ void TFmMain::FormShow() {
   ApplyFileType(result, FSettings.ReadInteger(kProgram, "File Type", 1));
   FResultFile = result;
 
-  const int32_t sweepSize = FSettings.ReadInteger(kProgram, "Sweep Size", 0);
+  int32_t sweepSize = FSettings.ReadInteger(kProgram, "Sweep Size", 0);
+  if (FFirstStart) {
+    // Nothing to read yet: a size and a result name, so that the first
+    // click measures.
+    FFirstStart = false;
+    sweepSize = kFirstStartSweepSize;
+    if (FE_Result->text().isEmpty())
+      FE_Result->setText(
+          QString::fromStdString((FirstResultFolder() / kFirstStartResultName).string()));
+  }
   if (sweepSize > 0) SelectSize(CBSize->findText(QString::number(sweepSize)));
   Guarded([this] { CBSizeChange(); });
   UpdateResultFile();
@@ -193,6 +219,10 @@ void TFmMain::FormDestroy() {
   // they signal while they go may reach the handlers.
   for (QObject* child : findChildren<QObject*>())
     child->blockSignals(true);
+  // Nor may their events reach the filter once its list is gone.
+  for (QWidget* area : FDragAreas)
+    area->removeEventFilter(this);
+  FDragAreas.clear();
 }
 
 // --- excitation ----------------------------------------------------------------
@@ -210,6 +240,7 @@ void TFmMain::SelectSize(int Index) {
 
 void TFmMain::CBSizeChange() {
   const QString text = CBSize->currentText();
+  FAppliedSize = text;
   if (text.isEmpty()) return;
   bool valid = false;
   const uint32_t size = text.toUInt(&valid, 10);
@@ -382,10 +413,62 @@ void TFmMain::BtExitClick() {
 
 // --- dragging ----------------------------------------------------------------------
 
+Qt::Edges TFmMain::ResizeEdges(const QPoint& Position) const {
+  Qt::Edges edges;
+  if (isMaximized()) return edges;
+  if (Position.x() < kResizeBorder) edges |= Qt::LeftEdge;
+  if (Position.x() >= width() - kResizeBorder) edges |= Qt::RightEdge;
+  if (Position.y() < kResizeBorder) edges |= Qt::TopEdge;
+  if (Position.y() >= height() - kResizeBorder) edges |= Qt::BottomEdge;
+  return edges;
+}
+
+void TFmMain::ToggleMaximized() {
+  if (isMaximized())
+    showNormal();
+  else
+    showMaximized();
+}
+
 bool TFmMain::eventFilter(QObject* Watched, QEvent* Event) {
-  if ((Event->type() == QEvent::MouseMove || Event->type() == QEvent::MouseButtonPress) &&
-      FDragAreas.contains(qobject_cast<QWidget*>(Watched))) {
-    const auto* mouse = static_cast<QMouseEvent*>(Event);
+  const QEvent::Type type = Event->type();
+  if (type != QEvent::MouseMove && type != QEvent::MouseButtonPress &&
+      type != QEvent::MouseButtonDblClick)
+    return QWidget::eventFilter(Watched, Event);
+  auto* widget = qobject_cast<QWidget*>(Watched);
+  if (!FDragAreas.contains(widget)) return QWidget::eventFilter(Watched, Event);
+  const auto* mouse = static_cast<QMouseEvent*>(Event);
+  if (mouse && Event->type() == QEvent::MouseButtonDblClick && widget &&
+      (widget == PC || widget == PC->tabBar())) {
+    // The page control's strip beside the tabs maximises, as a title bar does.
+    const QPoint at = mouse->position().toPoint();
+    const bool strip = widget == PC ? at.y() < PC->tabBar()->height() : PC->tabBar()->tabAt(at) < 0;
+    if (strip) {
+      ToggleMaximized();
+      return true;
+    }
+  }
+  if (mouse && (Event->type() == QEvent::MouseMove || Event->type() == QEvent::MouseButtonPress)) {
+    // Near the window's edges a press resizes it; the cursor says so.
+    const Qt::Edges edges = ResizeEdges(mapFromGlobal(mouse->globalPosition().toPoint()));
+    if (Event->type() == QEvent::MouseMove && !(mouse->buttons() & Qt::LeftButton)) {
+      const bool diagonal =
+          (edges & (Qt::LeftEdge | Qt::RightEdge)) && (edges & (Qt::TopEdge | Qt::BottomEdge));
+      const bool falling =
+          edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge);
+      if (!edges)
+        widget->unsetCursor();
+      else if (diagonal)
+        widget->setCursor(falling ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor);
+      else
+        widget->setCursor(edges & (Qt::LeftEdge | Qt::RightEdge) ? Qt::SizeHorCursor
+                                                                 : Qt::SizeVerCursor);
+    }
+    if (Event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton && edges &&
+        windowHandle() && windowHandle()->startSystemResize(edges))
+      return true;
+  }
+  if (Event->type() == QEvent::MouseMove || Event->type() == QEvent::MouseButtonPress) {
     // A press only takes the position, so the drag starts where it is.
     PCMouseMove(mouse->globalPosition().toPoint(),
                 Event->type() == QEvent::MouseMove && (mouse->buttons() & Qt::LeftButton));
@@ -395,26 +478,74 @@ bool TFmMain::eventFilter(QObject* Watched, QEvent* Event) {
 
 void TFmMain::PCMouseMove(const QPoint& GlobalPosition, bool LeftButtonDown) {
   // An event that reaches several of the areas moves the window only once:
-  // after the first, the position is the last one.
-  if (LeftButtonDown) move(pos() + (GlobalPosition - FLastMouse));
+  // after the first, the position is the last one. A maximised window stays.
+  if (LeftButtonDown && !isMaximized()) move(pos() + (GlobalPosition - FLastMouse));
   FLastMouse = GlobalPosition;
 }
 
 // --- views -------------------------------------------------------------------------
 
-void TFmMain::MagnitudeView(TTimeDomain& Time, TFrequencyDomain& Frequency, IWindowChart& Chart,
-                            bool ScaleByLength) {
-  ComputeMagnitudeSpectrum(*FFFTRealSD, Time, Frequency, ScaleByLength);
-  Chart.ShowView(TChartView::cvMagnitude);
+void TFmMain::ShowSpectrumView(TSpectrumPage& Page, TChartView View) {
+  Page.Chart->ShowView(View);
+  RefreshSpectrum(Page);
+}
+
+void TFmMain::SpectrumStale(TSpectrumPage& Page) {
+  Page.Stale = true;
+  // Until it is computed again no curve is better than the old one.
+  Page.Frequency.Channels().Items(0).SetVisible(false);
+  RefreshSpectrum(Page);
+}
+
+void TFmMain::RefreshSpectrum(TSpectrumPage& Page) {
+  const TChartView view = Page.Chart->View();
+  if (!Page.Stale || (view != TChartView::cvMagnitude && view != TChartView::cvPhase)) return;
+  // The noise floor is complete once its phase is over.
+  if (&Page == &FNoiseSpectrum && FEngine->State() == TMeasurementState::msNoiseFloor) return;
+  ComputeMagnitudeSpectrum(*FFFTRealSD, Page.Time, Page.Frequency, Page.ScaleByLength);
+  Page.Stale = false;
+  // Silence has no spectrum to show: neither a magnitude of minus infinity
+  // nor a phase of 0 degrees that would look like a result.
+  const TSingleArray& samples = Page.Time.Channels().Items(0).ChannelData;
+  const auto end = samples.begin() +
+                   std::min<TFrame>(Page.Time.MaximumTime(), static_cast<TFrame>(samples.size()));
+  Page.Frequency.Channels().Items(0).SetVisible(
+      std::any_of(samples.begin(), end, [](float Sample) { return Sample != 0.0f; }));
+  Page.Chart->Refresh();
+  Page.Chart->Invalidate();
 }
 
 // --- measurement -------------------------------------------------------------------
+
+void TFmMain::CheckFiles() const {
+  std::error_code error;
+  const std::string gear = GearFileName();
+  if (!gear.empty()) {
+    if (!std::filesystem::is_regular_file(gear, error))
+      throw EMeasurementError("The gear file \"" + gear +
+                              "\" does not exist: choose it again or clear \"Gear:\".");
+    try {
+      ReadFirstChannel(gear, std::numeric_limits<int32_t>::max());
+    } catch (const std::exception& failure) {
+      throw EMeasurementError("The gear file \"" + gear + "\" cannot be read (" + failure.what() +
+                              "): choose another or clear \"Gear:\".");
+    }
+  }
+  if (FResultFile && !FResultFile->FileName.empty()) {
+    const std::filesystem::path folder = std::filesystem::path(FResultFile->FileName).parent_path();
+    if (!folder.empty() && !std::filesystem::is_directory(folder, error))
+      throw EMeasurementError("The folder \"" + folder.string() +
+                              "\" of the result file does not exist: create it or choose "
+                              "another name in \"Save to:\".");
+  }
+}
 
 void TFmMain::BtGoClick() {
   UpdateResultFile();
   FollowSampleRate();
   if (FSweepTime.MaximumTime() == 0)
     throw EMeasurementError("The excitation holds no samples: choose a size or another file.");
+  CheckFiles();
   FEngine->Settings().AdditionalLatency = FDevice ? FDevice->AdditionalLatency() : 0;
   // The input list's channel first, then the further ones; none further
   // records the host's channel alone, as ever.
@@ -432,6 +563,13 @@ void TFmMain::BtGoClick() {
   FOutputAttenuation.store(FDevice ? FDevice->OutputAttenuationFactor() : 1.0f,
                            std::memory_order_relaxed);
   FEngine->StartMeasurement();
+  // The live charts show the new recording from its start, whatever part
+  // of the last one was zoomed into, and follow it as it grows.
+  for (IWindowChart* chart : {FACTime.get(), FACNF.get()}) {
+    chart->Refresh();
+    chart->ResetRange();
+  }
+  if (FEngine->State() == TMeasurementState::msNoiseFloor) SpectrumStale(FNoiseSpectrum);
   FPollTimer->start();
 }
 
@@ -442,6 +580,7 @@ void TFmMain::PollEngine() {
   FEngine->Poll();
   for (IWindowChart* chart : {FACSweep.get(), FACNF.get(), FACTime.get(), FACIR.get()})
     chart->Refresh();
+  RefreshSpectrum(FNoiseSpectrum);
   // The engine may want the next poll sooner (the end of a measurement).
   const auto interval = FEngine->PollInterval();
   if (FPollTimer->intervalAsDuration() != interval) FPollTimer->setInterval(interval);
@@ -469,7 +608,25 @@ TFinishOptions TFmMain::FinishOptions() const {
     setup = HostMeasurementSetup(*FASIOHost, excitation);
   else
     setup.Excitation = excitation;
-  return {GearFileName(), Normalize(), FResultFile, std::move(setup)};
+  return {GearFileName(), Normalize(), FSaveElsewhere ? FSaveElsewhere : FResultFile,
+          std::move(setup)};
+}
+
+void TFmMain::TKeepingFinishStep::SaveResult(const TFinishInput& Input) {
+  FDeconvolved = Input.Deconvolved;
+  FTake = Input.Take;
+  FSaveFailed = false;
+  try {
+    FStep.SaveResult(Input);
+  } catch (const ESaveError&) {
+    FSaveFailed = true;
+    throw;
+  }
+}
+
+void TFmMain::TKeepingFinishStep::SaveAgain(const TSingleArray& Excitation,
+                                            const TTimeDomain& Recording) {
+  SaveResult(TFinishInput{Excitation, Recording, 100, FDeconvolved, FTake});
 }
 
 void TFmMain::SetStatus(const std::string& Text) {
@@ -502,25 +659,65 @@ void TFmMain::RepetitionEnded(TFrame RecordingLength) {
     FACTime->Invalidate();
 }
 
-void TFmMain::ReportWarnings(const std::vector<std::string>& Warnings) {
-  QStringList lines;
-  for (const std::string& warning : Warnings)
-    lines << QString::fromStdString(warning);
-  // After the poll that said "Done!", as errors are.
-  QMetaObject::invokeMethod(
-      this, [this, text = lines.join(QLatin1Char('\n'))] { WarningBox(text); },
-      Qt::QueuedConnection);
-}
-
 void TFmMain::ReportError(const std::string& Message, const std::string& Reason) {
-  // The user is shown the message; what went wrong underneath goes to the
-  // log.
-  if (!Reason.empty())
-    std::fprintf(stderr, "Zezavo: saving %s failed: %s\n",
-                 FResultFile ? FResultFile->FileName.c_str() : "", Reason.c_str());
+  if (FKeepingFinishStep->SaveFailed()) {
+    // The result is still in memory: say where it could not go and why,
+    // and offer another name.
+    const QString problem =
+        QString::fromStdString(Message) +
+        QStringLiteral("\nThe impulse response could not be saved as "
+                       "\"%1\": %2")
+            .arg(QString::fromStdString(FResultFile ? FResultFile->FileName : std::string()),
+                 QString::fromStdString(Reason));
+    QMetaObject::invokeMethod(
+        this, [this, problem] { OfferToSaveElsewhere(problem); }, Qt::QueuedConnection);
+    return;
+  }
+  QString text = QString::fromStdString(Message);
+  if (!Reason.empty()) text += QStringLiteral("\n") + QString::fromStdString(Reason);
   // Shown once the engine's poll has returned, so the box's own event loop
   // never runs inside it.
   QMetaObject::invokeMethod(
-      this, [this, text = QString::fromStdString(Message)] { ErrorBox(text); },
-      Qt::QueuedConnection);
+      this, [this, text] { ErrorBox(text); }, Qt::QueuedConnection);
+}
+
+void TFmMain::OfferToSaveElsewhere(const QString& Problem) {
+  QString problem = Problem;
+  while (SaveElsewhereBox(problem + QStringLiteral("\n\nSave it under another name?"))) {
+    const auto choice = FileDialog(FileRequest(true));
+    if (!choice) return;
+    TResultTarget target = FResultFile.value_or(TResultTarget{});
+    target.FileName = ResolveResultFileName(choice->Path.toStdString());
+    target.SampleRate = HostSampleRate();
+    ApplyFileType(target, choice->FilterIndex);
+    FSaveElsewhere = target;
+    try {
+      FKeepingFinishStep->SaveAgain(FEngine->PlayedExcitation(), FTimeDomain);
+      FSaveElsewhere.reset();
+      RememberFolder(choice->Path);
+      return;
+    } catch (const ESaveError& error) {
+      FSaveElsewhere.reset();
+      problem =
+          QStringLiteral("%1\nThe impulse response could not be saved as \"%2\": %3")
+              .arg(QString::fromStdString(error.what()), QString::fromStdString(target.FileName),
+                   QString::fromStdString(error.Reason()));
+    }
+  }
+}
+
+void TFmMain::ResponseChanged() {
+  FACIR->Refresh();
+  FACIR->Invalidate();
+  SpectrumStale(FIRSpectrum);
+}
+
+void TFmMain::ReportWarnings(const std::vector<std::string>& Warnings) {
+  if (Warnings.empty()) return;
+  QString text = QStringLiteral("The result was saved, but:");
+  for (const std::string& warning : Warnings)
+    text += QStringLiteral("\n- ") + QString::fromStdString(warning);
+  // After "Done!", once the engine's poll has returned.
+  QMetaObject::invokeMethod(
+      this, [this, text] { WarningBox(text); }, Qt::QueuedConnection);
 }

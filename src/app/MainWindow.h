@@ -108,8 +108,11 @@ public:
   TFileDialog FileDialog;
   // Shows an error that reached a handler; a message box by default.
   std::function<void(const QString& Message)> ErrorBox;
-  // Shows the quality gate's warnings after "Done!", one per line; a
-  // message box by default.
+  // Says that the result could not be saved, and why; true when the user
+  // wants to save it under another name. A question box by default.
+  std::function<bool(const QString& Message)> SaveElsewhereBox;
+  // Shows what the check of a finished result found doubtful; a warning box
+  // by default.
   std::function<void(const QString& Message)> WarningBox;
 
 signals:
@@ -131,6 +134,7 @@ private:
   void CreateSettingsPage();
   void CreateChartPages();
   void CreateContainers();
+  void CreateAnchors();
   QWidget* CreateChartPage(const QString& Caption, const char* Name, const TWindowChartSetup& Setup,
                            std::unique_ptr<IWindowChart>& Chart,
                            std::initializer_list<std::pair<const char*, const char*>> Buttons);
@@ -155,9 +159,34 @@ private:
   void BtExitClick();
   void PCMouseMove(const QPoint& GlobalPosition, bool LeftButtonDown);
   void UpdateResultFile();
-  void MagnitudeView(TTimeDomain& Time, TFrequencyDomain& Frequency, IWindowChart& Chart,
-                     bool ScaleByLength);
+  // A page whose magnitude and phase views show the spectrum of its time
+  // container: computed when such a view is shown and the spectrum is
+  // stale, recomputed when the time data changes while one is shown.
+  struct TSpectrumPage {
+    TTimeDomain& Time;
+    TFrequencyDomain& Frequency;
+    IWindowChart* Chart;
+    // The noise floor's spectrum is scaled by 1/N, the response's is not.
+    bool ScaleByLength;
+    bool Stale = true;
+  };
+  void ShowSpectrumView(TSpectrumPage& Page, TChartView View);
+  // The time data changed: the old spectrum is no longer shown.
+  void SpectrumStale(TSpectrumPage& Page);
+  // Computes a stale spectrum if a frequency view shows it and its data is
+  // complete.
+  void RefreshSpectrum(TSpectrumPage& Page);
   void PollEngine();
+  // Before a start: a gear file that cannot be read, or a result folder
+  // that does not exist, would cost the measurement; throws with what to do.
+  void CheckFiles() const;
+  // After a failed save: offers to save the kept result under another name
+  // until that works or the user declines.
+  void OfferToSaveElsewhere(const QString& Problem);
+  void ToggleMaximized();
+  // The window edges a press at Position (window coordinates) grabs for
+  // resizing; none inside.
+  Qt::Edges ResizeEdges(const QPoint& Position) const;
 
   // The start button is enabled exactly when no measurement runs, a result
   // name and a size are given and the device dialog has its selections.
@@ -183,7 +212,28 @@ private:
   void RedrawRecordingChart() override;
   void RepetitionEnded(TFrame RecordingLength) override;
   void ReportError(const std::string& Message, const std::string& Reason) override;
+  void ResponseChanged() override;
   void ReportWarnings(const std::vector<std::string>& Warnings) override;
+
+  // The window's finish step: the standard one, noting what it saved last,
+  // so that a save that failed can be made again under another name.
+  class TKeepingFinishStep : public IFinishStep {
+  public:
+    explicit TKeepingFinishStep(TFinishStep& Step) : FStep(Step) {}
+    void Deconvolve(const TFinishInput& Input) override { FStep.Deconvolve(Input); }
+    void SaveResult(const TFinishInput& Input) override;
+    // The last save failed; the result it was to write is still in memory.
+    bool SaveFailed() const { return FSaveFailed; }
+    // Saves what the failed save was to write, to the options' result.
+    void SaveAgain(const TSingleArray& Excitation, const TTimeDomain& Recording);
+
+  private:
+    TFinishStep& FStep;
+    bool FDeconvolved = false;
+    // The engine's record of the take, which lives until the next one.
+    const TTake* FTake = nullptr;
+    bool FSaveFailed = false;
+  };
 
   // The finish step's settings as the controls show them now.
   TFinishOptions FinishOptions() const;
@@ -203,10 +253,19 @@ private:
   std::unique_ptr<IWindowChart> FACSweep, FACNF, FACTime, FACIR;
   std::unique_ptr<TFFTRealSD> FFFTRealSD;
   std::unique_ptr<TFinishStep> FFinishStep;
+  std::unique_ptr<TKeepingFinishStep> FKeepingFinishStep;
+  TSpectrumPage FNoiseSpectrum{FNoiseFloorTime, FNoiseFloorFreq, nullptr, true};
+  TSpectrumPage FIRSpectrum{FIRTime, FIRFreq, nullptr, false};
   // The device dialog's linear factors for the running measurement.
   std::atomic<float> FInputGain{1.0f}, FOutputAttenuation{1.0f};
 
   std::optional<TResultTarget> FResultFile;
+  // Where a result that could not be saved goes instead, while it is saved.
+  std::optional<TResultTarget> FSaveElsewhere;
+  // No settings file existed when the window was created.
+  bool FFirstStart = false;
+  // The size text the excitation was last made for.
+  QString FAppliedSize;
   // The sample rate the current sweep was generated for.
   double FSweepRate = 0.0;
   // Between the engine disabling the start button and enabling it again.

@@ -17,9 +17,11 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include "app/Anchors.h"
 #include "app/FormControls.h"
 #include "app/InterfaceStyle.h"
 #include "app/MainWindow.h"
+#include "app/NumberEdits.h"
 #include "measurement/Excitation.h"
 
 namespace {
@@ -36,7 +38,7 @@ QLabel* Label(QWidget* Parent, const char* Name, const QString& Text, int X, int
 
 QSpinBox* SpinEdit(QWidget* Parent, const char* Name, int X, int Y, int W, int Minimum, int Maximum,
                    int Value, const QString& HintText) {
-  auto* edit = Make<QSpinBox>(Parent, Name, X, Y, W, 19);
+  auto* edit = Make<TIntegerEdit>(Parent, Name, X, Y, W, 19);
   edit->setRange(Minimum, Maximum);
   edit->setValue(Value);
   Hint(edit, HintText);
@@ -60,7 +62,10 @@ void TFmMain::FormCreate() {
   setWindowTitle(QStringLiteral("Zezavo"));
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint);
-  setFixedSize(kWidth, kHeight);
+  // The specified size is the smallest; the charts and the text fields
+  // grow with the window, the rest keeps its place (CreateAnchors).
+  setMinimumSize(kWidth, kHeight);
+  resize(kWidth, kHeight);
   setFont(InterfaceFont(11));
   InstallHintTiming();
   if (SupportsSeeThroughWindows()) {
@@ -78,6 +83,7 @@ void TFmMain::FormCreate() {
   CreateOuterControls();
   CreateSettingsPage();
   CreateChartPages();
+  CreateAnchors();
 
   // The engine's poll; it ends a measurement, so it also runs sooner when
   // the engine asks (PollEngine).
@@ -92,6 +98,28 @@ void TFmMain::FormCreate() {
     area->setMouseTracking(true);
     area->installEventFilter(this);
   }
+}
+
+void TFmMain::CreateAnchors() {
+  auto* anchors = new TAnchoredLayout(this, QSize(kWidth, kHeight));
+  auto anchor = [anchors](uint8_t Anchors, std::initializer_list<QWidget*> Widgets) {
+    for (QWidget* widget : Widgets)
+      anchors->Anchor(widget, Anchors);
+  };
+  anchor(kAnchorAll, {PC, GBExcitation, FACSweep->Widget(), FACNF->Widget(), FACTime->Widget(),
+                      FACIR->Widget()});
+  anchor(akLeft | akRight | akBottom, {PB, LbProgress, FE_Gear, FE_Result});
+  anchor(akRight | akTop, {BtHelp, BtMinimize, BtExit, BtExFile});
+  anchor(akLeft | akRight | akTop, {EdExFile});
+  anchor(akRight | akBottom, {BtGear, BtASIO, BtSelect, BtGo});
+  // Below the excitation: the rows keep their place at the bottom.
+  for (QWidget* child : TSSettings->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (child != GBExcitation && child != FE_Gear && child != FE_Result && child != BtGear &&
+        child != BtASIO && child != BtSelect && child != BtGo)
+      anchor(akLeft | akBottom, {child});
+  for (QWidget* page : {TSNoise, TSTime, TSIR})
+    for (QRadioButton* button : page->findChildren<QRadioButton*>())
+      anchor(akLeft | akBottom, {button});
 }
 
 void TFmMain::CreateContainers() {
@@ -172,7 +200,8 @@ void TFmMain::CreateSettingsPage() {
   for (int size = 512; size <= 524288; size *= 2)
     CBSize->addItem(QString::number(size));
   CBSize->setCurrentIndex(-1);
-  CBSize->lineEdit()->setValidator(new QIntValidator(0, kMaximumTypedSize, CBSize));
+  CBSize->lineEdit()->setValidator(new TWholeNumberValidator(
+      CBSize, QStringLiteral("a whole number of samples from 1 to %1").arg(kMaximumTypedSize)));
   Hint(CBSize, QStringLiteral("Select the size in samples of the excitation signal"));
   LbSamples = Label(GBExcitation, "LbSamples", QStringLiteral("samples"), 354, 19);
   LbExFile = Label(GBExcitation, "LbExFile", QStringLiteral("File:"), 204, 19);
@@ -196,17 +225,20 @@ void TFmMain::CreateSettingsPage() {
   FACSweep->SetFrequencyDomain(&FSweepFreq);
   FACSweep->OnDblClick = [this] { ACSweepDblClick(); };
 
-  Label(TSSettings, "LbNoiseFloor", QStringLiteral("Noise Floor Check:"), 2, 128);
+  QLabel* noiseCaption =
+      Label(TSSettings, "LbNoiseFloor", QStringLiteral("Noise Floor Check:"), 2, 128);
   SENoiseFloor = SpinEdit(TSSettings, "SENoiseFloor", 112, 125, 25, 0, 9, 2,
                           QStringLiteral("noise floor measurement time\n"
                                          "select 0 to skip noise floor measurement"));
-  Label(TSSettings, "Lb_s2", QStringLiteral("s"), 138, 128);
-  Label(TSSettings, "LbMaxLength", QStringLiteral("Max. Length:"), 182, 128);
+  QLabel* noiseUnit = Label(TSSettings, "Lb_s2", QStringLiteral("s"), 138, 128);
+  QLabel* lengthCaption =
+      Label(TSSettings, "LbMaxLength", QStringLiteral("Max. Length:"), 182, 128);
   SEMaxLength = SpinEdit(TSSettings, "SEMaxLength", 258, 125, 35, 0, 99, 20,
                          QStringLiteral("Measurement will stop if level is below noisefloor or "
                                         "the maximum size is exceeded"));
-  Label(TSSettings, "Lb_s1", QStringLiteral("s"), 296, 128);
-  Label(TSSettings, "LbRepititions", QStringLiteral("Repititions:"), 333, 128);
+  QLabel* lengthUnit = Label(TSSettings, "Lb_s1", QStringLiteral("s"), 296, 128);
+  QLabel* repetitionsCaption =
+      Label(TSSettings, "LbRepititions", QStringLiteral("Repititions:"), 333, 128);
   SEReps = SpinEdit(TSSettings, "SEReps", 398, 125, 41, 1, 99, 1,
                     QStringLiteral("number of repetitions\nthis feature reduces measurement noise "
                                    "by 6dB/repetition. But it only work with good soundcards. "
@@ -228,7 +260,7 @@ void TFmMain::CreateSettingsPage() {
   for (QCheckBox* box : {CBUseDeConv, CBNormalize})
     box->resize(std::max(box->width(), box->sizeHint().width()), box->height());
 
-  Label(TSSettings, "LbGear", QStringLiteral("Gear:"), 2, 170);
+  QLabel* gearCaption = Label(TSSettings, "LbGear", QStringLiteral("Gear:"), 2, 170);
   FE_Gear = Make<QLineEdit>(TSSettings, "FE_Gear", 37, 168, 308, 19);
   FE_Gear->setTextMargins(0, 0, 18, 0);
   Hint(FE_Gear, QStringLiteral("Select an IR of the measurement gear\nthis might be buggy"));
@@ -238,7 +270,7 @@ void TFmMain::CreateSettingsPage() {
   BtASIO->setFont(InterfaceFont(13, true));
   Hint(BtASIO, QStringLiteral("Start Impulse Response Measurement"));
 
-  Label(TSSettings, "LbResult", QStringLiteral("Save to:"), 2, 203);
+  QLabel* resultCaption = Label(TSSettings, "LbResult", QStringLiteral("Save to:"), 2, 203);
   FE_Result = Make<QLineEdit>(TSSettings, "FE_Result", 56, 200, 289, 19);
   FE_Result->setTextMargins(0, 0, 18, 0);
   Hint(FE_Result, QStringLiteral("Impulse Response Filename\n"
@@ -250,6 +282,16 @@ void TFmMain::CreateSettingsPage() {
   BtGo->setEnabled(false);
   Hint(BtGo, QStringLiteral("Start Impulse Response Measurement"));
 
+  // Captions clear of their fields in whatever face stands in for Verdana.
+  FitCaption(LbType, CBType, 2);
+  FitCaption(LbSweep, CBSize, CBType->geometry().right() + 4);
+  FitCaption(LbExFile, EdExFile, CBType->geometry().right() + 4);
+  FitCaption(noiseCaption, SENoiseFloor, 0);
+  FitCaption(lengthCaption, SEMaxLength, noiseUnit->geometry().right() + 4);
+  FitCaption(repetitionsCaption, SEReps, lengthUnit->geometry().right() + 4);
+  FitCaption(gearCaption, FE_Gear, 0);
+  FitCaption(resultCaption, FE_Result, 0);
+
   // The engine reads these at each use; start it from the controls' defaults.
   FEngine->Settings().NoiseFloorSeconds = SENoiseFloor->value();
   FEngine->Settings().MaximumLengthSeconds = SEMaxLength->value();
@@ -258,8 +300,13 @@ void TFmMain::CreateSettingsPage() {
 
   connect(CBType, &QComboBox::currentIndexChanged, this,
           [this] { Guarded([this] { CBSizeChange(); }); });
-  connect(CBSize, &QComboBox::editTextChanged, this,
+  // A size picked from the list applies at once; a typed one when the
+  // typing ends (Enter or leaving the field), not at every keystroke.
+  connect(CBSize, &QComboBox::currentIndexChanged, this,
           [this] { Guarded([this] { CBSizeChange(); }); });
+  connect(CBSize->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+    if (CBSize->currentText() != FAppliedSize) Guarded([this] { CBSizeChange(); });
+  });
   connect(EdExFile, &QLineEdit::textChanged, this, [this] { EdExFileChange(); });
   connect(BtExFile, &QPushButton::clicked, this, [this] { Guarded([this] { BtExFileClick(); }); });
   connect(SENoiseFloor, &QSpinBox::valueChanged, this,
@@ -286,7 +333,9 @@ TFmMain::CreateChartPage(const QString& Caption, const char* Name, const TWindow
   page->setAttribute(Qt::WA_StyledBackground);
   PC->addTab(page, Caption);
   Chart = CreateWindowChart(Setup, page);
-  Chart->Widget()->setGeometry(0, 0, 443, 208);
+  // The page's whole width (inside the page control's border), down to the
+  // view buttons.
+  Chart->Widget()->setGeometry(0, 0, PC->width() - 2, 208);
   int x = 4;
   for (const auto& [name, caption] : Buttons) {
     auto* button = new QRadioButton(QLatin1String(caption), page);
@@ -316,6 +365,9 @@ void TFmMain::CreateChartPages() {
   TSTime = CreateChartPage(QStringLiteral("Time Signal"), "TSTime", TWindowChartSetup{}, FACTime,
                            {{"RBTime", "Time"}, {"RBPower", "Power"}});
   FACTime->Widget()->setObjectName(QStringLiteral("ACTime"));
+  // The live charts follow the recording and the noise floor as they grow.
+  FACTime->SetFollowsGrowth(true);
+  FACNF->SetFollowsGrowth(true);
   FACTime->SetTimeDomain(&FTimeDomain);
 
   TSIR = CreateChartPage(QStringLiteral("Impulse Response"), "TSIR", irChart, FACIR,
@@ -336,20 +388,26 @@ void TFmMain::CreateChartPages() {
   const TViewButton views[] = {
       {"RbNFTime", FACNF.get(), TChartView::cvTime},
       {"RbNFPower", FACNF.get(), TChartView::cvPower},
-      {"RbNFPhase", FACNF.get(), TChartView::cvPhase},
       {"RBTime", FACTime.get(), TChartView::cvTime},
       {"RBPower", FACTime.get(), TChartView::cvPower},
       {"RBIRTime", FACIR.get(), TChartView::cvTime},
       {"RBIRPower", FACIR.get(), TChartView::cvPower},
-      {"RBPhase", FACIR.get(), TChartView::cvPhase},
   };
   for (const TViewButton& view : views)
     connect(findChild<QRadioButton*>(QLatin1String(view.Name)), &QRadioButton::clicked, this,
             [chart = view.Chart, v = view.View] { chart->ShowView(v); });
-  connect(findChild<QRadioButton*>(QStringLiteral("RbNFMagnitude")), &QRadioButton::clicked, this,
-          [this] {
-            Guarded([this] { MagnitudeView(FNoiseFloorTime, FNoiseFloorFreq, *FACNF, true); });
-          });
-  connect(findChild<QRadioButton*>(QStringLiteral("RBIRMagnitude")), &QRadioButton::clicked, this,
-          [this] { Guarded([this] { MagnitudeView(FIRTime, FIRFreq, *FACIR, false); }); });
+  // The spectrum views compute their spectrum when it is stale.
+  const struct {
+    const char* Name;
+    TSpectrumPage& Page;
+    TChartView View;
+  } spectra[] = {{"RbNFMagnitude", FNoiseSpectrum, TChartView::cvMagnitude},
+                 {"RbNFPhase", FNoiseSpectrum, TChartView::cvPhase},
+                 {"RBIRMagnitude", FIRSpectrum, TChartView::cvMagnitude},
+                 {"RBPhase", FIRSpectrum, TChartView::cvPhase}};
+  for (const auto& spectrum : spectra)
+    connect(findChild<QRadioButton*>(QLatin1String(spectrum.Name)), &QRadioButton::clicked, this,
+            [this, page = &spectrum.Page, view = spectrum.View] {
+              Guarded([this, page, view] { ShowSpectrumView(*page, view); });
+            });
 }

@@ -25,6 +25,7 @@ public:
   void SetTimeUpper(TFrame Upper) override { Chart().XAxis().SetTimeUpper(Upper); }
   void ResetRange() override { Chart().XAxis().ResetRange(); }
   void ResetAxes() override { Chart().ResetAxes(); }
+  void SetFollowsGrowth(bool Value) override { Chart().SetFollowsGrowth(Value); }
   void Invalidate() override { Chart().Invalidate(); }
   void Refresh() override { TAudioChartWidget::Refresh(); }
 
@@ -46,8 +47,10 @@ TWindowChart::TWindowChart(const TWindowChartSetup& Setup, QWidget* Parent)
       axis->SetColorDark(SystemColor::clBtnShadow);
       axis->SetColorLight(SystemColor::clBtnShadow);
     }
-    chart.SetRectColor(SystemColor::clBtnShadow);
   }
+  // The zoom rectangle and the reset texts show on the white plot of every
+  // page, not only on the two whose grid is grey.
+  chart.SetRectColor(SystemColor::clBtnShadow);
   Interaction().OnDblClick = [this](const void*) {
     if (IWindowChart::OnDblClick) IWindowChart::OnDblClick();
   };

@@ -25,7 +25,7 @@ struct TWindowChartSetup {
   bool AutoYStep = true;
   // Floor of the frequency axis, Hz.
   double LowestFrequency = 0.0;
-  // Grid lines and the zoom rectangle in the button-shadow colour.
+  // Grid lines in the button-shadow colour (the zoom rectangle always is).
   bool ShadowColors = false;
 };
 
@@ -51,6 +51,11 @@ public:
   virtual void ResetRange() = 0;
   // Both axes go back to their full ranges.
   virtual void ResetAxes() = 0;
+
+  // While the view shows the whole time container it keeps showing all of
+  // it as the container grows (a live recording); a zoom ends that until
+  // the range is reset.
+  virtual void SetFollowsGrowth(bool Value) = 0;
 
   // Repaint soon.
   virtual void Invalidate() = 0;

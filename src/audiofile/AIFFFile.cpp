@@ -98,6 +98,8 @@ void TAIFFFile::ParseHeader(TStream& s) {
       s.Read(fields, sizeof fields);
       FSoundOffset = LoadBE32(fields);
       FSoundBlockSize = LoadBE32(fields + 4);
+      // A saturated size says nothing of where the chunk ends.
+      if (c.Size == UINT32_MAX) return false;
     }
     return true;
   });
@@ -115,6 +117,16 @@ void TAIFFFile::OpenRead() {
   if (FChannels < 1)
     throw EAudioFileError("Invalid AIFF format: the file declares " + std::to_string(FChannels) +
                           " channels.");
+  if (FChannels > kMaximumFileChannels)
+    throw EAudioFileError("Unsupported AIFF format: the file declares " +
+                          std::to_string(FChannels) + " channels (at most " +
+                          std::to_string(kMaximumFileChannels) + " are read).");
+  // The saturated size of a 32-bit header (a writer that went past 4 GiB)
+  // cannot say where the data ends.
+  if (FSoundEnd - FSoundPosition == int64_t{UINT32_MAX} &&
+      s.Size() - FSoundPosition > int64_t{UINT32_MAX})
+    throw EAudioFileError("The AIFF file holds more sample data than its 32-bit size field can "
+                          "describe (over 4 GiB): split it or convert it to RF64 WAV.");
   if (FSampleSize < 1 || FSampleSize > 32)
     throw EAudioFileError("Unsupported AIFF format: " + std::to_string(FSampleSize) +
                           "-bit samples (1 to 32 bits are read).");

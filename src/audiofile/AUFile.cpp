@@ -183,9 +183,16 @@ void TAUFile::OpenRead() {
   if (FOffset < kHeaderSize)
     throw EAudioFileError("Invalid AU file: the data offset " + std::to_string(FOffset) +
                           " lies inside the 24-byte header.");
-  if (FChannels < 1 || FChannels > 0xFFFF)
+  if (FChannels < 1)
     throw EAudioFileError("Invalid AU file: the header declares " + std::to_string(FChannels) +
                           " channels.");
+  if (FChannels > uint32_t{kMaximumFileChannels})
+    throw EAudioFileError("Unsupported AU file: the header declares " + std::to_string(FChannels) +
+                          " channels (at most " + std::to_string(kMaximumFileChannels) +
+                          " are read).");
+  if (FSize == UINT32_MAX && s.Size() - int64_t{FOffset} > int64_t{UINT32_MAX})
+    throw EAudioFileError("The AU file holds more sample data than its 32-bit size field can "
+                          "describe (over 4 GiB): split it or convert it to RF64 WAV.");
   // The size may be 0xFFFFFFFF ("unknown", from a pipe) or more than the
   // file holds: the data ends where the file does.
   const int64_t frameBytes = int64_t(FBytesPerSample) * FChannels;

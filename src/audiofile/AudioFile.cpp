@@ -44,6 +44,11 @@ double TAudioFile::Duration() const {
   return FDataSize / (channels * rate * FBytesPerSample);
 }
 
+std::string TAudioFile::FormatProblem() const {
+  return FormatValid() ? std::string()
+                       : "its format is not valid: check that it is a complete sound file.";
+}
+
 int64_t TAudioFile::DataPosition() const {
   return FCodec ? FCodec->Position() : -1;
 }

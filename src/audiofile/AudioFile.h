@@ -24,6 +24,10 @@
 
 class TAudioFile;
 
+// The most channels a reader accepts (the driver host's limit): a header
+// claiming more is refused before any buffer is sized by it.
+inline constexpr int32_t kMaximumFileChannels = 1024;
+
 // A class reference, as the format registry keeps it: the class's name, its
 // parent (null for TAudioFile) and a factory (null for abstract classes).
 struct TAudioFileClass {
@@ -78,6 +82,9 @@ public:
   // Seconds of sample data; 0 when the rate, channel count or bit depth is 0.
   virtual double Duration() const;
   virtual bool FormatValid() const { return false; }
+  // Why an opened file's format is not valid, as a sentence for the user;
+  // empty when it is valid.
+  virtual std::string FormatProblem() const;
   // Sample-data bytes delivered since the start of the data; -1 when closed.
   virtual int64_t DataPosition() const;
   virtual TSampleEncoding Encoding() const = 0;

@@ -1,9 +1,11 @@
 #pragma once
 // The chunk loop RIFF (little-endian) and IFF (big-endian) files share.
 // Tolerant but bounded: a chunk that claims more bytes than the stream
-// holds ends the loop; an unknown chunk that does so is searched past byte
-// by byte (its size is likely garbage); odd chunks carry a pad byte. Every
-// step moves forward, so the loop ends after at most one step per byte.
+// holds ends the loop; an unknown chunk that does so, or whose id is not
+// printable text, is skipped to the next byte where a plausible chunk
+// starts (its size is likely garbage), found by scanning a read buffer;
+// odd chunks carry a pad byte. Every step moves
+// forward, so the loop ends after at most one step per byte.
 #include <functional>
 
 #include "audiofile/ChunkId.h"

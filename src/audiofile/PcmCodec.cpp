@@ -115,10 +115,11 @@ void TPcmCodec::Encode(const float* in, uint8_t* p, int64_t n) const {
   const double fs = FLayout.WriteFullScale;
   switch (FLayout.Kind) {
   case TPcmKind::pkSigned: {
-    const double high = std::ldexp(1.0, 8 * bps - 1) - 1, low = -high - 1;
+    const int unused = FLayout.UnusedBits;
+    const double high = std::ldexp(1.0, 8 * bps - unused - 1) - 1, low = -high - 1;
     for (int64_t i = 0; i < n; ++i, p += bps) {
       const double v = Saturate(std::nearbyint(in[i] * fs), low, high);
-      StoreInt(p, static_cast<uint32_t>(static_cast<int64_t>(v)), bps, be);
+      StoreInt(p, static_cast<uint32_t>(static_cast<int64_t>(v) * (int64_t{1} << unused)), bps, be);
     }
     break;
   }

@@ -20,6 +20,10 @@ struct TPcmLayout {
   bool BigEndian = false;
   double ReadScale = 1.0 / 32767; // integer value -> float
   double WriteFullScale = 32767;  // float -> integer, before rounding and saturation
+  // Signed samples narrower than their container (12 bits in 16): written
+  // rounded and saturated to the narrow width, then shifted up so the low
+  // UnusedBits bits stay 0. WriteFullScale is then the narrow width's.
+  int UnusedBits = 0;
 };
 
 class TPcmCodec : public TSampleCodec {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "audiofile/AudioFileError.h"
 
@@ -18,20 +20,27 @@ std::string Reason() {
 TFileStream::TFileStream(const std::string& FileName, TMode Mode)
     : FFileName(FileName), FBuffer(kFileBufferSize) {
   const bool reading = Mode == TMode::fmRead;
-  FFile = std::fopen(FileName.c_str(), reading ? "rb" : "w+b");
-  if (!FFile)
-    throw EAudioFileError("Cannot " + std::string(reading ? "open" : "create") + " \"" + FileName +
-                          "\": " + Reason() + ".");
-  std::setvbuf(FFile, FBuffer.data(), _IOFBF, FBuffer.size());
+  const std::string verb = reading ? "open" : "create";
+  // Opened without waiting, so that a FIFO (whose open would wait for its
+  // other end) is refused below instead of blocking for ever.
+  const int flags = reading ? O_RDONLY : O_RDWR | O_CREAT | O_TRUNC;
+  const int fd = ::open(FileName.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) throw EAudioFileError("Cannot " + verb + " \"" + FileName + "\": " + Reason() + ".");
   struct stat info {};
-  if (reading) {
-    if (fstat(fileno(FFile), &info) != 0 || !S_ISREG(info.st_mode)) {
-      std::fclose(FFile);
-      FFile = nullptr;
-      throw EAudioFileError("Cannot open \"" + FileName + "\": not a regular file.");
-    }
-    FSize = info.st_size;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    throw EAudioFileError("Cannot " + verb + " \"" + FileName +
+                          "\": not a regular file (a folder, a FIFO or a device).");
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  FFile = ::fdopen(fd, reading ? "rb" : "w+b");
+  if (!FFile) {
+    const std::string reason = Reason();
+    ::close(fd);
+    throw EAudioFileError("Cannot " + verb + " \"" + FileName + "\": " + reason + ".");
+  }
+  std::setvbuf(FFile, FBuffer.data(), _IOFBF, FBuffer.size());
+  if (reading) FSize = info.st_size;
 }
 
 TFileStream::~TFileStream() {

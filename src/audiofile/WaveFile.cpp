@@ -24,10 +24,11 @@ constexpr uint16_t kExtensible = 0xFFFE;
 constexpr uint8_t kSubFormatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
                                         0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
-constexpr TChunkName kRiff = ChunkName("RIFF"), kWave = ChunkName("WAVE"), kFmt = ChunkName("fmt "),
-                     kFact = ChunkName("fact"), kData = ChunkName("data"),
-                     kCart = ChunkName("cart"), kBext = ChunkName("bext"),
-                     kList = ChunkName("LIST");
+constexpr TChunkName kRiff = ChunkName("RIFF"), kRf64 = ChunkName("RF64"),
+                     kBw64 = ChunkName("BW64"), kDs64 = ChunkName("ds64"),
+                     kWave = ChunkName("WAVE"), kFmt = ChunkName("fmt "), kFact = ChunkName("fact"),
+                     kData = ChunkName("data"), kCart = ChunkName("cart"),
+                     kBext = ChunkName("bext"), kList = ChunkName("LIST");
 constexpr TChunkName kSkipped[] = {ChunkName("mext"), ChunkName("levl"), ChunkName("aux "),
                                    ChunkName("slnt"), ChunkName("cue "), ChunkName("plst"),
                                    ChunkName("labl"), ChunkName("LIST"), ChunkName("SyLp"),
@@ -196,15 +197,25 @@ void TWaveFile::SetEncoding(TSampleEncoding Value) {
 }
 
 // Letter-case-blind ids; a "data" chunk that runs past the end is taken as
-// a truncated recording and ends the loop.
+// a truncated recording and ends the loop. In RF64 (and its BW64 twin) the
+// 32-bit sizes of 0xFFFFFFFF stand for the 64-bit ones of the "ds64" chunk;
+// chunks after a "data" chunk of such a size are not read.
 void TWaveFile::ParseHeader(TStream& s) {
   SetField16(kTag, 0);
   FDataChunks.clear();
   FFactSampleCount = -1;
   FTags.clear();
-  ReadFormHeader(s, kRiff, kWave, "RIFF Chunk not found", "No WAVE Format", FFormatValid);
+  FFormatProblem.clear();
+  uint8_t form[4] = {};
+  s.Seek(0);
+  s.Read(form, 4);
+  const TChunkName formId{form[0], form[1], form[2], form[3]};
+  const bool wide = CompareChunkIdentifier(formId, kRf64) || CompareChunkIdentifier(formId, kBw64);
+  ReadFormHeader(s, wide ? formId : kRiff, kWave, "RIFF Chunk not found", "No WAVE Format",
+                 FFormatValid);
   bool haveFormat = false;
-  static constexpr TChunkName kRead[] = {kFmt, kFact, kData, kCart, kBext};
+  int64_t wideDataSize = -1;
+  static constexpr TChunkName kRead[] = {kFmt, kFact, kData, kCart, kBext, kDs64};
   const auto known = [](const TChunkName& Id) {
     return MatchesAny(Id, kRead) || MatchesAny(Id, kSkipped);
   };
@@ -217,6 +228,12 @@ void TWaveFile::ParseHeader(TStream& s) {
       const int code = EncodingCode();
       if (code == kPcm || code == kFloat)
         FBytesPerSample = Channels() ? BlockAlign() / Channels() : 0;
+    } else if (CompareChunkIdentifier(id, kDs64)) {
+      uint8_t sizes[16] = {};
+      if (wide && s.Read(sizes, sizeof sizes) == sizeof sizes) {
+        const uint64_t data = uint64_t{LoadLE32(sizes + 8)} | uint64_t{LoadLE32(sizes + 12)} << 32;
+        wideDataSize = static_cast<int64_t>(std::min<uint64_t>(data, INT64_MAX));
+      }
     } else if (CompareChunkIdentifier(id, kFact)) {
       uint8_t count[4] = {};
       if (s.Read(count, std::min<size_t>(c.Size, 4)) == 4) FFactSampleCount = LoadLE32(count);
@@ -227,14 +244,27 @@ void TWaveFile::ParseHeader(TStream& s) {
     } else if (CompareChunkIdentifier(id, kList)) {
       ReadInfo(s, c);
     } else if (CompareChunkIdentifier(id, kData)) {
-      if (FDataChunks.empty()) FDeclaredDataSize = c.Size;
+      const bool sizeInDs64 = wide && c.Size == UINT32_MAX && wideDataSize >= 0;
+      if (FDataChunks.empty()) {
+        FDeclaredDataSize = sizeInDs64 ? wideDataSize : c.Size;
+        // The saturated size of a 32-bit header (a writer that went past
+        // 4 GiB) cannot say where the data ends.
+        if (!wide && c.Size == UINT32_MAX && s.Size() - c.Body > int64_t{UINT32_MAX})
+          throw EAudioFileError("The WAV file holds more sample data than its 32-bit size field "
+                                "can describe (over 4 GiB): write it as RF64 (sox and ffmpeg "
+                                "do) or split it.");
+      }
       FDataChunks.push_back(c.Body);
-      return c.Body + c.Size <= s.Size();
+      return !sizeInDs64 && c.Body + c.Size <= s.Size();
     }
     return true;
   });
   if (!haveFormat) throw EAudioFileError("No Format Description!");
   if (FDataChunks.empty()) throw EAudioFileError("No DATA found!");
+}
+
+std::string TWaveFile::FormatProblem() const {
+  return FFormatValid ? std::string() : FFormatProblem;
 }
 
 template <typename TTag>
@@ -278,9 +308,15 @@ void TWaveFile::OpenRead() {
   const int code = EncodingCode();
   if (Channels() == 0 && code != 0)
     throw EAudioFileError("Invalid WAV format: the file declares 0 channels.");
+  if (Channels() > kMaximumFileChannels)
+    throw EAudioFileError("Unsupported WAV format: the file declares " +
+                          std::to_string(Channels()) + " channels (at most " +
+                          std::to_string(kMaximumFileChannels) + " are read).");
   switch (code) {
   case 0:
     FFormatValid = false;
+    FFormatProblem = "its format tag is 0 (no format): the file is damaged or was never "
+                     "completed.";
     return;
   case kPcm:
   case kFloat:
@@ -393,6 +429,7 @@ void TWaveFile::OpenMpeg() {
   if (compressed.empty() ||
       !DecodeMpeg(compressed.data(), compressed.size(), kMaxImageSamples, pcm)) {
     FFormatValid = false;
+    FFormatProblem = "its MPEG audio cannot be decoded: the stream is damaged or not MPEG audio.";
     return;
   }
   compressed = {};
@@ -457,7 +494,10 @@ void TWaveFile::OpenWrite() {
                           " WAV files.");
   if (SampleRate() <= 0) throw EAudioFileError("Cannot write a WAV file with a sample rate of 0.");
   if (FSampleFrames < 0) throw EAudioFileError("Cannot write a negative number of sample frames.");
-  const bool extensible = ch >= 3;
+  // The standard's extensible form for more than two channels and for
+  // depths that are no whole number of bytes (12 bits in a 16-bit container).
+  const bool narrow = code == kPcm && bits % 8 != 0;
+  const bool extensible = ch >= 3 || narrow;
   FHeaderSize = extensible ? 68 : 44;
   // A count past 2^32 cannot fit whatever the block size; refusing it first
   // keeps the product from overflowing.
@@ -499,6 +539,10 @@ void TWaveFile::OpenWrite() {
   layout.Channels = ch;
   layout.ReadScale = 1.0 / FullScale(FBytesPerSample);
   layout.WriteFullScale = FullScale(FBytesPerSample);
+  if (narrow && layout.Kind == TPcmKind::pkSigned) {
+    layout.UnusedBits = 8 * FBytesPerSample - bits;
+    layout.WriteFullScale = std::ldexp(1.0, bits - 1) - 1;
+  }
   FCodec = std::make_unique<TPcmCodec>(TDataRegion{&s, FHeaderSize, 0}, layout);
   FState = TAudioFileState::fsWriting;
 }

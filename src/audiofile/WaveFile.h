@@ -1,9 +1,9 @@
 #pragma once
-// RIFF/WAVE files. Reads linear PCM of 8, 16, 24 and 32 bits, IEEE float of
-// 32 and 64 bits (plain or extensible), Microsoft and IMA ADPCM, and MPEG
-// audio (decoded to PCM in memory when opened). Writes PCM and float; three
-// or more channels use the extensible form. Keeps "bext" and "cart" chunks
-// and LIST/INFO fields as tags, and writes INFO fields when given.
+// RIFF/WAVE files, and their 64-bit form RF64 (read only). Reads linear PCM of 8, 16, 24 and 32
+// bits, IEEE float of 32 and 64 bits (plain or extensible), Microsoft and IMA ADPCM, and MPEG audio
+// (decoded to PCM in memory when opened). Writes PCM and float; three or more channels use the
+// extensible form. Keeps "bext" and "cart" chunks and LIST/INFO fields as tags, and writes INFO
+// fields when given.
 #include <array>
 
 #include "audiofile/AudioFile.h"
@@ -26,6 +26,7 @@ public:
   int32_t Channels() const override;
   double SampleRate() const override;
   bool FormatValid() const override { return FFormatValid; }
+  std::string FormatProblem() const override;
   TSampleEncoding Encoding() const override;
   // Throws "Invalid Encoding for WAV-Files!" for encodings WAV cannot carry.
   void SetEncoding(TSampleEncoding Value) override;
@@ -76,9 +77,10 @@ private:
   size_t FFormatSize = 0; // bytes of the format block the file supplied
   TFrame FSampleFrames = 0;
   bool FFormatValid = false;
+  std::string FFormatProblem; // why FFormatValid is false after OpenRead
   int64_t FFactSampleCount = -1;
   std::vector<int64_t> FDataChunks;     // first sample byte of each "data" chunk
-  int64_t FDeclaredDataSize = 0;        // size field of the first "data" chunk
+  int64_t FDeclaredDataSize = 0;        // size of the first "data" chunk (from "ds64" in RF64)
   int64_t FHeaderSize = 0;              // bytes before the samples, when writing
   std::unique_ptr<TStream> FFileStream; // set aside while a decoded MPEG image is read
   std::vector<TInfoField> FInfo;        // written after the samples

@@ -111,8 +111,13 @@ bool TAudioChart::ApplyDomainChanges() {
 }
 
 void TAudioChart::FollowTimeDomainLength(TFrame Length) {
+  const bool whole =
+      FFollowsGrowth && FXAxis->TimeLower() == 0 && FXAxis->TimeUpper() == FXAxis->MaximumTime();
   FXAxis->FollowMaximumTime(Length);
-  if (FXAxis->MaximumTimeLimit() && Length < FXAxis->TimeUpper()) FXAxis->SetTimeUpper(Length);
+  if (FXAxis->MaximumTimeLimit() && Length < FXAxis->TimeUpper())
+    FXAxis->SetTimeUpper(Length);
+  else if (whole && Length > FXAxis->TimeUpper())
+    FXAxis->SetTimeUpper(Length);
   TAudioChartXAxisMarker& marker = FXAxis->Marker();
   if (marker.ValueTimeA() > Length) marker.SetValueTimeA(Length);
   if (marker.ValueTimeB() > Length) marker.SetValueTimeB(Length);

@@ -101,6 +101,11 @@ public:
   void SetMouseOperations(TMouseOperations Value) { FMouseOperations = Value; }
   TChartOptions ChartOptions() const { return FChartOptions; }
   void SetChartOptions(TChartOptions Value) { FChartOptions = Value; }
+  // A time view that shows the whole container keeps showing all of it as
+  // the container grows (a recording as it is made); a view zoomed into a
+  // part stays where it is. Off: the range only shrinks with the container.
+  bool FollowsGrowth() const { return FFollowsGrowth; }
+  void SetFollowsGrowth(bool Value) { FFollowsGrowth = Value; }
 
   TColor Color() const { return FColor; }
   void SetColor(TColor Value);
@@ -225,6 +230,7 @@ private:
   uint8_t FHue = 0;
   TMouseOperations FMouseOperations;
   TChartOptions FChartOptions;
+  bool FFollowsGrowth = false;
   TColor FColor = SystemColor::clWindow;
   TFont FFont;
   uint64_t FInvalidateCount = 0;

@@ -23,7 +23,15 @@ void TBitmap32::SetSize(int32_t Width, int32_t Height) {
   FImage.fill(0u);
   // The one call that may detach; later pixel access goes through FBits.
   FBits = Width && Height ? reinterpret_cast<TColor32*>(FImage.bits()) : nullptr;
+  ResetClipRect();
   Changed();
+}
+
+void TBitmap32::SetClipRect(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom) {
+  FClipLeft = std::clamp(Left, 0, FWidth);
+  FClipTop = std::clamp(Top, 0, FHeight);
+  FClipRight = std::clamp(Right, FClipLeft, FWidth);
+  FClipBottom = std::clamp(Bottom, FClipTop, FHeight);
 }
 
 void TBitmap32::SetFont(const TFont& Value) {
@@ -88,20 +96,20 @@ void TBitmap32::Clear(TColor32 Color) {
 }
 
 void TBitmap32::HorzLineTS(int32_t X1, int32_t Y, int32_t X2, TColor32 Color) {
-  if (Y < 0 || Y >= FHeight) return;
+  if (Y < FClipTop || Y >= FClipBottom) return;
   if (X1 > X2) std::swap(X1, X2);
-  X1 = std::max(X1, 0);
-  X2 = std::min(X2, FWidth - 1);
+  X1 = std::max(X1, FClipLeft);
+  X2 = std::min(X2, FClipRight - 1);
   TColor32* row = ScanLine(Y);
   for (int32_t x = X1; x <= X2; ++x)
     row[x] = Blend(Color, row[x]);
 }
 
 void TBitmap32::VertLineTS(int32_t X, int32_t Y1, int32_t Y2, TColor32 Color) {
-  if (X < 0 || X >= FWidth) return;
+  if (X < FClipLeft || X >= FClipRight) return;
   if (Y1 > Y2) std::swap(Y1, Y2);
-  Y1 = std::max(Y1, 0);
-  Y2 = std::min(Y2, FHeight - 1);
+  Y1 = std::max(Y1, FClipTop);
+  Y2 = std::min(Y2, FClipBottom - 1);
   for (int32_t y = Y1; y <= Y2; ++y)
     SetPixelT(X, y, Color);
 }
@@ -113,10 +121,10 @@ void TBitmap32::FillRectT(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, TColor
 }
 
 void TBitmap32::FillRectTS(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, TColor32 Color) {
-  X1 = std::max(X1, 0);
-  Y1 = std::max(Y1, 0);
-  X2 = std::min(X2, FWidth);
-  Y2 = std::min(Y2, FHeight);
+  X1 = std::max(X1, FClipLeft);
+  Y1 = std::max(Y1, FClipTop);
+  X2 = std::min(X2, FClipRight);
+  Y2 = std::min(Y2, FClipBottom);
   for (int32_t y = Y1; y < Y2; ++y) {
     TColor32* row = ScanLine(y);
     for (int32_t x = X1; x < X2; ++x)
@@ -125,10 +133,10 @@ void TBitmap32::FillRectTS(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, TColo
 }
 
 void TBitmap32::FillRectS(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, TColor32 Color) {
-  X1 = std::max(X1, 0);
-  Y1 = std::max(Y1, 0);
-  X2 = std::min(X2, FWidth);
-  Y2 = std::min(Y2, FHeight);
+  X1 = std::max(X1, FClipLeft);
+  Y1 = std::max(Y1, FClipTop);
+  X2 = std::min(X2, FClipRight);
+  Y2 = std::min(Y2, FClipBottom);
   for (int32_t y = Y1; y < Y2; ++y)
     if (X1 < X2) std::fill(ScanLine(y) + X1, ScanLine(y) + X2, Color);
 }
@@ -182,9 +190,11 @@ void TBitmap32::LineXS(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, TColor32 
   }
   const double gradient = x2 == x1 ? 0 : (y2 - y1) / (x2 - x1);
   const uint32_t alpha = Color >> 24, rgb = Color & 0x00FFFFFFu;
-  const int64_t uSize = steep ? FHeight : FWidth, vSize = steep ? FWidth : FHeight;
+  const int64_t uSize = steep ? FHeight : FWidth;
+  const int64_t uFirst = steep ? FClipTop : FClipLeft, uEnd = steep ? FClipBottom : FClipRight;
+  const int64_t vFirst = steep ? FClipLeft : FClipTop, vEnd = steep ? FClipRight : FClipBottom;
   auto plot = [&](int64_t U, int64_t V, double Coverage) {
-    if (U < 0 || V < 0 || U >= uSize || V >= vSize) return;
+    if (U < uFirst || V < vFirst || U >= uEnd || V >= vEnd) return;
     const auto a = static_cast<uint32_t>(std::nearbyint(alpha * Coverage));
     if (a == 0) return;
     TColor32& p = steep ? FBits[U * FWidth + V] : FBits[V * FWidth + U];

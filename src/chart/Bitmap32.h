@@ -4,8 +4,9 @@
 // by our own routines (Blend.h), and so are the anti-aliased lines (Wu's
 // coverage, which keeps a polyline's joints from doubling); text is QPainter's.
 // Rectangles exclude their right and bottom edges; spans include both ends.
-// The "S" operations clip to the bitmap, the others expect coordinates
-// inside it.
+// The "S" operations and the anti-aliased line clip to the clip rectangle
+// (the whole bitmap unless narrowed), the others expect coordinates inside
+// it. Text is not clipped.
 //
 // Window thread only (QPainter and fonts are not thread-safe).
 #include <cstdint>
@@ -67,8 +68,15 @@ public:
     p = Blend(Color, p);
   }
   void SetPixelTS(int32_t X, int32_t Y, TColor32 Color) {
-    if (X >= 0 && Y >= 0 && X < FWidth && Y < FHeight) SetPixelT(X, Y, Color);
+    if (X >= FClipLeft && Y >= FClipTop && X < FClipRight && Y < FClipBottom)
+      SetPixelT(X, Y, Color);
   }
+
+  // Narrows the clipped operations to columns Left ... Right - 1 and rows
+  // Top ... Bottom - 1 (within the bitmap); ResetClipRect widens them to
+  // the whole bitmap again, as does a new size.
+  void SetClipRect(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom);
+  void ResetClipRect() { SetClipRect(0, 0, FWidth, FHeight); }
 
   // Blended spans, both ends included, clipped.
   void HorzLineTS(int32_t X1, int32_t Y, int32_t X2, TColor32 Color);
@@ -112,6 +120,7 @@ private:
   const QFontMetrics& Metrics();
 
   int32_t FWidth = 0, FHeight = 0;
+  int32_t FClipLeft = 0, FClipTop = 0, FClipRight = 0, FClipBottom = 0;
   QImage FImage;
   TColor32* FBits = nullptr;
   TFont FFont;

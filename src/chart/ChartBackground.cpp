@@ -24,9 +24,12 @@ void TAudioChart::RebuildBackground() {
 
 namespace {
 // A label in the chart's text style: anti-aliased at the quality level, or
-// plain glyphs in the font's colour.
+// plain glyphs in the font's colour. A label that would stick out of the
+// image (the top value's, the last time's) is moved inside, whole.
 void DrawLabel(TBitmap32& Image, int32_t X, int32_t Y, const std::string& Text, uint8_t Quality,
                TColor32 Color) {
+  X = std::max(0, std::min(X, Image.Width() - Image.TextWidth(Text)));
+  Y = std::max(0, std::min(Y, Image.Height() - Image.TextHeight(Text)));
   if (Quality > 0)
     Image.RenderText(X, Y, Text, Quality, Color);
   else

@@ -14,7 +14,11 @@ void TAudioChart::PaintBuffer() {
   FBackground.DrawMode = FBlend ? TDrawMode::dmBlend : TDrawMode::dmOpaque;
   FBackground.MasterAlpha = FBlendAlpha;
   FBackground.DrawTo(FBuffer);
+  // Curves end at the plot's edges: a value off the scale (a power far
+  // below the range, say) must not run over the axis labels.
+  FBuffer.SetClipRect(FPlotLeft, FPlotTop, FPlotRight + 1, FPlotBottom);
   PaintCurves();
+  FBuffer.ResetClipRect();
   if (FXAxis->Marker().Visible()) PaintMarkers();
   if (FMouseState == TChartMouseState::cmsZoom) PaintGesture();
   if (OnPaint) OnPaint(*this, FBuffer);

@@ -55,12 +55,15 @@ TSingleArray ReadChannelOf(TAudioFile& File, int32_t Channel, const std::string&
 std::unique_ptr<TAudioFile> OpenAudioFileForReading(const std::string& FileName) {
   const TAudioFileFormat* format = AudioFileFormats().FindByFileName(FileName);
   const TAudioFileClass* fileClass = format ? format->FileClass : nullptr;
-  if (!fileClass) {
-    std::error_code error;
-    if (!std::filesystem::exists(FileName, error))
-      throw ECommandError("Cannot open \"" + FileName + "\": no such file.");
-    fileClass = ClassByContent(FileName);
-  }
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(FileName, error);
+  if (!std::filesystem::exists(status))
+    throw ECommandError("Cannot open \"" + FileName + "\": no such file.");
+  // Before anything opens it: opening a FIFO would wait for a writer.
+  if (!std::filesystem::is_regular_file(status))
+    throw ECommandError("Cannot open \"" + FileName +
+                        "\": not a regular file (a folder, a FIFO or a device).");
+  if (!fileClass) fileClass = ClassByContent(FileName);
   if (!fileClass || !fileClass->Create)
     throw ECommandError("\"" + FileName +
                         "\" is no WAV, AIFF or AU file: convert it with sox or ffmpeg first.");
@@ -71,6 +74,7 @@ std::unique_ptr<TAudioFile> OpenAudioFileForReading(const std::string& FileName)
   } catch (const std::exception& error) {
     ThrowNamed(FileName, error);
   }
+  if (!file->FormatValid()) throw ECommandError('"' + FileName + "\": " + file->FormatProblem());
   return file;
 }
 

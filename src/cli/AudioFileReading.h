@@ -13,8 +13,9 @@
 // FileName opened for reading by the class the format registry gives its
 // extension; a file whose extension the registry does not know (".aiff", a
 // missing one) is recognised by its first bytes. Throws ECommandError when
-// neither knows the file or the reader fails; the reader's message is kept
-// and names the file.
+// neither knows the file, when it is no regular file, when the reader fails
+// or marks the format invalid; the reader's message is kept and names the
+// file.
 std::unique_ptr<TAudioFile> OpenAudioFileForReading(const std::string& FileName);
 
 // One channel of a sound file in any format FileName's reader knows, with
@@ -41,13 +42,14 @@ TAudioChannels ReadAllChannels(const std::string& FileName);
 
 // Reads Frames frames of File's Channels in pieces and hands each piece,
 // interleaved, to Consume(Samples, FramesInPiece).
+// Pieces hold about 64 k samples, whatever the channel count.
 template <typename TConsume>
 void ReadInPieces(TAudioFile& File, TFrame Frames, TConsume&& Consume) {
-  constexpr TFrame kPiece = 8192;
-  const int32_t channels = File.Channels();
-  std::vector<float> buffer(static_cast<std::size_t>(kPiece) * channels);
+  const int32_t channels = std::max(File.Channels(), 1);
+  const TFrame piece = std::max<TFrame>(1, 65536 / channels);
+  std::vector<float> buffer(static_cast<std::size_t>(piece) * channels);
   for (TFrame done = 0; done < Frames;) {
-    const TFrame count = std::min(kPiece, Frames - done);
+    const TFrame count = std::min(piece, Frames - done);
     File.ReadSamples(buffer.data(), count * channels);
     Consume(static_cast<const float*>(buffer.data()), count);
     done += count;

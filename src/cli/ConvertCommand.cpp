@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "audiofile/AtomicFile.h"
 #include "audiofile/AudioFileFormats.h"
 #include "audiofile/WaveFile.h"
 #include "cli/AudioFileReading.h"
@@ -50,18 +51,14 @@ void Convert(const TConvertOptions& Options) {
   const TFrame frames = source->SampleFrames();
   target.SetSampleFrames(frames);
   try {
-    target.OpenWrite();
-    ReadInPieces(*source, frames, [&](const float* piece, TFrame count) {
-      target.WriteSamples(piece, count * source->Channels());
+    // Written beside OUT and renamed over it when complete: a failure
+    // leaves whatever OUT was (a file, a folder, nothing) as it was.
+    SaveAudioFileAtomically(target, Options.Output, [&](TAudioFile& Open) {
+      ReadInPieces(*source, frames, [&](const float* piece, TFrame count) {
+        Open.WriteSamples(piece, count * source->Channels());
+      });
     });
-    target.Close();
   } catch (const std::exception& failure) {
-    // No half-written file stays behind under the name asked for.
-    try {
-      target.Close();
-    } catch (...) {
-    }
-    std::filesystem::remove(Options.Output, error);
     throw ECommandError("Cannot convert \"" + Options.Input + "\" to \"" + Options.Output +
                         "\": " + failure.what());
   }

@@ -8,6 +8,7 @@
 #include "asio/drivers/JackSettings.h"
 #include "asio/drivers/SimulatedLoopback.h"
 #include "cli/CliErrors.h"
+#include "cli/NumberChecks.h"
 #include "signal/NumberFormat.h"
 
 namespace {
@@ -96,7 +97,7 @@ void AddDeviceOptions(CLI::App& Command, TDeviceOptions& Options) {
       ->check(CLI::Range(0, 1023))
       ->group(group);
   Command.add_option("--rate", Options.Rate, "sample rate in Hz (default: the driver's)")
-      ->check(CLI::Range(1.0, 384000.0))
+      ->check(FiniteRange(1.0, 384000.0))
       ->group(group);
   Command
       .add_option("--connect-in", Options.ConnectIn,

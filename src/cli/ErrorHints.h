@@ -3,5 +3,6 @@
 // in the command line's terms.
 #include <string>
 
-// A line to print after Message; empty when there is nothing to add.
+// A line to print after Message, naming the file Message names; empty when
+// there is nothing to add.
 std::string HintFor(const std::string& Message);

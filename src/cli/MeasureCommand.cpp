@@ -7,7 +7,6 @@
 #include <atomic>
 #include <filesystem>
 #include <iostream>
-#include <limits>
 #include <map>
 #include <memory>
 
@@ -25,6 +24,7 @@
 #include "measurement/HostSetup.h"
 #include "measurement/InputPlan.h"
 #include "measurement/MeasurementEngine.h"
+#include "measurement/ResultFile.h"
 #include "measurement/ResultFileName.h"
 #include "measurement/SignalFile.h"
 
@@ -91,21 +91,47 @@ TExcitationType CheckedType(const TMeasureOptions& Options) {
 
 // What the command line can tell before the device starts, so that a typo
 // does not cost a measurement.
+void CheckOutput(const TMeasureOptions& Options) {
+  if (Options.Output.empty())
+    throw EUsageError("The result file name is empty: give OUTPUT, such as ir?.wav.");
+  if (HasUnknownResultExtension(Options.Output))
+    throw EUsageError("\"" + Options.Output +
+                      "\" names no format that can be written: give OUTPUT the extension .wav, "
+                      ".aif or .au.");
+  const std::string problem =
+      ResultFormatProblem(ResultTargetFor(Options.Output, 44100, Options.Bits.value_or(16)));
+  if (!problem.empty()) throw EUsageError(problem);
+}
+
 void CheckFiles(const TMeasureOptions& Options) {
+  namespace fs = std::filesystem;
   std::error_code error;
-  if (!Options.Excitation.empty() && !std::filesystem::is_regular_file(Options.Excitation, error))
-    throw ECommandError("The excitation file \"" + Options.Excitation +
-                        "\" does not exist: check the name (without --excitation, --type file "
-                        "plays a unit impulse).");
-  if (!Options.Gear.empty()) {
-    if (!std::filesystem::is_regular_file(Options.Gear, error))
-      throw ECommandError("The gear file \"" + Options.Gear + "\" does not exist: check the name.");
-    ReadFirstChannel(Options.Gear, std::numeric_limits<int32_t>::max());
+  if (!Options.Excitation.empty()) {
+    const fs::file_status excitation = fs::status(Options.Excitation, error);
+    if (!fs::exists(excitation))
+      throw ECommandError("The excitation file \"" + Options.Excitation +
+                          "\" does not exist: check the name (without --excitation, --type file "
+                          "plays a unit impulse).");
+    // The generator plays an impulse for anything but a regular file.
+    if (!fs::is_regular_file(excitation))
+      throw ECommandError("The excitation file \"" + Options.Excitation +
+                          "\" is not a regular file (a folder, a FIFO or a device): choose a "
+                          "sound file.");
   }
-  const std::filesystem::path folder = std::filesystem::path(Options.Output).parent_path();
-  if (!folder.empty() && !std::filesystem::is_directory(folder, error))
+  if (!Options.Gear.empty()) {
+    if (!fs::exists(fs::status(Options.Gear, error)))
+      throw ECommandError("The gear file \"" + Options.Gear + "\" does not exist: check the name.");
+    ReadFirstChannel(Options.Gear, kMaximumGearLength);
+  }
+  const fs::path folder = fs::path(Options.Output).parent_path();
+  if (!folder.empty() && !fs::is_directory(folder, error))
     throw ECommandError("The folder \"" + folder.string() + "\" of the result file does not " +
                         "exist: create it or choose another name.");
+  const fs::file_status output = fs::status(Options.Output, error);
+  if (fs::exists(output) && !fs::is_regular_file(output))
+    throw ECommandError("The result file \"" + Options.Output +
+                        "\" exists and is not a regular file (a folder, a FIFO or a device): "
+                        "choose another name.");
 }
 
 // The inputs to record: --inputs, or --input alone.
@@ -176,6 +202,7 @@ void NoteSetUp(TCommandLineView& View, const TASIOHost& Host, const TMeasureOpti
 void Measure(const TMeasureOptions& Options) {
   const TExcitationType type = CheckedType(Options);
   CheckInputOptions(Options);
+  CheckOutput(Options);
   CheckFiles(Options);
   TCommandLineView view(std::cerr, ProgressStyleFor(Options.Quiet));
 
@@ -227,8 +254,11 @@ void Measure(const TMeasureOptions& Options) {
 
   NoteSetUp(view, host, Options, type, containers.SweepTime.MaximumTime());
 
-  // The number behind "?" is chosen now, as the start button does.
-  const std::string resultName = ResolveResultFileName(Options.Output);
+  // The number behind "?" is chosen now, as the start button does, and
+  // claimed at once, so that runs started together get numbers of their own.
+  // A measurement that saves nothing leaves no placeholder behind.
+  const TResultNameReservation reservation(Options.Output);
+  const std::string& resultName = reservation.FileName();
   finishOptions.Result->FileName = resultName;
   settings.ResultFileName = resultName;
 
@@ -257,8 +287,9 @@ TCliCommand MeasureCommand() {
         TMeasureOptions& o = *options;
         Command
             .add_option("OUTPUT", o.Output,
-                        "the result file; a \"?\" becomes the first number for which no file "
-                        "exists")
+                        "the result file: .wav, .aif or .au (no extension: WAV); the first "
+                        "\"?\" becomes the first number for which no file exists (later ones "
+                        "stay as typed)")
             ->required();
         AddDeviceOptions(Command, o.Device);
         CLI::Option* input = Command.get_option("--input");
@@ -314,7 +345,8 @@ TCliCommand MeasureCommand() {
             ->group(measurement);
         Command
             .add_option("--max-length", o.MaxLength,
-                        "longest recording in seconds, 0 for no limit (0 to 99, default 20)")
+                        "longest recording in seconds, 0 to 99 (default 20); 0: until the sound "
+                        "has died away, at most 60 s beyond the excitation")
             ->check(CLI::Range(0, 99))
             ->group(measurement);
 

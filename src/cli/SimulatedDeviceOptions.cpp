@@ -10,6 +10,7 @@
 
 #include "asio/drivers/SimulatedLoopbackSettings.h"
 #include "cli/CliErrors.h"
+#include "cli/NumberChecks.h"
 #include "measurement/SignalFile.h"
 
 namespace {
@@ -81,7 +82,10 @@ void AddSimulatedDeviceOptions(CLI::App& Command, TSimulatedDeviceOptions& Optio
         return problem;
       })
       ->group(group);
-  Command.add_option("--sim-noise", Options.Noise, "peak of its added noise in dBFS (default -90)")
+  Command
+      .add_option("--sim-noise", Options.Noise,
+                  "peak of its added noise in dBFS, -200 to 0 (default -90)")
+      ->check(FiniteRange(-200.0, 0.0))
       ->group(group);
   Command
       .add_flag("--sim-realtime", Options.RealTime,
@@ -106,15 +110,13 @@ void ApplySimulatedDeviceOptions(const TSimulatedDeviceOptions& Options) {
     if (!problem.empty()) throw EUsageError("--sim-nonlinear: " + problem);
   }
   if (!Options.Room.empty()) {
+    // Refused when silent or empty, which would otherwise become the
+    // built-in room; each channel routes the first output to its input.
     std::vector<TSingleArray> channels =
-        ReadChannels(Options.Room, std::numeric_limits<int32_t>::max(), kSimulatedMaxChannels);
+        ReadChannels(Options.Room, kSimulatedMaxRoomLength, kSimulatedMaxChannels);
     settings.Room = std::move(channels.front());
     settings.FurtherRoomChannels.assign(std::make_move_iterator(channels.begin() + 1),
                                         std::make_move_iterator(channels.end()));
-    // An empty room would silently become the built-in one.
-    if (settings.Room.empty())
-      throw ECommandError("The room file \"" + Options.Room +
-                          "\" holds no samples: give a file with the room's impulse response.");
   }
   try {
     SetSimulatedLoopbackSettings(settings);

@@ -85,6 +85,12 @@ int main(int argc, char** argv) {
     });
   try {
     if (run) run();
+    // A result that never reached stdout (a full disk, a closed pipe) is a
+    // failure, not a success.
+    std::cout.flush();
+    if (!std::cout)
+      throw std::runtime_error("The results could not be written to standard output (a full "
+                               "disk or a closed pipe): check where stdout goes.");
     return 0;
   } catch (const EUsageError& error) {
     return Usage(program, error.what());

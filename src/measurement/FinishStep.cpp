@@ -8,6 +8,8 @@
 
 #include "audiofile/WaveFile.h"
 #include "measurement/ContainerChannels.h"
+#include "measurement/ResultFile.h"
+#include "measurement/SignalChecks.h"
 #include "measurement/SpectralDivision.h"
 #include "measurement/Take.h"
 #include "signal/LevelConversions.h"
@@ -80,7 +82,7 @@ void TFinishStep::Deconvolve(const TFinishInput& Input) {
   FGearUsed.clear();
   if (!options.GearFileName.empty()) {
     std::fill(block.begin(), block.end(), 0.0f);
-    // What a broken gear file gives is swallowed: the response is then the
+    // A gear file that cannot be read is skipped: the response is then the
     // uncompensated one.
     if (ReadGear(options.GearFileName, block, h)) {
       g.resize(static_cast<std::size_t>(n));
@@ -160,18 +162,20 @@ void TFinishStep::Deconvolve(const TFinishInput& Input) {
     FIRTime.Channels().Items(k).SetVisible(true);
   FView.RedrawRecordingChart();
   Review(Input, true);
+  FView.ResponseChanged();
 }
 
 bool TFinishStep::ReadGear(const std::string& FileName, std::span<float> GearBlock, TFrame Frames) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(FileName, error)) return false;
   TWaveFile gear;
+  TFrame frames = 0;
   try {
     gear.SetFileName(FileName);
     gear.OpenRead();
     const int32_t channels = gear.Channels();
-    const TFrame frames = std::min(gear.SampleFrames(), Frames);
-    if (channels < 1) throw std::runtime_error("gear file without channels");
+    frames = std::min(gear.SampleFrames(), Frames);
+    if (channels < 1 || !gear.FormatValid()) throw std::runtime_error("gear file without channels");
     // Read in chunks of frames; keep the first channel.
     constexpr TFrame kChunk = 4096;
     std::vector<float> buffer(static_cast<std::size_t>(kChunk) * channels);
@@ -184,11 +188,22 @@ bool TFinishStep::ReadGear(const std::string& FileName, std::span<float> GearBlo
       done += count;
     }
     gear.Close();
-    return true;
   } catch (...) {
     gear.Close();
     return false;
   }
+  // Read, but no response to divide by: refused rather than dividing the
+  // result into zeros or NaNs.
+  const std::span<const float> read(GearBlock.data(), static_cast<std::size_t>(frames));
+  if (const auto bad = FirstBadSample(read))
+    throw std::runtime_error("The gear file \"" + FileName + "\" holds the sample value " +
+                             SampleText(bad->Value) + " at frame " + std::to_string(bad->Index) +
+                             ": repair or replace it. The result was not saved.");
+  if (IsSilent(read))
+    throw std::runtime_error("The gear file \"" + FileName +
+                             "\" is silent: choose the response of the measurement gear. The "
+                             "result was not saved.");
+  return true;
 }
 
 void TFinishStep::Review(const TFinishInput& Input, bool WithResponses) {
@@ -255,14 +270,36 @@ TMeasurementRecord TFinishStep::MakeRecord(const TFinishInput& Input, const TFin
   return record;
 }
 
+namespace {
+// A result with values no file can hold, or with nothing at all in it, is a
+// failed measurement, not one to save. One silent channel among others is
+// the quality gate's to report.
+void RequireUsableResult(const std::vector<std::span<const float>>& Channels, bool Deconvolved) {
+  const std::string what = Deconvolved ? "impulse response" : "recording";
+  for (std::size_t c = 0; c < Channels.size(); ++c)
+    if (const auto bad = FirstBadSample(Channels[c]))
+      throw std::runtime_error("The " + what + " holds the value " + SampleText(bad->Value) +
+                               " at sample " + std::to_string(bad->Index) +
+                               (Channels.size() > 1 ? " of channel " + std::to_string(c) : "") +
+                               ": the excitation, the gear file or the device gave unusable "
+                               "samples. It was not saved.");
+  if (std::all_of(Channels.begin(), Channels.end(),
+                  [](std::span<const float> Samples) { return IsSilent(Samples); }))
+    throw std::runtime_error("The " + what +
+                             " is all zero: nothing of the excitation came back. Check the "
+                             "connections, the channels and the additional latency, then measure "
+                             "again. It was not saved.");
+}
+} // namespace
+
 void TFinishStep::SaveResult(const TFinishInput& Input) {
   FView.SetStatus("Saving... ");
   const TFinishOptions options = FOptions ? FOptions() : TFinishOptions{};
   if (!Input.Deconvolved) Review(Input, false);
   if (options.Result) {
-    const TResultTarget& target = *options.Result;
     // Without the deconvolution, the averaged recording is what the user can
     // deconvolve elsewhere: its result channels.
+    const TResultTarget& target = *options.Result;
     std::vector<std::span<const float>> channels;
     if (Input.Deconvolved)
       for (int32_t k = 0; k < FIRTime.Channels().Count(); ++k)
@@ -270,33 +307,18 @@ void TFinishStep::SaveResult(const TFinishInput& Input) {
     else
       for (int32_t channel : ResultChannels(Input))
         channels.push_back(Samples(Input.Recording, channel));
+    RequireUsableResult(channels, Input.Deconvolved);
     const TFrame frames = channels.empty() ? 0 : Length(channels.front());
     FRecord = MakeRecord(Input, options, target, frames);
-    TWaveFile result;
+    std::vector<float> interleaved(static_cast<std::size_t>(frames) * channels.size());
+    for (std::size_t c = 0; c < channels.size(); ++c)
+      for (TFrame j = 0; j < frames; ++j)
+        interleaved[static_cast<std::size_t>(j) * channels.size() + c] =
+            channels[c][static_cast<std::size_t>(j)];
     try {
-      result.SetFileName(target.FileName);
-      result.SetChannels(static_cast<int32_t>(channels.size()));
-      result.SetSampleRate(target.SampleRate);
-      result.SetBitsPerSample(target.BitsPerSample);
-      result.SetEncoding(target.Float ? TSampleEncoding::seFloat : TSampleEncoding::seLinear);
-      result.SetSampleFrames(frames);
-      result.SetInfo(ProvenanceFields(FRecord));
-      result.OpenWrite();
-      // Interleaved a stretch of frames at a time.
-      constexpr TFrame kStretch = 4096;
-      std::vector<float> interleaved(static_cast<std::size_t>(kStretch) * channels.size());
-      for (TFrame done = 0; done < frames;) {
-        const TFrame count = std::min(kStretch, frames - done);
-        for (TFrame j = 0; j < count; ++j)
-          for (std::size_t c = 0; c < channels.size(); ++c)
-            interleaved[static_cast<std::size_t>(j) * channels.size() + c] =
-                channels[c][static_cast<std::size_t>(done + j)];
-        result.WriteSamples(interleaved.data(), count * static_cast<TFrame>(channels.size()));
-        done += count;
-      }
-      result.Close();
+      WriteResultFile(target, interleaved, static_cast<int32_t>(channels.size()),
+                      ProvenanceFields(FRecord));
     } catch (const std::exception& error) {
-      result.Close();
       throw ESaveError(error.what());
     }
   }

@@ -36,14 +36,15 @@
 // that it is what the controls show then.
 struct TFinishOptions {
   // The gear response divided out; compensation runs when it names an
-  // existing file that can be read (a broken one is ignored).
+  // existing file that can be read (one that cannot is ignored; one that
+  // reads as silent or holds NaN, infinite or absurd samples is an error).
   std::string GearFileName;
   // "Normalize to -0.1 dbFS".
   bool Normalize = true;
   // Where the result goes; none writes nothing (the status texts still run).
   std::optional<TResultTarget> Result;
   // The excitation's and the device's names, for the result's record.
-  TMeasurementSetup Setup;
+  TMeasurementSetup Setup = {};
 };
 
 // A timing reference's response must peak this far above its noise.
@@ -62,9 +63,13 @@ public:
   void Deconvolve(const TFinishInput& Input) override;
 
   // Writes the impulse response, or, when the deconvolution did not run, the
-  // averaged recording (its result channels), with the record of how it was
-  // made; then reports the quality gate's warnings after "Done!". Throws
-  // ESaveError; the result stays in memory, so a second call can save it
+  // averaged recording (its result channels), in the format its name's
+  // extension asks for, atomically: the earlier file of that name stays
+  // until the new one is complete; a WAV file carries the record of how it
+  // was made. A result that is all zero in every channel or holds a
+  // non-finite or absurd value is not saved (std::runtime_error saying so);
+  // a failed write throws ESaveError. Then the quality gate's warnings
+  // follow "Done!". The result stays in memory, so a second call can save it
   // again.
   void SaveResult(const TFinishInput& Input) override;
 
@@ -80,7 +85,8 @@ public:
 
 private:
   // Gear block := the first channel of the gear file, at most Frames frames.
-  // False when there is no usable gear file.
+  // False when there is no gear file that can be read; throws when what was
+  // read is silent or holds a bad sample.
   static bool ReadGear(const std::string& FileName, std::span<float> GearBlock, TFrame Frames);
   // The gate's look at every recorded channel (a take is needed).
   void Review(const TFinishInput& Input, bool WithResponses);

@@ -2,6 +2,7 @@
 
 #include "measurement/ContainerChannels.h"
 #include "measurement/SaveError.h"
+#include "measurement/SignalChecks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,6 +73,16 @@ void TMeasurementEngine::StartMeasurement() {
   if (e == 0)
     throw EMeasurementError(
         "The excitation is empty: choose a size or an excitation file before measuring.");
+  const std::span<const float> played(Channel0(FSweepTime).ChannelData.data(),
+                                      static_cast<std::size_t>(e));
+  if (const auto bad = FirstBadSample(played))
+    throw EMeasurementError("The excitation holds the sample value " + SampleText(bad->Value) +
+                            " at sample " + std::to_string(bad->Index) +
+                            ", which no device can play: choose another excitation.");
+  if (IsSilent(played))
+    throw EMeasurementError("The excitation is silent (all of its " + std::to_string(e) +
+                            " samples are 0; a sweep of one sample is): choose a larger size or "
+                            "another excitation file.");
   std::vector<int32_t> inputs = FSettings.Inputs;
   if (inputs.empty()) inputs.push_back(FHost.InputChannelOffset());
   TInputPlan plan;

@@ -29,9 +29,12 @@ public:
   // The measurement failed. Message is what the user is shown; Reason, when
   // not empty, what went wrong underneath (a save's system error, say).
   virtual void ReportError(const std::string& Message, const std::string& Reason) = 0;
-  // The measurement is saved, but the quality gate found problems: one
-  // sentence each, with what to do. Shown after "Done!"; a view that shows
-  // none may leave this as it is.
+  // The impulse response has a new content: its chart redraws and what is
+  // computed from it (a spectrum) follows. Nothing by default.
+  virtual void ResponseChanged() {}
+  // The result is saved, but the quality gate found problems (a silent
+  // input, clipping, noise): one sentence each, with what to do; shown
+  // after "Done!". Nothing by default.
   virtual void ReportWarnings(const std::vector<std::string>& /*Warnings*/) {}
 };
 

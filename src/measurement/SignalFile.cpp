@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "audiofile/WaveFile.h"
+#include "measurement/SignalChecks.h"
 
 namespace {
 // The reader's message, with the file's name in front unless it names it.
@@ -20,6 +21,7 @@ std::vector<TSingleArray> ReadWave(const std::string& FileName, TFrame MaximumFr
   TWaveFile file;
   file.SetFileName(FileName);
   file.OpenRead();
+  if (!file.FormatValid()) throw std::runtime_error(file.FormatProblem());
   const int32_t channels = file.Channels();
   const TFrame frames = file.SampleFrames();
   if (channels < 1) throw std::runtime_error("\"" + FileName + "\" holds no channel.");
@@ -27,22 +29,37 @@ std::vector<TSingleArray> ReadWave(const std::string& FileName, TFrame MaximumFr
     throw std::runtime_error("\"" + FileName + "\" holds " + std::to_string(frames) +
                              " sample frames, more than the " + std::to_string(MaximumFrames) +
                              " that can be used: shorten it.");
-  std::vector<TSingleArray> samples(
-      static_cast<std::size_t>(std::min(channels, Keep)),
-      TSingleArray(static_cast<std::size_t>(std::max<TFrame>(frames, 0))));
-  // Whole frames in chunks of about 64 k samples.
+  // Whole frames in chunks of about 64 k samples; the arrays grow with what
+  // was read.
   const TFrame chunkFrames = std::max(1, (1 << 16) / channels);
   std::vector<float> chunk(static_cast<std::size_t>(chunkFrames) * channels);
+  std::vector<TSingleArray> samples(static_cast<std::size_t>(std::min(channels, Keep)));
   for (TFrame done = 0; done < frames;) {
     const TFrame count = std::min(chunkFrames, frames - done);
     file.ReadSamples(chunk.data(), count * channels);
     for (std::size_t c = 0; c < samples.size(); ++c)
       for (TFrame j = 0; j < count; ++j)
-        samples[c][static_cast<std::size_t>(done + j)] =
-            chunk[static_cast<std::size_t>(j) * channels + c];
+        samples[c].push_back(chunk[static_cast<std::size_t>(j) * channels + c]);
     done += count;
   }
   file.Close();
+  for (std::size_t c = 0; c < samples.size(); ++c)
+    if (const auto bad = FirstBadSample(samples[c]))
+      throw std::runtime_error(
+          "\"" + FileName + "\" holds the sample value " + SampleText(bad->Value) + " at frame " +
+          std::to_string(bad->Index) +
+          (c == 0 ? std::string(" (first channel)") : " (channel " + std::to_string(c) + ")") +
+          ": only finite samples within ±1e6 make a sound. "
+          "Repair or replace the file.");
+  // One silent channel among others is a choice (an input that hears
+  // nothing); all of them silent is no signal.
+  if (std::all_of(samples.begin(), samples.end(),
+                  [](const TSingleArray& Channel) { return IsSilent(Channel); }))
+    throw std::runtime_error("\"" + FileName + "\" is silent (" +
+                             (frames == 0
+                                  ? std::string("it holds no samples")
+                                  : "all of its " + std::to_string(frames) + " samples are 0") +
+                             "): choose a file that holds the signal.");
   return samples;
 }
 } // namespace

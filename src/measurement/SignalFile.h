@@ -10,13 +10,22 @@
 #include "signal/Frames.h"
 #include "signal/SampleArrays.h"
 
-// The first channel of every frame of a WAV file. Throws with the reader's
-// message, naming the file, when it cannot be read, and refuses a file of
-// more than MaximumFrames frames, so that a header cannot ask for any amount
-// of memory.
+// The longest gear response that can matter: half the largest transform a
+// measurement's recording (99 s at 192 kHz, or the longest excitation and a
+// minute) needs, with room to spare.
+inline constexpr TFrame kMaximumGearLength = TFrame{1} << 26;
+
+// The first channel of every frame of a WAV file. Throws std::runtime_error
+// with a message naming the file when it cannot be read (the reader's
+// message), when its format is not valid, when it holds more than
+// MaximumFrames frames (judged from its length before any sample is read;
+// memory grows as samples arrive), when a sample is NaN, infinite or absurdly
+// large (naming the first such frame), and when every sample is 0.
 TSingleArray ReadFirstChannel(const std::string& FileName, TFrame MaximumFrames);
 
 // The first MaximumChannels channels of a WAV file (all, if it has fewer),
-// each as an array of its samples; otherwise as ReadFirstChannel.
+// each as an array of its samples; refused as ReadFirstChannel refuses,
+// except that one silent channel among others is kept (only all of them
+// silent is refused).
 std::vector<TSingleArray> ReadChannels(const std::string& FileName, TFrame MaximumFrames,
                                        int32_t MaximumChannels);

@@ -24,17 +24,25 @@
 #include "WindowRig.h"
 #include "WindowTests.h"
 #include "asio/AsioHost.h"
+#include "asio/drivers/CompiledBackends.h"
+#include "asio/drivers/JackDriver.h"
+#include "asio/drivers/JackSettings.h"
 #include "signal/LevelConversions.h"
 #include "support/PythonOracle.h"
 
 namespace {
+constexpr int kGiveUp = 30000; // ms: closes a dialog that a failed check left open
+
 // Three drivers of 2 inputs and 2 outputs ("In 0", "In 1", ...), latencies
 // 100 + 200 samples; Script may change that before a driver is loaded.
 class TDialogRig {
 public:
-  TDialogRig()
+  // The settings file exists (empty) unless the rig is for a first start.
+  explicit TDialogRig(bool FirstStart = false)
       : FBackends({FaultBackend(Script, {"Alpha", "Beta", "Gamma"})}),
-        Host(std::make_unique<TASIOHost>()) {}
+        Host(std::make_unique<TASIOHost>()) {
+    if (!FirstStart) Store("");
+  }
 
   QString SettingsPath() const { return FFolder.filePath(QStringLiteral("RUR.INI")); }
   void Store(const std::string& Text) const {
@@ -95,7 +103,21 @@ class TDeviceDialogTest : public QObject {
   Q_OBJECT
 
 private slots:
-  void firstStartWithoutSettingsFile() {
+  // A first start selects the first driver and its first channels, so that
+  // a new user can measure at once.
+  void firstStartSelectsTheFirstDriver() {
+    TDialogRig rig(true);
+    TFmASIO& dialog = rig.Open();
+    QCOMPARE(rig.Index("CBDrivers"), 0);
+    QCOMPARE(rig.Host->DriverIndex(), 0);
+    QCOMPARE(rig.Index("CBInput"), 0);
+    QCOMPARE(rig.Index("CBOutput"), 0);
+    QVERIFY(dialog.DeviceSelected());
+    QCOMPARE(rig.Latency(), QStringLiteral("300"));
+  }
+
+  // A settings file without a driver (here an empty one) selects none.
+  void settingsFileWithoutADriver() {
     TDialogRig rig;
     TFmASIO& dialog = rig.Open();
     QCOMPARE(Lines(rig.Find<QComboBox>("CBDrivers")), QStringList({"Alpha", "Beta", "Gamma"}));
@@ -371,10 +393,13 @@ private slots:
     rig.Type("SESampleRate", QStringLiteral("96000"));
     QCOMPARE(rig.Host->SampleRate(), 96000.0);
     QCOMPARE(rig.Script->SetRates, std::vector<double>({96000.0}));
-    // Typing stops at the range's end.
+    // A rate past the range's end is taken when the typing ends, clamped:
+    // only 384000 Hz reaches the driver.
+    rig.Script->SetRates.clear();
     rig.Type("SESampleRate", QStringLiteral("500000"));
-    QCOMPARE(rig.Find<QSpinBox>("SESampleRate")->value(), 50000);
-    QCOMPARE(rig.Host->SampleRate(), 50000.0);
+    QCOMPARE(rig.Find<QSpinBox>("SESampleRate")->value(), 384000);
+    QCOMPARE(rig.Host->SampleRate(), 384000.0);
+    QCOMPARE(rig.Script->SetRates, std::vector<double>({384000.0}));
   }
 
   void gainAndAttenuationGiveLinearFactors_data() {
@@ -452,6 +477,59 @@ private slots:
     QCOMPARE(dialog.AdditionalLatency(), 37);
     dialog.SetRoundTripMeasurement({});
     QVERIFY(measure->isHidden());
+  }
+
+  // A driver that will not load says why, at the change or, for the stored
+  // one, when the dialog is first shown; the lists stay empty.
+  void aDriverThatWillNotLoadSaysWhy() {
+    TDialogRig rig;
+    rig.Script->InitResult = ASIOFalse;
+    TFmASIO& dialog = rig.Open();
+    QStringList errors;
+    dialog.ErrorBox = [&](const QString& Message) { errors << Message; };
+    Choose(rig.Find<QComboBox>("CBDrivers"), QStringLiteral("Beta"));
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors[0].startsWith("The driver \"Beta\" could not be loaded: "),
+             qPrintable(errors[0]));
+    QVERIFY2(errors[0].contains("choose another driver"), qPrintable(errors[0]));
+    QCOMPARE(rig.Find<QComboBox>("CBInput")->count(), 0);
+    QVERIFY(!dialog.DeviceSelected());
+    rig.Close();
+
+    rig.Store("[Setup]\nASIO Driver=2\n");
+    TFmASIO& again = rig.Open();
+    errors.clear();
+    again.ErrorBox = [&](const QString& Message) {
+      errors << Message;
+      again.reject();
+    };
+    QTimer::singleShot(kGiveUp, &again, &QDialog::reject);
+    again.ShowModal();
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors[0].startsWith("The driver \"Gamma\" could not be loaded: "),
+             qPrintable(errors[0]));
+  }
+
+  // JACK without a server: the message says that none runs and how to start
+  // one.
+  void jackWithoutAServerSaysHowToStartOne() {
+    TJackSettings jack;
+    jack.ServerName = "zezavo-absent-" + std::to_string(QCoreApplication::applicationPid());
+    SetJackSettings(jack);
+    TScopedAsioDriverBackends compiled(CompiledAsioDriverBackends());
+    QTemporaryDir folder;
+    { QFile(folder.filePath("RUR.INI")).open(QIODevice::WriteOnly); }
+    TASIOHost host;
+    TFmASIO dialog(host, folder.filePath("RUR.INI").toStdString());
+    QStringList errors;
+    dialog.ErrorBox = [&](const QString& Message) { errors << Message; };
+    Choose(Find<QComboBox>(&dialog, "CBDrivers"), QString::fromLatin1(kJackDriverName));
+    SetJackSettings({});
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors[0].contains("No JACK server answers"), qPrintable(errors[0]));
+    QVERIFY2(errors[0].contains("jackd") && errors[0].contains("PipeWire"), qPrintable(errors[0]));
+    QCOMPARE(Find<QComboBox>(&dialog, "CBInput")->count(), 0);
+    QVERIFY(!dialog.DeviceSelected());
   }
 
   void asioSetupShowsItModally() {

@@ -50,11 +50,31 @@ class TMainWindowTest : public QObject {
   Q_OBJECT
 
 private slots:
+  // No settings file yet: a size and a result name in the start folder, so
+  // that the first click measures.
   void firstStartWithoutSettingsFile() {
+    TRateHost host;
+    TWindowRig rig(host, TWindowRig::sFirst);
+    TFmMain& window = rig.Open();
+    QCOMPARE(rig.Find<QComboBox>("CBSize")->currentText(), QStringLiteral("65536"));
+    QCOMPARE(Excitation(window), ReferenceLogSweep(65536, 44100));
+    QCOMPARE(rig.Find<QLineEdit>("FE_Result")->text(), QDir::current().filePath("ir?.wav"));
+    QVERIFY(rig.Find<QPushButton>("BtGo")->isEnabled());
+    QVERIFY(rig.Errors.isEmpty());
+    // Both are kept: the next start reads them as any settings.
+    rig.Close();
+    rig.Open();
+    QCOMPARE(rig.Find<QComboBox>("CBSize")->currentText(), QStringLiteral("65536"));
+    QCOMPARE(rig.Find<QLineEdit>("FE_Result")->text(), QDir::current().filePath("ir?.wav"));
+  }
+
+  // A settings file that exists is read as specified, even an empty one.
+  void emptySettingsFile() {
     TRateHost host;
     TWindowRig rig(host);
     TFmMain& window = rig.Open();
     QCOMPARE(rig.Find<QComboBox>("CBSize")->currentText(), QString());
+    QCOMPARE(rig.Find<QLineEdit>("FE_Result")->text(), QString());
     QCOMPARE(window.SweepTime().MaximumTime(), 8192u);
     QCOMPARE(Excitation(window), TSingleArray(8192, 0.0f));
     QVERIFY(!rig.Find<QPushButton>("BtGo")->isEnabled());
@@ -353,7 +373,7 @@ private slots:
     TWindowRig rig(host);
     TFmMain& window = rig.Open();
     rig.Type("FE_Result", QStringLiteral("r.wav"));
-    QTest::keyClicks(rig.Find<QComboBox>("CBSize")->lineEdit(), QStringLiteral("1000"));
+    rig.TypeSize(QStringLiteral("1000"));
     QCOMPARE(window.SweepTime().MaximumTime(), 1000u);
     QCOMPARE(Excitation(window), ReferenceLogSweep(1000, 44100));
     // Not an item: no selection, so no start and no coupling.
@@ -369,9 +389,14 @@ private slots:
     TFmMain& window = rig.Open();
     rig.ChooseSize("2048");
     const TSingleArray before = Excitation(window);
-    rig.Find<QComboBox>("CBSize")->setEditText(QStringLiteral("0"));
+    rig.TypeSize(QStringLiteral("0"));
     QCOMPARE(rig.Errors.size(), 1);
     QVERIFY2(rig.Errors[0].contains("'0'"), qPrintable(rig.Errors[0]));
+    QCOMPARE(Excitation(window), before);
+    // Past the largest size: said once the typing ends, not on the way.
+    rig.TypeSize(QStringLiteral("20000000"));
+    QCOMPARE(rig.Errors.size(), 2);
+    QVERIFY2(rig.Errors[1].contains("16777216"), qPrintable(rig.Errors[1]));
     QCOMPARE(Excitation(window), before);
   }
 

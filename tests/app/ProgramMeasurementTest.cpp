@@ -164,7 +164,7 @@ private slots:
       QVERIFY2(rig.Warnings.isEmpty(), qPrintable(rig.Warnings.join("; ")));
     } else {
       QTRY_COMPARE_WITH_TIMEOUT(rig.Warnings.size(), 1, kWait);
-      QVERIFY2(rig.Warnings[0].startsWith(warning), qPrintable(rig.Warnings[0]));
+      QVERIFY2(rig.Warnings[0].contains("\n- " + warning), qPrintable(rig.Warnings[0]));
     }
     QVERIFY(!rig.Host().Active());
 
@@ -280,7 +280,7 @@ private slots:
     QTRY_VERIFY_WITH_TIMEOUT(go->isEnabled(), kWait);
     QVERIFY2(rig.Errors.isEmpty(), qPrintable(rig.Errors.join("; ")));
     QTRY_COMPARE_WITH_TIMEOUT(rig.Warnings.size(), 1, kWait);
-    QVERIFY2(rig.Warnings[0].startsWith("Input 3 recorded nothing above -80 dBFS"),
+    QVERIFY2(rig.Warnings[0].contains("\n- Input 3 recorded nothing above -80 dBFS"),
              qPrintable(rig.Warnings[0]));
     QCOMPARE(status.last().at(0).toString(), QStringLiteral("Done!"));
 

@@ -8,8 +8,8 @@
 
 #include <cmath>
 #include <complex>
-#include <fftw3.h>
 
+#include "FftwSpectrum.h"
 #include "WindowRig.h"
 #include "WindowTests.h"
 #include "measurement/LoopbackTestHost.h"
@@ -18,21 +18,6 @@
 #include "support/SndfileOracle.h"
 
 namespace {
-// |X_k| for k = 0 ... N/2 of Block, by FFTW in double precision.
-std::vector<double> FftwMagnitudes(const std::vector<float>& Block) {
-  const int n = static_cast<int>(Block.size());
-  std::vector<double> in(Block.begin(), Block.end());
-  std::vector<std::complex<double>> out(static_cast<std::size_t>(n / 2 + 1));
-  fftw_plan plan = fftw_plan_dft_r2c_1d(n, in.data(), reinterpret_cast<fftw_complex*>(out.data()),
-                                        FFTW_ESTIMATE);
-  fftw_execute(plan);
-  fftw_destroy_plan(plan);
-  std::vector<double> magnitudes;
-  for (const auto& bin : out)
-    magnitudes.push_back(std::abs(bin));
-  return magnitudes;
-}
-
 std::vector<float> Interleave(const std::vector<std::vector<float>>& Channels) {
   std::vector<float> frames;
   for (std::size_t i = 0; i < Channels[0].size(); ++i)

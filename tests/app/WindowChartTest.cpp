@@ -81,7 +81,8 @@ private slots:
       QCOMPARE(chart.XAxis().ColorLight(), colour);
       QCOMPARE(chart.YAxis().ColorDark(), colour);
       QCOMPARE(chart.YAxis().ColorLight(), colour);
-      QCOMPARE(chart.RectColor(), e.Shadow ? shadow : ColorToRGB(0xFFFFFF));
+      // The zoom rectangle shows on every page's white plot.
+      QCOMPARE(chart.RectColor(), shadow);
       QCOMPARE(chart.XAxis().LowestFrequency(), e.LowestFrequency);
       QCOMPARE(ControlOf(*e.Chart).objectName(), QString::fromLatin1(e.Name));
     }
@@ -123,7 +124,8 @@ private slots:
     IWindowChart& ir = window.ACIR();
     QWidget* widget = ir.Widget();
     QVERIFY(widget->isVisible());
-    QCOMPARE(widget->size(), QSize(443, 208));
+    // The page's width.
+    QCOMPARE(widget->size(), QSize(widget->parentWidget()->width(), 208));
 
     Drag(widget, Qt::LeftButton, QPoint(100, 20), QPoint(200, 80));
     const TFrame lower = ir.TimeLower(), upper = ir.TimeUpper();

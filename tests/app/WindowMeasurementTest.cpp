@@ -1,16 +1,20 @@
 // Whole measurements driven through the window as a user would, on a host
 // with its own audio thread.
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSpinBox>
 
+#include "MeasuredWindow.h"
 #include "WindowRig.h"
 #include "WindowTests.h"
 #include "measurement/LoopbackTestHost.h"
 #include "measurement/ThreadedLoopbackHost.h"
+#include "signal/LevelConversions.h"
 #include "support/SndfileOracle.h"
 
 namespace {
@@ -43,6 +47,7 @@ private:
 };
 
 constexpr int kWait = 120000; // ms: a generous bound, not a speed goal
+
 } // namespace
 
 class TWindowMeasurementTest : public QObject {
@@ -61,7 +66,7 @@ private slots:
     TFileFinish finish(window);
     window.SetFinishStep(&finish);
 
-    QTest::keyClicks(rig.Find<QComboBox>("CBSize")->lineEdit(), QStringLiteral("4096"));
+    rig.TypeSize(QStringLiteral("4096"));
     rig.Find<QSpinBox>("SENoiseFloor")->setValue(1);
     rig.Find<QSpinBox>("SEMaxLength")->setValue(2);
     rig.Find<QSpinBox>("SEReps")->setValue(2);
@@ -142,34 +147,27 @@ private slots:
     QVERIFY(rig.Errors.isEmpty());
   }
 
-  // The window's own finish step reports its errors in a message box, once
-  // the measurement has ended.
+  // The window's own finish step reports its errors once the measurement
+  // has ended: a response that cannot be made in a message box, a result
+  // that cannot be saved with its path and reason, offering another name.
   void finishStepErrorsAreShown_data() {
     QTest::addColumn<bool>("fileExcitation");
-    QTest::addColumn<QString>("result");
     QTest::addColumn<QString>("error");
     QTest::addColumn<QString>("lastStatus");
     // The recording is exactly as long as the excitation: nothing is left
     // for the response.
-    QTest::newRow("wrong IR size") << true << "ir.wav"
-                                   << "Wrong IR Size: 0"
+    QTest::newRow("wrong IR size") << true << "Wrong IR Size: 0"
                                    << "Deconvolution in Progress... ";
-    QTest::newRow("result cannot be written") << false << "no such folder/ir.wav"
-                                              << "An error occured!"
-                                              << "Saving... ";
+    // The result's name is taken by a folder.
+    QTest::newRow("result cannot be written") << false << QString() << "Saving... ";
   }
   void finishStepErrorsAreShown() {
     QFETCH(bool, fileExcitation);
-    QFETCH(QString, result);
     QFETCH(QString, error);
     QFETCH(QString, lastStatus);
-    TThreadedLoopbackHost host(256, 44100, 512);
-    TWindowRig rig(host);
-    TFmMain& window = rig.Open();
-    host.OnBufferSwitch = [&window](TArrayOfSingleArray& In, TArrayOfSingleArray& Out) {
-      window.ASIOHostBufferSwitch(In, Out);
-    };
-    rig.ChooseSize("4096");
+    TMeasuredWindow measured;
+    TWindowRig& rig = measured.Rig;
+    TFmMain& window = measured.Window;
     if (fileExcitation) {
       const QString excitation = rig.InFolder("second.wav");
       QVERIFY(WriteWithSndfile(excitation.toStdString(), std::vector<float>(44100, 0.5f), 1));
@@ -177,16 +175,98 @@ private slots:
       rig.Type("EdExFile", excitation);
       QCOMPARE(window.SweepTime().MaximumTime(), 44100u);
     }
-    rig.Find<QSpinBox>("SENoiseFloor")->setValue(0);
-    rig.Find<QSpinBox>("SEMaxLength")->setValue(1);
-    rig.Type("FE_Result", rig.InFolder(result));
+    const QString taken = rig.InFolder("taken.wav");
+    QVERIFY(QDir(rig.Folder()).mkdir("taken.wav"));
+    rig.Type("FE_Result", taken);
     QSignalSpy status(&window, &TFmMain::StatusChanged);
-    auto* go = rig.Find<QPushButton>("BtGo");
-    QTest::mouseClick(go, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(go->isEnabled(), kWait);
-    QTRY_COMPARE_WITH_TIMEOUT(rig.Errors, QStringList({error}), kWait);
+    measured.Measure();
+    if (!error.isEmpty()) {
+      QTRY_COMPARE_WITH_TIMEOUT(rig.Errors, QStringList({error}), kWait);
+      QVERIFY(rig.SaveQuestions.isEmpty());
+    } else {
+      QTRY_COMPARE_WITH_TIMEOUT(rig.SaveQuestions.size(), 1, kWait);
+      const QString question = rig.SaveQuestions[0];
+      QVERIFY2(question.startsWith("An error occured!"), qPrintable(question));
+      QVERIFY2(question.contains("\"" + taken + "\""), qPrintable(question));
+      QVERIFY2(question.contains("folder", Qt::CaseInsensitive), qPrintable(question));
+      QVERIFY2(question.contains("another name"), qPrintable(question));
+      QVERIFY(rig.Errors.isEmpty());
+    }
     QCOMPARE(status.last().at(0).toString(), lastStatus);
-    QVERIFY(!QFile::exists(rig.InFolder(result)));
+    QVERIFY(QFileInfo(taken).isDir());
+  }
+
+  // A result that could not be saved is kept: saved under another name it
+  // is the response as the window holds it, in the resolution chosen.
+  void aFailedSaveCanBeSavedElsewhere() {
+    TMeasuredWindow measured;
+    TWindowRig& rig = measured.Rig;
+    TFmMain& window = measured.Window;
+    const QString taken = rig.InFolder("taken.wav");
+    QVERIFY(QDir(rig.Folder()).mkdir("taken.wav"));
+    rig.Type("FE_Result", taken);
+    rig.SaveElsewhere = true;
+    int asked = 0;
+    window.FileDialog = [&](const TFileDialogRequest& Request) {
+      ++asked;
+      // The first name is taken too; the second is free.
+      return Request.Save
+                 ? std::optional<TFileChoice>({asked == 1 ? taken : rig.InFolder("other?.wav"), 3})
+                 : std::nullopt;
+    };
+    QSignalSpy status(&window, &TFmMain::StatusChanged);
+    measured.Measure();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(rig.InFolder("other1.wav")), kWait);
+    QCOMPARE(asked, 2);
+    QCOMPARE(rig.SaveQuestions.size(), 2); // the first failure, then the second
+    QVERIFY2(rig.SaveQuestions[1].contains("\"" + taken + "\""), qPrintable(rig.SaveQuestions[1]));
+    QCOMPARE(status.last().at(0).toString(), QStringLiteral("Done!"));
+    QVERIFY(rig.Errors.isEmpty());
+
+    const TSndfileRead saved = ReadWithSndfile(rig.InFolder("other1.wav").toStdString());
+    QCOMPARE(saved.Info.channels, 1);
+    QCOMPARE(saved.Info.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    QCOMPARE(saved.Info.samplerate, 44100);
+    const TTimeDomain& ir = window.IRTime();
+    QCOMPARE(saved.Info.frames, static_cast<sf_count_t>(ir.MaximumTime()));
+    const TSingleArray& response = ir.Channels().Items(0).ChannelData;
+    QVERIFY(std::equal(saved.Samples.begin(), saved.Samples.end(), response.begin()));
+    // The response is the loop-back's impulse, normalised.
+    QCOMPARE(response[0], DecibelToAmplitude(-0.1f));
+  }
+
+  // What would make the measurement useless is refused before it starts.
+  void startRefusesWhatWouldSpoilTheResult_data() {
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("gear");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("result folder missing") << "missing/ir?.wav" << QString() << "missing\"";
+    QTest::newRow("gear file missing") << "ir?.wav"
+                                       << "nogear.wav"
+                                       << "does not exist";
+    QTest::newRow("gear file unreadable") << "ir?.wav"
+                                          << "garbage.wav"
+                                          << "cannot be read";
+  }
+  void startRefusesWhatWouldSpoilTheResult() {
+    QFETCH(QString, result);
+    QFETCH(QString, gear);
+    QFETCH(QString, says);
+    TMeasuredWindow measured;
+    TWindowRig& rig = measured.Rig;
+    TFmMain& window = measured.Window;
+    QFile garbage(rig.InFolder("garbage.wav"));
+    QVERIFY(garbage.open(QIODevice::WriteOnly));
+    garbage.write("RIFF, but not a wave file at all");
+    garbage.close();
+    rig.Type("FE_Result", rig.InFolder(result));
+    if (!gear.isEmpty()) rig.Type("FE_Gear", rig.InFolder(gear));
+    QTest::mouseClick(rig.Find<QPushButton>("BtGo"), Qt::LeftButton);
+    QCOMPARE(rig.Errors.size(), 1);
+    QVERIFY2(rig.Errors[0].contains(says), qPrintable(rig.Errors[0]));
+    QVERIFY(!window.Engine().Busy());
+    QVERIFY(!measured.Host.Active());
+    QVERIFY(rig.Find<QPushButton>("BtGo")->isEnabled());
   }
 
   void startThatFailsIsReported() {

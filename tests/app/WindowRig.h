@@ -1,11 +1,13 @@
 #pragma once
 // A main window on a test host, with its settings file in a fresh folder, a
-// device dialog stand-in and captured error boxes. Open() creates and shows
-// the window; Close() destroys it (writing its settings), so Open() again is
-// a restart.
+// device dialog stand-in and captured message boxes. The settings file
+// exists (empty) unless the rig is for a first start. Open() creates and
+// shows the window; Close() destroys it (writing its settings), so Open()
+// again is a restart.
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QStringList>
@@ -31,7 +33,10 @@ public:
 
 class TWindowRig {
 public:
-  explicit TWindowRig(IMeasurementHost& Host) : FHost(Host) {}
+  enum TStart { sReturning, sFirst };
+  explicit TWindowRig(IMeasurementHost& Host, TStart Start = sReturning) : FHost(Host) {
+    if (Start == sReturning) QFile(SettingsPath()).open(QIODevice::WriteOnly);
+  }
 
   QString Folder() const { return FFolder.path(); }
   QString SettingsPath() const { return FFolder.filePath(QStringLiteral("RUR.INI")); }
@@ -41,6 +46,10 @@ public:
     Window = std::make_unique<TFmMain>(FHost, SettingsPath().toStdString());
     Window->ErrorBox = [this](const QString& Message) { Errors << Message; };
     Window->WarningBox = [this](const QString& Message) { Warnings << Message; };
+    Window->SaveElsewhereBox = [this](const QString& Message) {
+      SaveQuestions << Message;
+      return SaveElsewhere;
+    };
     Window->SetDeviceSelection(&Device);
     Window->show();
     return *Window;
@@ -59,6 +68,15 @@ public:
     auto* box = Find<QComboBox>("CBSize");
     box->setCurrentIndex(box->findText(Size));
   }
+  // As the user types a size into the size list's field and presses Enter.
+  void TypeSize(const QString& Size) {
+    auto* box = Find<QComboBox>("CBSize");
+    box->setFocus();
+    box->lineEdit()->selectAll();
+    QTest::keyClick(box->lineEdit(), Qt::Key_Delete);
+    QTest::keyClicks(box->lineEdit(), Size);
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+  }
   // As the user types into an edit field, replacing what it held.
   void Type(const char* Edit, const QString& Text) {
     auto* edit = Find<QLineEdit>(Edit);
@@ -69,7 +87,9 @@ public:
 
   TFakeDevice Device;
   std::unique_ptr<TFmMain> Window;
-  QStringList Errors, Warnings;
+  QStringList Errors, Warnings, SaveQuestions;
+  // The answer to "Save it under another name?".
+  bool SaveElsewhere = false;
 
 private:
   IMeasurementHost& FHost;

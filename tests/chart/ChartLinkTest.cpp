@@ -52,6 +52,41 @@ TEST(TimeLink, LengthChangesWaitForTheWindowThread) {
   EXPECT_EQ(c.XAxis().TimeUpper(), 3000u);
 }
 
+// A chart that follows growth keeps showing the whole container while it
+// grows (a recording being made), unless the view was zoomed into a part;
+// one that does not leaves the view where it is.
+TEST(TimeLink, FollowingGrowthWhileTheWholeIsShown) {
+  const struct {
+    const char* Name;
+    bool Follows;
+    TFrame Lower, Upper; // the view before the growth
+    TFrame ShownLower, ShownUpper;
+  } cases[] = {
+      {"whole view follows", true, 0, 256, 0, 20000},
+      {"zoomed view stays", true, 0, 100, 0, 100},
+      {"view starting later stays", true, 50, 256, 50, 256},
+      {"without following", false, 0, 256, 0, 256},
+  };
+  for (const auto& v : cases) {
+    TTimeDomain d;
+    d.Channels().Add();
+    d.SetMaximumTime(256);
+    TAudioChart c;
+    c.XAxis().SetMaximumTimeLimit(true);
+    c.SetFollowsGrowth(v.Follows);
+    c.SetTimeDomain(&d);
+    c.XAxis().SetTimeRange(v.Lower, v.Upper);
+    // Grows in several steps between two applications, and once more.
+    d.SetMaximumTime(1024);
+    d.SetMaximumTime(4096);
+    c.ApplyDomainChanges();
+    d.SetMaximumTime(20000);
+    c.ApplyDomainChanges();
+    EXPECT_EQ(c.XAxis().TimeLower(), v.ShownLower) << v.Name;
+    EXPECT_EQ(c.XAxis().TimeUpper(), v.ShownUpper) << v.Name;
+  }
+}
+
 TEST(TimeLink, AStaleReportNeverShrinksTheContainer) {
   TTimeDomain d;
   d.Channels().Add();

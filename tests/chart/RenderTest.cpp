@@ -99,14 +99,16 @@ std::vector<std::pair<int, int>> InkRuns(TBitmap32& B, int Top, int Bottom, TCol
 }
 
 // A label's ink: centred where its text (trailing unit space included) is
-// centred, and as wide as its visible part.
+// centred, moved inside an image ImageWidth wide where it would stick out,
+// and as wide as its visible part (never cut).
 void ExpectLabelAt(TBitmap32& Measure, const std::pair<int, int>& Run, double Centre,
-                   const std::string& Text) {
+                   const std::string& Text, int ImageWidth) {
   std::string visible = Text;
   while (!visible.empty() && visible.back() == ' ')
     visible.pop_back();
   const int width = Measure.TextWidth(Text), inkWidth = Measure.TextWidth(visible);
-  const double left = std::nearbyint(Centre - width / 2.0);
+  const double left = std::clamp(std::nearbyint(Centre - width / 2.0), 0.0,
+                                 static_cast<double>(ImageWidth - width));
   EXPECT_NEAR(Run.first, left, 2) << Text;
   EXPECT_NEAR(Run.second - Run.first + 1, inkWidth, 2) << Text;
 }
@@ -142,7 +144,27 @@ TEST(Labels, TimeAxisZeroToEightKilosamples) {
                                           "4.8k ", "5.6k ", "6.4k ", "7.2k ", "8k "};
   ASSERT_EQ(runs.size(), texts.size());
   for (std::size_t i = 0; i < texts.size(); ++i)
-    ExpectLabelAt(measure, runs[i], c.PlotLeft() + c.PlotWidth() * (i * 800 / 8192.0), texts[i]);
+    ExpectLabelAt(measure, runs[i], c.PlotLeft() + c.PlotWidth() * (i * 800 / 8192.0), texts[i],
+                  c.Width());
+}
+
+// The last label of 0 ... 8010 ("8k " at 8000, a column from the plot's
+// right edge) would stick out of the image: it is moved inside, whole.
+TEST(Labels, TheLastTimeLabelStaysWhole) {
+  TAudioChart c;
+  LabelChart(c);
+  c.XAxis().SetAutoGranularity(false);
+  c.XAxis().SetTimeRange(0, 8010);
+  c.XAxis().SetTimeGranularity(800);
+  c.PaintBuffer();
+  TBitmap32 measure;
+  measure.SetFont(c.Font());
+  const double centre = c.PlotLeft() + c.PlotWidth() * (8000 / 8010.0);
+  ASSERT_GT(centre - measure.TextWidth("8k ") / 2.0 + measure.TextWidth("8k"), c.Width())
+      << "its ink would stick out";
+  const auto runs = InkRuns(c.Buffer(), c.PlotBottom(), c.Height(), kBlack);
+  ASSERT_EQ(runs.size(), 11u);
+  ExpectLabelAt(measure, runs.back(), centre, "8k ", c.Width());
 }
 
 TEST(Labels, ThousandsAndMillionsOnTheTimeAxis) {
@@ -164,7 +186,7 @@ TEST(Labels, ThousandsAndMillionsOnTheTimeAxis) {
     const auto runs = InkRuns(c.Buffer(), c.PlotBottom(), c.Height(), kBlack);
     // One multiple of the step in view, a fifth of the way in.
     ASSERT_EQ(runs.size(), 1u) << v.First;
-    ExpectLabelAt(measure, runs[0], c.PlotLeft() + 0.2 * c.PlotWidth(), v.First);
+    ExpectLabelAt(measure, runs[0], c.PlotLeft() + 0.2 * c.PlotWidth(), v.First, c.Width());
   }
 }
 
@@ -199,7 +221,7 @@ TEST(Labels, LogarithmicAxisWithDarkDecades) {
     ExpectLabelAt(measure, runs[i],
                   x.FrequencyToPosition(static_cast<float>(labels[i].first)) * c.PlotWidth() +
                       c.PlotLeft(),
-                  labels[i].second);
+                  labels[i].second, c.Width());
 }
 
 TEST(Labels, ValueAxisRightAlignedWithAZero) {
@@ -234,6 +256,112 @@ TEST(Labels, ValueAxisRightAlignedWithAZero) {
     inBand = ink;
   }
   EXPECT_EQ(bands, 11);
+}
+
+// Rows of ink in the columns Left ... Right - 1, grouped where they touch.
+std::vector<std::pair<int, int>> InkBands(TBitmap32& B, int Left, int Right, TColor32 Background) {
+  std::vector<std::pair<int, int>> bands;
+  int last = -100;
+  for (int y = 0; y < B.Height(); ++y) {
+    bool ink = false;
+    for (int x = Left; x < Right && !ink; ++x)
+      ink = B.Pixel(x, y) != Background;
+    if (!ink) continue;
+    if (y - last > 1)
+      bands.push_back({y, y});
+    else
+      bands.back().second = y;
+    last = y;
+  }
+  return bands;
+}
+
+// The top value's label ("+1", a row below the top edge of -1.01 ... 1.01)
+// would reach above the image: it is moved down, whole, as tall as the
+// label of a value inside.
+TEST(Labels, TheTopValueLabelStaysWhole) {
+  TAudioChart c;
+  ConfigureAsMainWindow(c);
+  c.SetColor(0x000000);
+  TFont font = c.Font();
+  font.Color = 0xFFFFFF;
+  c.SetFont(font);
+  for (TAudioChartAxis* axis :
+       {static_cast<TAudioChartAxis*>(&c.XAxis()), static_cast<TAudioChartAxis*>(&c.YAxis())}) {
+    axis->SetAlphaLight(0);
+    axis->SetAlphaDark(0);
+  }
+  c.XAxis().SetLabelPosition(TXAxisLabelPosition::xalpNone);
+  c.YAxis().SetValueGranularity(0.2);
+  c.YAxis().SetValueRange(-1.01, 1.01);
+  c.PaintBuffer();
+  ASSERT_LT(
+      c.PlotTop() + 0.01 / 2.02 * c.PlotHeight() - 0.55 * c.BackgroundImage().TextHeight("+1"), -2)
+      << "the label's place reaches above the image";
+  const auto bands = InkBands(c.Buffer(), 0, c.PlotLeft(), kBlack);
+  ASSERT_EQ(bands.size(), 11u);
+  // "+1" and "+0.8" have the same glyph rows (a plus, digits).
+  EXPECT_EQ(bands[0].second - bands[0].first, bands[1].second - bands[1].first);
+}
+
+// Curves end at the plot's edges: values off the scale (beyond +-1 in the
+// time view, zeros in the power view at -400 dB, -300 dB in the magnitude
+// view) never draw over the strips that hold the axis labels.
+TEST(Clipping, CurvesStayInsideThePlot) {
+  const struct {
+    const char* Name;
+    TDomainType Domain;
+    bool Power;
+    TDrawingStyle Style;
+  } cases[] = {
+      {"time, complete", TDomainType::dtTimeDomain, false, TDrawingStyle::dsComplete},
+      {"time, fast", TDomainType::dtTimeDomain, false, TDrawingStyle::dsFast},
+      {"power, complete", TDomainType::dtTimeDomain, true, TDrawingStyle::dsComplete},
+      {"power, fast", TDomainType::dtTimeDomain, true, TDrawingStyle::dsFast},
+      {"magnitude, complete", TDomainType::dtFrequencyDomain, false, TDrawingStyle::dsComplete},
+      {"magnitude, fast", TDomainType::dtFrequencyDomain, false, TDrawingStyle::dsFast},
+  };
+  for (const auto& v : cases) {
+    TTimeDomain time;
+    TTimeDomainChannel& t = time.Channels().Add();
+    t.SetColor(0xFFFFFF);
+    time.SetMaximumTime(4096);
+    // Far beyond the range, up and down, and silence.
+    for (int i = 0; i < 4096; ++i)
+      t.ChannelData[i] = i < 1000 ? 5.0f * (i % 2 ? 1 : -1) : i < 2000 ? 0.0f : 0.5f;
+    TFrequencyDomain frequency;
+    TFrequencyDomainChannel& f = frequency.Channels().Add();
+    f.SetColor(0xFFFFFF);
+    frequency.SetFFTSize(4096);
+    for (std::size_t k = 0; k < f.Magnitude.size(); ++k)
+      f.Magnitude[k] = k % 3 == 0 ? -300.0 : k % 3 == 1 ? 40.0 : -20.0;
+
+    TAudioChart c;
+    ConfigureForCurves(c, 300, 200);
+    c.Margin().SetLeft(30);
+    c.Margin().SetBottom(25);
+    c.Margin().SetTop(10);
+    c.Margin().SetRight(15);
+    c.SetTimeDomain(&time);
+    c.SetFrequencyDomain(&frequency);
+    c.SetDrawingStyle(v.Style);
+    c.SetDomainType(v.Domain);
+    if (v.Power) c.SetTimeDomainType(TTimeDomainType::tdtPower);
+    c.PaintBuffer();
+    ASSERT_EQ(c.PlotLeft(), 32) << v.Name;
+    TBitmap32& b = c.Buffer();
+    int inside = 0;
+    for (int y = 0; y < b.Height(); ++y)
+      for (int x = 0; x < b.Width(); ++x) {
+        const bool plot =
+            x >= c.PlotLeft() && x <= c.PlotRight() && y >= c.PlotTop() && y < c.PlotBottom();
+        if (plot)
+          inside += b.Pixel(x, y) != kBlack;
+        else
+          ASSERT_EQ(b.Pixel(x, y), kBlack) << v.Name << " at " << x << "," << y;
+      }
+    EXPECT_GT(inside, 100) << v.Name << ": the curve is drawn inside";
+  }
 }
 
 // A chart of one white channel on black, the plot 2 ... Width and 0 ... Height.
@@ -326,7 +454,7 @@ TEST(CompleteTime, ReconstructionAndSampleSquaresOnlyAboveTwoPixelsPerSample) {
   for (const auto& v : cases) {
     const uint32_t samples = 300 / v.PixelsPerSample;
     CurveChart t(12 + 300, 100, 1000); // 0.5 on row 25 exactly
-    t.Chart.Margin().SetLeft(10);      // squares at the left edge stay whole
+    t.Chart.Margin().SetLeft(10);      // the first square is cut at the plot's left edge
     t.Chart.SetDrawingStyle(TDrawingStyle::dsComplete);
     std::fill_n(t.Data(), 1000, 0.5f);
     t.Chart.XAxis().SetTimeRange(100, 100 + samples);
@@ -341,10 +469,17 @@ TEST(CompleteTime, ReconstructionAndSampleSquaresOnlyAboveTwoPixelsPerSample) {
       for (int y = 0; y < cy - 1; ++y)
         squarePixels += t.Buffer().Pixel(x, y) == kWhite;
     const int w = v.HalfSize;
-    EXPECT_EQ(squarePixels, static_cast<int>(samples) * 2 * w * std::max(w - 1, 0))
+    // Each square's w - 1 rows above cy - 1, 2w wide; the first loses its w
+    // columns left of the plot.
+    EXPECT_EQ(squarePixels, (static_cast<int>(samples) * 2 - 1) * w * std::max(w - 1, 0))
         << v.PixelsPerSample << " pixels per sample";
     for (uint32_t k = 100; k < 100 + samples && w > 0; ++k) {
       const int cx = 12 + static_cast<int>((k - 100) * v.PixelsPerSample);
+      if (k == 100) {
+        EXPECT_NE(t.Buffer().Pixel(cx - 1, cy - w), kWhite) << "left of the plot";
+        EXPECT_EQ(t.Buffer().Pixel(cx, cy - w), kWhite) << k;
+        continue;
+      }
       EXPECT_EQ(t.Buffer().Pixel(cx - w, cy - w), kWhite) << k;
       EXPECT_EQ(t.Buffer().Pixel(cx + w - 1, cy - 1), kWhite) << k;
       EXPECT_NE(t.Buffer().Pixel(cx - w, cy - w - 1), kWhite) << k;

@@ -86,7 +86,7 @@ TEST(CliExitCodes, EachFailureHasItsCodeAndMessage) {
        {"JACK has no output port \"a:b\"", "JACK server running"}},
       {{"measure", "--input", "2", "x.wav"}, 1, {"2 input channels"}},
       {{"measure", "--output", "5", "x.wav"}, 1, {"2 output channels"}},
-      {{"measure", fast, "--size", "4096", "adir"}, 1, {"An error occured!", "adir"}},
+      {{"measure", fast, "--size", "4096", "adir"}, 1, {"\"adir\" exists and is not a regular"}},
       {{"measure", fast, "missing/x.wav"}, 1, {"missing"}},
       {{"info", "nodata.wav"}, 1, {"No DATA found!"}},
       {{"info", "missing.wav"}, 1, {"missing.wav"}},

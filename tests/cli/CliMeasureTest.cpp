@@ -443,7 +443,7 @@ TEST(CliProgress, QuietLeavesOnlyTheResultPath) {
 }
 
 // Output i of the simulated device plays into input i; any other input hears
-// only the device's noise, here none.
+// only the device's noise, here none, so its response is all zero.
 TEST_F(CliMeasure, ChannelsChooseTheLoop) {
   struct Case {
     const char* Input;
@@ -453,14 +453,17 @@ TEST_F(CliMeasure, ChannelsChooseTheLoop) {
   for (const Case& c : {Case{"1", "1", true}, Case{"0", "1", false}, Case{"1", "0", false}}) {
     std::vector<std::string> args = QuietRoomArgs("ir.wav");
     args.insert(args.begin() + 1, {"--input", c.Input, "--output", c.Output});
+    std::filesystem::remove(Folder / "ir.wav");
     const TCliRun run = RunCli(args, Folder.Path());
-    ASSERT_EQ(run.ExitCode, 0) << run.Err;
-    const TSound ir = ReadWithSndfile(Folder / "ir.wav");
-    ASSERT_FALSE(ir.Samples.empty());
     if (c.Loop) {
+      ASSERT_EQ(run.ExitCode, 0) << run.Err;
+      const TSound ir = ReadWithSndfile(Folder / "ir.wav");
       EXPECT_LT(accuracy::ErrorDb(ir.Samples, FRoom), -100) << c.Input << " from " << c.Output;
     } else {
-      EXPECT_THAT(ir.Samples, ::testing::Each(0.0f)) << c.Input << " from " << c.Output;
+      // Nothing came back: a failure, and no file of zeros.
+      EXPECT_EQ(run.ExitCode, 1) << c.Input << " from " << c.Output;
+      EXPECT_THAT(run.Err, ::testing::HasSubstr("The impulse response is all zero"));
+      EXPECT_FALSE(std::filesystem::exists(Folder / "ir.wav"));
     }
   }
 }

@@ -8,6 +8,7 @@
 #include <pty.h>
 #include <random>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,7 +30,8 @@ std::string ReadText(const fs::path& File) {
 // descriptor, onto it; collects what the terminal's other side (Master)
 // receives, and sends SIGINT once that holds InterruptAt.
 TCliRun Run(const std::vector<std::string>& Args, const fs::path& Folder, int Terminal, int Master,
-            const std::string& InterruptAt, std::vector<std::string> Environment) {
+            const std::string& InterruptAt, std::vector<std::string> Environment,
+            const TCliLimits& Limits = {}) {
   const fs::path out = Folder / ".cli-stdout", err = Folder / ".cli-stderr";
   std::vector<std::string> argv{ZEZAVO_CLI};
   argv.insert(argv.end(), Args.begin(), Args.end());
@@ -49,12 +51,24 @@ TCliRun Run(const std::vector<std::string>& Args, const fs::path& Folder, int Te
   if (child == 0) {
     // Only async-signal-safe calls between fork and exec.
     const int in = open("/dev/null", O_RDONLY);
-    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int o = Limits.StdoutFull ? open("/dev/full", O_WRONLY)
+                                    : open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int e = Terminal >= 0 ? Terminal : open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || o < 0 || e < 0 || chdir(Folder.c_str()) != 0) _exit(127);
     dup2(in, STDIN_FILENO);
     dup2(o, STDOUT_FILENO);
     dup2(e, STDERR_FILENO);
+    if (Limits.FileSize >= 0) {
+      // Writes past the limit fail with EFBIG, as on a full disk, instead
+      // of killing the program.
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{static_cast<rlim_t>(Limits.FileSize),
+                         static_cast<rlim_t>(Limits.FileSize)};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    // A bound against a hang (a FIFO opened, say): the program dies with
+    // SIGALRM instead of holding up the suite.
+    alarm(240);
     execve(pointers[0], pointers.data(), environment.data());
     _exit(127);
   }
@@ -89,6 +103,11 @@ TCliRun Run(const std::vector<std::string>& Args, const fs::path& Folder, int Te
 TCliRun RunCli(const std::vector<std::string>& Args, const fs::path& Folder,
                const std::vector<std::string>& Environment) {
   return Run(Args, Folder, -1, -1, {}, Environment);
+}
+
+TCliRun RunCliWith(const TCliLimits& Limits, const std::vector<std::string>& Args,
+                   const fs::path& Folder) {
+  return Run(Args, Folder, -1, -1, {}, {}, Limits);
 }
 
 TCliRun RunCliOnTerminal(const std::vector<std::string>& Args, const fs::path& Folder,

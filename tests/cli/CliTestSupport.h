@@ -16,6 +16,15 @@ struct TCliRun {
 TCliRun RunCli(const std::vector<std::string>& Args, const std::filesystem::path& Folder,
                const std::vector<std::string>& Environment = {});
 
+// What RunCliWith imposes on the program: a limit on the size of any file
+// it writes (as a nearly full disk would), stdout on /dev/full.
+struct TCliLimits {
+  long long FileSize = -1; // bytes; -1: none
+  bool StdoutFull = false;
+};
+TCliRun RunCliWith(const TCliLimits& Limits, const std::vector<std::string>& Args,
+                   const std::filesystem::path& Folder);
+
 // The same with stderr on a pseudo-terminal; Err holds what the terminal
 // received. Once that holds InterruptAt (if given), the program gets SIGINT,
 // as from Ctrl-C.

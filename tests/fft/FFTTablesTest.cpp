@@ -1,4 +1,5 @@
 #include "fft/FFTTables.h"
+#include "fft/CosineTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,6 +46,25 @@ TEST(FFTTables, CosineTableCoversTheLargestOrderOfInterleavedObjects) {
     const int32_t h = 1 << (level - 1);
     for (int32_t i = 0; i < h; ++i)
       ASSERT_EQ(table[h - 4 + i], static_cast<float>(std::cos(i * std::numbers::pi / (2 * h))))
+          << level << " " << i;
+  }
+}
+
+// Grown in one step to a long table, every entry is the long double cosine
+// rounded once, whether computed or copied from the level before.
+TEST(CosineTable, LongLevelsHoldEveryEntryAsComputedDirectly) {
+  TCosineTable<double> table;
+  table.GrowTo(8);
+  table.GrowTo(20);
+  ASSERT_EQ(table.Level(), 20);
+  ASSERT_EQ(table.Length(), (1 << 19) - 4);
+  for (int32_t level = 3; level < 20; ++level) {
+    const int64_t h = int64_t{1} << (level - 1);
+    for (int64_t i = 0; i < h; ++i)
+      ASSERT_EQ(table.Data()[h - 4 + i],
+                static_cast<double>(
+                    std::cos(static_cast<long double>(i) * 3.141592653589793238462643383279502884L /
+                             static_cast<long double>(2 * h))))
           << level << " " << i;
   }
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <unistd.h>
 
@@ -196,23 +197,116 @@ TEST(FinishStep, RecordingNoLongerThanTheExcitationIsRefused) {
   EXPECT_FALSE(rig.Host.Active());
 }
 
-TEST(FinishStep, SpectralZerosAndSilenceGiveFiniteZeros) {
-  // A two-sample box has a zero at Nyquist; a silent room gives silence.
-  Rig rig(2);
-  rig.SweepTime.Channels().Items(0).ChannelData = {1.0f, 1.0f};
-  rig.Host.Gain = 0.0f;
-  rig.Engine.Settings().ResultFileName = TempFile("silence.wav");
-  rig.Result().FileName = rig.Engine.Settings().ResultFileName;
-  rig.Result().BitsPerSample = 32;
-  rig.Result().Float = true;
-  rig.Measure();
-  ASSERT_GT(rig.IR().size(), 0u);
-  for (float v : rig.IR())
-    ASSERT_EQ(v, 0.0f);
-  const Read saved = ReadWithSndfile(rig.Engine.Settings().ResultFileName);
-  ASSERT_EQ(saved.Samples.size(), rig.IR().size());
-  for (float v : saved.Samples)
-    ASSERT_EQ(v, 0.0f);
+// A silent room gives a response of finite zeros (a two-sample box also has
+// a spectral zero at Nyquist); such a result is a failed measurement: it is
+// reported and not saved, and an earlier file of the name stays as it was.
+TEST(FinishStep, AllZeroResultIsReportedAndNotSaved) {
+  for (const bool deconvolve : {true, false}) {
+    Rig rig(2);
+    rig.SweepTime.Channels().Items(0).ChannelData = {1.0f, 1.0f};
+    rig.Host.Gain = 0.0f;
+    rig.Engine.Settings().UseDeconvolution = deconvolve;
+    const fs::path path = TempFile("silence.wav");
+    { std::ofstream(path) << "the earlier result"; }
+    rig.Engine.Settings().ResultFileName = path;
+    rig.Result().FileName = path;
+    rig.Measure();
+    ASSERT_EQ(rig.View.Errors.size(), 1u);
+    EXPECT_EQ(rig.View.Errors[0],
+              std::string("The ") + (deconvolve ? "impulse response" : "recording") +
+                  " is all zero: nothing of the excitation came back. Check the connections, "
+                  "the channels and the additional latency, then measure again. It was not "
+                  "saved.");
+    EXPECT_NE(rig.View.Statuses.back(), "Done!");
+    if (deconvolve) {
+      ASSERT_GT(rig.IR().size(), 0u);
+      for (float v : rig.IR())
+        ASSERT_EQ(v, 0.0f);
+    }
+    std::ifstream in(path);
+    std::string kept;
+    std::getline(in, kept);
+    EXPECT_EQ(kept, "the earlier result");
+    EXPECT_TRUE(rig.View.GoEnabled);
+  }
+}
+
+// A gear file that reads but holds no response to divide by is an error,
+// not a silent fallback to the uncompensated result.
+TEST(FinishStep, GearFileThatCannotBeDividedByIsRefused) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    std::vector<float> Gear;
+    std::string Message; // after "The gear file \"PATH\" "
+  };
+  const Case cases[] = {
+      {{0.5f, nan}, "holds the sample value NaN at frame 1"},
+      {{inf}, "holds the sample value inf at frame 0"},
+      {{0.0f, 0.0f, -inf}, "holds the sample value -inf at frame 2"},
+      {{1e30f}, "holds the sample value 1e+30 at frame 0"},
+      {{0.0f, 0.0f, 0.0f}, "is silent"},
+  };
+  for (const Case& c : cases) {
+    Rig rig(8192);
+    const fs::path gear = TempFile("bad-gear.wav");
+    WriteFloatWav(gear, c.Gear, 1);
+    rig.Options.GearFileName = gear;
+    const fs::path result = TempFile("gear-result.wav");
+    fs::remove(result);
+    rig.Engine.Settings().ResultFileName = result;
+    rig.Result().FileName = result;
+    rig.Measure();
+    ASSERT_EQ(rig.View.Errors.size(), 1u) << c.Message;
+    EXPECT_THAT(rig.View.Errors[0],
+                ::testing::StartsWith("The gear file \"" + gear.string() + "\" " + c.Message));
+    EXPECT_FALSE(fs::exists(result)) << c.Message;
+  }
+}
+
+// The extension chooses the writer; libsndfile reads each back to the
+// samples in memory. AIFF holds no float: refused, nothing written.
+TEST(FinishStep, ResultFormatFollowsTheExtension) {
+  struct Case {
+    const char* Name;
+    int Bits;
+    int SndfileFormat; // major | subtype; 0: refused
+  };
+  const Case cases[] = {
+      {"ir.wav", 24, SF_FORMAT_WAV | SF_FORMAT_PCM_24},
+      {"ir.aif", 16, SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
+      {"ir.AIF", 24, SF_FORMAT_AIFF | SF_FORMAT_PCM_24},
+      {"ir.au", 16, SF_FORMAT_AU | SF_FORMAT_PCM_16},
+      {"ir.au", 32, SF_FORMAT_AU | SF_FORMAT_FLOAT},
+      {"ir", 16, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+      {"ir.aif", 32, 0},
+  };
+  for (const Case& c : cases) {
+    Rig rig(4096);
+    const fs::path path = TempFile(c.Name);
+    fs::remove(path);
+    rig.Engine.Settings().ResultFileName = path;
+    rig.Result().FileName = path;
+    rig.Result().BitsPerSample = c.Bits;
+    rig.Result().Float = c.Bits == 32;
+    rig.Measure();
+    const std::string what = std::string(c.Name) + " " + std::to_string(c.Bits);
+    if (c.SndfileFormat == 0) {
+      ASSERT_EQ(rig.View.Reasons.size(), 1u) << what;
+      EXPECT_THAT(rig.View.Reasons[0], ::testing::HasSubstr("AIFF files hold linear PCM only"));
+      EXPECT_FALSE(fs::exists(path)) << what;
+      continue;
+    }
+    EXPECT_TRUE(rig.View.Errors.empty()) << what;
+    const Read saved = ReadWithSndfile(path);
+    EXPECT_EQ(saved.Info.format, c.SndfileFormat) << what;
+    ASSERT_EQ(static_cast<std::size_t>(saved.Info.frames), rig.IR().size()) << what;
+    const double step =
+        c.Bits == 32 ? 1e-7
+                     : std::ldexp(1.0, 2 - c.Bits); // two steps: the writers scale by 2^(b-1) - 1
+    for (std::size_t i = 0; i < rig.IR().size(); i += 37)
+      ASSERT_NEAR(saved.Samples[i], rig.IR()[i], step) << what << " " << i;
+  }
 }
 
 TEST(FinishStep, SavedFileIsMonoWithTheWritersFormat) {

@@ -1,6 +1,7 @@
 #include "measurement/MeasurementEngine.h"
 
 #include <cmath>
+#include <limits>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -39,6 +40,7 @@ struct Rig {
     GenerateLogSweep(SweepTime.Channels().Items(0), 20.0f / 44100.0f, 0.5f);
   }
   const TSingleArray& Excitation() { return SweepTime.Channels().Items(0).ChannelData; }
+  float& Excitation0() { return SweepTime.Channels().Items(0).ChannelData[0]; }
   const TSingleArray& Recording() { return TimeDomain.Channels().Items(0).ChannelData; }
   int64_t Run(int64_t maxCalls = 200000) {
     Engine.StartMeasurement();
@@ -170,6 +172,7 @@ TEST(MeasurementEngine, EnvelopeOfSilenceFallsBelowTheNoisePeakAtSample92099) {
   // envelope first fell below the peak.
   Rig rig(1, 1, 0, 1);
   rig.SweepTime.SetMaximumTime(1);
+  rig.Excitation0() = 1.0f; // a silent excitation is refused at the start
   rig.Host.Gain = 0;
   rig.Run(200000);
   EXPECT_EQ(rig.TimeDomain.MaximumTime(), 92099u);
@@ -256,6 +259,40 @@ TEST(MeasurementEngine, MaximumShorterThanTheExcitationIsRefused) {
   EXPECT_TRUE(rig.View.Log.empty());
 }
 
+// An excitation that cannot play (silent: a one-sample sweep is sin 0;
+// NaN, infinite or absurd samples, which a device would get at full scale)
+// is refused before the device starts, naming the first bad sample.
+TEST(MeasurementEngine, ExcitationThatCannotPlayIsRefused) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    TSingleArray Samples;
+    const char* Message;
+  };
+  const Case cases[] = {
+      {{0.0f}, "The excitation is silent (all of its 1 samples are 0"},
+      {TSingleArray(4096, 0.0f), "The excitation is silent (all of its 4096 samples are 0"},
+      {{0.5f, nan, 0.5f}, "The excitation holds the sample value NaN at sample 1,"},
+      {{0.5f, 0.5f, inf}, "The excitation holds the sample value inf at sample 2,"},
+      {{-inf}, "The excitation holds the sample value -inf at sample 0,"},
+      {{0.0f, 0.0f, 0.0f, 1e30f}, "The excitation holds the sample value 1e+30 at sample 3,"},
+  };
+  for (const Case& c : cases) {
+    Rig rig(256, 128, 128, 256);
+    rig.SweepTime.SetMaximumTime(Length(c.Samples));
+    rig.SweepTime.Channels().Items(0).ChannelData = c.Samples;
+    try {
+      rig.Engine.StartMeasurement();
+      ADD_FAILURE() << "expected a refusal: " << c.Message;
+    } catch (const EMeasurementError& error) {
+      EXPECT_THAT(error.what(), ::testing::StartsWith(c.Message));
+    }
+    EXPECT_FALSE(rig.Host.Active()) << c.Message;
+    EXPECT_FALSE(rig.Engine.Busy()) << c.Message;
+    EXPECT_EQ(rig.Finish.Deconvolutions, 0) << c.Message;
+  }
+}
+
 TEST(MeasurementEngine, MaximumLoweredDuringTheRunEndsAtTheLimit) {
   Rig rig(256, 128, 128, 256);
   rig.Engine.Settings().MaximumLengthSeconds = 2;
@@ -318,6 +355,7 @@ TEST(MeasurementEngine, FinishErrorIsReportedAndTheMeasurementEndsCleanly) {
 // then the engine asks to be polled in time.
 TEST(MeasurementEngine, TheHostStopsTenMillisecondsAfterTheEnd) {
   Rig rig(256, 128, 128, 256);
+  rig.Excitation0() = 1.0f; // a silent excitation is refused at the start
   TMeasurementEngine::TClock::time_point now{};
   rig.Engine.SetClock([&now] { return now; });
   rig.Engine.Settings().Repetitions = 0; // ends in StartMeasurement

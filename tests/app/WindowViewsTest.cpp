@@ -1,0 +1,291 @@
+// Every view of the window shows the data it claims to show: the impulse
+// response after a second measurement, the spectra after new data, the live
+// charts while the recording and the noise floor grow, the zoom feedback on
+// every chart, and the warnings a finished result comes with.
+#include <QCheckBox>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+
+#include <cmath>
+
+#include "FftwSpectrum.h"
+#include "MeasuredWindow.h"
+#include "WindowRig.h"
+#include "WindowTests.h"
+#include "chart/widgets/AudioChartWidget.h"
+#include "measurement/LoopbackTestHost.h"
+#include "measurement/ThreadedLoopbackHost.h"
+#include "signal/RandomGenerator.h"
+
+namespace {
+constexpr int kWait = 120000; // ms: a generous bound against a hang, not a speed goal
+
+TAudioChartWidget& ControlOf(IWindowChart& Chart) {
+  auto* widget = dynamic_cast<TAudioChartWidget*>(Chart.Widget());
+  if (!widget) qFatal("the window's chart is no chart control");
+  return *widget;
+}
+
+// What the chart shows now, and what it shows when painted afresh from its
+// data: the two differ when a change did not reach it.
+QImage Shown(IWindowChart& Chart) {
+  return Chart.Widget()->grab().toImage();
+}
+QImage Fresh(IWindowChart& Chart) {
+  ControlOf(Chart).Chart().SetBackgroundDirty();
+  ControlOf(Chart).Invalidate();
+  return Chart.Widget()->grab().toImage();
+}
+
+std::vector<float> Samples(const TTimeDomain& Time) {
+  const TSingleArray& data = Time.Channels().Items(0).ChannelData;
+  return std::vector<float>(data.begin(), data.begin() + Time.MaximumTime());
+}
+
+// The frequency container holds the spectrum of Time by FFTW (zero-padded
+// to its FFT size): real parts, imaginary parts up to their sign
+// convention, and the magnitudes in dB.
+void ExpectSpectrumOf(const TTimeDomain& Time, const TFrequencyDomain& Frequency) {
+  std::vector<float> block = Samples(Time);
+  QVERIFY(Frequency.FFTSize() >= block.size());
+  block.resize(Frequency.FFTSize(), 0.0f);
+  const auto expected = FftwSpectrum(block);
+  const TFrequencyDomainChannel& channel = Frequency.Channels().Items(0);
+  const std::size_t half = Frequency.FFTSize() / 2;
+  double largest = 0;
+  for (const auto& bin : expected)
+    largest = std::max(largest, std::abs(bin));
+  for (std::size_t k = 1; k < half; k += 97) {
+    const double tolerance = 1e-5 * largest;
+    QVERIFY2(std::fabs(channel.Spectrum[k] - expected[k].real()) <= tolerance,
+             qPrintable(QStringLiteral("bin %1 real").arg(k)));
+    QVERIFY2(std::fabs(std::fabs(channel.Spectrum[half + k]) - std::fabs(expected[k].imag())) <=
+                 tolerance,
+             qPrintable(QStringLiteral("bin %1 imaginary").arg(k)));
+    QVERIFY2(std::fabs(std::pow(10.0, channel.Magnitude[k] / 20) - std::abs(expected[k])) <=
+                 tolerance,
+             qPrintable(QStringLiteral("bin %1 magnitude").arg(k)));
+  }
+}
+
+void Move(QWidget* Widget, QPoint Position, Qt::MouseButtons Buttons) {
+  QMouseEvent event(QEvent::MouseMove, QPointF(Position), QPointF(Widget->mapToGlobal(Position)),
+                    Qt::NoButton, Buttons, Qt::NoModifier);
+  QApplication::sendEvent(Widget, &event);
+}
+
+// How far apart two colours are, by their largest channel difference.
+int Contrast(QRgb A, QRgb B) {
+  return std::max({std::abs(qRed(A) - qRed(B)), std::abs(qGreen(A) - qGreen(B)),
+                   std::abs(qBlue(A) - qBlue(B))});
+}
+} // namespace
+
+class TWindowViewsTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  // A second measurement whose response has the length of the first (here
+  // a quarter of its level, three samples later) shows in every view of the
+  // Impulse Response page without switching views.
+  void secondMeasurementShowsInEveryView_data() {
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Time") << "RBIRTime";
+    QTest::newRow("Power") << "RBIRPower";
+    QTest::newRow("Magnitude") << "RBIRMagnitude";
+    QTest::newRow("Phase") << "RBPhase";
+  }
+  void secondMeasurementShowsInEveryView() {
+    QFETCH(QString, button);
+    TMeasuredWindow measured;
+    TFmMain& window = measured.Window;
+    IWindowChart& chart = window.ACIR();
+    measured.Rig.Find<QCheckBox>("CBNormalize")->setChecked(false);
+    measured.Rig.Find<QTabWidget>("PC")->setCurrentWidget(measured.Rig.Find<QWidget>("TSIR"));
+    measured.Measure(1.0f);
+    QTest::mouseClick(measured.Rig.Find<QRadioButton>(button.toLatin1().constData()),
+                      Qt::LeftButton, Qt::NoModifier, QPoint(4, 6));
+    const QImage first = Shown(chart);
+    const TFrame length = window.IRTime().MaximumTime();
+
+    measured.Measure(0.25f, 3);
+    QVERIFY2(measured.Rig.Errors.isEmpty(), qPrintable(measured.Rig.Errors.join("; ")));
+    QCOMPARE(window.IRTime().MaximumTime(), length);
+    QVERIFY(std::fabs(window.IRTime().Channels().Items(0).ChannelData[3] - 0.25f) < 1e-4f);
+    const QImage second = Shown(chart);
+    QVERIFY(second != first);
+    QVERIFY(second == Fresh(chart));
+    if (button == "RBIRMagnitude" || button == "RBPhase")
+      ExpectSpectrumOf(window.IRTime(), window.IRFreq());
+  }
+
+  // Phase before any Magnitude shows the response's phase; with no
+  // response yet (silence), neither view draws a curve.
+  void phaseBeforeMagnitudeShowsTheResponse() {
+    TLoopbackTestHost host(256, 44100, 0, 512, 512);
+    TWindowRig rig(host);
+    TFmMain& window = rig.Open();
+    rig.Find<QTabWidget>("PC")->setCurrentWidget(rig.Find<QWidget>("TSIR"));
+    for (const char* button : {"RBPhase", "RBIRMagnitude"}) {
+      QTest::mouseClick(rig.Find<QRadioButton>(button), Qt::LeftButton, Qt::NoModifier,
+                        QPoint(4, 6));
+      QVERIFY2(!window.IRFreq().Channels().Items(0).Visible(), button);
+    }
+    QTest::mouseClick(rig.Find<QRadioButton>("RBIRTime"), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(4, 6));
+
+    // A response arrives as the finish step delivers it.
+    TTimeDomain& ir = window.IRTime();
+    ir.SetMaximumTime(3000);
+    SetRandSeed(7);
+    for (float& sample : ir.Channels().Items(0).ChannelData)
+      sample = static_cast<float>(RandomUniform() - 0.5);
+    window.View().ResponseChanged();
+    QTest::mouseClick(rig.Find<QRadioButton>("RBPhase"), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(4, 6));
+    QCOMPARE(int(window.ACIR().View()), int(TChartView::cvPhase));
+    QVERIFY(window.IRFreq().Channels().Items(0).Visible());
+    QCOMPARE(window.IRFreq().FFTSize(), 4096u);
+    ExpectSpectrumOf(ir, window.IRFreq());
+  }
+
+  // While a measurement runs, the noise floor's and the recording's charts
+  // show all that has come in, until the user zooms.
+  void liveChartsFollowTheMeasurement() {
+    TLoopbackTestHost host(256, 44100, 0, 512, 512);
+    TWindowRig rig(host);
+    TFmMain& window = rig.Open();
+    rig.ChooseSize("4096");
+    rig.Find<QSpinBox>("SENoiseFloor")->setValue(1);
+    rig.Find<QSpinBox>("SEMaxLength")->setValue(2);
+    rig.Type("FE_Result", rig.InFolder("ir?.wav"));
+    QTest::mouseClick(rig.Find<QPushButton>("BtGo"), Qt::LeftButton);
+    QVERIFY(window.Engine().Busy());
+    auto run = [&](int Calls) {
+      for (int i = 0; i < Calls; ++i)
+        host.Call(window.Engine());
+      window.Engine().Poll();
+      window.ACNF().Refresh();
+      window.ACTime().Refresh();
+    };
+    // The noise phase: 1 s, 173 calls of 256 samples.
+    run(40);
+    QCOMPARE(window.NoiseFloorTime().MaximumTime(), 40u * 256);
+    QCOMPARE(window.ACNF().TimeLower(), 0u);
+    QCOMPARE(window.ACNF().TimeUpper(), 40u * 256);
+    run(100);
+    QCOMPARE(window.ACNF().TimeUpper(), 140u * 256);
+    // Measuring.
+    run(100);
+    const TFrame recorded = window.TimeDomain().MaximumTime();
+    QVERIFY(recorded > 10000);
+    QCOMPARE(window.ACTime().TimeUpper(), recorded);
+    // Zoomed in, the view stays where the user put it.
+    window.ACTime().SetTimeRange(100, 600);
+    run(20);
+    QVERIFY(window.TimeDomain().MaximumTime() > recorded);
+    QCOMPARE(window.ACTime().TimeLower(), 100u);
+    QCOMPARE(window.ACTime().TimeUpper(), 600u);
+    // Reset, it follows again.
+    window.ACTime().ResetRange();
+    run(20);
+    QCOMPARE(window.ACTime().TimeUpper(), window.TimeDomain().MaximumTime());
+    while (window.Engine().Busy()) {
+      if (host.Active()) host.Call(window.Engine());
+      window.Engine().Poll();
+    }
+  }
+
+  // The zoom rectangle and the "Reset ..." texts show on every chart: each
+  // gesture's feedback stands out from the plot's white.
+  void zoomFeedbackShowsOnEveryChart_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("chart");
+    QTest::addColumn<QPoint>("to");
+    for (const char* chart : {"ACSweep", "ACNF", "ACTime", "ACIR"}) {
+      const char* page = QByteArray(chart) == "ACSweep"  ? "TSSettings"
+                         : QByteArray(chart) == "ACNF"   ? "TSNoise"
+                         : QByteArray(chart) == "ACTime" ? "TSTime"
+                                                         : "TSIR";
+      QTest::addRow("%s rectangle", chart) << page << chart << QPoint(200, 70);
+      QTest::addRow("%s reset texts", chart) << page << chart << QPoint(60, 10);
+    }
+  }
+  void zoomFeedbackShowsOnEveryChart() {
+    QFETCH(QString, page);
+    QFETCH(QString, chart);
+    QFETCH(QPoint, to);
+    TLoopbackTestHost host(256, 44100, 0, 512, 512);
+    TWindowRig rig(host);
+    rig.Open();
+    rig.Find<QTabWidget>("PC")->setCurrentWidget(rig.Find<QWidget>(page.toLatin1().constData()));
+    auto* widget = rig.Find<TAudioChartWidget>(chart.toLatin1().constData());
+    const QPoint from(100, 40);
+    const QImage before = widget->grab().toImage();
+    QTest::mousePress(widget, Qt::LeftButton, {}, from);
+    Move(widget, to, Qt::LeftButton);
+    const QImage during = widget->grab().toImage();
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, to);
+    // The feedback's pixels, and how they stand out from what was there.
+    int changed = 0, strong = 0; // pixels that changed, and that stand out
+    for (int y = 0; y < during.height(); ++y)
+      for (int x = 0; x < during.width(); ++x) {
+        const QRgb was = before.pixel(x, y), is = during.pixel(x, y);
+        if (was == is) continue;
+        ++changed;
+        strong += Contrast(was, is) >= 96;
+      }
+    // Anti-aliased text has its soft edges; its strokes stand out.
+    QVERIFY2(strong > 40, qPrintable(QStringLiteral("%1 of %2").arg(strong).arg(changed)));
+    if (to.y() > from.y()) {
+      // The rectangle's top edge on the plot.
+      QVERIFY(Contrast(before.pixel(150, from.y()), during.pixel(150, from.y())) >= 96);
+    }
+  }
+
+  // The warnings a check of the result reports come after "Done!".
+  void warningsComeAfterDone() {
+    TMeasuredWindow measured;
+    TFmMain& window = measured.Window;
+    // The standard finish step, and a check of the saved result that warns.
+    struct TWarningFinish : IFinishStep {
+      TFinishStep Step;
+      IMeasurementView& View;
+      TWarningFinish(TFmMain& Window)
+          : Step(Window.IRTime(), Window.View(),
+                 [&Window] {
+                   return TFinishOptions{"", false, Window.ResultFile()};
+                 }),
+            View(Window.View()) {}
+      void Deconvolve(const TFinishInput& Input) override { Step.Deconvolve(Input); }
+      void SaveResult(const TFinishInput& Input) override {
+        Step.SaveResult(Input);
+        View.ReportWarnings({"The input is silent: check the input channel.",
+                             "The result clips: lower the output level."});
+      }
+    } finish(window);
+    window.SetFinishStep(&finish);
+    QStringList order;
+    QObject::connect(&window, &TFmMain::StatusChanged, [&](const QString& Text) { order << Text; });
+    window.WarningBox = [&](const QString& Message) { order << "warning: " + Message; };
+    measured.Measure(1.0f);
+    QTRY_VERIFY_WITH_TIMEOUT(!order.isEmpty() && order.last().contains("The result clips"), kWait);
+    // The quality gate's own warnings (this take clips) come after "Done!" too.
+    const qsizetype done = order.lastIndexOf(QStringLiteral("Done!"));
+    QVERIFY2(done >= 0 && done < order.size() - 1, qPrintable(order.join(" | ")));
+    for (qsizetype i = done + 1; i < order.size(); ++i)
+      QVERIFY2(order[i].startsWith("warning: "), qPrintable(order[i]));
+    QVERIFY2(order.last().contains("The input is silent: check the input channel."),
+             qPrintable(order.last()));
+    QVERIFY2(order.last().contains("The result clips: lower the output level."),
+             qPrintable(order.last()));
+    QVERIFY(QFile::exists(measured.Rig.InFolder("ir1.wav")));
+  }
+};
+
+ZEZAVO_WINDOW_TEST(TWindowViewsTest);
+#include "WindowViewsTest.moc"

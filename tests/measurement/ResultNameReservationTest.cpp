@@ -1,0 +1,66 @@
+// Claiming the number behind "?": each claim takes a name no file has and
+// no other claim holds; the claim goes when nothing replaced it.
+#include "measurement/ResultFileName.h"
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+struct TFolder {
+  fs::path Path =
+      fs::temp_directory_path() / ("zezavo-claim-" + std::to_string(getpid()) + "-" +
+                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  TFolder() { fs::create_directories(Path); }
+  ~TFolder() { fs::remove_all(Path); }
+};
+} // namespace
+
+TEST(ResultNameReservation, ClaimsTakeDistinctFreeNumbers) {
+  TFolder folder;
+  std::ofstream(folder.Path / "ir1.wav") << "taken";
+  std::ofstream(folder.Path / "ir3.wav") << "taken";
+  const std::string text = (folder.Path / "ir?.wav").string();
+  std::vector<std::unique_ptr<TResultNameReservation>> claims;
+  for (int i = 0; i < 3; ++i)
+    claims.push_back(std::make_unique<TResultNameReservation>(text));
+  // 1 and 3 exist; each claim holds its name while the next is made.
+  EXPECT_EQ(claims[0]->FileName(), (folder.Path / "ir2.wav").string());
+  EXPECT_EQ(claims[1]->FileName(), (folder.Path / "ir4.wav").string());
+  EXPECT_EQ(claims[2]->FileName(), (folder.Path / "ir5.wav").string());
+  for (const auto& claim : claims)
+    EXPECT_TRUE(fs::exists(claim->FileName()));
+
+  // A result saved as a new file under a claimed name stays; unused claims go.
+  const std::string saved = claims[1]->FileName();
+  std::ofstream(folder.Path / "new.wav") << "result";
+  fs::rename(folder.Path / "new.wav", saved);
+  claims.clear();
+  EXPECT_FALSE(fs::exists(folder.Path / "ir2.wav"));
+  EXPECT_TRUE(fs::exists(saved));
+  EXPECT_FALSE(fs::exists(folder.Path / "ir5.wav"));
+  EXPECT_TRUE(fs::exists(folder.Path / "ir1.wav"));
+}
+
+TEST(ResultNameReservation, NameWithoutMarkIsUsedAsTypedAndNotClaimed) {
+  TFolder folder;
+  const std::string name = (folder.Path / "ir.wav").string();
+  {
+    const TResultNameReservation claim(name);
+    EXPECT_EQ(claim.FileName(), name);
+    EXPECT_FALSE(fs::exists(name));
+  }
+  std::ofstream(name) << "an earlier result";
+  { const TResultNameReservation claim(name); }
+  EXPECT_TRUE(fs::exists(name)); // never removed: this run did not create it
+}
+
+TEST(ResultNameReservation, UnwritableFolderSaysSo) {
+  EXPECT_THROW(TResultNameReservation("/nonexistent-zezavo-folder/ir?.wav"), std::runtime_error);
+}
