@@ -81,7 +81,7 @@ TOutcome Measure(const std::filesystem::path& Result) {
   engine.Settings().Repetitions = kRepetitions;
   engine.Settings().ResultFileName = Result.string();
   TFinishOptions options;
-  options.Result = TResultTarget{Result.string(), 1, rate, 16, false};
+  options.Result = TResultTarget{Result.string(), rate, 16, false};
   TBenchView view;
   TFinishStep finish(response, view, [&options] { return options; });
   engine.SetView(&view);

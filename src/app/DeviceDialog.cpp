@@ -15,6 +15,7 @@
 
 #include "app/FirstStart.h"
 #include "app/FormControls.h"
+#include "app/InputChannelsButton.h"
 #include "app/InterfaceStyle.h"
 #include "app/NumberEdits.h"
 #include "asio/AsioHost.h"
@@ -33,6 +34,13 @@ constexpr int kLatencyLimit = 1 << 30;
 // zero byte.
 QString ChannelName(const ASIOChannelInfo& Info) {
   return QString::fromUtf8(Info.name, static_cast<qsizetype>(strnlen(Info.name, kAsioNameSize)));
+}
+
+QStringList ChannelNames(const std::vector<ASIOChannelInfo>& Channels) {
+  QStringList names;
+  for (const ASIOChannelInfo& channel : Channels)
+    names << ChannelName(channel);
+  return names;
 }
 
 void Select(QComboBox* Box, int Index) {
@@ -89,8 +97,12 @@ void TFmASIO::CreateControls() {
   QLabel* deviceCaption = Caption(this, QStringLiteral("Device"), 4, 5, true);
   CBDrivers = Make<QComboBox>(this, "CBDrivers", 77, 2, 143, 21);
   QLabel* inputCaption = Caption(this, QStringLiteral("Input:"), 4, 37, true);
-  CBInput = Make<QComboBox>(this, "CBInput", 56, 34, 164, 21);
+  // Narrower than its 164 pixels, for the button of more inputs beside it.
+  CBInput = Make<QComboBox>(this, "CBInput", 56, 34, 132, 21);
   Hint(CBInput, QStringLiteral("Input channel for measurement"));
+  BtInputs = new TInputChannelsButton(this);
+  BtInputs->setObjectName(QStringLiteral("BtInputs"));
+  BtInputs->setGeometry(190, 34, 30, 21);
   QLabel* outputCaption = Caption(this, QStringLiteral("Output:"), 4, 61, true);
   CBOutput = Make<QComboBox>(this, "CBOutput", 56, 58, 164, 21);
   Hint(CBOutput, QStringLiteral("Input channel for excitation signal"));
@@ -147,7 +159,7 @@ void TFmASIO::CreateControls() {
   FitCaption(deviceCaption, CBDrivers, 0);
   FitCaption(inputCaption, CBInput, 0);
   FitCaption(outputCaption, CBOutput, 0);
-  FitCaption(gainCaption, SEGain, CBInput->geometry().right() + 3);
+  FitCaption(gainCaption, SEGain, BtInputs->geometry().right() + 3);
   FitCaption(attenuationCaption, SEAttn, CBOutput->geometry().right() + 3);
   FitCaption(latencyCaption, SEAddLatency, 0);
   FitCaption(totalCaption, LbLatencySamples, SEAddLatency->geometry().right() + 3);
@@ -189,6 +201,11 @@ void TFmASIO::FormCreate() {
   FDriverProblem.clear();
   Select(CBInput, FSettings.ReadInteger(kSetup, "Input Channel", CBInput->currentIndex()));
   Select(CBOutput, FSettings.ReadInteger(kSetup, "Output Channel", CBOutput->currentIndex()));
+  BtInputs->SetChannels(ChannelNames(FHost.InputChannelDetails()), CBInput->currentIndex());
+  BtInputs->SetExtra(TInputChannelsButton::ParseList(
+      QString::fromStdString(FSettings.ReadString(kSetup, "Further Inputs", ""))));
+  BtInputs->SetReference(FSettings.ReadInteger(kSetup, "Reference Input", -1));
+  BtInputs->SetKeepReference(FSettings.ReadBool(kSetup, "Keep Reference", false));
   // A list left without a selection hands no channel, and the host keeps the
   // one the driver change chose.
   CBChange();
@@ -205,6 +222,10 @@ void TFmASIO::FormDestroy() {
   FSettings.WriteFloat(kSetup, "Input Gain", SEGain->value());
   FSettings.WriteInteger(kSetup, "Input Channel", CBInput->currentIndex());
   FSettings.WriteInteger(kSetup, "Output Channel", CBOutput->currentIndex());
+  FSettings.WriteString(kSetup, "Further Inputs",
+                        TInputChannelsButton::ListText(BtInputs->Extra()).toStdString());
+  FSettings.WriteInteger(kSetup, "Reference Input", BtInputs->Reference());
+  FSettings.WriteBool(kSetup, "Keep Reference", BtInputs->KeepReference());
 }
 
 void TFmASIO::PlaceAt(int Left, int Top) {
@@ -236,6 +257,18 @@ void TFmASIO::ShowModal() {
   exec();
 }
 
+std::vector<int32_t> TFmASIO::ExtraInputs() const {
+  return BtInputs->Extra();
+}
+
+int32_t TFmASIO::ReferenceInput() const {
+  return BtInputs->Reference();
+}
+
+bool TFmASIO::KeepReference() const {
+  return BtInputs->KeepReference();
+}
+
 void TFmASIO::SetRoundTripMeasurement(TRoundTripMeasurement Measurement) {
   FRoundTripMeasurement = std::move(Measurement);
   BtMeasure->setVisible(static_cast<bool>(FRoundTripMeasurement));
@@ -250,6 +283,9 @@ void TFmASIO::CBDriversChange() {
     FillChannelLists();
     Select(CBInput, 0);
     Select(CBOutput, 0);
+    // Another driver's inputs are others: the choice starts afresh.
+    BtInputs->SetExtra({});
+    BtInputs->SetReference(-1);
     if (FHost.OnReset) FHost.OnReset(&FHost);
   }
   CBChange();
@@ -287,6 +323,7 @@ void TFmASIO::HostReloaded() {
 void TFmASIO::CBChange() {
   // The host ignores a channel it does not have, and "none" (-1) is one.
   FHost.SetInputChannelOffset(static_cast<uint16_t>(CBInput->currentIndex()));
+  BtInputs->SetChannels(ChannelNames(FHost.InputChannelDetails()), CBInput->currentIndex());
   FHost.SetOutputChannelOffset(static_cast<uint16_t>(CBOutput->currentIndex()));
   ShowTotalLatency();
 }

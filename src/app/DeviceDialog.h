@@ -1,6 +1,7 @@
 #pragma once
 // TFmASIO, the device settings dialog "ASIO Settings": the driver, the input
-// channel that records and the output channel that plays, a digital gain and
+// channel that records (and, from the button beside it, more inputs and a
+// timing reference) and the output channel that plays, a digital gain and
 // attenuation, an additional latency, the sample rate, and the driver's own
 // control panel. It works directly on the main window's host and keeps the
 // sections "Setup" and "Layout" of the settings file.
@@ -24,6 +25,7 @@ class QLabel;
 class QPushButton;
 class QSpinBox;
 class TASIOHost;
+class TInputChannelsButton;
 
 class TFmASIO : public QDialog, public IDeviceSelection {
   Q_OBJECT
@@ -41,6 +43,9 @@ public:
   float InputGainFactor() const override { return FInputGainFactor; }
   float OutputAttenuationFactor() const override { return FOutputAttenuationFactor; }
   void ShowModal() override;
+  std::vector<int32_t> ExtraInputs() const override;
+  int32_t ReferenceInput() const override;
+  bool KeepReference() const override;
 
   // Measures the round trip through the selected channels and answers the
   // samples by which it exceeds the driver's reported latencies; throws
@@ -95,4 +100,5 @@ private:
   QDoubleSpinBox *SEGain = nullptr, *SEAttn = nullptr;
   QSpinBox *SEAddLatency = nullptr, *SESampleRate = nullptr;
   QLabel* LbLatencySamples = nullptr;
+  TInputChannelsButton* BtInputs = nullptr;
 };

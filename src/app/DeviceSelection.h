@@ -2,6 +2,7 @@
 // What the main window reads of the device settings dialog, and how it opens
 // it. Window thread only.
 #include <cstdint>
+#include <vector>
 
 class IDeviceSelection {
 public:
@@ -16,4 +17,11 @@ public:
   virtual float OutputAttenuationFactor() const = 0;
   // Shows the dialog modally ("ASIO Setup").
   virtual void ShowModal() = 0;
+  // Inputs recorded besides the input list's, ascending; none by default.
+  virtual std::vector<int32_t> ExtraInputs() const { return {}; }
+  // An input wired straight from the output, whose response gives the real
+  // delay; -1 for none.
+  virtual int32_t ReferenceInput() const { return -1; }
+  // The reference stays in the result as its last channel.
+  virtual bool KeepReference() const { return false; }
 };

@@ -28,6 +28,7 @@
 #include "fft/MagnitudeSpectrum.h"
 #include "measurement/AsioMeasurementHost.h"
 #include "measurement/Excitation.h"
+#include "measurement/HostSetup.h"
 #include "measurement/ResultFileName.h"
 #include "measurement/SaveError.h"
 #include "measurement/SignalFile.h"
@@ -553,6 +554,17 @@ void TFmMain::BtGoClick() {
     FResultFile->FileName = FResultName->FileName();
   }
   FEngine->Settings().AdditionalLatency = FDevice ? FDevice->AdditionalLatency() : 0;
+  // The input list's channel first, then the further ones; none further
+  // records the host's channel alone, as ever.
+  std::vector<int32_t> inputs;
+  if (FDevice && !FDevice->ExtraInputs().empty()) {
+    inputs.push_back(FHost.InputChannelOffset());
+    for (int32_t input : FDevice->ExtraInputs())
+      if (input != inputs.front()) inputs.push_back(input);
+  }
+  FEngine->Settings().Inputs = inputs;
+  FEngine->Settings().ReferenceInput = FDevice ? FDevice->ReferenceInput() : -1;
+  FEngine->Settings().KeepReference = FDevice && FDevice->KeepReference();
   // Set before the host starts; the audio thread only reads them.
   FInputGain.store(FDevice ? FDevice->InputGainFactor() : 1.0f, std::memory_order_relaxed);
   FOutputAttenuation.store(FDevice ? FDevice->OutputAttenuationFactor() : 1.0f,
@@ -587,20 +599,34 @@ void TFmMain::PollEngine() {
 }
 
 void TFmMain::ASIOHostBufferSwitch(TArrayOfSingleArray& InBuffer, TArrayOfSingleArray& OutBuffer) {
-  const auto in = static_cast<std::size_t>(FHost.InputChannelOffset());
   const auto out = static_cast<std::size_t>(FHost.OutputChannelOffset());
-  if (in < InBuffer.size()) Scale(InBuffer[in], FInputGain.load(std::memory_order_relaxed));
+  // The engine's inputs are set before the host starts.
+  const float gain = FInputGain.load(std::memory_order_relaxed);
+  for (const int32_t input : FEngine->RecordedInputs())
+    if (static_cast<std::size_t>(input) < InBuffer.size())
+      Scale(InBuffer[static_cast<std::size_t>(input)], gain);
   FEngine->ASIOHostBufferSwitch(this, InBuffer, OutBuffer);
   if (out < OutBuffer.size())
     Scale(OutBuffer[out], FOutputAttenuation.load(std::memory_order_relaxed));
 }
 
 TFinishOptions TFmMain::FinishOptions() const {
-  return {GearFileName(), Normalize(), FSaveElsewhere ? FSaveElsewhere : FResultFile};
+  const int type = CBType->currentIndex();
+  const std::string excitation = type >= 0 && type < kExcitationTypeCount
+                                     ? ExcitationTypeCaption(static_cast<TExcitationType>(type))
+                                     : std::string();
+  TMeasurementSetup setup;
+  if (FASIOHost)
+    setup = HostMeasurementSetup(*FASIOHost, excitation);
+  else
+    setup.Excitation = excitation;
+  return {GearFileName(), Normalize(), FSaveElsewhere ? FSaveElsewhere : FResultFile,
+          std::move(setup)};
 }
 
 void TFmMain::TKeepingFinishStep::SaveResult(const TFinishInput& Input) {
   FDeconvolved = Input.Deconvolved;
+  FTake = Input.Take;
   FSaveFailed = false;
   try {
     FStep.SaveResult(Input);
@@ -612,7 +638,7 @@ void TFmMain::TKeepingFinishStep::SaveResult(const TFinishInput& Input) {
 
 void TFmMain::TKeepingFinishStep::SaveAgain(const TSingleArray& Excitation,
                                             const TTimeDomain& Recording) {
-  SaveResult(TFinishInput{Excitation, Recording, 100, FDeconvolved});
+  SaveResult(TFinishInput{Excitation, Recording, 100, FDeconvolved, FTake});
 }
 
 void TFmMain::SetStatus(const std::string& Text) {

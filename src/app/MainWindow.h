@@ -76,7 +76,7 @@ public:
   void SetFinishStep(IFinishStep* FinishStep) { FEngine->SetFinishStep(FinishStep); }
 
   // Audio thread: the host's per-buffer event. The device dialog's input
-  // gain scales the recorded channel before the engine sees it, its
+  // gain scales the recorded channels before the engine sees them, its
   // attenuation scales the played channel after the engine wrote it (both
   // as they were when the measurement started).
   void ASIOHostBufferSwitch(TArrayOfSingleArray& InBuffer, TArrayOfSingleArray& OutBuffer);
@@ -231,6 +231,8 @@ private:
   private:
     TFinishStep& FStep;
     bool FDeconvolved = false;
+    // The engine's record of the take, which lives until the next one.
+    const TTake* FTake = nullptr;
     bool FSaveFailed = false;
   };
 

@@ -28,6 +28,7 @@ TSimulatedRoomChoice ReadSimulatedRoomChoice(const TSettingsFile& Settings) {
   choice.NoiseLevel =
       static_cast<float>(Settings.ReadFloat(kSection, "Noise Level", choice.NoiseLevel));
   choice.BufferSize = Settings.ReadInteger(kSection, "Buffer Size", choice.BufferSize);
+  choice.Channels = Settings.ReadInteger(kSection, "Channels", choice.Channels);
   return choice;
 }
 
@@ -36,6 +37,7 @@ void WriteSimulatedRoomChoice(const TSettingsFile& Settings, const TSimulatedRoo
   Settings.WriteInteger(kSection, "Room Delay", Choice.Delay);
   Settings.WriteFloat(kSection, "Noise Level", Choice.NoiseLevel);
   Settings.WriteInteger(kSection, "Buffer Size", Choice.BufferSize);
+  Settings.WriteInteger(kSection, "Channels", Choice.Channels);
 }
 
 TSimulatedLoopbackSettings WithRoomChoice(TSimulatedLoopbackSettings Base,
@@ -43,19 +45,27 @@ TSimulatedLoopbackSettings WithRoomChoice(TSimulatedLoopbackSettings Base,
   if (Choice.Delay < 0 || Choice.Delay > kSimulatedMaxRoomLength)
     throw std::invalid_argument("The room's delay must lie between 0 and " +
                                 std::to_string(kSimulatedMaxRoomLength) + " samples.");
-  TSingleArray room;
+  if (Choice.Channels < 1 || Choice.Channels > kSimulatedPanelChannels)
+    throw std::invalid_argument("The simulated device offers 1 to " +
+                                std::to_string(kSimulatedPanelChannels) + " channels.");
+  std::vector<TSingleArray> rooms(1);
   if (!Choice.RoomFile.empty()) {
     try {
-      room = ReadFirstChannel(Choice.RoomFile, kSimulatedMaxRoomLength);
+      rooms = ReadChannels(Choice.RoomFile, kSimulatedMaxRoomLength, kSimulatedMaxChannels);
     } catch (const std::exception& error) {
       throw std::runtime_error("The room \"" + Choice.RoomFile + "\" cannot be used: " +
                                error.what() + " Choose a WAV file, or none for the built-in room.");
     }
   } else if (Choice.Delay > 0)
     // The built-in room follows the rate only while it is left as it is.
-    room = SyntheticRoom(Base.SampleRate);
-  if (Choice.Delay > 0) room.insert(room.begin(), static_cast<std::size_t>(Choice.Delay), 0.0f);
-  Base.Room = std::move(room);
+    rooms.front() = SyntheticRoom(Base.SampleRate);
+  if (Choice.Delay > 0)
+    for (TSingleArray& room : rooms)
+      room.insert(room.begin(), static_cast<std::size_t>(Choice.Delay), 0.0f);
+  Base.Room = std::move(rooms.front());
+  Base.FurtherRoomChannels.assign(std::make_move_iterator(rooms.begin() + 1),
+                                  std::make_move_iterator(rooms.end()));
+  Base.InputChannels = Base.OutputChannels = Choice.Channels;
   Base.NoiseLevel = Choice.NoiseLevel;
   Base.BufferSize = Choice.BufferSize;
   const std::string problem = CheckSimulatedLoopbackSettings(Base);
@@ -81,8 +91,9 @@ TSimulatedDevicePanel::TSimulatedDevicePanel(const TSettingsFile& Settings, QWid
   Caption(this, QStringLiteral("Room:"), 4, 7, true);
   EdRoomFile = Make<QLineEdit>(this, "EdRoomFile", 88, 4, 222, 20);
   EdRoomFile->setPlaceholderText(QStringLiteral("built-in room"));
-  Hint(EdRoomFile, QStringLiteral("Impulse response of the simulated room (a WAV file, "
-                                  "first channel)\nempty for the built-in room"));
+  Hint(EdRoomFile, QStringLiteral("Impulse response of the simulated room (a WAV file;\n"
+                                  "its channel i plays the first output into input i)\n"
+                                  "empty for the built-in room"));
   auto* browse = Make<QPushButton>(this, "BtRoomFile", 313, 6, 16, 16);
   browse->setText(QStringLiteral("..."));
   browse->setAutoDefault(false);
@@ -102,6 +113,12 @@ TSimulatedDevicePanel::TSimulatedDevicePanel(const TSettingsFile& Settings, QWid
   for (int32_t size = kSimulatedMinBufferSize; size <= kSimulatedMaxBufferSize; size *= 2)
     CBBufferSize->addItem(QString::number(size), size);
 
+  Caption(this, QStringLiteral("Channels:"), 4, 105, true);
+  SEChannels = Make<QSpinBox>(this, "SEChannels", 88, 102, 72, 20);
+  SEChannels->setRange(1, kSimulatedPanelChannels);
+  Hint(SEChannels, QStringLiteral("Inputs and outputs the device offers\n"
+                                  "(more inputs for a room of more channels)"));
+
   OkCancelButtons(this, 166, 102);
   connect(browse, &QPushButton::clicked, this, [this] { ChooseRoomFile(); });
 
@@ -112,6 +129,7 @@ TSimulatedDevicePanel::TSimulatedDevicePanel(const TSettingsFile& Settings, QWid
   int size = CBBufferSize->findData(choice.BufferSize);
   if (size < 0) size = CBBufferSize->findData(SimulatedLoopbackSettings().BufferSize);
   CBBufferSize->setCurrentIndex(size);
+  SEChannels->setValue(choice.Channels);
 }
 
 TSimulatedRoomChoice TSimulatedDevicePanel::Choice() const {
@@ -120,6 +138,7 @@ TSimulatedRoomChoice TSimulatedDevicePanel::Choice() const {
   choice.Delay = SEDelay->value();
   choice.NoiseLevel = static_cast<float>(SENoise->value());
   choice.BufferSize = CBBufferSize->currentData().toInt();
+  choice.Channels = SEChannels->value();
   return choice;
 }
 

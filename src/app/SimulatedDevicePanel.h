@@ -1,9 +1,10 @@
 #pragma once
 // The control panel of the "Simulated Loopback" device: the room its
-// outputs play through into its inputs (the first channel of a WAV file, or
-// the built-in room), a delay before the room's sound that the device does
-// not report (so the additional latency has something to take off), the
-// noise added to every input, and the buffer size. The choices are kept in
+// outputs play through into its inputs (a WAV file, each of whose channels
+// plays the first output into the input of its index, or the built-in
+// room), a delay before the room's sound that the device does not report
+// (so the additional latency has something to take off), the noise added to
+// every input, the buffer size and the channels it offers. The choices are kept in
 // the settings file's "Simulated Loopback" section and applied at start-up,
 // before a driver is loaded.
 //
@@ -24,15 +25,20 @@ class QLineEdit;
 class QSpinBox;
 
 struct TSimulatedRoomChoice {
-  // A WAV file's first channel at the device's rate; empty for the built-in
-  // room.
+  // A WAV file at the device's rate (its channels the room's); empty for
+  // the built-in room.
   std::string RoomFile;
   // Samples of silence before the room's response.
   int32_t Delay = 0;
   // Peak of the noise added to every input, dBFS; -144 or less for none.
   float NoiseLevel = -90.0f;
   int32_t BufferSize = 256;
+  // Inputs and outputs the device offers (more inputs for a room of more
+  // channels), 1 ... kSimulatedPanelChannels.
+  int32_t Channels = 2;
 };
+
+inline constexpr int32_t kSimulatedPanelChannels = 32;
 
 TSimulatedRoomChoice ReadSimulatedRoomChoice(const TSettingsFile& Settings);
 void WriteSimulatedRoomChoice(const TSettingsFile& Settings, const TSimulatedRoomChoice& Choice);
@@ -71,4 +77,5 @@ private:
   QSpinBox* SEDelay = nullptr;
   QDoubleSpinBox* SENoise = nullptr;
   QComboBox* CBBufferSize = nullptr;
+  QSpinBox* SEChannels = nullptr;
 };

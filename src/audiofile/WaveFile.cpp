@@ -28,7 +28,7 @@ constexpr TChunkName kRiff = ChunkName("RIFF"), kRf64 = ChunkName("RF64"),
                      kBw64 = ChunkName("BW64"), kDs64 = ChunkName("ds64"),
                      kWave = ChunkName("WAVE"), kFmt = ChunkName("fmt "), kFact = ChunkName("fact"),
                      kData = ChunkName("data"), kCart = ChunkName("cart"),
-                     kBext = ChunkName("bext");
+                     kBext = ChunkName("bext"), kList = ChunkName("LIST");
 constexpr TChunkName kSkipped[] = {ChunkName("mext"), ChunkName("levl"), ChunkName("aux "),
                                    ChunkName("slnt"), ChunkName("cue "), ChunkName("plst"),
                                    ChunkName("labl"), ChunkName("LIST"), ChunkName("SyLp"),
@@ -241,6 +241,8 @@ void TWaveFile::ParseHeader(TStream& s) {
       ReadTag<TCartChunkTag>(s, c);
     } else if (CompareChunkIdentifier(id, kBext)) {
       ReadTag<TBextChunkTag>(s, c);
+    } else if (CompareChunkIdentifier(id, kList)) {
+      ReadInfo(s, c);
     } else if (CompareChunkIdentifier(id, kData)) {
       const bool sizeInDs64 = wide && c.Size == UINT32_MAX && wideDataSize >= 0;
       if (FDataChunks.empty()) {
@@ -270,6 +272,23 @@ void TWaveFile::ReadTag(TStream& s, const TChunkHeader& Chunk) {
   auto tag = std::make_unique<TTag>(static_cast<int32_t>(std::min<int64_t>(Chunk.Body, INT32_MAX)));
   s.Read(tag->Data().data(), std::min<size_t>(Chunk.Size, TTag::Capacity));
   FTags.push_back(std::move(tag));
+}
+
+void TWaveFile::ReadInfo(TStream& s, const TChunkHeader& Chunk) {
+  // A size beyond what any text needs is not believed.
+  constexpr int64_t kMaxInfoBytes = 1 << 20;
+  std::vector<uint8_t> body(
+      static_cast<size_t>(std::min<int64_t>({Chunk.Size, s.Remaining(), kMaxInfoBytes})));
+  body.resize(s.Read(body.data(), body.size()));
+  std::vector<TInfoField> fields = ParseInfoList(body);
+  if (!fields.empty()) FTags.push_back(std::make_unique<TInfoListTag>(std::move(fields)));
+}
+
+int64_t TWaveFile::WriteInfo(TStream& s) const {
+  if (FInfo.empty()) return 0;
+  const std::vector<uint8_t> chunk = InfoListChunk(FInfo);
+  s.Write(chunk.data(), chunk.size());
+  return static_cast<int64_t>(chunk.size());
 }
 
 TDataRegion TWaveFile::DataRegion(TStream& s) const {
@@ -536,11 +555,12 @@ void TWaveFile::FinishWriting() {
   const int64_t written = FCodec->Position();
   s.Seek(FHeaderSize + written);
   if (written % 2) s.Write("", 1);
+  const int64_t trailing = WriteInfo(s);
   uint8_t size[4];
   StoreLE32(size, SizeField32(written));
   s.Seek(FHeaderSize - 4);
   s.Write(size, 4);
-  StoreLE32(size, SizeField32(FHeaderSize + written + written % 2 - 8));
+  StoreLE32(size, SizeField32(FHeaderSize + written + written % 2 + trailing - 8));
   s.Seek(4);
   s.Write(size, 4);
 }

@@ -2,10 +2,12 @@
 // RIFF/WAVE files, and their 64-bit form RF64 (read only). Reads linear PCM of 8, 16, 24 and 32
 // bits, IEEE float of 32 and 64 bits (plain or extensible), Microsoft and IMA ADPCM, and MPEG audio
 // (decoded to PCM in memory when opened). Writes PCM and float; three or more channels use the
-// extensible form. Keeps "bext" and "cart" chunks as tags.
+// extensible form. Keeps "bext" and "cart" chunks and LIST/INFO fields as tags, and writes INFO
+// fields when given.
 #include <array>
 
 #include "audiofile/AudioFile.h"
+#include "audiofile/InfoChunk.h"
 
 class TWaveFile : public TAudioFile {
 public:
@@ -43,6 +45,10 @@ public:
   int EncodingCode() const;
   // The "fact" sample count, -1 when the file has none.
   int64_t FactSampleCount() const { return FFactSampleCount; }
+  // Text fields written as a LIST/INFO chunk after the samples when a
+  // written file is closed; none by default. A reader finds them as a
+  // TInfoListTag.
+  void SetInfo(std::vector<TInfoField> Fields) { FInfo = std::move(Fields); }
 
   static constexpr size_t kMaxFormatSize = 166;
 
@@ -63,6 +69,9 @@ private:
   void OpenAdpcm();
   void OpenMpeg();
   void FinishWriting();
+  // Writes the INFO fields at the stream's position; the bytes written.
+  int64_t WriteInfo(TStream& Stream) const;
+  void ReadInfo(TStream& Stream, const struct TChunkHeader& Chunk);
 
   std::array<uint8_t, kMaxFormatSize> FFormat{};
   size_t FFormatSize = 0; // bytes of the format block the file supplied
@@ -74,4 +83,5 @@ private:
   int64_t FDeclaredDataSize = 0;        // size of the first "data" chunk (from "ds64" in RF64)
   int64_t FHeaderSize = 0;              // bytes before the samples, when writing
   std::unique_ptr<TStream> FFileStream; // set aside while a decoded MPEG image is read
+  std::vector<TInfoField> FInfo;        // written after the samples
 };

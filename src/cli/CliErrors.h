@@ -16,3 +16,10 @@ class ECommandError : public std::runtime_error {
 public:
   using std::runtime_error::runtime_error;
 };
+
+// The result is saved, but the quality gate warned and --strict was given:
+// exit code 3.
+class EStrictWarnings : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};

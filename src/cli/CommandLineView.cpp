@@ -47,6 +47,16 @@ void TCommandLineView::ReportError(const std::string& Message, const std::string
   if (!FError) FError = Reason.empty() ? Message : Message + " (" + Reason + ")";
 }
 
+void TCommandLineView::ReportWarnings(const std::vector<std::string>& Warnings) {
+  FWarnings.insert(FWarnings.end(), Warnings.begin(), Warnings.end());
+  const bool bar = FBarShown;
+  ClearBar();
+  for (const std::string& warning : Warnings)
+    FOut << "Warning: " << warning << '\n';
+  if (bar) DrawBar();
+  FOut.flush();
+}
+
 void TCommandLineView::Line(const std::string& Text) {
   if (FStyle == TProgressStyle::psQuiet) return;
   const bool bar = FBarShown;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "measurement/MeasurementView.h"
 
@@ -35,8 +36,11 @@ public:
   void RepetitionEnded(TFrame /*RecordingLength*/) override {}
   // Keeps the first error of a measurement, with its reason in brackets.
   void ReportError(const std::string& Message, const std::string& Reason) override;
+  // A "Warning: " line each, even when quiet: they are no progress.
+  void ReportWarnings(const std::vector<std::string>& Warnings) override;
 
   const std::optional<std::string>& Error() const { return FError; }
+  const std::vector<std::string>& Warnings() const { return FWarnings; }
 
 private:
   void Line(const std::string& Text);
@@ -49,4 +53,5 @@ private:
   int32_t FPercent = 0;
   bool FBarShown = false;
   std::optional<std::string> FError;
+  std::vector<std::string> FWarnings;
 };

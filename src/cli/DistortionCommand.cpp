@@ -11,6 +11,7 @@
 #include "analysis/HarmonicWindows.h"
 #include "cli/CliCommand.h"
 #include "cli/HarmonicResponseFiles.h"
+#include "cli/JsonText.h"
 #include "signal/SweepParameters.h"
 
 namespace {
@@ -25,23 +26,6 @@ std::string Number(double Value, const char* Format, const std::string& Absent) 
   char text[32];
   std::snprintf(text, sizeof text, Format, Value);
   return text;
-}
-
-std::string JsonString(const std::string& Text) {
-  std::string quoted = "\"";
-  for (const char c : Text) {
-    if (c == '"' || c == '\\') {
-      quoted += '\\';
-      quoted += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
-      quoted += escape;
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "\"";
 }
 
 std::string JsonArray(const std::vector<double>& Values) {

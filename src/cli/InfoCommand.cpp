@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "audiofile/AudioFileFormats.h"
+#include "audiofile/InfoChunk.h"
 #include "audiofile/WaveFile.h"
 #include "cli/AudioFileReading.h"
 #include "cli/CliCommand.h"
@@ -50,6 +51,17 @@ void Field(const std::string& Name, const std::string& Value) {
   std::cout << std::left << std::setw(12) << (Name + ":") << ' ' << Value << '\n';
 }
 
+// The usual RIFF INFO ids by what they hold; others show as their id.
+std::string InfoFieldName(const std::string& Id) {
+  static const std::pair<const char*, const char*> names[] = {
+      {"ISFT", "Software"}, {"ICRD", "Created"},   {"ICMT", "Comment"},  {"INAM", "Title"},
+      {"IART", "Artist"},   {"ICOP", "Copyright"}, {"IENG", "Engineer"}, {"IGNR", "Genre"},
+      {"IPRD", "Product"},  {"ISBJ", "Subject"},   {"ISRC", "Source"},   {"IKEY", "Keywords"}};
+  for (const auto& [id, name] : names)
+    if (Id == id) return name;
+  return "INFO " + Id;
+}
+
 void ShowInfo(const std::string& FileName) {
   const std::unique_ptr<TAudioFile> file = OpenAudioFileForReading(FileName);
   Field("File", FileName);
@@ -65,8 +77,14 @@ void ShowInfo(const std::string& FileName) {
   Field("Bits", std::to_string(file->BitsPerSample()));
   Field("Frames", std::to_string(file->SampleFrames()));
   Field("Duration", FloatToStrGeneral(file->Duration(), 6) + " s");
-  for (const auto& tag : file->Tags())
+  for (const auto& tag : file->Tags()) {
+    if (const auto* info = dynamic_cast<const TInfoListTag*>(tag.get())) {
+      for (const TInfoField& field : info->Fields())
+        Field(InfoFieldName(field.Id), field.Text);
+      continue;
+    }
     Field("Tag", tag->TagName() + ": " + tag->TagSummary());
+  }
   file->Close();
 }
 } // namespace

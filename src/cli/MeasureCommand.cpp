@@ -1,6 +1,8 @@
 // "measure": one measurement, run as the window runs it: the engine on the
 // host with the chosen driver, the excitation of the type and size boxes,
-// the finish step with the window's result writer, "?" numbering.
+// the finish step with the window's result writer, "?" numbering; beyond
+// the window, several inputs at once, a timing reference, and the record of
+// the result as JSON.
 #include <CLI/CLI.hpp>
 #include <atomic>
 #include <filesystem>
@@ -13,11 +15,14 @@
 #include "cli/CliErrors.h"
 #include "cli/CommandLineView.h"
 #include "cli/DeviceOptions.h"
+#include "cli/MeasurementJson.h"
 #include "cli/MeasurementLoop.h"
 #include "cli/ResultFormat.h"
 #include "measurement/AsioMeasurementHost.h"
 #include "measurement/Excitation.h"
 #include "measurement/FinishStep.h"
+#include "measurement/HostSetup.h"
+#include "measurement/InputPlan.h"
 #include "measurement/MeasurementEngine.h"
 #include "measurement/ResultFile.h"
 #include "measurement/ResultFileName.h"
@@ -40,9 +45,16 @@ struct TMeasureOptions {
   std::optional<int32_t> Bits;
   bool Quiet = false;
   std::string Output;
-  // Set while parsing: whether --type and --size were given.
+  // Several inputs from the one excitation; empty: --input alone.
+  std::vector<int32_t> Inputs;
+  std::optional<int32_t> Reference;
+  bool KeepReference = false;
+  bool Strict = false;
+  bool Json = false;
+  // Set while parsing: whether --type, --size and --input were given.
   bool TypeGiven = false;
   bool SizeGiven = false;
+  bool InputGiven = false;
 };
 
 const std::map<std::string, TExcitationType>& TypeNames() {
@@ -122,36 +134,84 @@ void CheckFiles(const TMeasureOptions& Options) {
                         "choose another name.");
 }
 
+// The inputs to record: --inputs, or --input alone.
+std::vector<int32_t> ChosenInputs(const TMeasureOptions& Options) {
+  return Options.Inputs.empty() ? std::vector<int32_t>{Options.Device.Input} : Options.Inputs;
+}
+
+// What the options can tell of the inputs before the device opens.
+void CheckInputOptions(const TMeasureOptions& Options) {
+  if (!Options.Inputs.empty() && Options.InputGiven)
+    throw EUsageError("--input and --inputs both choose the inputs: give one of them.");
+  if (Options.KeepReference && !Options.Reference)
+    throw EUsageError("--keep-reference keeps the timing reference: give it with --reference N.");
+  if (Options.Reference && Options.NoDeconvolve)
+    throw EUsageError("--reference needs the deconvolution to find the delay: drop "
+                      "--no-deconvolve or --reference.");
+  if (const std::string problem =
+          CheckInputs(ChosenInputs(Options), Options.Reference.value_or(-1));
+      !problem.empty())
+    throw EUsageError(problem);
+}
+
+// The inputs against the driver's.
+void CheckInputsExist(const TMeasureOptions& Options, const TASIOHost& Host) {
+  std::vector<int32_t> inputs = ChosenInputs(Options);
+  if (Options.Reference) inputs.push_back(*Options.Reference);
+  const int32_t count = Host.InputChannels();
+  for (int32_t input : inputs)
+    if (input >= count)
+      throw ECommandError(
+          "\"" + Host.DriverName() + "\" has " + std::to_string(count) + " input channel" +
+          (count == 1 ? "" : "s") + (count > 0 ? " (0 to " + std::to_string(count - 1) + ")" : "") +
+          ", not input " + std::to_string(input) + ": choose them with --inputs and --reference.");
+}
+
+std::string Named(const std::vector<ASIOChannelInfo>& Channels, int32_t Index) {
+  return std::to_string(Index) + " (" + ChannelName(Channels[static_cast<std::size_t>(Index)]) +
+         ")";
+}
+
 // The device, the channels, the latency and the excitation, before the
 // engine's own texts.
-void NoteSetUp(TCommandLineView& View, const TASIOHost& Host, TFrame AdditionalLatency,
+void NoteSetUp(TCommandLineView& View, const TASIOHost& Host, const TMeasureOptions& Options,
                TExcitationType Type, TFrame ExcitationLength) {
-  const auto channelName = [](const std::vector<ASIOChannelInfo>& Channels, int32_t Index) {
-    return std::string(Channels[static_cast<std::size_t>(Index)].name);
-  };
-  const int32_t in = Host.InputChannelOffset(), out = Host.OutputChannelOffset();
+  const std::vector<int32_t> inputs = ChosenInputs(Options);
+  std::string listed;
+  for (int32_t input : inputs)
+    listed += (listed.empty() ? "" : ", ") + Named(Host.InputChannelDetails(), input);
   View.Note("Device: " + DeviceSummary(Host));
-  View.Note("Channels: input " + std::to_string(in) + " (" +
-            channelName(Host.InputChannelDetails(), in) + "), output " + std::to_string(out) +
-            " (" + channelName(Host.OutputChannelDetails(), out) + ")");
-  View.Note("Latency: " +
-            std::to_string(TFrame{Host.InputLatency()} + TFrame{Host.OutputLatency()} +
-                           AdditionalLatency) +
-            " samples (input " + std::to_string(Host.InputLatency()) + ", output " +
-            std::to_string(Host.OutputLatency()) + ", additional " +
-            std::to_string(AdditionalLatency) + ")");
+  View.Note("Channels: input" + std::string(inputs.size() == 1 ? " " : "s ") + listed +
+            ", output " + Named(Host.OutputChannelDetails(), Host.OutputChannelOffset()));
+  const int32_t additional = Options.Latency;
+  const std::string latency =
+      std::to_string(TFrame{Host.InputLatency()} + TFrame{Host.OutputLatency()} + additional) +
+      " samples (input " + std::to_string(Host.InputLatency()) + ", output " +
+      std::to_string(Host.OutputLatency()) + ", additional " + std::to_string(additional) + ")";
+  if (Options.Reference) {
+    View.Note("Reference: input " + Named(Host.InputChannelDetails(), *Options.Reference) +
+              (Options.KeepReference ? ", kept as the last channel" : ", left out of the result"));
+    View.Note("Latency: " + latency + " reported; the reference measures the real delay");
+  } else {
+    View.Note("Latency: " + latency);
+  }
   View.Note("Excitation: " + std::string(ExcitationTypeCaption(Type)) + ", " +
             std::to_string(ExcitationLength) + " samples");
 }
 
 void Measure(const TMeasureOptions& Options) {
   const TExcitationType type = CheckedType(Options);
+  CheckInputOptions(Options);
   CheckOutput(Options);
   CheckFiles(Options);
   TCommandLineView view(std::cerr, ProgressStyleFor(Options.Quiet));
 
   TASIOHost host;
-  OpenDevice(host, Options.Device);
+  TDeviceOptions device = Options.Device;
+  // The first input is the host's input channel (and JACK's --connect-in).
+  device.Input = ChosenInputs(Options).front();
+  OpenDevice(host, device);
+  CheckInputsExist(Options, host);
   const double rate = host.SampleRate();
 
   TContainers containers;
@@ -166,13 +226,17 @@ void Measure(const TMeasureOptions& Options) {
   settings.Repetitions = Options.Repetitions;
   settings.AdditionalLatency = Options.Latency;
   settings.UseDeconvolution = !Options.NoDeconvolve;
+  settings.Inputs = ChosenInputs(Options);
+  settings.ReferenceInput = Options.Reference.value_or(-1);
+  settings.KeepReference = Options.KeepReference;
 
-  // The result as the window's writer has it: mono, at the host's rate. Its
-  // name is resolved when the measurement starts.
+  // The result as the window's writer has it, at the host's rate, a channel
+  // per result channel. Its name is resolved when the measurement starts.
   TFinishOptions finishOptions;
   finishOptions.GearFileName = Options.Gear;
   finishOptions.Normalize = !Options.NoNormalize;
   finishOptions.Result = ResultTargetFor({}, rate, Options.Bits.value_or(16));
+  finishOptions.Setup = HostMeasurementSetup(host, ExcitationTypeCaption(type));
   TFinishStep finishStep(containers.IRTime, view, [&finishOptions] { return finishOptions; });
   engine.SetView(&view);
   engine.SetFinishStep(&finishStep);
@@ -186,7 +250,7 @@ void Measure(const TMeasureOptions& Options) {
     engine.ASIOHostBufferSwitch(sender, in, out);
   };
 
-  NoteSetUp(view, host, Options.Latency, type, containers.SweepTime.MaximumTime());
+  NoteSetUp(view, host, Options, type, containers.SweepTime.MaximumTime());
 
   // The number behind "?" is chosen now, as the start button does, and
   // claimed at once, so that runs started together get numbers of their own.
@@ -201,13 +265,21 @@ void Measure(const TMeasureOptions& Options) {
   host.SetActive(false);
 
   if (view.Error()) throw ECommandError(*view.Error());
-  std::cout << resultName << std::endl;
+  if (Options.Json)
+    std::cout << MeasurementJson(finishStep.Record()) << std::endl;
+  else
+    std::cout << resultName << std::endl;
+  const std::size_t warnings = view.Warnings().size();
+  if (Options.Strict && warnings > 0)
+    throw EStrictWarnings("the quality gate gave " + std::to_string(warnings) +
+                          (warnings == 1 ? " warning" : " warnings") + " and --strict was given; " +
+                          resultName + " is saved all the same.");
 }
 } // namespace
 
 TCliCommand MeasureCommand() {
   return {
-      "measure", "Measure an impulse response and save it as a mono WAV file",
+      "measure", "Measure an impulse response and save it as a WAV file, a channel per input",
       [](CLI::App& Command) -> TCommandRun {
         auto options = std::make_shared<TMeasureOptions>();
         TMeasureOptions& o = *options;
@@ -218,6 +290,24 @@ TCliCommand MeasureCommand() {
                         "stay as typed)")
             ->required();
         AddDeviceOptions(Command, o.Device);
+        CLI::Option* input = Command.get_option("--input");
+        Command
+            .add_option("--inputs", o.Inputs,
+                        "several inputs recorded from the one excitation, in the result's channel "
+                        "order (\"0,1,2,3\"; instead of --input)")
+            ->delimiter(',')
+            ->check(CLI::Range(0, 1023))
+            ->group("Device");
+        Command
+            .add_option("--reference", o.Reference,
+                        "an input wired straight from the output: its response gives the real "
+                        "delay, which every other channel is shifted by; left out of the result")
+            ->check(CLI::Range(0, 1023))
+            ->group("Device");
+        Command
+            .add_flag("--keep-reference", o.KeepReference,
+                      "keep the reference as the result's last channel")
+            ->group("Device");
         Command
             .add_option("--latency", o.Latency,
                         "additional latency in samples, may be negative (-2^30 to 2^30, "
@@ -271,11 +361,22 @@ TCliCommand MeasureCommand() {
             ->group(result);
         AddBitsOption(Command, o.Bits, "16 or 24 (linear PCM), 32 (float); default 16");
         Command.get_option("--bits")->group(result);
-        Command.add_flag("-q,--quiet", o.Quiet, "no progress on stderr");
+        Command
+            .add_flag("--strict", o.Strict,
+                      "exit with 3 when the quality gate warns (the result is saved all the "
+                      "same)")
+            ->group(result);
+        Command
+            .add_flag("--json", o.Json,
+                      "print the result's record (settings, latencies, warnings, the saved "
+                      "name) as one JSON object instead of the bare name")
+            ->group(result);
+        Command.add_flag("-q,--quiet", o.Quiet, "no progress on stderr (warnings still)");
 
-        return [options, type, size] {
+        return [options, type, size, input] {
           options->TypeGiven = type->count() > 0;
           options->SizeGiven = size->count() > 0;
+          options->InputGiven = input->count() > 0;
           Measure(*options);
         };
       }};

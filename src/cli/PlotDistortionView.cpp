@@ -22,8 +22,8 @@ TPlotFigure DistortionFigure(const TPlotRequest& Request) {
     const double rate = responses.SampleRate;
     // The range of every sweep the excitation makes, unless narrowed.
     // (The sweep's start fraction is a float: 20 Hz to six digits.)
-    const double start = Request.Shape.From.value_or(
-        std::round(SweepStartFraction(rate) * rate * 1e6) / 1e6);
+    const double start =
+        Request.Shape.From.value_or(std::round(SweepStartFraction(rate) * rate * 1e6) / 1e6);
     const double stop = std::min(Request.Shape.To.value_or(rate / 2), rate / 2);
     if (!(start > 0 && start < stop))
       throw EUsageError("--from " + FloatToStrGeneral(start, 6) + " ... --to " +

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <functional>
 
+#include "cli/JsonText.h"
+
 namespace {
 // A column of the outputs: its names, its decimals, and the value of a band.
 struct TColumn {
@@ -78,38 +80,6 @@ std::string CsvField(const std::string& Text) {
   for (const char c : Text)
     quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
   return quoted + '"';
-}
-
-std::string JsonString(const std::string& Text) {
-  std::string out = "\"";
-  for (const char c : Text) {
-    switch (c) {
-    case '"':
-      out += "\\\"";
-      break;
-    case '\\':
-      out += "\\\\";
-      break;
-    case '\n':
-      out += "\\n";
-      break;
-    case '\r':
-      out += "\\r";
-      break;
-    case '\t':
-      out += "\\t";
-      break;
-    default:
-      if (static_cast<unsigned char>(c) < 0x20) {
-        char escape[8];
-        std::snprintf(escape, sizeof escape, "\\u%04x", c);
-        out += escape;
-      } else {
-        out += c;
-      }
-    }
-  }
-  return out + '"';
 }
 
 std::string Joined(const std::vector<std::string>& Lines, const std::string& Separator) {

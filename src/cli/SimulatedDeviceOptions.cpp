@@ -45,14 +45,32 @@ void AddSimulatedDeviceOptions(CLI::App& Command, TSimulatedDeviceOptions& Optio
   const std::string group = "Simulated device";
   Command
       .add_option("--sim-room", Options.Room,
-                  "WAV file whose first channel is the simulated room's impulse response "
-                  "(default: a built-in room)")
+                  "WAV file with the simulated room's impulse response; its channel i plays the "
+                  "first output into input i (default: a built-in mono room)")
       ->group(group);
   Command
       .add_option("--sim-delay", Options.Delay,
                   "samples the simulated device adds beyond its buffers, reported as its "
                   "latency (default 64)")
       ->check(CLI::Range(0, 1000000))
+      ->group(group);
+  Command
+      .add_option("--sim-report-latency", Options.ReportLatency,
+                  "samples the simulated device reports as its latency instead of its real "
+                  "delay, as a driver with wrong reports does")
+      ->check(CLI::Range(0, 1000000))
+      ->group(group);
+  Command
+      .add_option("--sim-channels", Options.Channels,
+                  "inputs and outputs the simulated device offers (1 to " +
+                      std::to_string(kSimulatedOptionChannels) + ", default 2)")
+      ->check(CLI::Range(1, kSimulatedOptionChannels))
+      ->group(group);
+  Command
+      .add_option("--sim-buffer", Options.Buffer,
+                  "samples per buffer of the simulated device (a power of two from 32 to 4096, "
+                  "default 256)")
+      ->check(CLI::IsMember({32, 64, 128, 256, 512, 1024, 2048, 4096}))
       ->group(group);
   Command
       .add_option("--sim-nonlinear", Options.Nonlinear,
@@ -83,6 +101,9 @@ void ApplySimulatedDeviceOptions(const TSimulatedDeviceOptions& Options) {
     settings.ExtraOutputLatency = *Options.Delay - *Options.Delay / 2;
   }
   if (Options.Noise) settings.NoiseLevel = *Options.Noise;
+  settings.ReportedLatency = Options.ReportLatency;
+  if (Options.Channels) settings.InputChannels = settings.OutputChannels = *Options.Channels;
+  if (Options.Buffer) settings.BufferSize = *Options.Buffer;
   if (!Options.Nonlinear.empty()) {
     std::string problem;
     settings.Nonlinearity = ParseCoefficients(Options.Nonlinear, problem);
@@ -90,8 +111,12 @@ void ApplySimulatedDeviceOptions(const TSimulatedDeviceOptions& Options) {
   }
   if (!Options.Room.empty()) {
     // Refused when silent or empty, which would otherwise become the
-    // built-in room.
-    settings.Room = ReadFirstChannel(Options.Room, kSimulatedMaxRoomLength);
+    // built-in room; each channel routes the first output to its input.
+    std::vector<TSingleArray> channels =
+        ReadChannels(Options.Room, kSimulatedMaxRoomLength, kSimulatedMaxChannels);
+    settings.Room = std::move(channels.front());
+    settings.FurtherRoomChannels.assign(std::make_move_iterator(channels.begin() + 1),
+                                        std::make_move_iterator(channels.end()));
   }
   try {
     SetSimulatedLoopbackSettings(settings);

@@ -1,7 +1,7 @@
 #pragma once
-// The simulated device's options: its room, its delay, its nonlinearity,
-// its noise and its pace. They set the device's own settings, which every new driver object
-// reads, so apply them before the host selects the driver.
+// The simulated device's options: its room, its delay and what it reports of
+// it, its nonlinearity, its noise, its channels, its buffer and its pace. They set the device's own
+// settings, which every new driver object reads, so apply them before the host selects the driver.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,12 +10,22 @@ namespace CLI {
 class App;
 }
 
+inline constexpr int32_t kSimulatedOptionChannels = 32;
+
 struct TSimulatedDeviceOptions {
-  // A WAV file whose first channel is the room's impulse response.
+  // A WAV file with the room's impulse response; each of its channels
+  // routes the first output to the input of its index.
   std::string Room;
   // Samples the device adds beyond its buffers, split between its input and
   // output side and reported through its latencies.
   std::optional<int32_t> Delay;
+  // Samples it reports as its latencies instead.
+  std::optional<int32_t> ReportLatency;
+  // Inputs and outputs it offers (1 ... kSimulatedOptionChannels; more
+  // inputs for a room of more channels).
+  std::optional<int32_t> Channels;
+  // Samples per buffer, a power of two.
+  std::optional<int32_t> Buffer;
   // "a2,a3,...": y = u + a2 u^2 + a3 u^3 + ... after the room.
   std::string Nonlinear;
   // Peak of the added noise, dBFS; -144 or less for none.
@@ -24,7 +34,10 @@ struct TSimulatedDeviceOptions {
   bool RealTime = false;
 
   // True when any option was given on the command line.
-  bool Given() const { return !Room.empty() || Delay || !Nonlinear.empty() || Noise || RealTime; }
+  bool Given() const {
+    return !Room.empty() || Delay || ReportLatency || Channels || Buffer || !Nonlinear.empty() ||
+           Noise || RealTime;
+  }
 };
 
 void AddSimulatedDeviceOptions(CLI::App& Command, TSimulatedDeviceOptions& Options);

@@ -1,6 +1,7 @@
 // zezavo-cli: the measurement without a window. Results go to stdout,
 // progress and errors to stderr. Exit codes: 0 success; 1 a measurement,
-// device or file error; 2 a usage error.
+// device or file error; 2 a usage error; 3 saved, but the quality gate
+// warned and --strict was given.
 #include <CLI/CLI.hpp>
 
 #include <cstdlib>
@@ -18,6 +19,7 @@
 namespace {
 constexpr int kFailure = 1;
 constexpr int kUsage = 2;
+constexpr int kStrictWarnings = 3;
 
 // The command that was being parsed, or the program itself.
 const CLI::App& Innermost(const CLI::App& App) {
@@ -55,6 +57,10 @@ int Run(const CLI::App& Program, const TCommandRun& Command) {
     return 0;
   } catch (const EUsageError& error) {
     return Usage(Program, error.what());
+  } catch (const EStrictWarnings& error) {
+    std::cout.flush();
+    std::cerr << "zezavo-cli: " << error.what() << '\n';
+    return kStrictWarnings;
   } catch (const std::exception& error) {
     std::cout.flush();
     std::cerr << "zezavo-cli: " << error.what() << '\n';
@@ -83,7 +89,8 @@ int main(int argc, char** argv) {
                    "zezavo-cli"};
   program.footer("Results (the saved file, the listings) go to stdout, progress and errors to "
                  "stderr.\nExit codes: 0 success; 1 a measurement, device or file error; 2 a "
-                 "usage error.\nEvery command has --help.");
+                 "usage error; 3 saved, but the quality gate warned and --strict was given.\n"
+                 "Every command has --help.");
   program.require_subcommand(1);
   // Given before or after the command's name.
   bool verbose = false;

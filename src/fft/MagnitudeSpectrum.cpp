@@ -17,16 +17,29 @@ void ComputeMagnitudeSpectrum(TFFTRealSD& FFT, const TTimeDomain& Time, TFrequen
     n *= 2;
   Frequency.SetFFTSize(n);
   if (Frequency.Channels().Count() == 0 || Time.Channels().Count() == 0) return;
+  TFrequencyDomainChannels& spectra = Frequency.Channels();
+  while (spectra.Count() > Time.Channels().Count())
+    spectra.Delete(spectra.Count() - 1);
+  while (spectra.Count() < Time.Channels().Count()) {
+    const TTimeDomainChannel& source = Time.Channels().Items(spectra.Count());
+    TFrequencyDomainChannel& added = spectra.Add();
+    added.SetColor(source.Color());
+    added.SetAlpha(source.Alpha());
+    added.SetDisplayName(source.DisplayName());
+  }
 
   std::vector<float> block(n, 0.0f);
-  const TSingleArray& samples = Time.Channels().Items(0).ChannelData;
-  std::copy_n(samples.begin(), std::min(static_cast<std::size_t>(length), samples.size()),
-              block.begin());
   FFT.SetFFTLength(static_cast<int32_t>(n));
-  if (ScaleByLength) FFT.RescaleByLength(block);
-  TFrequencyDomainChannel& channel = Frequency.Channels().Items(0);
-  channel.Resize(n);
-  FFT.ForwardTransform(channel.Spectrum, block);
-  FFT.SpectrumToMagnitudeDB(channel.Spectrum, channel.Magnitude);
-  channel.NotifyChart();
+  for (int32_t c = 0; c < Time.Channels().Count(); ++c) {
+    const TSingleArray& samples = Time.Channels().Items(c).ChannelData;
+    std::fill(block.begin(), block.end(), 0.0f);
+    std::copy_n(samples.begin(), std::min(static_cast<std::size_t>(length), samples.size()),
+                block.begin());
+    if (ScaleByLength) FFT.RescaleByLength(block);
+    TFrequencyDomainChannel& channel = spectra.Items(c);
+    channel.Resize(n);
+    FFT.ForwardTransform(channel.Spectrum, block);
+    FFT.SpectrumToMagnitudeDB(channel.Spectrum, channel.Magnitude);
+    channel.NotifyChart();
+  }
 }

@@ -3,13 +3,52 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <numeric>
 #include <vector>
 
 #include "audiofile/WaveFile.h"
+#include "measurement/ContainerChannels.h"
 #include "measurement/ResultFile.h"
 #include "measurement/SignalChecks.h"
 #include "measurement/SpectralDivision.h"
+#include "measurement/Take.h"
 #include "signal/LevelConversions.h"
+
+namespace {
+// The recording channel of each result channel: the take's, or every
+// recorded channel in order.
+std::vector<int32_t> ResultChannels(const TFinishInput& Input) {
+  if (Input.Take && !Input.Take->Results.empty()) return Input.Take->Results;
+  std::vector<int32_t> all(static_cast<std::size_t>(Input.Recording.Channels().Count()));
+  std::iota(all.begin(), all.end(), 0);
+  return all;
+}
+
+int32_t ReferenceChannel(const TFinishInput& Input) {
+  return Input.Take ? Input.Take->Reference : -1;
+}
+
+int32_t InputOf(const TFinishInput& Input, int32_t Channel) {
+  return Input.Take && static_cast<std::size_t>(Channel) < Input.Take->Channels.size()
+             ? Input.Take->Channels[static_cast<std::size_t>(Channel)].Input
+             : Channel;
+}
+
+std::span<const float> Samples(const TTimeDomain& Domain, int32_t Channel) {
+  if (Channel < 0 || Channel >= Domain.Channels().Count()) return {};
+  const TSingleArray& data = Domain.Channels().Items(Channel).ChannelData;
+  return std::span<const float>(data).first(
+      static_cast<std::size_t>(std::min<TFrame>(Domain.MaximumTime(), Length(data))));
+}
+
+// The position of the largest magnitude among the first Count samples.
+TFrame PeakPosition(const std::vector<float>& Block, TFrame Count) {
+  const auto end = Block.begin() + static_cast<std::ptrdiff_t>(Count);
+  return std::max_element(Block.begin(), end,
+                          [](float a, float b) { return std::fabs(a) < std::fabs(b); }) -
+         Block.begin();
+}
+} // namespace
 
 TFinishStep::TFinishStep(TTimeDomain& IRTime, IMeasurementView& View,
                          std::function<TFinishOptions()> Options)
@@ -17,10 +56,11 @@ TFinishStep::TFinishStep(TTimeDomain& IRTime, IMeasurementView& View,
 
 void TFinishStep::Deconvolve(const TFinishInput& Input) {
   const TSingleArray& excitation = Input.Excitation;
-  const TSingleArray& recording = Input.Recording.Channels().Items(0).ChannelData;
   const TFrame e = Length(excitation);
   const TFrame r = Input.Recording.MaximumTime();
   const TFinishOptions options = FOptions ? FOptions() : TFinishOptions{};
+  const std::vector<int32_t> results = ResultChannels(Input);
+  const int32_t reference = ReferenceChannel(Input);
 
   FView.SetStatus("Deconvolution in Progress... ");
   FView.SetProgress(Input.Progress);
@@ -31,50 +71,97 @@ void TFinishStep::Deconvolve(const TFinishInput& Input) {
   FDeconvolutionFFT = std::make_unique<TFFTRealSingle>(n);
   TFFTRealSingle& fft = *FDeconvolutionFFT;
 
-  // Four blocks of N floats (six with a gear file), released at the end.
-  std::vector<float> excitationBlock(static_cast<std::size_t>(n), 0.0f);
-  std::vector<float> recordingBlock(static_cast<std::size_t>(n), 0.0f);
-  std::copy(excitation.begin(), excitation.end(), excitationBlock.begin());
-  std::copy_n(recording.begin(), r, recordingBlock.begin());
+  // The excitation's spectrum and the gear's, once for every channel; then
+  // per channel a recording block (which receives its response) and its
+  // spectrum, released at the end.
+  std::vector<float> block(static_cast<std::size_t>(n), 0.0f);
+  std::copy(excitation.begin(), excitation.end(), block.begin());
   std::vector<float> x(static_cast<std::size_t>(n)), y(static_cast<std::size_t>(n));
-  fft.ForwardTransform(x, excitationBlock);
-  fft.ForwardTransform(y, recordingBlock);
-  DivideSpectra(y, x);
-
+  fft.ForwardTransform(x, block);
+  std::vector<float> g;
+  FGearUsed.clear();
   if (!options.GearFileName.empty()) {
-    std::vector<float> gearBlock(static_cast<std::size_t>(n), 0.0f);
+    std::fill(block.begin(), block.end(), 0.0f);
     // A gear file that cannot be read is skipped: the response is then the
     // uncompensated one.
-    if (ReadGear(options.GearFileName, gearBlock, h)) {
-      std::vector<float> g(static_cast<std::size_t>(n));
-      fft.ForwardTransform(g, gearBlock);
-      DivideSpectra(y, g);
+    if (ReadGear(options.GearFileName, block, h)) {
+      g.resize(static_cast<std::size_t>(n));
+      fft.ForwardTransform(g, block);
+      FGearUsed = options.GearFileName;
     }
   }
-
-  fft.InverseTransform(y, recordingBlock);
-  fft.RescaleByLength(recordingBlock);
+  // Block := the response of recording channel Channel.
+  const auto respond = [&](int32_t Channel, bool Gear, std::vector<float>& Block) {
+    const std::span<const float> recording = Samples(Input.Recording, Channel);
+    std::fill(Block.begin(), Block.end(), 0.0f);
+    std::copy(recording.begin(), recording.end(), Block.begin());
+    fft.ForwardTransform(y, Block);
+    DivideSpectra(y, x);
+    if (Gear && !g.empty()) DivideSpectra(y, g);
+    fft.InverseTransform(y, Block);
+    fft.RescaleByLength(Block);
+  };
 
   const TFrame length = r - e;
   if (length < 1) throw std::runtime_error("Wrong IR Size: " + std::to_string(length));
-  FIRTime.SetMaximumTime(length);
-  TTimeDomainChannel& ir = FIRTime.Channels().Items(0);
-  std::copy_n(recordingBlock.begin(), length, ir.ChannelData.begin());
 
+  // The reference's peak is where a sound played at time 0 really arrives.
+  FReferenceDelay = 0;
+  TFrame shift = 0;
+  std::vector<float> referenceBlock;
+  if (reference >= 0) {
+    referenceBlock.resize(static_cast<std::size_t>(n));
+    respond(reference, false, referenceBlock);
+    const TResponseRatios ratios = ResponseRatios(
+        std::span<const float>(referenceBlock).first(static_cast<std::size_t>(length)),
+        Input.Take->SampleRate > 0 ? Input.Take->SampleRate : 44100.0);
+    if (!(ratios.PnrDb >= kMinimumReferencePnrDb))
+      throw std::runtime_error(
+          "The timing reference (input " + std::to_string(InputOf(Input, reference)) +
+          ") shows no clear peak (" +
+          (std::isnan(ratios.PnrDb) ? std::string("no peak at all")
+                                    : "PNR " + Decibels(ratios.PnrDb)) +
+          ", " + Decibels(kMinimumReferencePnrDb) +
+          " needed): wire it straight from the output, or choose no reference.");
+    shift = PeakPosition(referenceBlock, length);
+  }
+  const TFrame kept = length - shift;
+  if (kept < 1) throw std::runtime_error("Wrong IR Size: " + std::to_string(kept));
+
+  MatchChannelCount(FIRTime, static_cast<int32_t>(results.size()));
+  FIRTime.SetMaximumTime(kept);
+  for (std::size_t k = 0; k < results.size(); ++k) {
+    const std::vector<float>* response = &referenceBlock;
+    if (results[k] != reference) {
+      respond(results[k], true, block);
+      response = &block;
+    }
+    std::copy_n(response->begin() + static_cast<std::ptrdiff_t>(shift), kept,
+                FIRTime.Channels().Items(static_cast<int32_t>(k)).ChannelData.begin());
+  }
+  FReferenceDelay = shift;
+
+  FNormalization.reset();
   if (options.Normalize) {
     FView.SetStatus("Normalizing...");
     float peak = 0.0f;
-    for (float v : ir.ChannelData)
-      peak = std::max(peak, std::fabs(v));
-    // An all-zero response stays zero.
+    for (int32_t k = 0; k < FIRTime.Channels().Count(); ++k)
+      for (float v : FIRTime.Channels().Items(k).ChannelData)
+        peak = std::max(peak, std::fabs(v));
+    // An all-zero response stays zero. One factor for every channel keeps
+    // their levels' relation.
     if (peak > 0.0f) {
       const float factor = DecibelToAmplitude(-0.1f) / peak;
-      for (float& v : ir.ChannelData)
-        v *= factor;
+      for (int32_t k = 0; k < FIRTime.Channels().Count(); ++k)
+        for (float& v : FIRTime.Channels().Items(k).ChannelData)
+          v *= factor;
+      FNormalization = factor;
     }
   }
-  ir.SetVisible(true);
+  for (int32_t k = 0; k < FIRTime.Channels().Count(); ++k)
+    FIRTime.Channels().Items(k).SetVisible(true);
   FView.RedrawRecordingChart();
+  Review(Input, true);
   FView.ResponseChanged();
 }
 
@@ -119,17 +206,85 @@ bool TFinishStep::ReadGear(const std::string& FileName, std::span<float> GearBlo
   return true;
 }
 
+void TFinishStep::Review(const TFinishInput& Input, bool WithResponses) {
+  FWarnings.clear();
+  if (!Input.Take) return;
+  const TTake& take = *Input.Take;
+  const std::vector<int32_t> results = ResultChannels(Input);
+  std::vector<TChannelQuality> channels;
+  for (std::size_t c = 0; c < take.Channels.size(); ++c) {
+    const TChannelTake& recorded = take.Channels[c];
+    const auto channel = static_cast<int32_t>(c);
+    TChannelQuality quality;
+    quality.Input = recorded.Input;
+    quality.Peak = recorded.Peak;
+    quality.Clipped = recorded.Clipped;
+    quality.FirstClip = recorded.FirstClip;
+    quality.Recording = Samples(Input.Recording, channel);
+    if (take.NoiseFloor) quality.NoiseFloor = Samples(*take.NoiseFloor, channel);
+    quality.Reference = channel == take.Reference;
+    const auto at = std::find(results.begin(), results.end(), channel);
+    if (WithResponses && at != results.end())
+      quality.Response = Samples(FIRTime, static_cast<int32_t>(at - results.begin()));
+    channels.push_back(quality);
+  }
+  FWarnings = CheckQuality(channels, Length(Input.Excitation), take.SampleRate, take.Output);
+}
+
+TMeasurementRecord TFinishStep::MakeRecord(const TFinishInput& Input, const TFinishOptions& Options,
+                                           const TResultTarget& Target, TFrame Frames) const {
+  TMeasurementRecord record;
+  record.Software = ProgramName();
+  record.Date = CurrentDate();
+  record.File = Target.FileName;
+  record.Setup = Options.Setup;
+  record.ExcitationLength = Length(Input.Excitation);
+  record.SampleRate = Target.SampleRate;
+  for (int32_t channel : ResultChannels(Input))
+    record.Inputs.push_back(InputOf(Input, channel));
+  if (const TTake* take = Input.Take) {
+    record.Repetitions = take->Repetitions;
+    record.SampleRate = take->SampleRate;
+    record.Output = take->Output;
+    record.InputLatency = take->InputLatency;
+    record.OutputLatency = take->OutputLatency;
+    record.AdditionalLatency = take->AdditionalLatency;
+    record.AlignedBy = take->AlignedBy;
+    if (take->Reference >= 0) {
+      record.ReferenceInput = InputOf(Input, take->Reference);
+      const std::vector<int32_t> results = ResultChannels(Input);
+      record.ReferenceKept =
+          std::find(results.begin(), results.end(), take->Reference) != results.end();
+      record.ReferenceDelay = FReferenceDelay;
+    }
+  }
+  record.Deconvolved = Input.Deconvolved;
+  if (Input.Deconvolved) {
+    record.Gear = FGearUsed;
+    record.NormalizationFactor = FNormalization;
+  }
+  record.BitsPerSample = Target.BitsPerSample;
+  record.Float = Target.Float;
+  record.Frames = Frames;
+  record.Warnings = FWarnings;
+  return record;
+}
+
 namespace {
-// A result with nothing in it, or with values no file can hold, is a
-// failed measurement, not one to save.
-void RequireUsableResult(std::span<const float> Samples, bool Deconvolved) {
+// A result with values no file can hold, or with nothing at all in it, is a
+// failed measurement, not one to save. One silent channel among others is
+// the quality gate's to report.
+void RequireUsableResult(const std::vector<std::span<const float>>& Channels, bool Deconvolved) {
   const std::string what = Deconvolved ? "impulse response" : "recording";
-  if (const auto bad = FirstBadSample(Samples))
-    throw std::runtime_error("The " + what + " holds the value " + SampleText(bad->Value) +
-                             " at sample " + std::to_string(bad->Index) +
-                             ": the excitation, the gear file or the device gave unusable "
-                             "samples. It was not saved.");
-  if (IsSilent(Samples))
+  for (std::size_t c = 0; c < Channels.size(); ++c)
+    if (const auto bad = FirstBadSample(Channels[c]))
+      throw std::runtime_error("The " + what + " holds the value " + SampleText(bad->Value) +
+                               " at sample " + std::to_string(bad->Index) +
+                               (Channels.size() > 1 ? " of channel " + std::to_string(c) : "") +
+                               ": the excitation, the gear file or the device gave unusable "
+                               "samples. It was not saved.");
+  if (std::all_of(Channels.begin(), Channels.end(),
+                  [](std::span<const float> Samples) { return IsSilent(Samples); }))
     throw std::runtime_error("The " + what +
                              " is all zero: nothing of the excitation came back. Check the "
                              "connections, the channels and the additional latency, then measure "
@@ -140,19 +295,39 @@ void RequireUsableResult(std::span<const float> Samples, bool Deconvolved) {
 void TFinishStep::SaveResult(const TFinishInput& Input) {
   FView.SetStatus("Saving... ");
   const TFinishOptions options = FOptions ? FOptions() : TFinishOptions{};
+  if (!Input.Deconvolved) Review(Input, false);
   if (options.Result) {
     // Without the deconvolution, the averaged recording is what the user can
-    // deconvolve elsewhere.
-    const TTimeDomain& source = Input.Deconvolved ? FIRTime : Input.Recording;
-    const std::span<const float> samples(source.Channels().Items(0).ChannelData.data(),
-                                         static_cast<std::size_t>(source.MaximumTime()));
-    RequireUsableResult(samples, Input.Deconvolved);
+    // deconvolve elsewhere: its result channels.
+    const TResultTarget& target = *options.Result;
+    std::vector<std::span<const float>> channels;
+    if (Input.Deconvolved)
+      for (int32_t k = 0; k < FIRTime.Channels().Count(); ++k)
+        channels.push_back(Samples(FIRTime, k));
+    else
+      for (int32_t channel : ResultChannels(Input))
+        channels.push_back(Samples(Input.Recording, channel));
+    RequireUsableResult(channels, Input.Deconvolved);
+    const TFrame frames = channels.empty() ? 0 : Length(channels.front());
+    FRecord = MakeRecord(Input, options, target, frames);
+    std::vector<float> interleaved(static_cast<std::size_t>(frames) * channels.size());
+    for (std::size_t c = 0; c < channels.size(); ++c)
+      for (TFrame j = 0; j < frames; ++j)
+        interleaved[static_cast<std::size_t>(j) * channels.size() + c] =
+            channels[c][static_cast<std::size_t>(j)];
     try {
-      WriteResultFile(*options.Result, samples);
+      WriteResultFile(target, interleaved, static_cast<int32_t>(channels.size()),
+                      ProvenanceFields(FRecord));
     } catch (const std::exception& error) {
       throw ESaveError(error.what());
     }
   }
   FView.SetProgress(100);
   FView.SetStatus("Done!");
+  if (!FWarnings.empty()) {
+    std::vector<std::string> texts;
+    for (const TQualityWarning& warning : FWarnings)
+      texts.push_back(warning.Text);
+    FView.ReportWarnings(texts);
+  }
 }

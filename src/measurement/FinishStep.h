@@ -3,6 +3,17 @@
 // the excitation's, optionally by the measurement gear's, normalised to
 // -0.1 dBFS into IRTime) and the save step (the result WAV file).
 //
+// Several recorded channels are deconvolved one after the other with the
+// excitation's spectrum (and the gear's) computed once, and normalised by
+// one factor, so that their levels keep their relation. A timing
+// reference's response (not divided by the gear: it is a cable) gives the
+// take's real delay, its peak's position; every result channel is moved
+// earlier by it, so the responses start at their true acoustic delay, and
+// the reference leaves the result unless it is kept. A reference without a
+// clear peak fails the measurement. The quality gate (QualityGate.h) then
+// checks every channel; the file carries the record of how it was made
+// (MeasurementRecord.h) in a LIST/INFO chunk.
+//
 // Threads: run by TMeasurementEngine::Poll on the window thread, once after
 // the last repetition, while the audio thread no longer touches the
 // containers. Not for concurrent use.
@@ -13,7 +24,9 @@
 #include <string>
 
 #include "fft/FFTRealSingle.h"
+#include "measurement/MeasurementRecord.h"
 #include "measurement/MeasurementView.h"
+#include "measurement/QualityGate.h"
 #include "measurement/ResultTarget.h"
 #include "measurement/SaveError.h"
 #include "signal/Domain.h"
@@ -30,7 +43,12 @@ struct TFinishOptions {
   bool Normalize = true;
   // Where the result goes; none writes nothing (the status texts still run).
   std::optional<TResultTarget> Result;
+  // The excitation's and the device's names, for the result's record.
+  TMeasurementSetup Setup = {};
 };
+
+// A timing reference's response must peak this far above its noise.
+inline constexpr double kMinimumReferencePnrDb = 20.0;
 
 class TFinishStep : public IFinishStep {
 public:
@@ -39,29 +57,50 @@ public:
   TFinishStep(TTimeDomain& IRTime, IMeasurementView& View, std::function<TFinishOptions()> Options);
 
   // Throws "Wrong IR Size: " followed by the length when the recording is not
-  // longer than the excitation; IRTime then keeps its previous content.
+  // longer than the excitation, and when a timing reference shows no clear
+  // peak; IRTime then keeps its previous content. IRTime gets a channel per
+  // result channel.
   void Deconvolve(const TFinishInput& Input) override;
 
   // Writes the impulse response, or, when the deconvolution did not run, the
-  // averaged recording, in the format its name's extension asks for,
-  // atomically: the earlier file of that name stays until the new one is
-  // complete. A result that is all zero or holds a non-finite or absurd
-  // value is not saved (std::runtime_error saying so); a failed write throws
-  // ESaveError. The result stays in memory, so a second call can save it
+  // averaged recording (its result channels), in the format its name's
+  // extension asks for, atomically: the earlier file of that name stays
+  // until the new one is complete; a WAV file carries the record of how it
+  // was made. A result that is all zero in every channel or holds a
+  // non-finite or absurd value is not saved (std::runtime_error saying so);
+  // a failed write throws ESaveError. Then the quality gate's warnings
+  // follow "Done!". The result stays in memory, so a second call can save it
   // again.
   void SaveResult(const TFinishInput& Input) override;
 
   // The transform of the last deconvolution, null before the first.
   const TFFTRealSingle* DeconvolutionFFT() const { return FDeconvolutionFFT.get(); }
+  // Where the last deconvolution's timing reference peaked: the samples
+  // every result channel was moved by (0 without a reference).
+  TFrame ReferenceDelay() const { return FReferenceDelay; }
+  // The last saved result's record (its warnings included).
+  const TMeasurementRecord& Record() const { return FRecord; }
+  // The quality gate's warnings of the last measurement.
+  const std::vector<TQualityWarning>& Warnings() const { return FWarnings; }
 
 private:
   // Gear block := the first channel of the gear file, at most Frames frames.
   // False when there is no gear file that can be read; throws when what was
   // read is silent or holds a bad sample.
   static bool ReadGear(const std::string& FileName, std::span<float> GearBlock, TFrame Frames);
+  // The gate's look at every recorded channel (a take is needed).
+  void Review(const TFinishInput& Input, bool WithResponses);
+  TMeasurementRecord MakeRecord(const TFinishInput& Input, const TFinishOptions& Options,
+                                const TResultTarget& Target, TFrame Frames) const;
 
   TTimeDomain& FIRTime;
   IMeasurementView& FView;
   std::function<TFinishOptions()> FOptions;
   std::unique_ptr<TFFTRealSingle> FDeconvolutionFFT;
+  // What the last deconvolution did, for the record.
+  std::string FGearUsed;
+  std::optional<double> FNormalization;
+  TFrame FReferenceDelay = 0;
+  std::vector<TQualityWarning> FWarnings;
+  TMeasurementRecord FRecord;
 };

@@ -1,5 +1,6 @@
 #include "measurement/MeasurementEngine.h"
 
+#include "measurement/ContainerChannels.h"
 #include "measurement/SaveError.h"
 #include "measurement/SignalChecks.h"
 #include "signal/LevelConversions.h"
@@ -17,6 +18,11 @@ constexpr float kDefaultNoisePeak = 0.0001f;
 
 TTimeDomainChannel& Channel0(TTimeDomain& Domain) {
   return Domain.Channels().Items(0);
+}
+
+void SetAllVisible(TTimeDomain& Domain, bool Visible) {
+  for (int32_t c = 0; c < Domain.Channels().Count(); ++c)
+    Domain.Channels().Items(c).SetVisible(Visible);
 }
 
 EMeasurementError NotEnoughMemory(TFrame Capacity) {
@@ -46,7 +52,7 @@ void TMeasurementEngine::Post(TEventKind Kind, int32_t Value, TFrame Length) {
 }
 
 void TMeasurementEngine::PostStatus(TEngineStatus Status, int32_t Value) {
-  FEvents.Push(TEvent{TEventKind::ekStatus, Status, Value, 0, FNoiseMean, FNoisePeak});
+  FEvents.Push(TEvent{TEventKind::ekStatus, Status, Value, 0, NoiseMean(), NoisePeak()});
 }
 
 // --- window thread ------------------------------------------------------------
@@ -78,13 +84,25 @@ void TMeasurementEngine::StartMeasurement() {
     throw EMeasurementError("The excitation is silent (all of its " + std::to_string(e) +
                             " samples are 0; a sweep of one sample is): choose a larger size or "
                             "another excitation file.");
+  std::vector<int32_t> inputs = FSettings.Inputs;
+  if (inputs.empty()) inputs.push_back(FHost.InputChannelOffset());
+  TInputPlan plan;
+  try {
+    plan = PlanInputs(inputs, FSettings.ReferenceInput, FSettings.KeepReference);
+  } catch (const std::invalid_argument& error) {
+    throw EMeasurementError(error.what());
+  }
+  if (plan.Reference >= 0 && !FSettings.UseDeconvolution.load())
+    throw EMeasurementError("A timing reference is found from its impulse response: switch on "
+                            "the deconvolution, or choose no reference.");
+  const int32_t inputLatency = FHost.InputLatency(), outputLatency = FHost.OutputLatency();
   const TFrame additional = FSettings.AdditionalLatency.load(std::memory_order_relaxed);
   if (additional < -kMaxAdditionalLatency || additional > kMaxAdditionalLatency)
     throw EMeasurementError("The additional latency (" + std::to_string(additional) +
                             " samples) lies outside -" + std::to_string(kMaxAdditionalLatency) +
                             " ... " + std::to_string(kMaxAdditionalLatency) +
                             ": set it to the round trip the latency measurement finds.");
-  FTotalLatency = TFrame{FHost.InputLatency()} + TFrame{FHost.OutputLatency()} + additional;
+  FTotalLatency = TFrame{inputLatency} + TFrame{outputLatency} + additional;
 
   const TFrame limit = RecordingLimit(rate);
   if (limit > 0 && limit < e)
@@ -113,11 +131,15 @@ void TMeasurementEngine::StartMeasurement() {
   const TFrame noiseCalls =
       noiseSeconds > 0 ? static_cast<TFrame>(std::ceil(noiseSeconds * rate / bs)) : 0;
   const TFrame noiseCapacity = noiseCalls * bs;
+  const auto channels = static_cast<int32_t>(plan.Recorded.size());
   try {
     FExcitation.assign(Channel0(FSweepTime).ChannelData.begin(),
                        Channel0(FSweepTime).ChannelData.begin() + e);
+    MatchChannelCount(FTimeDomain, channels);
+    MatchChannelCount(FNoiseFloorTime, channels);
     FTimeDomain.Reserve(capacity);
     FNoiseFloorTime.Reserve(noiseCapacity);
+    FChannels.assign(static_cast<std::size_t>(channels), TChannelState{});
   } catch (const std::bad_alloc&) {
     throw NotEnoughMemory(capacity);
   } catch (const std::length_error&) {
@@ -126,10 +148,26 @@ void TMeasurementEngine::StartMeasurement() {
   }
   FRecordingCapacity = capacity;
   FNoiseFloorCapacity = noiseCapacity;
+  for (int32_t c = 0; c < channels; ++c) {
+    TChannelState& channel = FChannels[static_cast<std::size_t>(c)];
+    channel.Take.Input = plan.Recorded[static_cast<std::size_t>(c)];
+    channel.Take.NoisePeak = kDefaultNoisePeak;
+  }
+  FAlignedBy = plan.Reference >= 0 ? 0 : FTotalLatency;
+  FTake = TTake{};
+  FTake.SampleRate = rate;
+  FTake.Output = FHost.OutputChannelOffset();
+  FTake.InputLatency = inputLatency;
+  FTake.OutputLatency = outputLatency;
+  FTake.AdditionalLatency = additional;
+  FTake.AlignedBy = FAlignedBy;
+  FTake.Results = plan.Results;
+  FTake.Reference = plan.Reference;
+  FTake.NoiseFloor = &FNoiseFloorTime;
+  FPlan = std::move(plan);
 
-  Channel0(FTimeDomain).SetVisible(false);
+  SetAllVisible(FTimeDomain, false);
   FRepetition = 0;
-  FNoisePeak = kDefaultNoisePeak;
   FStopDue.reset();
   FFinishing.store(false, std::memory_order_release);
   FBusy.store(true, std::memory_order_release);
@@ -247,8 +285,13 @@ void TMeasurementEngine::RunFinishStep() {
   }
   const bool deconvolve = FSettings.UseDeconvolution.load();
   const int32_t reps = RepetitionCount();
+  // The audio thread has left the channels' statistics for good.
+  FTake.Repetitions = FRepetition;
+  FTake.Channels.clear();
+  for (const TChannelState& channel : FChannels)
+    FTake.Channels.push_back(channel.Take);
   const TFinishInput input{FExcitation, FTimeDomain, (FRepetition + 1) * 100 / (reps + 2),
-                           deconvolve};
+                           deconvolve, &FTake};
   try {
     if (FFinishStep && holdsSamples && deconvolve) FFinishStep->Deconvolve(input);
     if (FFinishStep && holdsSamples && !FSettings.ResultFileName.empty())
@@ -292,9 +335,9 @@ void TMeasurementEngine::Complete() {
 void TMeasurementEngine::StartNoiseFloor() {
   FState.store(TMeasurementState::msNoiseFloor, std::memory_order_release);
   FPosition = 0;
-  FNoiseMean = 0.0f;
-  FNoisePeak = 0.0f;
-  Channel0(FNoiseFloorTime).SetVisible(false);
+  for (TChannelState& channel : FChannels)
+    channel.Take.NoiseMean = channel.Take.NoisePeak = 0.0f;
+  SetAllVisible(FNoiseFloorTime, false);
   PostStatus(TEngineStatus::esNoiseFloor);
 }
 
@@ -302,12 +345,14 @@ void TMeasurementEngine::StartRepetition() {
   FState.store(TMeasurementState::msMeasuring, std::memory_order_release);
   // A later repetition starts inside a buffer call whose input is consumed;
   // its excitation starts in that call's output.
-  FPosition = FRepetition == 0 ? -FTotalLatency : FHost.BufferSize() - FTotalLatency;
-  FEnvelope = 1.0f;
+  FPosition = FRepetition == 0 ? -FAlignedBy : FHost.BufferSize() - FAlignedBy;
   // A noise-free (digital) loop measures a noise peak of 0, which the
   // envelope would never fall below: the level conversions' cut-off is the
   // floor.
-  FStopLevel = std::max(FNoisePeak, LevelFloorAmplitude());
+  for (TChannelState& channel : FChannels) {
+    channel.Envelope = 1.0f;
+    channel.StopLevel = std::max(channel.Take.NoisePeak, LevelFloorAmplitude());
+  }
   const int32_t reps = RepetitionCount();
   Post(TEventKind::ekProgress, (FRepetition + 1) * 100 / (reps + 2));
   if (reps == 0) {
@@ -334,24 +379,26 @@ void TMeasurementEngine::ASIOHostBufferSwitch(const void* /*Sender*/,
                                               TArrayOfSingleArray& OutBuffer) {
   FBufferCalls.fetch_add(1, std::memory_order_relaxed);
   const int32_t bs = FHost.BufferSize();
-  const auto in = static_cast<std::size_t>(FHost.InputChannelOffset());
   const auto out = static_cast<std::size_t>(FHost.OutputChannelOffset());
+  const auto size = static_cast<std::size_t>(bs);
   // Buffers of another size than the measurement started with come after a
   // change that spoils it (Poll ends it): they are not recorded.
-  if (bs != FStartBufferSize || bs <= 0 || in >= InBuffer.size() || out >= OutBuffer.size() ||
-      InBuffer[in].size() < static_cast<std::size_t>(bs) ||
-      OutBuffer[out].size() < static_cast<std::size_t>(bs))
+  if (bs != FStartBufferSize || bs <= 0 || out >= OutBuffer.size() || OutBuffer[out].size() < size)
     return;
-  const float* x = InBuffer[in].data();
+  for (TChannelState& channel : FChannels) {
+    const auto in = static_cast<std::size_t>(channel.Take.Input);
+    if (in >= InBuffer.size() || InBuffer[in].size() < size) return;
+    channel.Input = InBuffer[in].data();
+  }
   float* y = OutBuffer[out].data();
 
   switch (FState.load(std::memory_order_acquire)) {
   case TMeasurementState::msNoiseFloor:
     // The call that ends the noise phase leaves its output silent.
-    if (NoiseFloorInput(x, bs)) return;
+    if (NoiseFloorInput(bs)) return;
     break;
   case TMeasurementState::msMeasuring:
-    MeasuringInput(x, bs);
+    MeasuringInput(bs);
     break;
   case TMeasurementState::msIdle:
     return;
@@ -359,29 +406,38 @@ void TMeasurementEngine::ASIOHostBufferSwitch(const void* /*Sender*/,
   Output(y, bs);
 }
 
-bool TMeasurementEngine::NoiseFloorInput(const float* X, int32_t BS) {
-  TTimeDomainChannel& noise = Channel0(FNoiseFloorTime);
+bool TMeasurementEngine::NoiseFloorInput(int32_t BS) {
+  TTimeDomainChannels& noise = FNoiseFloorTime.Channels();
   const TFrame bs = BS;
   // The noise floor grows only inside the storage reserved at the start; a
   // noise time raised meanwhile ends the phase there.
-  const bool room = !noise.Visible() || FNoiseFloorTime.MaximumTime() + bs <= FNoiseFloorCapacity;
+  const bool first = !noise.Items(0).Visible();
+  const bool room = first || FNoiseFloorTime.MaximumTime() + bs <= FNoiseFloorCapacity;
   if (room) {
-    if (!noise.Visible()) {
-      noise.SetVisible(true);
+    if (first) {
+      SetAllVisible(FNoiseFloorTime, true);
       FNoiseFloorTime.SetMaximumTime(bs);
     } else {
       FNoiseFloorTime.SetMaximumTime(FNoiseFloorTime.MaximumTime() + bs);
     }
-    std::copy_n(X, BS, noise.ChannelData.data() + (FNoiseFloorTime.MaximumTime() - bs));
-    for (int32_t j = 0; j < BS; ++j) {
-      const float a = std::fabs(X[j]);
-      if (a > FNoisePeak) FNoisePeak = a;
-      const auto w = static_cast<float>(static_cast<double>(FPosition) / (FPosition + 1.0));
-      const float rest = 1.0f - w;
-      FNoiseMean =
-          static_cast<float>(static_cast<double>(w) * FNoiseMean + static_cast<double>(rest) * a);
-      ++FPosition;
+    const TFrame at = FNoiseFloorTime.MaximumTime() - bs;
+    for (std::size_t c = 0; c < FChannels.size(); ++c) {
+      TChannelState& channel = FChannels[c];
+      const float* x = channel.Input;
+      std::copy_n(x, BS, noise.Items(static_cast<int32_t>(c)).ChannelData.data() + at);
+      float peak = channel.Take.NoisePeak, mean = channel.Take.NoiseMean;
+      for (int32_t j = 0; j < BS; ++j) {
+        const float a = std::fabs(x[j]);
+        if (a > peak) peak = a;
+        const TFrame position = FPosition + j;
+        const auto w = static_cast<float>(static_cast<double>(position) / (position + 1.0));
+        const float rest = 1.0f - w;
+        mean = static_cast<float>(static_cast<double>(w) * mean + static_cast<double>(rest) * a);
+      }
+      channel.Take.NoisePeak = peak;
+      channel.Take.NoiseMean = mean;
     }
+    FPosition += bs;
   }
   const double noiseSamples =
       FSettings.NoiseFloorSeconds.load(std::memory_order_relaxed) * FHost.SampleRate();
@@ -391,10 +447,10 @@ bool TMeasurementEngine::NoiseFloorInput(const float* X, int32_t BS) {
   return true;
 }
 
-void TMeasurementEngine::MeasuringInput(const float* X, int32_t BS) {
-  TTimeDomainChannel& recording = Channel0(FTimeDomain);
-  if (!recording.Visible()) {
-    recording.SetVisible(true);
+void TMeasurementEngine::MeasuringInput(int32_t BS) {
+  TTimeDomainChannels& recording = FTimeDomain.Channels();
+  if (!recording.Items(0).Visible()) {
+    SetAllVisible(FTimeDomain, true);
     FTimeDomain.SetMaximumTime(BS);
   }
   TFrame end = FPosition + BS;
@@ -413,22 +469,37 @@ void TMeasurementEngine::MeasuringInput(const float* X, int32_t BS) {
   const TFrame start = std::max<TFrame>(FPosition, 0);
   const auto w = static_cast<float>(FRepetition / (FRepetition + 1.0));
   const float v = 1.0f - w;
-  float* r = recording.ChannelData.data();
+  // Sample by sample across the channels: the repetition may end at the
+  // sample where the last of them falls below its noise peak.
+  for (std::size_t c = 0; c < FChannels.size(); ++c)
+    FChannels[c].Recording = recording.Items(static_cast<int32_t>(c)).ChannelData.data();
+  bool loud = false;
   for (TFrame i = start; i < end; ++i) {
-    const float s = X[i - FPosition];
-    r[i] = static_cast<float>(static_cast<double>(r[i]) * w + static_cast<double>(s) * v);
-    const float a = std::fabs(s);
-    if (a > FEnvelope)
-      FEnvelope = a;
-    else
-      FEnvelope = static_cast<float>(FEnvelope * kEnvelopeDecay);
-    if (FEnvelope < FStopLevel) break;
+    loud = false;
+    for (TChannelState& channel : FChannels) {
+      float& r = channel.Recording[i];
+      const float s = channel.Input[i - FPosition];
+      r = static_cast<float>(static_cast<double>(r) * w + static_cast<double>(s) * v);
+      const float a = std::fabs(s);
+      TChannelTake& take = channel.Take;
+      if (a > take.Peak) take.Peak = a;
+      if (a >= kClipLevel) {
+        ++take.Clipped;
+        if (take.FirstClip < 0 || i < take.FirstClip) take.FirstClip = i;
+      }
+      if (a > channel.Envelope)
+        channel.Envelope = a;
+      else
+        channel.Envelope = static_cast<float>(channel.Envelope * kEnvelopeDecay);
+      if (channel.Envelope >= channel.StopLevel) loud = true;
+    }
+    if (!loud) break;
   }
 
   // An excitation longer than the limit counts as covered at the limit, so
   // that the repetition ends there instead of never.
   const TFrame covered = std::min(Length(FExcitation), limit);
-  if ((FEnvelope >= FStopLevel && end != start) || covered > end) {
+  if ((loud && end != start) || covered > end) {
     FPosition = end;
     return;
   }

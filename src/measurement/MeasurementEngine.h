@@ -1,7 +1,15 @@
 #pragma once
 // The measurement engine: plays the excitation on one output, records one
-// input, optionally measures the noise floor first, averages repetitions and
-// ends each when the sound has died away (or the maximum length is reached).
+// input or several from the same buffer calls, optionally measures the noise
+// floor first, averages repetitions and ends each when the sound has died
+// away in every channel (or the maximum length is reached).
+//
+// Every phase runs per channel: each records its own noise floor and noise
+// peak, keeps its own envelope, and is averaged with the same weights; a
+// repetition ends in the call where every channel's envelope has fallen
+// below its own noise peak, so the slowest channel decides. With a timing
+// reference the recording starts with the excitation instead of the
+// reported latencies: its response tells the real delay afterwards.
 //
 // A front end starts it, polls it and displays what it reports: Poll runs
 // the finish step after the last repetition and deactivates the host about
@@ -20,11 +28,13 @@
 #include <stdexcept>
 
 #include "measurement/DeviceFaultWatch.h"
+#include "measurement/InputPlan.h"
 #include "measurement/MeasurementHost.h"
 #include "measurement/MeasurementSettings.h"
 #include "measurement/MeasurementView.h"
 #include "measurement/SpscQueue.h"
 #include "measurement/StatusTexts.h"
+#include "measurement/Take.h"
 #include "signal/Domain.h"
 #include "signal/Frames.h"
 #include "signal/SampleArrays.h"
@@ -49,8 +59,9 @@ public:
   // ends with a message.
   static constexpr std::chrono::seconds kStallLimit{10};
 
-  // SweepTime holds the excitation, TimeDomain receives the recording,
-  // NoiseFloorTime the noise floor; channel 0 of each.
+  // SweepTime holds the excitation (channel 0), TimeDomain receives the
+  // recording, NoiseFloorTime the noise floor: one channel per recorded
+  // input, which StartMeasurement adds or deletes.
   TMeasurementEngine(IMeasurementHost& Host, TTimeDomain& SweepTime, TTimeDomain& TimeDomain,
                      TTimeDomain& NoiseFloorTime);
 
@@ -63,7 +74,8 @@ public:
 
   // Window thread: starts a measurement (the result file name is resolved
   // already). Throws EMeasurementError, with nothing started, when the
-  // settings cannot give a usable recording.
+  // settings cannot give a usable recording (or name an input twice, or a
+  // timing reference without the deconvolution).
   void StartMeasurement();
 
   // Window thread, at least every PollInterval: hands the buffer calls'
@@ -89,15 +101,24 @@ public:
   // is done. Any thread.
   bool Busy() const { return FBusy.load(std::memory_order_acquire); }
   TMeasurementState State() const { return FState.load(std::memory_order_acquire); }
-  // Read these while the engine is idle.
+  // Read these while the engine is idle. The levels are the first
+  // recorded channel's.
   TFrame Position() const { return FPosition; }
   uint16_t Repetition() const { return FRepetition; }
-  float NoiseMean() const { return FNoiseMean; }
-  float NoisePeak() const { return FNoisePeak; }
-  float Envelope() const { return FEnvelope; }
+  float NoiseMean() const { return FChannels.empty() ? 0.0f : FChannels[0].Take.NoiseMean; }
+  float NoisePeak() const { return FChannels.empty() ? 0.0f : FChannels[0].Take.NoisePeak; }
+  float Envelope() const { return FChannels.empty() ? 0.0f : FChannels[0].Envelope; }
   // The driver's input and output latencies and the additional latency,
   // summed without overflow.
   TFrame TotalLatency() const { return FTotalLatency; }
+  // What the recording is aligned by: TotalLatency, or 0 with a timing
+  // reference.
+  TFrame AlignedBy() const { return FAlignedBy; }
+  // The inputs this measurement records, in the recording's channel order;
+  // set by StartMeasurement and constant until the next one (any thread).
+  const std::vector<int32_t>& RecordedInputs() const { return FPlan.Recorded; }
+  // Read while the engine is idle: what the last measurement recorded.
+  const TTake& Take() const { return FTake; }
   // The excitation as played in this measurement: a copy taken when it
   // started, so that a new excitation chosen meanwhile cannot move storage
   // the audio thread reads. The finish step deconvolves with it.
@@ -126,8 +147,8 @@ private:
   void FinishMeasurement();
   void RunFinishStep();
   // True when the noise phase ended in this call.
-  bool NoiseFloorInput(const float* X, int32_t BS);
-  void MeasuringInput(const float* X, int32_t BS);
+  bool NoiseFloorInput(int32_t BS);
+  void MeasuringInput(int32_t BS);
   void Output(float* Y, int32_t BS);
 
   // Times the host's stop once the last repetition has ended.
@@ -155,14 +176,25 @@ private:
   std::atomic<TMeasurementState> FState{TMeasurementState::msIdle};
   TFrame FPosition = 0;
   TFrame FExcitationPosition = 0;
-  float FNoiseMean = 0.0f;
-  float FNoisePeak = 0.0f;
-  // The level the envelope must fall below to end a repetition: the noise
-  // peak, but no lower than the -144 dB cut-off.
-  float FStopLevel = 0.0f;
-  float FEnvelope = 0.0f;
   uint16_t FRepetition = 0;
   TFrame FTotalLatency = 0;
+  TFrame FAlignedBy = 0;
+
+  // Per recorded channel, sized before the host starts: the audio thread
+  // only writes into it. Take's statistics are the audio thread's until
+  // the last repetition has ended.
+  struct TChannelState {
+    TChannelTake Take;
+    float Envelope = 0.0f;
+    // The level Envelope must fall below to end a repetition: the noise
+    // peak, but no lower than the -144 dB cut-off.
+    float StopLevel = 0.0f;
+    const float* Input = nullptr; // this call's input array
+    float* Recording = nullptr;   // the recording channel's samples
+  };
+  std::vector<TChannelState> FChannels;
+  TInputPlan FPlan;
+  TTake FTake;
 
   // The buffer size the measurement started with; buffers of another come
   // after a change that spoils it.

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "signal/Frames.h"
 
@@ -34,4 +35,14 @@ struct TMeasurementSettings {
   // The result file as typed; the save step runs only when it is not empty.
   // Window thread only.
   std::string ResultFileName;
+  // The inputs recorded from the one excitation, in the order of the
+  // result's channels; empty records the host's InputChannelOffset alone.
+  // Window thread only; read when a measurement starts.
+  std::vector<int32_t> Inputs;
+  // An input wired straight from the output (a cable, a loop-back port),
+  // listed in Inputs or not: its response gives the take's real delay, by
+  // which every other channel is shifted. -1 for none. Window thread only.
+  int32_t ReferenceInput = -1;
+  // The reference stays in the result, as its last channel. Window thread only.
+  bool KeepReference = false;
 };

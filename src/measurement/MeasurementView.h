@@ -10,6 +10,8 @@
 #include "signal/Frames.h"
 #include "signal/SampleArrays.h"
 
+struct TTake;
+
 class IMeasurementView {
 public:
   virtual ~IMeasurementView() = default;
@@ -30,9 +32,9 @@ public:
   // The impulse response has a new content: its chart redraws and what is
   // computed from it (a spectrum) follows. Nothing by default.
   virtual void ResponseChanged() {}
-  // What a check of a finished result found doubtful (a silent input,
-  // clipping), each a sentence saying what to do; shown after "Done!".
-  // Nothing by default.
+  // The result is saved, but the quality gate found problems (a silent
+  // input, clipping, noise): one sentence each, with what to do; shown
+  // after "Done!". Nothing by default.
   virtual void ReportWarnings(const std::vector<std::string>& /*Warnings*/) {}
 };
 
@@ -41,12 +43,16 @@ public:
 struct TFinishInput {
   // The excitation as played in this measurement.
   const TSingleArray& Excitation;
-  // Channel 0 holds the averaged recording, MaximumTime samples long.
+  // The averaged recording, a channel per recorded input, MaximumTime
+  // samples long.
   const TTimeDomain& Recording;
   // The progress to show while the deconvolution runs.
   int32_t Progress;
   // The deconvolution ran: the response is the result, else the recording.
   bool Deconvolved;
+  // What else the engine knows of the take (Take.h); null: the recording's
+  // channels are the result, without statistics, latencies or reference.
+  const TTake* Take = nullptr;
 };
 
 // The deconvolution and the save step, run on the window thread (from

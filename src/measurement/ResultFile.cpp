@@ -1,5 +1,6 @@
 #include "measurement/ResultFile.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "audiofile/AIFFFile.h"
@@ -24,15 +25,17 @@ std::string ResultFormatProblem(const TResultTarget& Target) {
   return {};
 }
 
-void WriteResultFile(const TResultTarget& Target, std::span<const float> Samples) {
+void WriteResultFile(const TResultTarget& Target, std::span<const float> Samples, int32_t Channels,
+                     const std::vector<TInfoField>& Info) {
   if (const std::string problem = ResultFormatProblem(Target); !problem.empty())
     throw EAudioFileError("Cannot save \"" + Target.FileName + "\": " + problem);
   const std::unique_ptr<TAudioFile> file = ResultFileClass(Target.FileName).Create();
-  file->SetChannels(Target.Channels);
+  if (auto* wave = dynamic_cast<TWaveFile*>(file.get())) wave->SetInfo(Info);
+  file->SetChannels(Channels);
   file->SetSampleRate(Target.SampleRate);
   file->SetBitsPerSample(Target.BitsPerSample);
   file->SetEncoding(Target.Float ? TSampleEncoding::seFloat : TSampleEncoding::seLinear);
-  const auto frames = static_cast<TFrame>(Samples.size()) / std::max(Target.Channels, 1);
+  const auto frames = static_cast<TFrame>(Samples.size()) / std::max(Channels, 1);
   file->SetSampleFrames(frames);
   SaveAudioFileAtomically(*file, Target.FileName, [&](TAudioFile& Open) {
     Open.WriteSamples(Samples.data(), static_cast<TFrame>(Samples.size()));

@@ -3,10 +3,13 @@
 // ".aif", ".au"; WAV for a name without a known extension, the window's
 // default), in the resolution of the target, saved atomically. Window
 // thread (or the command line's main thread).
+#include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "audiofile/AudioFile.h"
+#include "audiofile/InfoChunk.h"
 #include "measurement/ResultTarget.h"
 
 // The class that writes FileName.
@@ -20,6 +23,8 @@ bool HasUnknownResultExtension(const std::string& FileName);
 // linear PCM only), as a sentence; empty when it can.
 std::string ResultFormatProblem(const TResultTarget& Target);
 
-// Writes Samples (one channel) as Target says: the earlier file of that
-// name stays until the new one is complete. Throws EAudioFileError.
-void WriteResultFile(const TResultTarget& Target, std::span<const float> Samples);
+// Writes Samples (Channels channels, interleaved) as Target says: the
+// earlier file of that name stays until the new one is complete. A WAV file
+// carries Info in its LIST/INFO chunk. Throws EAudioFileError.
+void WriteResultFile(const TResultTarget& Target, std::span<const float> Samples,
+                     int32_t Channels = 1, const std::vector<TInfoField>& Info = {});

@@ -1,14 +1,14 @@
 #pragma once
-// Where and how the finished impulse response is written: a mono WAV file.
-// The window keeps it up to date (name, rate, resolution); the save step
-// reads it. Window thread only.
+// Where and how the finished impulse response is written: a WAV file with a
+// channel per result channel (mono for one input). The window keeps it up
+// to date (name, rate, resolution); the save step reads it. Window thread
+// only.
 #include <cstdint>
 #include <string>
 
 struct TResultTarget {
   // The resolved name ("?" already replaced by a number).
   std::string FileName;
-  int32_t Channels = 1;
   // Follows the host's sample rate.
   double SampleRate = 44100.0;
   int32_t BitsPerSample = 16;

@@ -15,7 +15,9 @@ namespace {
   throw std::runtime_error('"' + FileName + "\": " + message);
 }
 
-TSingleArray ReadWave(const std::string& FileName, TFrame MaximumFrames) {
+// The first Keep channels (all, if fewer) of every frame.
+std::vector<TSingleArray> ReadWave(const std::string& FileName, TFrame MaximumFrames,
+                                   int32_t Keep) {
   TWaveFile file;
   file.SetFileName(FileName);
   file.OpenRead();
@@ -27,25 +29,32 @@ TSingleArray ReadWave(const std::string& FileName, TFrame MaximumFrames) {
     throw std::runtime_error("\"" + FileName + "\" holds " + std::to_string(frames) +
                              " sample frames, more than the " + std::to_string(MaximumFrames) +
                              " that can be used: shorten it.");
-  // Whole frames in chunks of about 64 k samples; the first channel of each
-  // frame is kept, and the array grows with what was read.
+  // Whole frames in chunks of about 64 k samples; the arrays grow with what
+  // was read.
   const TFrame chunkFrames = std::max(1, (1 << 16) / channels);
   std::vector<float> chunk(static_cast<std::size_t>(chunkFrames) * channels);
-  TSingleArray samples;
+  std::vector<TSingleArray> samples(static_cast<std::size_t>(std::min(channels, Keep)));
   for (TFrame done = 0; done < frames;) {
     const TFrame count = std::min(chunkFrames, frames - done);
     file.ReadSamples(chunk.data(), count * channels);
-    for (TFrame j = 0; j < count; ++j)
-      samples.push_back(chunk[static_cast<std::size_t>(j) * channels]);
+    for (std::size_t c = 0; c < samples.size(); ++c)
+      for (TFrame j = 0; j < count; ++j)
+        samples[c].push_back(chunk[static_cast<std::size_t>(j) * channels + c]);
     done += count;
   }
   file.Close();
-  if (const auto bad = FirstBadSample(samples))
-    throw std::runtime_error("\"" + FileName + "\" holds the sample value " +
-                             SampleText(bad->Value) + " at frame " + std::to_string(bad->Index) +
-                             " (first channel): only finite samples within ±1e6 make a sound. "
-                             "Repair or replace the file.");
-  if (IsSilent(samples))
+  for (std::size_t c = 0; c < samples.size(); ++c)
+    if (const auto bad = FirstBadSample(samples[c]))
+      throw std::runtime_error(
+          "\"" + FileName + "\" holds the sample value " + SampleText(bad->Value) + " at frame " +
+          std::to_string(bad->Index) +
+          (c == 0 ? std::string(" (first channel)") : " (channel " + std::to_string(c) + ")") +
+          ": only finite samples within ±1e6 make a sound. "
+          "Repair or replace the file.");
+  // One silent channel among others is a choice (an input that hears
+  // nothing); all of them silent is no signal.
+  if (std::all_of(samples.begin(), samples.end(),
+                  [](const TSingleArray& Channel) { return IsSilent(Channel); }))
     throw std::runtime_error("\"" + FileName + "\" is silent (" +
                              (frames == 0
                                   ? std::string("it holds no samples")
@@ -57,7 +66,16 @@ TSingleArray ReadWave(const std::string& FileName, TFrame MaximumFrames) {
 
 TSingleArray ReadFirstChannel(const std::string& FileName, TFrame MaximumFrames) {
   try {
-    return ReadWave(FileName, MaximumFrames);
+    return std::move(ReadWave(FileName, MaximumFrames, 1).front());
+  } catch (const std::exception& error) {
+    ThrowNamed(FileName, error);
+  }
+}
+
+std::vector<TSingleArray> ReadChannels(const std::string& FileName, TFrame MaximumFrames,
+                                       int32_t MaximumChannels) {
+  try {
+    return ReadWave(FileName, MaximumFrames, std::max(MaximumChannels, 1));
   } catch (const std::exception& error) {
     ThrowNamed(FileName, error);
   }

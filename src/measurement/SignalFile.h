@@ -1,9 +1,11 @@
 #pragma once
 // Signals read from audio files: an excitation chosen as "File", a gear
-// response, a simulated room. Only the first channel of each frame is kept,
-// as floats in -1 ... +1; the file's sample rate is ignored. Window thread
-// (or the command line's main thread).
+// response, a simulated room. Only the first channel of each frame is kept
+// (or, for a room, its first channels), as floats in -1 ... +1; the file's
+// sample rate is ignored. Window thread (or the command line's main thread).
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "signal/Frames.h"
 #include "signal/SampleArrays.h"
@@ -20,3 +22,10 @@ inline constexpr TFrame kMaximumGearLength = TFrame{1} << 26;
 // memory grows as samples arrive), when a sample is NaN, infinite or absurdly
 // large (naming the first such frame), and when every sample is 0.
 TSingleArray ReadFirstChannel(const std::string& FileName, TFrame MaximumFrames);
+
+// The first MaximumChannels channels of a WAV file (all, if it has fewer),
+// each as an array of its samples; refused as ReadFirstChannel refuses,
+// except that one silent channel among others is kept (only all of them
+// silent is refused).
+std::vector<TSingleArray> ReadChannels(const std::string& FileName, TFrame MaximumFrames,
+                                       int32_t MaximumChannels);

@@ -2,12 +2,14 @@
 // selects at start-up from the settings file, what it writes back, and what
 // each control hands to the host.
 #include "app/DeviceDialog.h"
+#include "app/InputChannelsButton.h"
 #include "measurement/AsioMeasurementHost.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -281,8 +283,9 @@ private slots:
     rig.Dialog->move(300, 120);
     rig.Close();
     QCOMPARE(rig.Section("Setup"),
-             QStringList({"ASIO Driver=2", "Additionl Latency=-64", "Input Channel=0",
-                          "Input Gain=-3.5", "Output Attenuation=-12.5", "Output Channel=1"}));
+             QStringList({"ASIO Driver=2", "Additionl Latency=-64", "Further Inputs=",
+                          "Input Channel=0", "Input Gain=-3.5", "Keep Reference=0",
+                          "Output Attenuation=-12.5", "Output Channel=1", "Reference Input=-1"}));
     QCOMPARE(rig.Section("Layout"), QStringList({"Setup Left=300", "Setup Top=120"}));
     QCOMPARE(rig.Section("Program"), QStringList({"Repetitions=3"}));
 
@@ -321,6 +324,52 @@ private slots:
     // A channel list hands its channel to the host at once.
     rig.Find<QComboBox>("CBInput")->setCurrentIndex(3);
     QCOMPARE(rig.Host->InputChannelOffset(), 3);
+  }
+
+  // The button beside the input list: more inputs and a timing reference,
+  // kept under their own keys while "Input Channel" keeps the first; the
+  // first input is never among the further ones; another driver starts
+  // afresh.
+  void furtherInputsAndTheReferenceAreChosenAndKept() {
+    TDialogRig rig;
+    rig.Script->Inputs = 5;
+    rig.Store("[Setup]\nASIO Driver=0\nInput Channel=1\nFurther Inputs=3, 0,x,9\n"
+              "Reference Input=4\nKeep Reference=1\n");
+    TFmASIO& dialog = rig.Open();
+    // Input 9 does not exist; "x" is no number.
+    QCOMPARE(dialog.ExtraInputs(), (std::vector<int32_t>{0, 3}));
+    QCOMPARE(dialog.ReferenceInput(), 4);
+    QVERIFY(dialog.KeepReference());
+    auto* button = rig.Find<TInputChannelsButton>("BtInputs");
+    QCOMPARE(button->text(), QStringLiteral("+2 R"));
+    QMenu* menu = button->ChoiceMenu();
+    const auto action = [&](const char* Text, int Which) {
+      return MenuItem(menu, QLatin1String(Text), Which);
+    };
+    // "Also record" lists every input; the first (In 1) cannot be checked.
+    QVERIFY(!action("In 1", 0)->isEnabled());
+    action("In 2", 0)->trigger();
+    action("In 3", 0)->trigger(); // unchecks it
+    action("None", 0)->trigger();
+    QCOMPARE(dialog.ExtraInputs(), (std::vector<int32_t>{0, 2}));
+    QCOMPARE(dialog.ReferenceInput(), -1);
+    // Choosing a further input as the first drops it from the others.
+    rig.Find<QComboBox>("CBInput")->setCurrentIndex(2);
+    QCOMPARE(dialog.ExtraInputs(), (std::vector<int32_t>{0}));
+    action("In 4", 1)->trigger(); // the reference list's
+    QCOMPARE(dialog.ReferenceInput(), 4);
+    rig.Close();
+    const QStringList setup = rig.Section("Setup");
+    QVERIFY(setup.contains("Input Channel=2"));
+    QVERIFY(setup.contains("Further Inputs=0"));
+    QVERIFY(setup.contains("Reference Input=4"));
+    QVERIFY(setup.contains("Keep Reference=1"));
+
+    TFmASIO& again = rig.Open();
+    QCOMPARE(again.ExtraInputs(), (std::vector<int32_t>{0}));
+    rig.Find<QComboBox>("CBDrivers")->setCurrentIndex(1);
+    QCOMPARE(again.ExtraInputs(), std::vector<int32_t>{});
+    QCOMPARE(again.ReferenceInput(), -1);
   }
 
   void additionalLatencyAddsToTheDrivers() {

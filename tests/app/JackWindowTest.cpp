@@ -59,6 +59,8 @@ private slots:
     TFmMain& window = windows->Main();
     TFmASIO& dialog = windows->Device();
     window.ErrorBox = [&](const QString& Message) { errors << Message; };
+    QStringList warnings;
+    window.WarningBox = [&](const QString& Message) { warnings << Message; };
     dialog.ErrorBox = [&](const QString& Message) { errors << Message; };
     window.show();
     TASIOHost& host = *window.ASIOHost();
@@ -122,6 +124,9 @@ private slots:
       if (!xrun || take == 4) break;
     }
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+    // The full-scale sweep comes back at full scale: the gate says so.
+    QTRY_COMPARE_WITH_TIMEOUT(warnings.size(), 1, kWait);
+    QVERIFY2(warnings[0].contains("\n- Input 0 clipped "), qPrintable(warnings[0]));
 
     // A clean impulse at the start: the loopback copies samples unchanged.
     const TSingleArray& response = window.IRTime().Channels().Items(0).ChannelData;

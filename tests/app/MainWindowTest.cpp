@@ -295,7 +295,6 @@ private slots:
     QVERIFY(window.ResultFile());
     QCOMPARE(window.ResultFile()->BitsPerSample, bits);
     QCOMPARE(window.ResultFile()->Float, isFloat);
-    QCOMPARE(window.ResultFile()->Channels, 1);
     QCOMPARE(window.ResultFile()->SampleRate, 48000.0);
   }
 

@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -23,6 +24,7 @@
 #include "UserActions.h"
 #include "WindowTests.h"
 #include "app/ApplicationWindows.h"
+#include "app/InputChannelsButton.h"
 #include "asio/AsioHost.h"
 #include "asio/drivers/SimulatedLoopbackSettings.h"
 #include "signal/LevelConversions.h"
@@ -57,13 +59,14 @@ public:
   TFmMain& Start() {
     Windows = std::make_unique<TApplicationWindows>(InFolder("RUR.INI").toStdString());
     Windows->Main().ErrorBox = [this](const QString& Message) { Errors << Message; };
+    Windows->Main().WarningBox = [this](const QString& Message) { Warnings << Message; };
     Windows->Main().show();
     return Windows->Main();
   }
   TASIOHost& Host() { return *Windows->Main().ASIOHost(); }
 
   std::unique_ptr<TApplicationWindows> Windows;
-  QStringList Errors;
+  QStringList Errors, Warnings;
 
 private:
   QTemporaryDir FFolder;
@@ -78,14 +81,17 @@ private slots:
     QTest::addColumn<double>("gain");
     QTest::addColumn<double>("attenuation");
     QTest::addColumn<bool>("normalize");
-    QTest::newRow("normalised") << 0.0 << 0.0 << true;
-    QTest::newRow("input gain +6 dB") << 6.0 << 0.0 << false;
-    QTest::newRow("output attenuation -6 dB") << 0.0 << -6.0 << false;
+    QTest::addColumn<QString>("warning"); // the gate's, "" for none
+    QTest::newRow("normalised") << 0.0 << 0.0 << true << "";
+    // The room's answer doubled passes full scale.
+    QTest::newRow("input gain +6 dB") << 6.0 << 0.0 << false << "Input 0 clipped ";
+    QTest::newRow("output attenuation -6 dB") << 0.0 << -6.0 << false << "";
   }
   void measurementAsAUserWould() {
     QFETCH(double, gain);
     QFETCH(double, attenuation);
     QFETCH(bool, normalize);
+    QFETCH(QString, warning);
     TProgramRig rig;
     // Two channels: only the first is the room.
     const QString roomFile = rig.InFolder("room.wav");
@@ -152,6 +158,14 @@ private slots:
     QVERIFY(!go->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(go->isEnabled(), kWait);
     QVERIFY2(rig.Errors.isEmpty(), qPrintable(rig.Errors.join("; ")));
+    // The quality gate's say, after "Done!" (posted to the window).
+    QCoreApplication::sendPostedEvents();
+    if (warning.isEmpty()) {
+      QVERIFY2(rig.Warnings.isEmpty(), qPrintable(rig.Warnings.join("; ")));
+    } else {
+      QTRY_COMPARE_WITH_TIMEOUT(rig.Warnings.size(), 1, kWait);
+      QVERIFY2(rig.Warnings[0].contains("\n- " + warning), qPrintable(rig.Warnings[0]));
+    }
     QVERIFY(!rig.Host().Active());
 
     QStringList texts;
@@ -205,6 +219,93 @@ private slots:
                              .arg(i)
                              .arg(saved.Samples[i])
                              .arg(response[i])));
+  }
+
+  // Three inputs and a timing reference chosen beside the input list: the
+  // room's channels 0 and 1 each come back at their own flight time, though
+  // the device delays by more than it reports and the dialog adds nothing;
+  // input 3, which hears no output, is recorded too and the gate says it is
+  // silent, after "Done!".
+  void severalInputsWithATimingReference() {
+    TProgramRig rig;
+    const std::vector<float> second{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.2f, 0.1f};
+    const QString roomFile = rig.InFolder("rooms.wav");
+    std::vector<float> interleaved;
+    for (std::size_t i = 0; i < kRoom.size(); ++i)
+      interleaved.insert(interleaved.end(), {kRoom[i], second[i], i == 0 ? 0.5f : 0.0f});
+    QVERIFY(WriteWithSndfile(roomFile.toStdString(), interleaved, 3, 44100));
+    TFmMain& window = rig.Start();
+    TFmASIO& dialog = rig.Windows->Device();
+    QTimer::singleShot(0, [&] {
+      const TRejectOnExit closing{&dialog};
+      Choose(Find<QComboBox>(&dialog, "CBDrivers"), QStringLiteral("Simulated Loopback"));
+      QTimer::singleShot(0, [&] {
+        auto* panel = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        const TRejectOnExit closingPanel{panel};
+        QVERIFY(panel);
+        Type(Find<QLineEdit>(panel, "EdRoomFile"), roomFile);
+        Type(Find<QSpinBox>(panel, "SEDelay"), QString::number(kRoomDelay));
+        Type(Find<QDoubleSpinBox>(panel, "SENoise"), QStringLiteral("-100"));
+        Type(Find<QSpinBox>(panel, "SEChannels"), QStringLiteral("4"));
+        QTest::mouseClick(Find<QDialogButtonBox>(panel, "Buttons")->button(QDialogButtonBox::Ok),
+                          Qt::LeftButton);
+      });
+      QTest::mouseClick(Find<QPushButton>(&dialog, "BtControlPanel"), Qt::LeftButton);
+      dialog.accept();
+    });
+    QTest::mouseClick(Find<QPushButton>(&window, "BtASIO"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Host().InputChannels(), 4, kWait);
+    // The menu beside the input list, once the device has its channels.
+    QTimer::singleShot(0, [&] {
+      const TRejectOnExit closing{&dialog};
+      QMenu* menu = Find<TInputChannelsButton>(&dialog, "BtInputs")->ChoiceMenu();
+      MenuItem(menu, QStringLiteral("Loopback In 2"))->trigger();
+      MenuItem(menu, QStringLiteral("Loopback In 4"))->trigger();
+      MenuItem(menu, QStringLiteral("Loopback In 3"), 1)->trigger(); // the reference's
+      dialog.accept();
+    });
+    QTest::mouseClick(Find<QPushButton>(&window, "BtASIO"), Qt::LeftButton);
+    QCOMPARE(dialog.ExtraInputs(), (std::vector<int32_t>{1, 3}));
+    QCOMPARE(dialog.ReferenceInput(), 2);
+
+    auto* size = Find<QComboBox>(&window, "CBSize");
+    size->setCurrentIndex(size->findText(QStringLiteral("16384")));
+    Find<QSpinBox>(&window, "SENoiseFloor")->setValue(0);
+    Find<QCheckBox>(&window, "CBNormalize")->setChecked(false);
+    Find<QComboBox>(&window, "CBType")->setCurrentIndex(0);
+    Type(Find<QLineEdit>(&window, "FE_Result"), rig.InFolder("multi?.wav"));
+    QSignalSpy status(&window, &TFmMain::StatusChanged);
+    auto* go = Find<QPushButton>(&window, "BtGo");
+    QTest::mouseClick(go, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(go->isEnabled(), kWait);
+    QVERIFY2(rig.Errors.isEmpty(), qPrintable(rig.Errors.join("; ")));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Warnings.size(), 1, kWait);
+    QVERIFY2(rig.Warnings[0].contains("\n- Input 3 recorded nothing above -80 dBFS"),
+             qPrintable(rig.Warnings[0]));
+    QCOMPARE(status.last().at(0).toString(), QStringLiteral("Done!"));
+
+    // Inputs 0, 1 and 3, each at its true delay, each shown.
+    const TTimeDomain& ir = window.IRTime();
+    QCOMPARE(ir.Channels().Count(), 3);
+    const std::vector<float>* truths[] = {&kRoom, &second, nullptr};
+    for (int32_t c = 0; c < 3; ++c) {
+      QVERIFY(ir.Channels().Items(c).Visible());
+      QVERIFY(ir.Channels().Items(c).Alpha() > 0);
+      const TSingleArray& response = ir.Channels().Items(c).ChannelData;
+      for (std::size_t i = 0; i < 200; ++i) {
+        const double wanted = truths[c] && i < truths[c]->size() ? (*truths[c])[i] : 0.0;
+        QVERIFY2(std::fabs(response[i] - wanted) < 1e-4,
+                 qPrintable(QStringLiteral("channel %1, sample %2: %3, not %4")
+                                .arg(c)
+                                .arg(i)
+                                .arg(response[i])
+                                .arg(wanted)));
+      }
+    }
+    QCOMPARE(window.TimeDomain().Channels().Count(), 4);
+    const TSndfileRead saved = ReadWithSndfile(rig.InFolder("multi1.wav").toStdString());
+    QCOMPARE(saved.Info.channels, 3);
+    QCOMPARE(saved.Info.frames, static_cast<sf_count_t>(ir.MaximumTime()));
   }
 };
 

@@ -122,7 +122,8 @@ private slots:
     QTemporaryDir folder;
     const TSettingsFile settings(folder.filePath("RUR.INI").toStdString());
     const std::string roomFile = folder.filePath("room.wav").toStdString();
-    QVERIFY(WriteWithSndfile(roomFile, {0.25f, 0.5f}, 1));
+    // Two room channels: the second plays the first output into input 1.
+    QVERIFY(WriteWithSndfile(roomFile, {0.25f, 1.0f, 0.5f, 0.0f}, 2));
     {
       TSimulatedDevicePanel panel(settings);
       // Nothing stored yet: the device's own settings.
@@ -132,17 +133,24 @@ private slots:
       panel.findChild<QSpinBox*>("SEDelay")->setValue(7);
       panel.findChild<QDoubleSpinBox*>("SENoise")->setValue(-110.5);
       panel.findChild<QComboBox*>("CBBufferSize")->setCurrentText(QStringLiteral("2048"));
+      QCOMPARE(panel.findChild<QSpinBox*>("SEChannels")->value(), 2);
+      panel.findChild<QSpinBox*>("SEChannels")->setValue(5);
       panel.show();
       panel.accept();
       QVERIFY(!panel.isVisible());
     }
     QCOMPARE(SimulatedLoopbackSettings().Room, Delayed(7, {0.25f, 0.5f}));
+    QCOMPARE(SimulatedLoopbackSettings().FurtherRoomChannels,
+             std::vector<TSingleArray>{Delayed(7, {1.0f, 0.0f})});
     QCOMPARE(SimulatedLoopbackSettings().BufferSize, 2048);
     QCOMPARE(SimulatedLoopbackSettings().NoiseLevel, -110.5f);
+    QCOMPARE(SimulatedLoopbackSettings().InputChannels, 5);
+    QCOMPARE(SimulatedLoopbackSettings().OutputChannels, 5);
     QStringList stored = ReadIniWithPython(folder.filePath("RUR.INI"), "Simulated Loopback");
     stored.sort();
-    QCOMPARE(stored, QStringList({"Buffer Size=2048", "Noise Level=-110.5", "Room Delay=7",
-                                  "Room File=" + QString::fromStdString(roomFile)}));
+    QCOMPARE(stored,
+             QStringList({"Buffer Size=2048", "Channels=5", "Noise Level=-110.5", "Room Delay=7",
+                          "Room File=" + QString::fromStdString(roomFile)}));
 
     // The next start applies it before any driver is loaded, and the panel
     // shows it again.
@@ -152,6 +160,7 @@ private slots:
     TSimulatedDevicePanel again(settings);
     QCOMPARE(again.findChild<QSpinBox*>("SEDelay")->value(), 7);
     QCOMPARE(again.findChild<QComboBox*>("CBBufferSize")->currentText(), QStringLiteral("2048"));
+    QCOMPARE(again.findChild<QSpinBox*>("SEChannels")->value(), 5);
 
     // A room file that went away leaves the device as it was.
     QFile::remove(QString::fromStdString(roomFile));

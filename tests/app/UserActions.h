@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <QWidget>
 
@@ -32,6 +33,15 @@ inline void Choose(QComboBox* Box, const QString& Text) {
   const int index = Box->findText(Text);
   if (index < 0) qFatal("%s offers no %s", qPrintable(Box->objectName()), qPrintable(Text));
   Box->setCurrentIndex(index);
+}
+
+// The menu's Which-th item (from 0) whose text is Text: a menu may list
+// the same names in several sections. A missing one ends the test run.
+inline QAction* MenuItem(QMenu* Menu, const QString& Text, int Which = 0) {
+  int seen = 0;
+  for (QAction* action : Menu->actions())
+    if (action->text() == Text && seen++ == Which) return action;
+  qFatal("the menu has no item %s (number %d)", qPrintable(Text), Which);
 }
 
 // Closes a modal dialog when a check inside its event loop gives up, so the

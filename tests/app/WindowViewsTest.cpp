@@ -273,8 +273,12 @@ private slots:
     QObject::connect(&window, &TFmMain::StatusChanged, [&](const QString& Text) { order << Text; });
     window.WarningBox = [&](const QString& Message) { order << "warning: " + Message; };
     measured.Measure(1.0f);
-    QTRY_VERIFY_WITH_TIMEOUT(!order.isEmpty() && order.last().startsWith("warning: "), kWait);
-    QCOMPARE(order[order.size() - 2], QStringLiteral("Done!"));
+    QTRY_VERIFY_WITH_TIMEOUT(!order.isEmpty() && order.last().contains("The result clips"), kWait);
+    // The quality gate's own warnings (this take clips) come after "Done!" too.
+    const qsizetype done = order.lastIndexOf(QStringLiteral("Done!"));
+    QVERIFY2(done >= 0 && done < order.size() - 1, qPrintable(order.join(" | ")));
+    for (qsizetype i = done + 1; i < order.size(); ++i)
+      QVERIFY2(order[i].startsWith("warning: "), qPrintable(order[i]));
     QVERIFY2(order.last().contains("The input is silent: check the input channel."),
              qPrintable(order.last()));
     QVERIFY2(order.last().contains("The result clips: lower the output level."),

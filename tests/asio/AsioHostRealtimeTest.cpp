@@ -31,16 +31,25 @@ struct TOutcome {
   long Allocations;
   long Calls;
   uint16_t Repetitions;
+  int32_t Recorded; // channels
 };
 
 // A whole measurement (noise phase, three repetitions) on the simulated
-// device with the built-in room, a nonlinearity and noise. AllocateInHandler proves that the
-// counter sees what the audio thread allocates.
-TOutcome Measure(ASIOSampleType Type, bool AllocateInHandler) {
+// device with the built-in room, a nonlinearity and noise, recording all of
+// its Channels inputs (a room of as many channels, the last one the timing
+// reference, when there are more than two). AllocateInHandler proves that
+// the counter sees what the audio thread allocates.
+TOutcome Measure(ASIOSampleType Type, bool AllocateInHandler, int32_t Channels = 2) {
   TSimulatedLoopbackSettings settings;
   settings.SampleType = Type;
   settings.RealTime = false;
   settings.Nonlinearity = {0.1, 0.05};
+  settings.InputChannels = settings.OutputChannels = Channels;
+  if (Channels > 2) {
+    settings.Room = {0.5f, 0.0f, 0.1f};
+    for (int32_t c = 1; c < Channels; ++c)
+      settings.FurtherRoomChannels.push_back({0.0f, 0.25f / static_cast<float>(c)});
+  }
   SetSimulatedLoopbackSettings(settings);
 
   TTimeDomain sweep, recording, noise;
@@ -64,6 +73,9 @@ TOutcome Measure(ASIOSampleType Type, bool AllocateInHandler) {
   engine.Settings().NoiseFloorSeconds = 1;
   engine.Settings().Repetitions = 3;
   engine.Settings().MaximumLengthSeconds = 0;
+  for (int32_t c = 0; c < Channels && Channels > 2; ++c)
+    engine.Settings().Inputs.push_back(c);
+  if (Channels > 2) engine.Settings().ReferenceInput = Channels - 1;
   std::atomic<long> calls{0};
   std::vector<int>* leak = nullptr;
   host.OnBufferSwitch = [&](TASIOHost* sender, TArrayOfSingleArray& in, TArrayOfSingleArray& out) {
@@ -77,7 +89,7 @@ TOutcome Measure(ASIOSampleType Type, bool AllocateInHandler) {
   EXPECT_TRUE(RunWindowLoop(engine, host, view));
   gAudioThread.store(std::thread::id{});
   delete leak;
-  return {gAllocations.load(), calls.load(), engine.Repetition()};
+  return {gAllocations.load(), calls.load(), engine.Repetition(), recording.Channels().Count()};
 }
 } // namespace
 
@@ -88,6 +100,18 @@ TEST(AsioHostRealtime, BufferPathDoesNotAllocate) {
     EXPECT_GT(outcome.Calls, 1000) << SampleTypeName(type);
     EXPECT_EQ(outcome.Allocations, 0) << SampleTypeName(type);
   }
+}
+
+// Every input the device offers, recorded at once.
+TEST(AsioHostRealtime, BufferPathDoesNotAllocateForManyChannels) {
+  for (int32_t channels : {8, 32}) {
+    const TOutcome outcome = Measure(ASIOSTInt32LSB, false, channels);
+    EXPECT_EQ(outcome.Repetitions, 3) << channels;
+    EXPECT_EQ(outcome.Recorded, channels);
+    EXPECT_GT(outcome.Calls, 1000) << channels;
+    EXPECT_EQ(outcome.Allocations, 0) << channels << " channels";
+  }
+  SetSimulatedLoopbackSettings({});
 }
 
 TEST(AsioHostRealtime, TheCounterSeesAnAllocationOnTheAudioThread) {

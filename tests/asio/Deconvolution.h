@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <vector>
 
 #include "signal/SampleArrays.h"
@@ -57,4 +58,46 @@ inline std::vector<double> RecoverImpulse(const TSingleArray& Recording,
   for (double& v : out)
     v /= static_cast<double>(n);
   return out;
+}
+
+// How far a recovered response lies from the loaded one within the sweep's
+// band (40 Hz to 12 kHz at 48 kHz, an octave in from each end), compared on
+// N bins: the worst magnitude error and the error energy relative to the
+// loaded response's, both in dB.
+struct TSpectralError {
+  double WorstMagnitudeDb = 0.0;
+  double RelativeDb = 0.0;
+};
+inline TSpectralError SpectralError(const std::vector<double>& Recovered,
+                                    const std::vector<float>& Loaded, std::size_t N = 8192) {
+  const auto expected = Spectrum(std::vector<double>(Loaded.begin(), Loaded.end()), N);
+  const auto actual = Spectrum(Recovered, N);
+  const auto first = static_cast<std::size_t>(40.0 / 48000.0 * N) + 1;
+  const auto last = static_cast<std::size_t>(12000.0 / 48000.0 * N);
+  TSpectralError error;
+  double errorEnergy = 0.0, energy = 0.0;
+  for (std::size_t k = first; k <= last; ++k) {
+    error.WorstMagnitudeDb =
+        std::max(error.WorstMagnitudeDb,
+                 std::fabs(20.0 * std::log10(std::abs(actual[k]) / std::abs(expected[k]))));
+    errorEnergy += std::norm(actual[k] - expected[k]);
+    energy += std::norm(expected[k]);
+  }
+  error.RelativeDb = 10.0 * std::log10(errorEnergy / energy);
+  return error;
+}
+
+// A direct sound of Direct and a decaying, oscillating tail of Tail,
+// falling by e every Decay samples: strong enough at every frequency of
+// the sweep, the first tap the strongest. The same for a given Seed.
+inline std::vector<float> LoadedRoom(int Length, uint32_t Seed, double Direct, double Tail,
+                                     double Decay) {
+  std::vector<float> room(static_cast<std::size_t>(Length));
+  for (int i = 0; i < Length; ++i) {
+    Seed = Seed * 1664525u + 1013904223u;
+    const double noise = (Seed >> 8) / 8388608.0 - 1.0;
+    room[static_cast<std::size_t>(i)] =
+        static_cast<float>(i == 0 ? Direct : Tail * noise * std::exp(-i / Decay));
+  }
+  return room;
 }

@@ -12,6 +12,7 @@
 #include "JackTestSupport.h"
 #include "Jconvolver.h"
 #include "MeasureThroughHost.h"
+#include "measurement/FinishStep.h"
 #include "measurement/RoundTripLatency.h"
 
 namespace {
@@ -87,17 +88,7 @@ TEST_F(JackTest, LoopbackMeasurementGivesACleanImpulseAtTheMeasuredDelay) {
 }
 
 TEST_F(JackTest, JconvolverAsDeviceUnderTestGivesBackTheLoadedResponse) {
-  // A direct sound and a decaying, oscillating tail: strong enough at every
-  // frequency of the sweep, and the first tap the strongest.
-  constexpr int kLength = 3000;
-  std::vector<float> loaded(kLength);
-  uint32_t seed = 12345;
-  for (int i = 0; i < kLength; ++i) {
-    seed = seed * 1664525u + 1013904223u;
-    const double noise = (seed >> 8) / 8388608.0 - 1.0;
-    loaded[static_cast<std::size_t>(i)] =
-        static_cast<float>(i == 0 ? 0.8 : 0.05 * noise * std::exp(-i / 400.0));
-  }
+  const std::vector<float> loaded = LoadedRoom(3000, 12345, 0.8, 0.05, 400.0);
   const std::size_t n = 8192;
   const auto expected = Spectrum(std::vector<double>(loaded.begin(), loaded.end()), n);
   double gain = 0.0;
@@ -121,22 +112,87 @@ TEST_F(JackTest, JconvolverAsDeviceUnderTestGivesBackTheLoadedResponse) {
   ASSERT_TRUE(Measure(host, m, latency.Additional()));
   const std::vector<double> h = RecoverImpulse(m.Recording(), m.Excitation(), 8192);
 
-  // Compare the spectra within the sweep's band, leaving an octave at each
-  // end where the sweep starts and stops.
-  const auto actual = Spectrum(h, n);
-  const auto first = static_cast<std::size_t>(40.0 / 48000.0 * n) + 1;
-  const auto last = static_cast<std::size_t>(12000.0 / 48000.0 * n);
-  double worstDecibels = 0.0, errorEnergy = 0.0, energy = 0.0;
-  for (std::size_t k = first; k <= last; ++k) {
-    worstDecibels = std::max(
-        worstDecibels, std::fabs(20.0 * std::log10(std::abs(actual[k]) / std::abs(expected[k]))));
-    errorEnergy += std::norm(actual[k] - expected[k]);
-    energy += std::norm(expected[k]);
-  }
-  const double relativeDecibels = 10.0 * std::log10(errorEnergy / energy);
-  std::cout << "jconvolver: worst magnitude error " << worstDecibels
-            << " dB, relative error energy " << relativeDecibels << " dB\n";
-  EXPECT_LT(worstDecibels, 0.01);
-  EXPECT_LT(relativeDecibels, -80.0);
+  const TSpectralError error = SpectralError(h, loaded, n);
+  std::cout << "jconvolver: worst magnitude error " << error.WorstMagnitudeDb
+            << " dB, relative error energy " << error.RelativeDb << " dB\n";
+  EXPECT_LT(error.WorstMagnitudeDb, 0.01);
+  EXPECT_LT(error.RelativeDb, -80.0);
   SetJackSettings({});
+}
+
+// The timing reference on a real server, whose latency ranges do not add up
+// to what the signal takes: the output plays through the loopback (one
+// period late) into jconvolver loaded with a room and into a second one
+// loaded with a unit impulse (the "cable"), which input 1 records. The
+// engine trusts no reported latency; the finish step finds the real delay
+// at the cable's peak, shifts the room's channel by it, and the loaded room
+// comes back from its first sample.
+TEST_F(JackTest, ReferenceThroughAUnitConvolverFindsTheRealDelay) {
+  const std::vector<float> loaded = LoadedRoom(2000, 4321, 0.7, 0.05, 300.0);
+  TJconvolver room(Server().Name(), loaded, 48000, "room");
+  ASSERT_TRUE(room.Ready()) << FileText(room.Log());
+  TJconvolver cable(Server().Name(), {1.0f}, 48000, "cable");
+  ASSERT_TRUE(cable.Ready()) << FileText(cable.Log());
+  // The loopback feeds both: connections of the test's own.
+  TJackTestClient jack(Server().Name());
+  ASSERT_TRUE(jack.Open());
+  ASSERT_TRUE(jack.Connect("loopback:capture_1", room.Input()));
+  ASSERT_TRUE(jack.Connect("loopback:capture_1", cable.Input()));
+  SetJackInputConnection(0, room.Output());
+  SetJackInputConnection(1, cable.Output());
+  SetJackOutputConnection(0, "loopback:playback_1");
+  TASIOHost host;
+  SelectJack(host);
+  ASSERT_TRUE(host.BuffersCreated()) << DiagnosticsText();
+  ASSERT_GE(host.InputChannels(), 2);
+  const TFrame reported = TFrame{host.InputLatency()} + host.OutputLatency();
+
+  TMeasurement m(1 << 16);
+  TTimeDomain ir;
+  ir.Channels().Add();
+  TRecordingView view;
+  TFinishStep finish(ir, view, [] { return TFinishOptions{{}, false, std::nullopt, {}}; });
+  bool measured = false;
+  for (int take = 0; take < kTakes && !measured; ++take) {
+    TAsioMeasurementHost measurementHost(host);
+    TMeasurementEngine engine(measurementHost, m.SweepTime, m.TimeDomain, m.NoiseFloorTime);
+    engine.SetView(&view);
+    engine.SetFinishStep(&finish);
+    engine.Settings().NoiseFloorSeconds = 0;
+    engine.Settings().MaximumLengthSeconds = 0;
+    engine.Settings().Inputs = {0};
+    engine.Settings().ReferenceInput = 1;
+    // Far off: it must not matter.
+    engine.Settings().AdditionalLatency = 5000;
+    host.OnBufferSwitch = [&](TASIOHost* Sender, TArrayOfSingleArray& In,
+                              TArrayOfSingleArray& Out) {
+      engine.ASIOHostBufferSwitch(Sender, In, Out);
+    };
+    TDeviceFaultWatch faults;
+    faults.Start();
+    view.Errors.clear();
+    engine.StartMeasurement();
+    ASSERT_TRUE(RunWindowLoop(engine, host, view, std::chrono::seconds(60)));
+    host.OnBufferSwitch = nullptr;
+    measured = !faults.Spoiled() && view.Errors.empty();
+  }
+  SetJackSettings({});
+  ASSERT_TRUE(measured) << (view.Errors.empty() ? "xruns" : view.Errors.front());
+  ASSERT_EQ(ir.Channels().Count(), 1) << "the reference leaves the result";
+  const TFrame delay = finish.ReferenceDelay();
+  std::cout << "reference: reported " << reported << ", real " << delay << "\n";
+  EXPECT_EQ(delay, 256) << "one period through the loopback";
+  EXPECT_NE(delay, reported) << "the server's ranges do not hold here";
+
+  const TSingleArray& h = ir.Channels().Items(0).ChannelData;
+  ASSERT_GT(h.size(), 8192u);
+  const auto peak = std::max_element(h.begin(), h.end(),
+                                     [](float a, float b) { return std::fabs(a) < std::fabs(b); });
+  EXPECT_EQ(peak - h.begin(), 0) << "the room starts at its true delay, 0";
+  const TSpectralError error =
+      SpectralError(std::vector<double>(h.begin(), h.begin() + 8192), loaded);
+  std::cout << "reference: worst magnitude error " << error.WorstMagnitudeDb
+            << " dB, relative error energy " << error.RelativeDb << " dB\n";
+  EXPECT_LT(error.WorstMagnitudeDb, 0.01);
+  EXPECT_LT(error.RelativeDb, -80.0);
 }

@@ -2,19 +2,23 @@
 // A private JACK server for one test process: the dummy backend at 48 kHz
 // with two loopback ports (loopback:playback_N plays into
 // loopback:capture_N one period later), no real-time scheduling, a small
-// port table. Its name is unique to the process, so tests running in
+// port table. Its name is its own while it runs, so tests running in
 // parallel never share a server. Also a plain JACK client on it, for the
 // tests' own looks at ports and for what only a client can ask of the
 // server (a new buffer size).
 //
 // JACK keeps at most eight servers in a machine-wide registry and frees the
 // slot of a server that died without cleaning up only when a server of the
-// same name starts. So the names are fixed per build tree and tag (a test
-// run reuses the slots of the one before), and the tests that start servers
-// run one at a time (RESOURCE_LOCK in RealAudioTests.cmake). Other build
-// trees' tests may hold every slot meanwhile: a server that finds the
-// registry full tries again for up to a minute.
+// same name starts. So the names come from a pool of four that all test
+// runs share (TJackServerName), and a slot lost by a killed or frozen
+// server is reclaimed by the next one. Foreign servers may hold every slot
+// meanwhile: a server that finds the registry full tries again for up to a
+// minute. The tests that start servers run one at a time
+// (RESOURCE_LOCK in RealAudioTests.cmake), for the dummy backend's timing.
+#include <fcntl.h>
 #include <jack/jack.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -27,16 +31,48 @@
 
 #include "ChildProcess.h"
 
-// "zezavo-test-<hash of this test program's folder>-<Tag>".
-inline std::string JackTestServerName(const std::string& Tag) {
-  char path[4096] = {};
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  std::string folder(path, n > 0 ? static_cast<std::size_t>(n) : 0);
-  folder = folder.substr(0, folder.rfind('/'));
-  char hash[17];
-  std::snprintf(hash, sizeof hash, "%08zx", std::hash<std::string>{}(folder)&0xFFFFFFFFu);
-  return "zezavo-test-" + std::string(hash) + "-" + Tag;
-}
+// A server name from a small pool that every test program of every build
+// tree on this machine shares, held by an exclusive lock on a file for as
+// long as the server may run (declared before the process, it is released
+// after the server has exited). Reused names are what let JACK reclaim the
+// registry slot of a server that died without cleaning up.
+class TJackServerName {
+public:
+  static constexpr int kPoolSize = 4;
+
+  TJackServerName() {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    for (;;) {
+      for (int i = 0; i < kPoolSize; ++i) {
+        const std::string lock = "/tmp/zezavo-test-jack-" + std::to_string(i) + ".lock";
+        const int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0) continue;
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+          FLock = fd;
+          FName = "zezavo-test-" + std::to_string(i);
+          return;
+        }
+        close(fd);
+      }
+      if (std::chrono::steady_clock::now() > giveUp) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    // Every name busy for minutes: a name of our own, whose failure to
+    // start then shows in the server's log.
+    FName = "zezavo-test-pid" + std::to_string(getpid());
+  }
+  ~TJackServerName() {
+    if (FLock >= 0) close(FLock);
+  }
+  TJackServerName(const TJackServerName&) = delete;
+  TJackServerName& operator=(const TJackServerName&) = delete;
+
+  const std::string& Name() const { return FName; }
+
+private:
+  int FLock = -1;
+  std::string FName;
+};
 
 // Runs Condition every few milliseconds until it holds or Budget passes.
 template <class F>
@@ -99,15 +135,15 @@ private:
 
 class TJackTestServer {
 public:
-  explicit TJackTestServer(int32_t Period = 256, const std::string& Tag = "main")
-      : FName(JackTestServerName(Tag)), FLog("/tmp/" + FName + ".log") {
-    // Other build trees' tests on this machine may hold every slot of
-    // JACK's registry for a while: wait for one (bounded).
+  // Channels: capture and playback ports of the dummy backend (its own
+  // default, two, for 0). Tag names the log.
+  explicit TJackTestServer(int32_t Period = 256, const std::string& Tag = "main",
+                           int32_t Channels = 0)
+      : FName(FSlot.Name()), FLog("/tmp/" + FName + "-" + Tag + ".log") {
+    // Foreign servers on this machine may hold every slot of JACK's
+    // registry for a while: wait for one (bounded).
     for (int attempt = 0; attempt < kBusyAttempts; ++attempt) {
-      FProcess.emplace(std::vector<std::string>{"jackd", "-n", FName, "-r", "-p", "128", "-L", "2",
-                                                "-d", "dummy", "-r", "48000", "-p",
-                                                std::to_string(Period)},
-                       FLog);
+      FProcess.emplace(Arguments(FName, Period, Channels), FLog);
       FReady = WaitFor([&] {
         if (!FProcess->Running()) return true;
         return TJackTestClient(FName).Open();
@@ -131,6 +167,17 @@ public:
 private:
   static constexpr int kBusyAttempts = 60;
 
+  static std::vector<std::string> Arguments(const std::string& Name, int32_t Period,
+                                            int32_t Channels) {
+    std::vector<std::string> arguments{
+        "jackd", "-n", Name,    "-r", "-p",    "128", "-L",
+        "2",     "-d", "dummy", "-r", "48000", "-p",  std::to_string(Period)};
+    if (Channels > 0)
+      arguments.insert(arguments.end(),
+                       {"-C", std::to_string(Channels), "-P", std::to_string(Channels)});
+    return arguments;
+  }
+
   bool RegistryFull() const {
     std::FILE* log = std::fopen(FLog.c_str(), "r");
     if (!log) return false;
@@ -140,6 +187,8 @@ private:
     return std::string(text, n).find("Too many servers already active") != std::string::npos;
   }
 
+  // First, so that the name is given back only after the server is gone.
+  TJackServerName FSlot;
   std::string FName, FLog;
   std::optional<TChildProcess> FProcess;
   bool FReady = false;

@@ -8,6 +8,7 @@
 
 #include "JackTestServer.h"
 #include "asio/AsioHost.h"
+#include "asio/Diagnostics.h"
 #include "asio/drivers/JackDriver.h"
 #include "asio/drivers/JackSettings.h"
 
@@ -15,6 +16,14 @@
 inline TJackTestServer& SharedJackServer() {
   static TJackTestServer server;
   return server;
+}
+
+// What the host swallowed lately, one line each, for a failing test's message.
+inline std::string DiagnosticsText() {
+  std::string text;
+  for (const TDiagnostic& diagnostic : RecentDiagnostics())
+    text += "\n(" + diagnostic.Where + ") " + diagnostic.What;
+  return text;
 }
 
 inline std::string FileText(const std::string& Path) {

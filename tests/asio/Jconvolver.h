@@ -1,7 +1,7 @@
 #pragma once
 // jconvolver (Fons Adriaensen's convolution engine) as a device under test:
 // loads an impulse response that the test writes with libsndfile and runs
-// as a JACK client with one input "in" and one output "out".
+// as a JACK client (named Name) with one input "in" and one output "out".
 #include <sndfile.h>
 
 #include <fstream>
@@ -12,8 +12,9 @@
 
 class TJconvolver {
 public:
-  TJconvolver(const std::string& Server, const std::vector<float>& Response, int SampleRate)
-      : FName("jconvolver"), FBase("/tmp/" + Server + "-jconvolver") {
+  TJconvolver(const std::string& Server, const std::vector<float>& Response, int SampleRate,
+              const std::string& Name = "jconvolver")
+      : FName(Name), FBase("/tmp/" + Server + "-" + Name) {
     SF_INFO info{};
     info.samplerate = SampleRate;
     info.channels = 1;

@@ -50,15 +50,18 @@ bool ShouldCountAllocation() {
 }
 
 namespace {
-TJackTestServer& Server() {
-  static TJackTestServer server(256, "realtime");
-  return server;
+// One with the dummy backend's two channels, one with eight.
+TJackTestServer& Server(int32_t Channels) {
+  static TJackTestServer two(256, "realtime");
+  static TJackTestServer eight(256, "realtime8", 8);
+  return Channels == 8 ? eight : two;
 }
 
 struct TCase {
   const char* Title;
   const char* Driver;
-  bool Misbehave; // the handler allocates and locks once: the counters must see it
+  bool Misbehave;   // the handler allocates and locks once: the counters must see it
+  int32_t Channels; // of the server; every input the driver offers is recorded
 };
 void PrintTo(const TCase& Case, std::ostream* Out) {
   *Out << Case.Title;
@@ -66,15 +69,16 @@ void PrintTo(const TCase& Case, std::ostream* Out) {
 
 struct TCounts {
   long Allocations = 0, Locks = 0, Calls = 0;
+  int32_t Recorded = 0; // channels
 };
 
 TCounts Measure(const TCase& Case) {
   TJackSettings settings;
-  settings.ServerName = Server().Name();
+  settings.ServerName = Server(Case.Channels).Name();
   settings.InputConnections[0] = "loopback:capture_1";
   settings.OutputConnections[0] = "loopback:playback_1";
   SetJackSettings(settings);
-  setenv("JACK_DEFAULT_SERVER", Server().Name().c_str(), 1);
+  setenv("JACK_DEFAULT_SERVER", Server(Case.Channels).Name().c_str(), 1);
 
   TASIOHost host;
   host.SetPreventClipping(TPreventClipping::pcDigital);
@@ -89,6 +93,11 @@ TCounts Measure(const TCase& Case) {
   engine.Settings().NoiseFloorSeconds = 0;
   engine.Settings().Repetitions = 2;
   engine.Settings().MaximumLengthSeconds = 0;
+  if (Case.Channels > 2) {
+    EXPECT_GE(host.InputChannels(), Case.Channels);
+    for (int32_t c = 0; c < Case.Channels; ++c)
+      engine.Settings().Inputs.push_back(c);
+  }
   std::atomic<long> calls{0};
   std::vector<int>* leak = nullptr;
   std::mutex mutex;
@@ -106,7 +115,8 @@ TCounts Measure(const TCase& Case) {
   engine.StartMeasurement();
   EXPECT_TRUE(RunWindowLoop(engine, host, view, std::chrono::seconds(60)));
   host.SetActive(false);
-  const TCounts counts{gAllocations.load(), gLocks.load(), calls.load()};
+  const TCounts counts{gAllocations.load(), gLocks.load(), calls.load(),
+                       m.TimeDomain.Channels().Count()};
   gAudioThread.store(std::thread::id{});
   host.OnBufferSwitch = nullptr;
   delete leak;
@@ -119,10 +129,11 @@ class RealAudioRealtime : public ::testing::TestWithParam<TCase> {};
 
 TEST_P(RealAudioRealtime, CallbackNeitherAllocatesNorLocks) {
   ASSERT_TRUE(gResolvedAtStart);
-  ASSERT_TRUE(Server().Ready()) << Server().Log();
   const TCase c = GetParam();
+  ASSERT_TRUE(Server(c.Channels).Ready()) << Server(c.Channels).Log();
   const TCounts counts = Measure(c);
   EXPECT_GT(counts.Calls, 100);
+  EXPECT_EQ(counts.Recorded, c.Channels > 2 ? c.Channels : 1);
   if (c.Misbehave) {
     EXPECT_GE(counts.Allocations, 1);
     EXPECT_GE(counts.Locks, 1);
@@ -134,7 +145,8 @@ TEST_P(RealAudioRealtime, CallbackNeitherAllocatesNorLocks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Drivers, RealAudioRealtime,
-    ::testing::Values(TCase{"Jack", kJackDriverName, false},
-                      TCase{"PortAudio", "JACK Audio Connection Kit: loopback", false},
-                      TCase{"JackCountersSeeAMisbehavingHandler", kJackDriverName, true}),
+    ::testing::Values(TCase{"Jack", kJackDriverName, false, 2},
+                      TCase{"JackEightInputs", kJackDriverName, false, 8},
+                      TCase{"PortAudio", "JACK Audio Connection Kit: loopback", false, 2},
+                      TCase{"JackCountersSeeAMisbehavingHandler", kJackDriverName, true, 2}),
     [](const auto& info) { return std::string(info.param.Title); });

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -107,6 +108,14 @@ TEST(SimulatedLoopbackSettings, UnusableSettingsAreRefusedWithAReason) {
       {[](auto& s) { s.BufferSize = 16; }, "power of two"},
       {[](auto& s) { s.ExtraInputLatency = -1; }, "latencies"},
       {[](auto& s) { s.Room.assign(kSimulatedMaxRoomLength + 1, 0.0f); }, "shorten it"},
+      {[](auto& s) {
+         s.FurtherRoomChannels.assign(2, TSingleArray{});
+         s.FurtherRoomChannels[1].assign(kSimulatedMaxRoomLength + 1, 0.0f);
+       },
+       "shorten it"},
+      {[](auto& s) { s.FurtherRoomChannels.assign(kSimulatedMaxChannels, TSingleArray{1.0f}); },
+       "65 channels"},
+      {[](auto& s) { s.ReportedLatency = -1; }, "reported latency"},
       {[](auto& s) { s.Nonlinearity.assign(9, 0.1); }, "at most 8 coefficients"},
       {[](auto& s) {
          s.Nonlinearity = {0.1, std::nan("")};
@@ -180,6 +189,38 @@ TEST(SimulatedLoopback, AnswersFromItsSettings) {
   EXPECT_THAT(message, HasSubstr("power of two"));
   infos[0].channelNum = 3;
   EXPECT_EQ(driver.createBuffers(infos, 1, 128, &callbacks), ASE_InvalidParameter);
+}
+
+// A room of several channels adds inputs; a wrong report is what the
+// driver says, not what its loop does.
+TEST(SimulatedLoopback, RoomChannelsAndReportedLatencyShowInItsAnswers) {
+  struct TCase {
+    int32_t Inputs, RoomChannels;
+    std::optional<int32_t> Reported;
+    int32_t Offered, InputLatency, OutputLatency;
+  };
+  for (const TCase& c : {TCase{2, 1, {}, 2, 256 + 32, 256 + 32}, TCase{2, 5, {}, 5, 288, 288},
+                         TCase{8, 5, 0, 8, 0, 0}, TCase{1, 1, 301, 1, 150, 151}}) {
+    TSimulatedLoopbackSettings settings = Quiet();
+    settings.InputChannels = c.Inputs;
+    settings.FurtherRoomChannels.assign(static_cast<std::size_t>(c.RoomChannels - 1), {0.5f});
+    settings.ReportedLatency = c.Reported;
+    EXPECT_EQ(SimulatedInputChannels(settings), c.Offered);
+    SetSimulatedLoopbackSettings(settings);
+    TSimulatedLoopbackDriver driver;
+    int32_t inputs = 0, outputs = 0, in = 0, out = 0;
+    EXPECT_EQ(driver.getChannels(&inputs, &outputs), ASE_OK);
+    EXPECT_EQ(inputs, c.Offered);
+    EXPECT_EQ(outputs, 2);
+    EXPECT_EQ(driver.getLatencies(&in, &out), ASE_OK);
+    EXPECT_EQ(in, c.InputLatency);
+    EXPECT_EQ(out, c.OutputLatency);
+    ASIOChannelInfo info{};
+    info.channel = c.Offered - 1;
+    info.isInput = ASIOTrue;
+    EXPECT_EQ(driver.getChannelInfo(&info), ASE_OK) << c.Offered;
+  }
+  SetSimulatedLoopbackSettings({});
 }
 
 TEST(SimulatedLoopback, ControlPanelOpensWhatTheApplicationSet) {
@@ -292,6 +333,37 @@ TEST(SimulatedLoopback, NonlinearityShapesTheRoomsAnswerBeforeTheNoise) {
     ASSERT_NEAR(shaped.Recorded[0][t], y + noise, 4e-6) << "at " << t;
   }
   EXPECT_GT(loudest, 0.1); // the polynomial was driven hard enough to matter
+}
+
+// Room channel i plays the first output into input i; the inputs beyond
+// the room hear their own output through room channel 0, as with a mono
+// room; the outputs 1 ... C-1 play into nothing. A report of no latency
+// leaves the loop's real delay as it is.
+TEST(SimulatedLoopback, EachRoomChannelPlaysTheFirstOutputIntoItsInput) {
+  const std::vector<TSingleArray> rooms{
+      RandomRoom(300, 21), RandomRoom(45, 22), {0.0f, 0.5f}, RandomRoom(700, 23)};
+  TSimulatedLoopbackSettings settings = Quiet(rooms[0]);
+  settings.FurtherRoomChannels.assign(rooms.begin() + 1, rooms.end());
+  settings.SampleType = ASIOSTFloat32LSB;
+  settings.BufferSize = 64;
+  settings.InputChannels = settings.OutputChannels = 6;
+  settings.ReportedLatency = 0;
+  TLoopRun run;
+  // A different signal on every output.
+  for (unsigned c = 0; c < 6; ++c)
+    run.Play.push_back(RandomSignal(3000, 30 + c));
+  run.Length = 5000;
+  run.Run(settings);
+  EXPECT_EQ(run.InputLatency + run.OutputLatency, 0);
+  ASSERT_EQ(run.Recorded.size(), 6u);
+  const int64_t delay = 2 * 64 + 64; // the real loop: two buffers and the extra latencies
+  for (std::size_t input = 0; input < 6; ++input) {
+    const bool inRoom = input < rooms.size();
+    const std::vector<double> expected = NaiveLoop(
+        run.Play[inRoom ? 0 : input], inRoom ? rooms[input] : rooms[0], delay, run.Length);
+    for (std::size_t t = 0; t < run.Length; ++t)
+      ASSERT_NEAR(run.Recorded[input][t], expected[t], 2e-6) << "input " << input << " at " << t;
+  }
 }
 
 TEST(SimulatedLoopback, NoiseHasItsLevelAndFollowsItsSeed) {

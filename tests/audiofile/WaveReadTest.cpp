@@ -245,7 +245,8 @@ TEST(WaveRead, BextChunkBecomesATagWithItsFields) {
   TWaveFile wave;
   wave.SetFileName(DataPath("8000-1-pcm16-bext-list.wav"));
   wave.OpenRead();
-  ASSERT_EQ(wave.Tags().size(), 1u);
+  // The bext chunk, ffmpeg's LIST/INFO and the odd one make-fixtures adds.
+  ASSERT_EQ(wave.Tags().size(), 3u);
   const auto* bext = dynamic_cast<const TBextChunkTag*>(wave.Tags()[0].get());
   ASSERT_NE(bext, nullptr);
   EXPECT_EQ(bext->TagName(), "Bext Chunk");

@@ -42,17 +42,6 @@ std::vector<float> Shifted(const std::vector<float>& Truth, int Shift) {
   return moved;
 }
 
-// Energy of the samples from From on, relative to the truth's energy, dB.
-double TailDb(const std::vector<float>& Recovered, std::size_t From,
-              const std::vector<float>& Truth) {
-  double tail = 0, energy = 0;
-  for (std::size_t i = From; i < Recovered.size(); ++i)
-    tail += static_cast<double>(Recovered[i]) * Recovered[i];
-  for (float v : Truth)
-    energy += static_cast<double>(v) * v;
-  return 10 * std::log10(tail / energy + 1e-30);
-}
-
 // A measurement of the room with a quiet device and the raw result.
 std::vector<std::string> QuietRoomArgs(const std::string& Output) {
   return {"measure", "--sim-room",     "room.wav", "--sim-noise", "-200", "--noise-floor",
@@ -99,7 +88,7 @@ TEST_F(CliMeasure, EveryExcitationRecoversTheRoom) {
     const double error = accuracy::ErrorDb(ir.Samples, FRoom);
     std::printf("%s: %.1f dB\n", c.Type, error);
     EXPECT_LT(error, c.Bound) << c.Type;
-    EXPECT_LT(TailDb(ir.Samples, FRoom.size(), FRoom), c.Bound) << c.Type;
+    EXPECT_LT(accuracy::TailDb(ir.Samples, FRoom.size(), FRoom), c.Bound) << c.Type;
   }
 }
 

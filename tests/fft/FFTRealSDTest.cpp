@@ -148,3 +148,35 @@ TEST(MagnitudeSpectrum, RefusesASignalPastTheLongestTransform) {
   EXPECT_THROW(ComputeMagnitudeSpectrum(fft, time, frequency, false), std::runtime_error);
   EXPECT_EQ(frequency.FFTSize(), 0u);
 }
+
+// Every channel of the time container gets its spectrum: a unit impulse at
+// sample k has the magnitude 0 dB in every bin and, with ScaleByLength,
+// -20 lg N; the channels the frequency container lacked come in the time
+// channels' colours, and channels it had beyond them go.
+TEST(MagnitudeSpectrum, EveryChannelGetsItsSpectrum) {
+  TTimeDomain time;
+  time.SetMaximumTime(1000);
+  for (int c = 0; c < 3; ++c) {
+    TTimeDomainChannel& channel = time.Channels().Add();
+    channel.ChannelData[static_cast<std::size_t>(7 * c)] = c == 1 ? 0.5f : 1.0f;
+  }
+  time.Channels().Items(2).SetColor(0x123456);
+  TFrequencyDomain frequency;
+  frequency.Channels().Add();
+  TFFTRealSD fft;
+  for (const bool scaled : {false, true}) {
+    ComputeMagnitudeSpectrum(fft, time, frequency, scaled);
+    ASSERT_EQ(frequency.FFTSize(), 1024u);
+    ASSERT_EQ(frequency.Channels().Count(), 3);
+    EXPECT_EQ(frequency.Channels().Items(2).Color(), 0x123456);
+    for (int c = 0; c < 3; ++c) {
+      const double level = (c == 1 ? -6.0206 : 0.0) + (scaled ? -20 * std::log10(1024.0) : 0.0);
+      for (double db : frequency.Channels().Items(c).Magnitude)
+        ASSERT_NEAR(db, level, 1e-3) << "channel " << c << (scaled ? ", scaled" : "");
+    }
+  }
+  time.Channels().Delete(2);
+  time.Channels().Delete(1);
+  ComputeMagnitudeSpectrum(fft, time, frequency, false);
+  EXPECT_EQ(frequency.Channels().Count(), 1);
+}

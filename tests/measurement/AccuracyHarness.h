@@ -168,6 +168,18 @@ inline double ErrorDb(const TSingleArray& Recovered, const std::vector<float>& T
   return 10 * std::log10(error / energy);
 }
 
+// The energy of Recovered from sample From on, relative to Truth's, dB:
+// what a response holds past the room's end.
+inline double TailDb(const std::vector<float>& Recovered, std::size_t From,
+                     const std::vector<float>& Truth) {
+  double tail = 0, energy = 0;
+  for (std::size_t i = From; i < Recovered.size(); ++i)
+    tail += static_cast<double>(Recovered[i]) * Recovered[i];
+  for (float v : Truth)
+    energy += static_cast<double>(v) * v;
+  return 10 * std::log10(tail / energy + 1e-30);
+}
+
 // One whole measurement of the synthetic room; returns the error in dB.
 inline double MeasureRoom(TExcitation Type, double NoiseDbfs, int Repetitions,
                           uint32_t Size = 65536, double Rate = 44100) {

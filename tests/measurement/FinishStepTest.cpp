@@ -41,7 +41,7 @@ struct Rig {
   TRecordingView View;
   TMeasurementEngine Engine{Host, SweepTime, TimeDomain, NoiseFloorTime};
   // What the window's controls would show; read at each step.
-  TFinishOptions Options{{}, true, TResultTarget{}};
+  TFinishOptions Options{{}, true, TResultTarget{}, {}};
   TFinishStep Finish{IRTime, View, [this] { return Options; }};
 
   explicit Rig(uint32_t size) {

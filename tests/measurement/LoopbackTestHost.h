@@ -112,7 +112,11 @@ public:
     Reasons.push_back(Reason);
     Log.push_back("error " + Message);
   }
-  std::vector<std::string> Reasons;
+  void ReportWarnings(const std::vector<std::string>& Texts) override {
+    Warnings.insert(Warnings.end(), Texts.begin(), Texts.end());
+    Log.push_back("warnings " + std::to_string(Texts.size()));
+  }
+  std::vector<std::string> Reasons, Warnings;
 };
 
 class TRecordingFinish : public IFinishStep {

@@ -26,7 +26,8 @@ bool Supported(double Rate) {
 }
 } // namespace
 
-TSimulatedLoopbackDriver::TSimulatedLoopbackDriver() : FSettings(SimulatedLoopbackSettings()) {
+TSimulatedLoopbackDriver::TSimulatedLoopbackDriver()
+    : FSettings(SimulatedLoopbackSettings()), FInputCount(SimulatedInputChannels(FSettings)) {
   AddLiveSimulatedLoopback(this);
 }
 
@@ -67,12 +68,17 @@ void TSimulatedLoopbackDriver::getErrorMessage(char* string) {
 
 ASIOError TSimulatedLoopbackDriver::getChannels(int32_t* numInputChannels,
                                                 int32_t* numOutputChannels) {
-  *numInputChannels = FSettings.InputChannels;
+  *numInputChannels = FInputCount;
   *numOutputChannels = FSettings.OutputChannels;
   return ASE_OK;
 }
 
 ASIOError TSimulatedLoopbackDriver::getLatencies(int32_t* inputLatency, int32_t* outputLatency) {
+  if (FSettings.ReportedLatency) {
+    *inputLatency = *FSettings.ReportedLatency / 2;
+    *outputLatency = *FSettings.ReportedLatency - *inputLatency;
+    return ASE_OK;
+  }
   const int32_t block = FBufferSize > 0 ? FBufferSize : FSettings.BufferSize;
   *inputLatency = block + FSettings.ExtraInputLatency;
   *outputLatency = block + FSettings.ExtraOutputLatency;
@@ -133,7 +139,7 @@ ASIOError TSimulatedLoopbackDriver::getSamplePosition(ASIOSamples* sPos, ASIOTim
 
 ASIOError TSimulatedLoopbackDriver::getChannelInfo(ASIOChannelInfo* info) {
   const bool input = info->isInput != ASIOFalse;
-  const int32_t count = input ? FSettings.InputChannels : FSettings.OutputChannels;
+  const int32_t count = input ? FInputCount : FSettings.OutputChannels;
   if (info->channel < 0 || info->channel >= count)
     return Fail(ASE_InvalidParameter, "No such channel.");
   const auto& halves = input ? FInputHalves : FOutputHalves;
@@ -158,7 +164,7 @@ ASIOError TSimulatedLoopbackDriver::createBuffers(ASIOBufferInfo* bufferInfos, i
     return Fail(ASE_InvalidParameter, "createBuffers needs buffer records and callbacks.");
   for (int32_t i = 0; i < numChannels; ++i) {
     const ASIOBufferInfo& info = bufferInfos[i];
-    const int32_t count = info.isInput ? FSettings.InputChannels : FSettings.OutputChannels;
+    const int32_t count = info.isInput ? FInputCount : FSettings.OutputChannels;
     if (info.channelNum < 0 || info.channelNum >= count)
       return Fail(ASE_InvalidParameter, "A buffer record names a channel the device lacks.");
   }
@@ -167,7 +173,7 @@ ASIOError TSimulatedLoopbackDriver::createBuffers(ASIOBufferInfo* bufferInfos, i
   FBytes = SampleTypeBytes(FSettings.SampleType);
   const std::size_t half = static_cast<std::size_t>(FBufferSize) * FBytes;
   FMemory.assign(static_cast<std::size_t>(numChannels) * 2 * half, 0);
-  FInputHalves.assign(static_cast<std::size_t>(FSettings.InputChannels) * 2, nullptr);
+  FInputHalves.assign(static_cast<std::size_t>(FInputCount) * 2, nullptr);
   FOutputHalves.assign(static_cast<std::size_t>(FSettings.OutputChannels) * 2, nullptr);
   for (int32_t i = 0; i < numChannels; ++i) {
     ASIOBufferInfo& info = bufferInfos[i];
@@ -179,13 +185,7 @@ ASIOError TSimulatedLoopbackDriver::createBuffers(ASIOBufferInfo* bufferInfos, i
     }
   }
 
-  FRoom = FSettings.Room.empty() ? SyntheticRoom(FSettings.SampleRate) : FSettings.Room;
-  const int32_t delay =
-      2 * FBufferSize + FSettings.ExtraInputLatency + FSettings.ExtraOutputLatency;
-  FLoops = std::vector<TLoopbackConvolver>(
-      static_cast<std::size_t>(std::min(FSettings.InputChannels, FSettings.OutputChannels)));
-  for (TLoopbackConvolver& loop : FLoops)
-    loop.Prepare(FRoom, delay, FBufferSize);
+  PrepareLoops();
   FNonlinearity.Prepare(FSettings.Nonlinearity);
   FEncode = OutputConversionFor(FSettings.SampleType);
   FDecode = InputConversionFor(FSettings.SampleType);
@@ -207,6 +207,8 @@ ASIOError TSimulatedLoopbackDriver::disposeBuffers() {
   JoinThread();
   FCallbacks = nullptr;
   FLoops.clear();
+  FLoopOutputs.clear();
+  FRoutes.clear();
   FInputHalves.clear();
   FOutputHalves.clear();
   FMemory.clear();
@@ -291,13 +293,48 @@ void TSimulatedLoopbackDriver::Run() {
   FRunning.store(false, std::memory_order_release);
 }
 
+void TSimulatedLoopbackDriver::PrepareLoops() {
+  // Room channel 0 first, then the further ones.
+  std::vector<TSingleArray> rooms{FSettings.Room.empty() ? SyntheticRoom(FSettings.SampleRate)
+                                                         : FSettings.Room};
+  rooms.insert(rooms.end(), FSettings.FurtherRoomChannels.begin(),
+               FSettings.FurtherRoomChannels.end());
+  const auto roomChannels = static_cast<int32_t>(rooms.size());
+  const int32_t delay =
+      2 * FBufferSize + FSettings.ExtraInputLatency + FSettings.ExtraOutputLatency;
+  FLoops.clear();
+  FLoopOutputs.clear();
+  FRoutes.assign(static_cast<std::size_t>(FInputCount), TRoute{});
+  // The first output plays into the inputs of every room channel; an output
+  // beyond them into the input of its index through room channel 0. A mono
+  // room is the case of one room channel: each output into its own input.
+  FLoops.reserve(static_cast<std::size_t>(FSettings.OutputChannels));
+  for (int32_t output = 0; output < FSettings.OutputChannels; ++output) {
+    const bool first = output == 0;
+    if (!first && (output < roomChannels || output >= FInputCount)) continue;
+    const auto loop = static_cast<int32_t>(FLoops.size());
+    FLoops.emplace_back();
+    if (first)
+      FLoops.back().Prepare(rooms, delay, FBufferSize);
+    else
+      FLoops.back().Prepare(rooms.front(), delay, FBufferSize);
+    FLoopOutputs.push_back(output);
+    if (first)
+      for (int32_t c = 0; c < roomChannels; ++c)
+        FRoutes[static_cast<std::size_t>(c)] = {loop, c};
+    else
+      FRoutes[static_cast<std::size_t>(output)] = {loop, 0};
+  }
+}
+
 void TSimulatedLoopbackDriver::RenderInputs(int Index) {
   float* block = FBlock.data();
-  for (int32_t c = 0; c < FSettings.InputChannels; ++c) {
+  for (int32_t c = 0; c < FInputCount; ++c) {
     void* half = FInputHalves[static_cast<std::size_t>(c) * 2 + Index];
     if (!half) continue;
-    if (static_cast<std::size_t>(c) < FLoops.size()) {
-      FLoops[static_cast<std::size_t>(c)].Render(block);
+    const TRoute& route = FRoutes[static_cast<std::size_t>(c)];
+    if (route.Loop >= 0) {
+      FLoops[static_cast<std::size_t>(route.Loop)].Render(block, route.RoomChannel);
       FNonlinearity.Apply(block, FBufferSize);
     } else {
       std::fill_n(block, FBufferSize, 0.0f);
@@ -332,7 +369,8 @@ void TSimulatedLoopbackDriver::Deliver(int Index, int64_t Position) {
 void TSimulatedLoopbackDriver::TakeOutputs(int Index) {
   float* block = FBlock.data();
   for (std::size_t c = 0; c < FLoops.size(); ++c) {
-    void* half = FOutputHalves[c * 2 + static_cast<std::size_t>(Index)];
+    const auto output = static_cast<std::size_t>(FLoopOutputs[c]);
+    void* half = FOutputHalves[output * 2 + static_cast<std::size_t>(Index)];
     if (half) {
       // Decode a copy: big-endian decoding reorders its buffer in place.
       std::memcpy(FRaw.data(), half, FRaw.size());

@@ -1,11 +1,11 @@
 #pragma once
 // "Simulated Loopback": a driver with no hardware behind it. Each output
 // channel plays back into the input of the same index through a room (an
-// impulse response), a delay that the driver reports as its latencies, and
-// added noise. It runs its own thread, one buffer per buffer duration or as
-// fast as the host takes them, and speaks every sample type the host
-// converts, so that the whole host path is exercised. Settings:
-// SimulatedLoopbackSettings.h.
+// impulse response), a delay that the driver reports as its latencies (or,
+// when asked, reports wrongly), and added noise. A room of several channels
+// plays the first output into as many inputs, one room channel each. It runs its own thread, one
+// buffer per buffer duration or as fast as the host takes them, and speaks every sample type the
+// host converts, so that the whole host path is exercised. Settings: SimulatedLoopbackSettings.h.
 //
 // Threads: as for IASIODriver. The device thread runs from start to stop;
 // there it renders the inputs, calls the host and takes the outputs back,
@@ -68,6 +68,8 @@ public:
 private:
   ASIOError Fail(ASIOError Code, std::string Message);
   void JoinThread();
+  // The loops and routes for the created buffers' size (window thread).
+  void PrepareLoops();
   void Run();
   void RenderInputs(int Index);
   void Deliver(int Index, int64_t Position);
@@ -85,8 +87,16 @@ private:
   ASIOCallbacks* FCallbacks = nullptr;
   bool FUseTimeInfo = false;
 
-  TSingleArray FRoom;
-  std::vector<TLoopbackConvolver> FLoops; // one per channel index with both directions
+  // Where an input's sound comes from: a loop and its room channel; no
+  // loop for an input that hears only the noise.
+  struct TRoute {
+    int32_t Loop = -1;
+    TFrame RoomChannel = 0;
+  };
+  int32_t FInputCount = 0;
+  std::vector<TLoopbackConvolver> FLoops; // one per output that plays into an input
+  std::vector<int32_t> FLoopOutputs;      // the output of each loop
+  std::vector<TRoute> FRoutes;            // per input
   TMemorylessNonlinearity FNonlinearity;
   TOutConvert FEncode = nullptr; // what the hardware delivers
   TInConvert FDecode = nullptr;  // what the hardware plays

@@ -37,6 +37,11 @@ const std::vector<double>& SimulatedLoopbackSampleRates() {
   return rates;
 }
 
+int32_t SimulatedInputChannels(const TSimulatedLoopbackSettings& Settings) {
+  return std::max<int32_t>(Settings.InputChannels,
+                           1 + static_cast<int32_t>(Settings.FurtherRoomChannels.size()));
+}
+
 std::string CheckSimulatedLoopbackSettings(const TSimulatedLoopbackSettings& Settings) {
   const std::string limit = std::to_string(kSimulatedMaxChannels);
   if (Settings.InputChannels < 1 || Settings.InputChannels > kSimulatedMaxChannels ||
@@ -58,7 +63,18 @@ std::string CheckSimulatedLoopbackSettings(const TSimulatedLoopbackSettings& Set
       Settings.ExtraOutputLatency > kSimulatedMaxRoomLength)
     return "The extra latencies must lie between 0 and " + std::to_string(kSimulatedMaxRoomLength) +
            " samples.";
-  if (Settings.Room.size() > static_cast<std::size_t>(kSimulatedMaxRoomLength))
+  if (Settings.ReportedLatency &&
+      (*Settings.ReportedLatency < 0 || *Settings.ReportedLatency > kSimulatedMaxRoomLength))
+    return "The reported latency must lie between 0 and " +
+           std::to_string(kSimulatedMaxRoomLength) + " samples.";
+  if (Settings.FurtherRoomChannels.size() >= static_cast<std::size_t>(kSimulatedMaxChannels))
+    return "The room has " + std::to_string(Settings.FurtherRoomChannels.size() + 1) +
+           " channels; the simulated device takes at most " + limit + ": drop some.";
+  const auto tooLong = [](const TSingleArray& Room) {
+    return Room.size() > static_cast<std::size_t>(kSimulatedMaxRoomLength);
+  };
+  if (tooLong(Settings.Room) || std::any_of(Settings.FurtherRoomChannels.begin(),
+                                            Settings.FurtherRoomChannels.end(), tooLong))
     return "The room's impulse response is longer than " + std::to_string(kSimulatedMaxRoomLength) +
            " samples: shorten it.";
   if (Settings.Nonlinearity.size() > static_cast<std::size_t>(kMemorylessMaxCoefficients))

@@ -9,6 +9,7 @@
 // ServiceDriverRequests reloads it with the new settings.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,8 @@
 
 struct TSimulatedLoopbackSettings {
   // 1 ... kSimulatedMaxChannels each. Output channel i plays into input i;
-  // inputs without an output of their index hear only the noise.
+  // inputs without an output of their index hear only the noise. A room of
+  // several channels changes that for its inputs (FurtherRoomChannels).
   int32_t InputChannels = 2;
   int32_t OutputChannels = 2;
   // Any of the eighteen sample types with a conversion.
@@ -33,9 +35,20 @@ struct TSimulatedLoopbackSettings {
   // latencies, and the loop delays by exactly their sum.
   int32_t ExtraInputLatency = 32;
   int32_t ExtraOutputLatency = 32;
+  // Set: the device reports this many samples as its latencies (input
+  // N / 2, output the rest) instead of what its loop really delays, as a
+  // driver with wrong reports does. 0 ... kSimulatedMaxRoomLength.
+  std::optional<int32_t> ReportedLatency;
   // The room's impulse response, at SampleRate; empty for the built-in
-  // synthetic room. At most kSimulatedMaxRoomLength samples.
+  // synthetic room. At most kSimulatedMaxRoomLength samples. Room channel 0.
   TSingleArray Room;
+  // Room channels 1 ... C-1 of a room with C channels (a microphone array,
+  // say): input i < C then hears the first output through room channel i,
+  // the device has at least C inputs, and an input i >= C hears output i
+  // through room channel 0 as before; outputs 1 ... C-1 play into nothing.
+  // Empty for a room of one channel. Each at most kSimulatedMaxRoomLength
+  // samples, C at most kSimulatedMaxChannels.
+  std::vector<TSingleArray> FurtherRoomChannels;
   // a2, a3, ... of y = u + a2 u^2 + a3 u^3 + ..., applied to each sample
   // after the room and before the noise; empty for a linear device. At most
   // kMemorylessMaxCoefficients, all finite.
@@ -55,6 +68,10 @@ inline constexpr int32_t kSimulatedMaxBufferSize = 4096;
 inline constexpr int32_t kSimulatedMaxRoomLength = 1 << 20;
 
 const std::vector<double>& SimulatedLoopbackSampleRates();
+
+// The inputs the device offers: InputChannels, or more for a room of more
+// channels.
+int32_t SimulatedInputChannels(const TSimulatedLoopbackSettings& Settings);
 
 // Empty when Settings are usable, otherwise what is wrong and what to do.
 std::string CheckSimulatedLoopbackSettings(const TSimulatedLoopbackSettings& Settings);

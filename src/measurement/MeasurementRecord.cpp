@@ -1,0 +1,70 @@
+#include "measurement/MeasurementRecord.h"
+
+#include <chrono>
+#include <ctime>
+
+#include "signal/NumberFormat.h"
+
+#ifndef ZEZAVO_VERSION
+#error "the build sets ZEZAVO_VERSION"
+#endif
+
+namespace {
+std::string Channel(const TMeasurementRecord& Record, int32_t Input) {
+  const std::string name = InputName(Record, Input);
+  return std::to_string(Input) + (name.empty() ? "" : " (" + name + ")");
+}
+} // namespace
+
+std::string ProgramName() {
+  return std::string("Zezavo ") + ZEZAVO_VERSION;
+}
+
+std::string CurrentDate() {
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return text;
+}
+
+std::string InputName(const TMeasurementRecord& Record, int32_t Input) {
+  const std::vector<std::string>& names = Record.Setup.InputNames;
+  return Input >= 0 && static_cast<std::size_t>(Input) < names.size()
+             ? names[static_cast<std::size_t>(Input)]
+             : std::string();
+}
+
+std::string ProvenanceComment(const TMeasurementRecord& R) {
+  std::string inputs;
+  for (int32_t input : R.Inputs)
+    if (input != R.ReferenceInput) inputs += (inputs.empty() ? "" : ", ") + Channel(R, input);
+  std::string reference = "none";
+  if (R.ReferenceInput >= 0)
+    reference = "input " + Channel(R, R.ReferenceInput) + ", delay " +
+                std::to_string(R.ReferenceDelay) + " samples, " +
+                (R.ReferenceKept ? "kept as the last channel" : "left out");
+  std::string warnings;
+  for (const TQualityWarning& warning : R.Warnings)
+    warnings += (warnings.empty() ? "" : " ") + warning.Text;
+  const std::string output = std::to_string(R.Output) +
+                             (R.Setup.OutputName.empty() ? "" : " (" + R.Setup.OutputName + ")");
+  return "Excitation: " + (R.Setup.Excitation.empty() ? "unknown" : R.Setup.Excitation) + ", " +
+         std::to_string(R.ExcitationLength) +
+         " samples; Repetitions: " + std::to_string(R.Repetitions) +
+         "; Rate: " + FloatToStrGeneral(R.SampleRate, 10) +
+         " Hz; Device: " + (R.Setup.Device.empty() ? "unknown" : R.Setup.Device) +
+         "; Output: " + output + "; Inputs: " + inputs + "; Reference: " + reference +
+         "; Latency: input " + std::to_string(R.InputLatency) + ", output " +
+         std::to_string(R.OutputLatency) + ", additional " + std::to_string(R.AdditionalLatency) +
+         ", aligned by " + std::to_string(R.AlignedBy) +
+         " samples; Result: " + (R.Deconvolved ? "impulse response" : "averaged recording") +
+         "; Gear: " + (R.Gear.empty() ? "none" : R.Gear) + "; Normalization: " +
+         (R.NormalizationFactor ? FloatToStrGeneral(*R.NormalizationFactor, 7) : "none") +
+         "; Warnings: " + (warnings.empty() ? "none" : warnings);
+}
+
+std::vector<TInfoField> ProvenanceFields(const TMeasurementRecord& Record) {
+  return {{"ISFT", Record.Software}, {"ICRD", Record.Date}, {"ICMT", ProvenanceComment(Record)}};
+}

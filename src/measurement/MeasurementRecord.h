@@ -1,0 +1,66 @@
+#pragma once
+// How a result was made: the program, the date, the excitation, the
+// repetitions, the rate, the device and its channels, the latencies used,
+// the gear file, the normalisation factor and the quality gate's warnings.
+// Every result file carries it in a LIST/INFO chunk (ISFT, ICRD, ICMT); the
+// command line also prints it as JSON.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "audiofile/InfoChunk.h"
+#include "measurement/QualityGate.h"
+#include "signal/Frames.h"
+
+// What the front end knows of a measurement and the engine does not; the
+// front end sets it for the finish step.
+struct TMeasurementSetup {
+  std::string Excitation; // the type's caption ("Log. Sweep")
+  std::string Device;     // the driver's name
+  std::string OutputName;
+  std::vector<std::string> InputNames; // by the driver's input index
+};
+
+struct TMeasurementRecord {
+  std::string Software; // "Zezavo 0.1.0"
+  std::string Date;     // ISO 8601, UTC
+  std::string File;     // as saved
+  TMeasurementSetup Setup;
+  TFrame ExcitationLength = 0;
+  int32_t Repetitions = 0;
+  double SampleRate = 0.0;
+  int32_t Output = 0;
+  // The driver's input of each result channel, in the result's order.
+  std::vector<int32_t> Inputs;
+  // The timing reference's input (-1 for none), whether the result keeps
+  // it (as its last channel), and the delay its response showed.
+  int32_t ReferenceInput = -1;
+  bool ReferenceKept = false;
+  TFrame ReferenceDelay = 0;
+  int32_t InputLatency = 0;
+  int32_t OutputLatency = 0;
+  TFrame AdditionalLatency = 0;
+  // What the recording was aligned by (0 with a timing reference).
+  TFrame AlignedBy = 0;
+  bool Deconvolved = false;
+  // The gear file divided out; empty when none was.
+  std::string Gear;
+  std::optional<double> NormalizationFactor;
+  int32_t BitsPerSample = 0;
+  bool Float = false;
+  TFrame Frames = 0;
+  std::vector<TQualityWarning> Warnings;
+};
+
+// "Zezavo" and the version it was built as.
+std::string ProgramName();
+// Now, as "2025-01-31T12:34:56Z".
+std::string CurrentDate();
+// The input's name from the setup, or empty.
+std::string InputName(const TMeasurementRecord& Record, int32_t Input);
+
+// The settings in one line of "Key: value" items separated by "; ".
+std::string ProvenanceComment(const TMeasurementRecord& Record);
+// ISFT, ICRD and ICMT.
+std::vector<TInfoField> ProvenanceFields(const TMeasurementRecord& Record);
