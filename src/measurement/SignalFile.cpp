@@ -1,9 +1,12 @@
 #include "measurement/SignalFile.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
+#include "audiofile/AudioFileFormats.h"
 #include "audiofile/WaveFile.h"
 #include "measurement/SignalChecks.h"
 
@@ -15,13 +18,11 @@ namespace {
   throw std::runtime_error('"' + FileName + "\": " + message);
 }
 
-TSingleArray ReadWave(const std::string& FileName, TFrame MaximumFrames) {
-  TWaveFile file;
-  file.SetFileName(FileName);
-  file.OpenRead();
-  if (!file.FormatValid()) throw std::runtime_error(file.FormatProblem());
-  const int32_t channels = file.Channels();
-  const TFrame frames = file.SampleFrames();
+// The first channel of an open File.
+TSingleArray ReadOpen(TAudioFile& File, const std::string& FileName, TFrame MaximumFrames) {
+  if (!File.FormatValid()) throw std::runtime_error(File.FormatProblem());
+  const int32_t channels = File.Channels();
+  const TFrame frames = File.SampleFrames();
   if (channels < 1) throw std::runtime_error("\"" + FileName + "\" holds no channel.");
   if (frames > MaximumFrames)
     throw std::runtime_error("\"" + FileName + "\" holds " + std::to_string(frames) +
@@ -34,17 +35,17 @@ TSingleArray ReadWave(const std::string& FileName, TFrame MaximumFrames) {
   TSingleArray samples;
   for (TFrame done = 0; done < frames;) {
     const TFrame count = std::min(chunkFrames, frames - done);
-    file.ReadSamples(chunk.data(), count * channels);
+    File.ReadSamples(chunk.data(), count * channels);
     for (TFrame j = 0; j < count; ++j)
       samples.push_back(chunk[static_cast<std::size_t>(j) * channels]);
     done += count;
   }
-  file.Close();
+  File.Close();
   if (const auto bad = FirstBadSample(samples))
     throw std::runtime_error("\"" + FileName + "\" holds the sample value " +
                              SampleText(bad->Value) + " at frame " + std::to_string(bad->Index) +
                              " (first channel): only finite samples within ±1e6 make a sound. "
-                             "Repair or replace the file.");
+                             "Repair or replace the File.");
   if (IsSilent(samples))
     throw std::runtime_error("\"" + FileName + "\" is silent (" +
                              (frames == 0
@@ -57,7 +58,33 @@ TSingleArray ReadWave(const std::string& FileName, TFrame MaximumFrames) {
 
 TSingleArray ReadFirstChannel(const std::string& FileName, TFrame MaximumFrames) {
   try {
-    return ReadWave(FileName, MaximumFrames);
+    TWaveFile file;
+    file.SetFileName(FileName);
+    file.OpenRead();
+    return ReadOpen(file, FileName, MaximumFrames);
+  } catch (const std::exception& error) {
+    ThrowNamed(FileName, error);
+  }
+}
+
+TSignalFile ReadSignalFile(const std::string& FileName, TFrame MaximumFrames) {
+  try {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(FileName, error))
+      throw std::runtime_error("\"" + FileName +
+                               "\" is no regular file (missing, a folder or a device): choose a "
+                               "sound file.");
+    const TAudioFileFormat* format = AudioFileFormats().FindByFileName(FileName);
+    std::unique_ptr<TAudioFile> file = format && format->FileClass->Create
+                                           ? format->FileClass->Create()
+                                           : std::make_unique<TWaveFile>();
+    file->SetFileName(FileName);
+    file->OpenRead();
+    TSignalFile signal;
+    signal.Rate = file->SampleRate();
+    signal.Channels = file->Channels();
+    signal.Samples = ReadOpen(*file, FileName, MaximumFrames);
+    return signal;
   } catch (const std::exception& error) {
     ThrowNamed(FileName, error);
   }

@@ -1,4 +1,4 @@
-#include "cli/ResponseListing.h"
+#include "analysis/ResponseListing.h"
 
 #include <cmath>
 #include <cstdio>
