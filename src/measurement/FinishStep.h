@@ -30,6 +30,9 @@ struct TFinishOptions {
   bool Normalize = true;
   // Where the result goes; none writes nothing (the status texts still run).
   std::optional<TResultTarget> Result;
+  // The harmonic responses H2 ... H<Harmonics> to keep besides the linear
+  // one (log and sync sweeps); 0 keeps none. The window's "Harmonics".
+  int32_t Harmonics = 0;
 };
 
 class TFinishStep : public IFinishStep {
