@@ -19,7 +19,7 @@
 
 namespace {
 constexpr int kContentHeight = 208, kButtonRow = 210;
-constexpr int kBandColumnWidth = 62;
+constexpr int kBandColumnWidth = 72;
 
 QString ToText(const std::string& Text) {
   return QString::fromStdString(Text);
@@ -33,7 +33,8 @@ QString Lines(const std::vector<std::string>& Texts) {
 }
 
 QString BandName(const TOctaveBand& Band) {
-  return Band.Broadband() ? QStringLiteral("broadband") : ToText(Band.Label) + QStringLiteral(" Hz");
+  return Band.Broadband() ? QStringLiteral("broadband")
+                          : ToText(Band.Label) + QStringLiteral(" Hz");
 }
 } // namespace
 
@@ -63,8 +64,7 @@ TAnalysisPage::TAnalysisPage(int Width, QWidget* Parent)
   for (int c = 1; c <= static_cast<int>(columns.size()); ++c)
     FTable->setColumnWidth(c, figureWidth);
   FTable->horizontalHeader()->setStretchLastSection(true);
-  connect(FTable, &QTableWidget::currentCellChanged, this,
-          [this](int Row) { ChooseBand(Row); });
+  connect(FTable, &QTableWidget::currentCellChanged, this, [this](int Row) { ChooseBand(Row); });
 
   FMessage = Make<QLabel>(this, "LbAnalysis", 0, 0, Width, kContentHeight);
   FMessage->setAlignment(Qt::AlignCenter);
@@ -227,11 +227,10 @@ void TAnalysisPage::DrawDecay() {
   const int index = FBand->currentIndex();
   if (index < 0 || index >= static_cast<int>(FAnalysis->Bands.size())) return;
   const TBandFigures& band = FAnalysis->Bands[static_cast<std::size_t>(index)];
-  const TDecayEntry entry{(FName + QStringLiteral(", ") + BandName(band.Band) +
-                           QStringLiteral(": "))
-                                  .toStdString() +
-                              DecayTimesText(band),
-                          &band};
+  const TDecayEntry entry{
+      (FName + QStringLiteral(", ") + BandName(band.Band) + QStringLiteral(": ")).toStdString() +
+          DecayTimesText(band),
+      &band};
   FDecayChart->SetFigure(DecayCurvesFigure({&entry, 1}));
 }
 

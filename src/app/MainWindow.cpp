@@ -22,13 +22,13 @@
 #include <limits>
 #include <system_error>
 
+#include "analysis/ResponseSpectrum.h"
 #include "app/AnalysisPage.h"
 #include "app/FirstStart.h"
 #include "app/ResponseTools.h"
 #include "asio/AsioHost.h"
 #include "fft/FFTRealSD.h"
 #include "fft/MagnitudeSpectrum.h"
-#include "analysis/ResponseSpectrum.h"
 #include "measurement/AsioMeasurementHost.h"
 #include "measurement/Excitation.h"
 #include "measurement/HarmonicFiles.h"

@@ -125,6 +125,9 @@ public:
   // What the finish step reads of the settings page.
   std::string GearFileName() const;
   bool Normalize() const;
+  // The finish step's settings as the controls show them now (Harmonics 0
+  // unless the excitation is a log or sync sweep).
+  TFinishOptions FinishOptions() const;
 
   // Answers the file dialogs; the platform's dialogs by default.
   TFileDialog FileDialog;
@@ -256,9 +259,6 @@ private:
     bool FDeconvolved = false;
     bool FSaveFailed = false;
   };
-
-  // The finish step's settings as the controls show them now.
-  TFinishOptions FinishOptions() const;
 
   // Before FHost, which may refer to them.
   std::unique_ptr<TASIOHost> FASIOHost;

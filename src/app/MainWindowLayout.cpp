@@ -96,7 +96,8 @@ void TFmMain::FormCreate() {
 
   FDragAreas = {PC,         PC->tabBar(), PC->findChild<QStackedWidget*>(),
                 TSSettings, TSNoise,      TSTime,
-                TSIR,       TSAnalysis,   GBExcitation, LbProgress};
+                TSIR,       TSAnalysis,   GBExcitation,
+                LbProgress};
   for (QWidget* area : FDragAreas) {
     area->setMouseTracking(true);
     area->installEventFilter(this);

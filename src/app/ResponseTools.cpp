@@ -25,8 +25,9 @@ constexpr TSmoothingItem kSmoothings[] = {
     {"none", "none"}, {"1/1", "1/1"},   {"1/2", "1/2"},   {"1/3", "1/3"}, {"1/6", "1/6"},
     {"1/12", "1/12"}, {"1/24", "1/24"}, {"1/48", "1/48"}, {"var", "var"}, {"ERB", "erb"}};
 
-const char* const kPhaseTools[] = {"Phase",       "Phase - Delay", "Unwrapped",    "Unwrapped - Delay",
-                                   "Group Delay", "Minimum Phase", "Excess Phase", "Excess GD"};
+const char* const kPhaseTools[] = {
+    "Phase",       "Phase - Delay", "Unwrapped",    "Unwrapped - Delay",
+    "Group Delay", "Minimum Phase", "Excess Phase", "Excess GD"};
 
 bool RemovesDelay(TPhaseTool Tool) {
   return Tool == TPhaseTool::ptPhaseLessDelay || Tool == TPhaseTool::ptUnwrappedLessDelay ||
@@ -58,7 +59,8 @@ std::optional<TListingFormat> FormatOf(const QString& FileName) {
 }
 } // namespace
 
-TResponseTools::TResponseTools(QWidget* Page, QWidget* Chart, int X) : QObject(Page), FChart(Chart) {
+TResponseTools::TResponseTools(QWidget* Page, QWidget* Chart, int X)
+    : QObject(Page), FChart(Chart) {
   FFigure = new TFigureChart(Page);
   FFigure->setObjectName(QStringLiteral("ACIRResponse"));
   FFigure->setGeometry(Chart->geometry());
@@ -84,8 +86,7 @@ TResponseTools::TResponseTools(QWidget* Page, QWidget* Chart, int X) : QObject(P
                                "FRD or text (frequency, dB, degrees) or CSV"));
 
   connect(FSmoothing, &QComboBox::currentIndexChanged, this, [this] {
-    const auto smoothing =
-        SmoothingFromText(FSmoothing->currentData().toString().toStdString());
+    const auto smoothing = SmoothingFromText(FSmoothing->currentData().toString().toStdString());
     if (smoothing) ViewSmoothing() = *smoothing;
     ToolsChanged();
   });
@@ -93,9 +94,9 @@ TResponseTools::TResponseTools(QWidget* Page, QWidget* Chart, int X) : QObject(P
   connect(FExport, &QPushButton::clicked, this, [this] { Export(); });
 
   ExportDialog = [Page](const QString& Suggested) -> std::optional<QString> {
-    const QString name = QFileDialog::getSaveFileName(
-        Page->window(), QStringLiteral("Export"), Suggested,
-        QStringLiteral("FRD (*.frd);;Text (*.txt);;CSV (*.csv)"));
+    const QString name =
+        QFileDialog::getSaveFileName(Page->window(), QStringLiteral("Export"), Suggested,
+                                     QStringLiteral("FRD (*.frd);;Text (*.txt);;CSV (*.csv)"));
     if (name.isEmpty()) return std::nullopt;
     return name;
   };
@@ -131,7 +132,7 @@ void TResponseTools::ShowView(TChartView View) {
   const bool magnitude = View == TChartView::cvMagnitude, phase = View == TChartView::cvPhase;
   // The choice of the view now shown.
   const TSmoothing& smoothing = ViewSmoothing();
-  const std::string text = smoothing.Mode == TSmoothingMode::smNone ? "none"
+  const std::string text = smoothing.Mode == TSmoothingMode::smNone       ? "none"
                            : smoothing.Mode == TSmoothingMode::smVariable ? "var"
                            : smoothing.Mode == TSmoothingMode::smERB
                                ? "erb"
@@ -207,11 +208,10 @@ void TResponseTools::Redraw() {
       const TResponseSettings settings = ShownSettings();
       const TFrequencyResponse response = EvaluateResponse(Spectrum(settings), settings.View);
       const TNamedResponse named{ResponseLegend(FResponse->FileName, settings), &response};
-      const TResponseQuantity quantity = FView == TChartView::cvMagnitude
-                                             ? TResponseQuantity::rqMagnitude
-                                         : settings.View.GroupDelay
-                                             ? TResponseQuantity::rqGroupDelay
-                                             : TResponseQuantity::rqPhase;
+      const TResponseQuantity quantity =
+          FView == TChartView::cvMagnitude ? TResponseQuantity::rqMagnitude
+          : settings.View.GroupDelay       ? TResponseQuantity::rqGroupDelay
+                                           : TResponseQuantity::rqPhase;
       FFigure->SetFigure(ResponseCurvesFigure({&named, 1}, quantity, settings.View.UnwrapPhase));
       drawn = true;
     } catch (const std::exception&) {

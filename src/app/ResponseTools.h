@@ -33,14 +33,14 @@ class QWidget;
 class TFigureChart;
 
 enum class TPhaseTool : uint8_t {
-  ptPhase,               // the response's phase, wrapped
-  ptPhaseLessDelay,      // the same, the delay to the peak removed
-  ptUnwrapped,           // continuous
-  ptUnwrappedLessDelay,  // continuous, the delay removed
-  ptGroupDelay,          // ms
-  ptMinimum,             // the minimum-phase response's phase
-  ptExcessLessDelay,     // measured minus minimum phase, the delay removed
-  ptExcessGroupDelay,    // ms, the delay included
+  ptPhase,              // the response's phase, wrapped
+  ptPhaseLessDelay,     // the same, the delay to the peak removed
+  ptUnwrapped,          // continuous
+  ptUnwrappedLessDelay, // continuous, the delay removed
+  ptGroupDelay,         // ms
+  ptMinimum,            // the minimum-phase response's phase
+  ptExcessLessDelay,    // measured minus minimum phase, the delay removed
+  ptExcessGroupDelay,   // ms, the delay included
 };
 
 // The response the page shows, as the tools read it.

@@ -44,7 +44,8 @@ void TRoomAnalysisWorker::Run() {
     // Handed to the window thread; dropped there if a newer request came.
     // Events still queued for this object when it goes are discarded.
     QMetaObject::invokeMethod(
-        this, [this, number = job.Number, r = std::move(result)]() mutable {
+        this,
+        [this, number = job.Number, r = std::move(result)]() mutable {
           Deliver(number, std::move(r));
         },
         Qt::QueuedConnection);
