@@ -555,12 +555,24 @@ void TFmMain::BtGoClick() {
   if (FSweepTime.MaximumTime() == 0)
     throw EMeasurementError("The excitation holds no samples: choose a size or another file.");
   CheckFiles();
+  // The number behind "?" is claimed for this measurement, so that another
+  // program measuring into the same folder takes the next one.
+  FResultName.reset();
+  if (FResultFile && !Text(FE_Result).empty()) {
+    FResultName = std::make_unique<TResultNameReservation>(Text(FE_Result));
+    FResultFile->FileName = FResultName->FileName();
+  }
   FEngine->Settings().AdditionalLatency = FDevice ? FDevice->AdditionalLatency() : 0;
   // Set before the host starts; the audio thread only reads them.
   FInputGain.store(FDevice ? FDevice->InputGainFactor() : 1.0f, std::memory_order_relaxed);
   FOutputAttenuation.store(FDevice ? FDevice->OutputAttenuationFactor() : 1.0f,
                            std::memory_order_relaxed);
-  FEngine->StartMeasurement();
+  try {
+    FEngine->StartMeasurement();
+  } catch (...) {
+    FResultName.reset();
+    throw;
+  }
   // The live charts show the new recording from its start, whatever part
   // of the last one was zoomed into, and follow it as it grows.
   for (IWindowChart* chart : {FACTime.get(), FACNF.get()}) {
@@ -627,6 +639,8 @@ void TFmMain::SetProgress(int32_t Percent) {
 }
 
 void TFmMain::SetGoEnabled(bool Enabled) {
+  // Over: a name claimed but not saved under is given back.
+  if (Enabled) FResultName.reset();
   FMeasuring = !Enabled;
   UpdateGoButton();
 }

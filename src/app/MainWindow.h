@@ -38,6 +38,7 @@ class TASIOHost;
 class TAnalysisPage;
 class TResponseTools;
 class TAsioMeasurementHost;
+class TResultNameReservation;
 class TFFTRealSD;
 
 class QCheckBox;
@@ -282,6 +283,8 @@ private:
   std::atomic<float> FInputGain{1.0f}, FOutputAttenuation{1.0f};
 
   std::optional<TResultTarget> FResultFile;
+  // The result's name as claimed for the running measurement.
+  std::unique_ptr<TResultNameReservation> FResultName;
   // Where a result that could not be saved goes instead, while it is saved.
   std::optional<TResultTarget> FSaveElsewhere;
   // No settings file existed when the window was created.

@@ -13,6 +13,7 @@
 #include "WindowRig.h"
 #include "WindowTests.h"
 #include "measurement/LoopbackTestHost.h"
+#include "measurement/ResultFileName.h"
 #include "measurement/ThreadedLoopbackHost.h"
 #include "signal/LevelConversions.h"
 #include "support/SndfileOracle.h"
@@ -54,6 +55,34 @@ class TWindowMeasurementTest : public QObject {
   Q_OBJECT
 
 private slots:
+  // The number behind "?" is claimed while the measurement runs, so that a
+  // program measuring into the same folder meanwhile takes the next one,
+  // and given back when nothing was saved under it.
+  void theNumberIsClaimedWhileMeasuring() {
+    struct TClaimSeen : IFinishStep {
+      TFmMain* Window = nullptr;
+      QString Name;
+      bool ClaimedEmpty = false, NextFree = false;
+      void Deconvolve(const TFinishInput&) override {
+        Name = QString::fromStdString(Window->ResultFile()->FileName);
+        ClaimedEmpty = QFileInfo(Name).exists() && QFileInfo(Name).size() == 0;
+        NextFree = ResolveResultFileName(Name.left(Name.size() - 5).toStdString() + "?.wav") ==
+                   Name.left(Name.size() - 5).toStdString() + "2.wav";
+        throw std::runtime_error("Wrong IR Size: 0"); // nothing is saved
+      }
+      void SaveResult(const TFinishInput&) override {}
+    } finish;
+    TMeasuredWindow measured;
+    finish.Window = &measured.Window;
+    measured.Window.SetFinishStep(&finish);
+    measured.Measure();
+    QTRY_COMPARE_WITH_TIMEOUT(measured.Rig.Errors.size(), 1, kWait);
+    QCOMPARE(finish.Name, measured.Rig.InFolder("ir1.wav"));
+    QVERIFY(finish.ClaimedEmpty);
+    QVERIFY(finish.NextFree);
+    QVERIFY(!QFileInfo::exists(finish.Name));
+  }
+
   void measurementAsAUserWould() {
     // Output latency 512 samples, looped back with exactly that delay: the
     // recording holds the excitation from position 0.
