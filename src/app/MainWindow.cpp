@@ -22,13 +22,17 @@
 #include <limits>
 #include <system_error>
 
+#include "analysis/ResponseSpectrum.h"
+#include "app/AnalysisPage.h"
 #include "app/FirstStart.h"
+#include "app/ResponseTools.h"
 #include "asio/AsioHost.h"
 #include "fft/FFTRealSD.h"
 #include "fft/MagnitudeSpectrum.h"
 #include "measurement/AsioMeasurementHost.h"
 #include "measurement/Excitation.h"
 #include "measurement/HostSetup.h"
+#include "measurement/HarmonicFiles.h"
 #include "measurement/ResultFileName.h"
 #include "measurement/SaveError.h"
 #include "measurement/SignalFile.h"
@@ -173,6 +177,7 @@ void TFmMain::FormShow() {
   CPMinimumPhase->setChecked(
       FSettings.ReadBool(kProgram, "Minimum Phase Transform", CPMinimumPhase->isChecked()));
   SEReps->setValue(FSettings.ReadInteger(kProgram, "Repetitions", 1));
+  SEHarmonics->setValue(FSettings.ReadInteger(kProgram, "Harmonics", 0));
   FE_Result->setText(
       QString::fromStdString(FSettings.ReadString(kProgram, "Last File", Text(FE_Result))));
   FE_Gear->setText(QString::fromStdString(FSettings.ReadString(kProgram, "Gear", Text(FE_Gear))));
@@ -257,6 +262,9 @@ void TFmMain::CBSizeChange() {
   GenerateExcitation();
 
   const bool file = CBType->currentIndex() == static_cast<int>(TExcitationType::etFile);
+  // Harmonic responses come only from exponential sweeps.
+  SEHarmonics->setEnabled(CBType->currentIndex() == static_cast<int>(TExcitationType::etLogSweep) ||
+                          CBType->currentIndex() == static_cast<int>(TExcitationType::etSyncSweep));
   CBSize->setVisible(!file);
   LbSweep->setVisible(!file);
   LbSamples->setVisible(!file);
@@ -339,8 +347,10 @@ void TFmMain::ACSweepDblClick() {
 void TFmMain::FollowSampleRate() {
   const double rate = HostSampleRate();
   if (FResultFile) FResultFile->SampleRate = rate;
-  for (TFrequencyDomain* domain : {&FSweepFreq, &FNoiseFloorFreq, &FIRFreq})
+  for (TFrequencyDomain* domain : {&FSweepFreq, &FNoiseFloorFreq})
     domain->SetSamplerate(rate);
+  // A dropped response keeps its own rate.
+  FIRFreq.SetSamplerate(FResponseRate > 0 ? FResponseRate : rate);
   const auto type = static_cast<TExcitationType>(CBType->currentIndex());
   const bool sweep = type == TExcitationType::etLogSweep ||
                      type == TExcitationType::etLinearSweep || type == TExcitationType::etSyncSweep;
@@ -621,7 +631,7 @@ TFinishOptions TFmMain::FinishOptions() const {
   else
     setup.Excitation = excitation;
   return {GearFileName(), Normalize(), FSaveElsewhere ? FSaveElsewhere : FResultFile,
-          std::move(setup)};
+          std::move(setup), SEHarmonics->isEnabled() ? SEHarmonics->value() : 0};
 }
 
 void TFmMain::TKeepingFinishStep::SaveResult(const TFinishInput& Input) {
@@ -724,6 +734,44 @@ void TFmMain::ResponseChanged() {
   FACIR->Refresh();
   FACIR->Invalidate();
   SpectrumStale(FIRSpectrum);
+  // The measured response, at the host's rate.
+  FResponseRate = 0.0;
+  FIRFreq.SetSamplerate(HostSampleRate());
+  ShowCurrentResponse(FResultFile ? FResultFile->FileName : std::string(), HostSampleRate(), 1);
+}
+
+void TFmMain::ShowCurrentResponse(const std::string& Name, double Rate, int32_t Channels) {
+  const TSingleArray& data = FIRTime.Channels().Items(0).ChannelData;
+  const auto length = std::min<TFrame>(FIRTime.MaximumTime(), static_cast<TFrame>(data.size()));
+  TSingleArray samples(data.begin(), data.begin() + length);
+  FResponseTools->SetResponse({samples, Rate, Name, Channels});
+  TSAnalysis->ShowResponse(std::move(samples), Rate, QString::fromStdString(Name));
+}
+
+void TFmMain::LoadResponseFile(const std::string& FileName) {
+  TSignalFile file = ReadSignalFile(FileName, kLongestAnalysedResponse);
+  // The harmonics first: a file among them that cannot be read leaves the
+  // response shown as it was.
+  std::optional<THarmonicResponses> harmonics;
+  if (HasHarmonicFiles(FileName))
+    harmonics = ReadHarmonicResponses(FileName, [](const std::string& Name) {
+      return ReadSignalFile(Name, kLongestAnalysedResponse);
+    });
+  FIRTime.SetMaximumTime(static_cast<TFrame>(file.Samples.size()));
+  std::copy(file.Samples.begin(), file.Samples.end(),
+            FIRTime.Channels().Items(0).ChannelData.begin());
+  FACIR->Refresh();
+  FACIR->ResetRange();
+  FACIR->Invalidate();
+  SpectrumStale(FIRSpectrum);
+  FResponseRate = file.Rate;
+  FIRFreq.SetSamplerate(file.Rate);
+  ShowCurrentResponse(FileName, file.Rate, file.Channels);
+  if (harmonics) ShowHarmonics(*harmonics);
+}
+
+void TFmMain::ShowHarmonics(const THarmonicResponses& Responses) {
+  TSAnalysis->ShowHarmonics(Responses);
 }
 
 void TFmMain::ReportWarnings(const std::vector<std::string>& Warnings) {

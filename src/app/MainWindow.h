@@ -1,8 +1,11 @@
 #pragma once
 // TFmMain, the main window: the measurement settings with the excitation
 // preview, the noise floor, the recorded signal and the impulse response on
-// four pages, the settings file's "Program" section, the result file name,
-// the measurement engine and its finish step (deconvolution and saving).
+// four pages, the room-acoustic and distortion figures of the response on a
+// fifth ("Analysis"), the settings file's "Program" section, the result
+// file name, the measurement engine and its finish step (deconvolution and
+// saving). The response shown is the last measured one, or a file dropped
+// onto the Impulse Response chart (with its harmonic files, if any).
 //
 // Threads: everything here runs on the window thread, except
 // ASIOHostBufferSwitch (audio thread) and ASIOHostSampleRateChanged (any
@@ -21,6 +24,7 @@
 #include <memory>
 #include <optional>
 
+#include "analysis/HarmonicSeparation.h"
 #include "app/DeviceSelection.h"
 #include "app/FileDialogs.h"
 #include "app/SettingsFile.h"
@@ -31,6 +35,8 @@
 #include "signal/Domain.h"
 
 class TASIOHost;
+class TAnalysisPage;
+class TResponseTools;
 class TAsioMeasurementHost;
 class TResultNameReservation;
 class TFFTRealSD;
@@ -99,11 +105,30 @@ public:
   IWindowChart& ACTime() { return *FACTime; }
   IWindowChart& ACIR() { return *FACIR; }
 
+  // The fifth page, and the Impulse Response page's smoothing, phase and
+  // export tools.
+  TAnalysisPage& AnalysisPage() { return *TSAnalysis; }
+  TResponseTools& ResponseTools() { return *FResponseTools; }
+  // Shows FileName (its first channel, at its own rate) as the impulse
+  // response, as a drop onto the Impulse Response chart does, with its
+  // harmonic files (measurement/HarmonicFiles.h) on the Analysis page when
+  // they lie beside it. Throws std::runtime_error for a file that cannot be
+  // read, saying what to do; the response shown stays as it was.
+  void LoadResponseFile(const std::string& FileName);
+  // The harmonic responses of the measurement that just ended (delivered
+  // after its response, ResponseChanged): the Analysis page shows their
+  // curves and THD until the next response. Throws std::invalid_argument
+  // for responses without a harmonic.
+  void ShowHarmonics(const THarmonicResponses& Responses);
+
   // The result writer's settings; none until the window has been shown.
   const std::optional<TResultTarget>& ResultFile() const { return FResultFile; }
   // What the finish step reads of the settings page.
   std::string GearFileName() const;
   bool Normalize() const;
+  // The finish step's settings as the controls show them now (Harmonics 0
+  // unless the excitation is a log or sync sweep).
+  TFinishOptions FinishOptions() const;
 
   // Answers the file dialogs; the platform's dialogs by default.
   TFileDialog FileDialog;
@@ -178,6 +203,8 @@ private:
   // complete.
   void RefreshSpectrum(TSpectrumPage& Page);
   void PollEngine();
+  // The response in IRTime goes to the tools and the Analysis page.
+  void ShowCurrentResponse(const std::string& Name, double Rate, int32_t Channels);
   // Before a start: a gear file that cannot be read, or a result folder
   // that does not exist, would cost the measurement; throws with what to do.
   void CheckFiles() const;
@@ -236,9 +263,6 @@ private:
     bool FSaveFailed = false;
   };
 
-  // The finish step's settings as the controls show them now.
-  TFinishOptions FinishOptions() const;
-
   // Before FHost, which may refer to them.
   std::unique_ptr<TASIOHost> FASIOHost;
   std::unique_ptr<TAsioMeasurementHost> FASIOMeasurementHost;
@@ -269,6 +293,9 @@ private:
   bool FFirstStart = false;
   // The size text the excitation was last made for.
   QString FAppliedSize;
+  // The rate of a response file that was dropped; 0 while the measured
+  // response (at the host's rate) is shown.
+  double FResponseRate = 0.0;
   // The sample rate the current sweep was generated for.
   double FSweepRate = 0.0;
   // Between the engine disabling the start button and enabling it again.
@@ -286,6 +313,10 @@ private:
   QLineEdit* EdExFile = nullptr;
   QPushButton* BtExFile = nullptr;
   QSpinBox *SENoiseFloor = nullptr, *SEMaxLength = nullptr, *SEReps = nullptr;
+  QLabel* LbHarmonics = nullptr;
+  QSpinBox* SEHarmonics = nullptr;
+  TAnalysisPage* TSAnalysis = nullptr;
+  TResponseTools* FResponseTools = nullptr;
   QCheckBox *CBUseDeConv = nullptr, *CBNormalize = nullptr, *CPMinimumPhase = nullptr;
   QLineEdit *FE_Gear = nullptr, *FE_Result = nullptr;
   QPushButton *BtGear = nullptr, *BtASIO = nullptr, *BtSelect = nullptr, *BtGo = nullptr;

@@ -17,11 +17,14 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include "app/AnalysisPage.h"
 #include "app/Anchors.h"
+#include "app/FigureChart.h"
 #include "app/FormControls.h"
 #include "app/InterfaceStyle.h"
 #include "app/MainWindow.h"
 #include "app/NumberEdits.h"
+#include "app/ResponseTools.h"
 #include "measurement/Excitation.h"
 
 namespace {
@@ -93,7 +96,8 @@ void TFmMain::FormCreate() {
 
   FDragAreas = {PC,         PC->tabBar(), PC->findChild<QStackedWidget*>(),
                 TSSettings, TSNoise,      TSTime,
-                TSIR,       GBExcitation, LbProgress};
+                TSIR,       TSAnalysis,   GBExcitation,
+                LbProgress};
   for (QWidget* area : FDragAreas) {
     area->setMouseTracking(true);
     area->installEventFilter(this);
@@ -107,7 +111,11 @@ void TFmMain::CreateAnchors() {
       anchors->Anchor(widget, Anchors);
   };
   anchor(kAnchorAll, {PC, GBExcitation, FACSweep->Widget(), FACNF->Widget(), FACTime->Widget(),
-                      FACIR->Widget()});
+                      FACIR->Widget(), &FResponseTools->Figure()});
+  for (QWidget* content : TSAnalysis->Contents())
+    anchor(kAnchorAll, {content});
+  for (QWidget* control : TSAnalysis->ButtonRow() + FResponseTools->Controls())
+    anchor(akLeft | akBottom, {control});
   anchor(akLeft | akRight | akBottom, {PB, LbProgress, FE_Gear, FE_Result});
   anchor(akRight | akTop, {BtHelp, BtMinimize, BtExit, BtExFile});
   anchor(akLeft | akRight | akTop, {EdExFile});
@@ -259,6 +267,13 @@ void TFmMain::CreateSettingsPage() {
   // their whole caption.
   for (QCheckBox* box : {CBUseDeConv, CBNormalize})
     box->resize(std::max(box->width(), box->sizeHint().width()), box->height());
+  // Beside the check boxes, where the hidden minimum-phase box would be: the
+  // harmonic responses a log or sync sweep keeps (the finish step's).
+  LbHarmonics = Label(TSSettings, "LbHarmonics", QStringLiteral("Harmonics:"), 333, 150);
+  SEHarmonics = SpinEdit(TSSettings, "SEHarmonics", 413, 147, 28, 0, 9, 0,
+                         QStringLiteral("harmonic responses H2 ... H9 to keep besides the "
+                                        "impulse response\nlog and sync sweeps only; select 0 "
+                                        "to keep none"));
 
   QLabel* gearCaption = Label(TSSettings, "LbGear", QStringLiteral("Gear:"), 2, 170);
   FE_Gear = Make<QLineEdit>(TSSettings, "FE_Gear", 37, 168, 308, 19);
@@ -289,6 +304,7 @@ void TFmMain::CreateSettingsPage() {
   FitCaption(noiseCaption, SENoiseFloor, 0);
   FitCaption(lengthCaption, SEMaxLength, noiseUnit->geometry().right() + 4);
   FitCaption(repetitionsCaption, SEReps, lengthUnit->geometry().right() + 4);
+  FitCaption(LbHarmonics, SEHarmonics, CBNormalize->geometry().right() + 4);
   FitCaption(gearCaption, FE_Gear, 0);
   FitCaption(resultCaption, FE_Result, 0);
 
@@ -314,6 +330,8 @@ void TFmMain::CreateSettingsPage() {
   connect(SEMaxLength, &QSpinBox::valueChanged, this,
           [this](int Value) { FEngine->Settings().MaximumLengthSeconds = Value; });
   connect(SEReps, &QSpinBox::valueChanged, this, [this] { Guarded([this] { SERepsChange(); }); });
+  connect(SEHarmonics, &QSpinBox::valueChanged, this,
+          [this](int Value) { FSettings.WriteInteger("Program", "Harmonics", Value); });
   connect(CBUseDeConv, &QCheckBox::toggled, this,
           [this](bool Checked) { FEngine->Settings().UseDeconvolution = Checked; });
   connect(FE_Gear, &QLineEdit::textChanged, this, [this] { FE_GearChange(); });
@@ -378,6 +396,17 @@ void TFmMain::CreateChartPages() {
   FACIR->Widget()->setObjectName(QStringLiteral("ACIR"));
   FACIR->SetTimeDomain(&FIRTime);
   FACIR->SetFrequencyDomain(&FIRFreq);
+  FACIR->AcceptFileDrops(
+      [this](const std::string& FileName) { Guarded([&] { LoadResponseFile(FileName); }); });
+  // The smoothing, phase and export tools after the view buttons.
+  int toolsX = 0;
+  for (QRadioButton* button : TSIR->findChildren<QRadioButton*>())
+    toolsX = std::max(toolsX, button->geometry().right() + 10);
+  FResponseTools = new TResponseTools(TSIR, FACIR->Widget(), toolsX);
+  FResponseTools->ErrorBox = [this](const QString& Message) { ErrorBox(Message); };
+
+  TSAnalysis = new TAnalysisPage(PC->width() - 2);
+  PC->addTab(TSAnalysis, QStringLiteral("Analysis"));
 
   // The view buttons; the magnitude views compute their spectrum first.
   struct TViewButton {
@@ -396,6 +425,13 @@ void TFmMain::CreateChartPages() {
   for (const TViewButton& view : views)
     connect(findChild<QRadioButton*>(QLatin1String(view.Name)), &QRadioButton::clicked, this,
             [chart = view.Chart, v = view.View] { chart->ShowView(v); });
+  // The Impulse Response page's tools follow its view.
+  for (const auto& [name, view] :
+       {std::pair{"RBIRTime", TChartView::cvTime}, std::pair{"RBIRPower", TChartView::cvPower},
+        std::pair{"RBIRMagnitude", TChartView::cvMagnitude},
+        std::pair{"RBPhase", TChartView::cvPhase}})
+    connect(findChild<QRadioButton*>(QLatin1String(name)), &QRadioButton::clicked, this,
+            [this, v = view] { FResponseTools->ShowView(v); });
   // The spectrum views compute their spectrum when it is stale.
   const struct {
     const char* Name;

@@ -28,6 +28,7 @@ public:
   void SetFollowsGrowth(bool Value) override { Chart().SetFollowsGrowth(Value); }
   void Invalidate() override { Chart().Invalidate(); }
   void Refresh() override { TAudioChartWidget::Refresh(); }
+  void AcceptFileDrops(std::function<void(const std::string& FileName)> OnFile) override;
 
 private:
   void ShowError(const std::string& Message);
@@ -69,6 +70,15 @@ void TWindowChart::ShowError(const std::string& Message) {
         QMessageBox::critical(window(), QStringLiteral("Zezavo"), text);
       },
       Qt::QueuedConnection);
+}
+
+void TWindowChart::AcceptFileDrops(std::function<void(const std::string& FileName)> OnFile) {
+  SetDropFilesOptions({TQZDropFilesOption::dfoIncludeFiles});
+  DropFiles().OnDropFiles = [this, OnFile = std::move(OnFile)](const void*) {
+    const std::vector<TDroppedFile>& files = DropFiles().DroppedFiles();
+    if (!files.empty()) OnFile(files.front().FileName);
+  };
+  SetAcceptFiles(true);
 }
 
 void TWindowChart::ShowView(TChartView View) {

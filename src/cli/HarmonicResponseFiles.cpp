@@ -1,24 +1,16 @@
 #include "cli/HarmonicResponseFiles.h"
 
-#include <filesystem>
-#include <memory>
-#include <vector>
-
-#include "analysis/HarmonicWindows.h"
 #include "cli/AudioFileReading.h"
 #include "cli/CliErrors.h"
 #include "measurement/HarmonicFiles.h"
 
 namespace {
-struct TResponseFile {
-  std::vector<float> Samples; // the first channel
-  double SampleRate = 0.0;
-};
-
-TResponseFile ReadResponse(const std::string& FileName) {
+// The first channel of any format the command line reads.
+TSignalFile ReadResponse(const std::string& FileName) {
   const std::unique_ptr<TAudioFile> file = OpenAudioFileForReading(FileName);
-  TResponseFile response;
-  response.SampleRate = file->SampleRate();
+  TSignalFile response;
+  response.Rate = file->SampleRate();
+  response.Channels = file->Channels();
   const auto channels = static_cast<std::size_t>(file->Channels());
   response.Samples.reserve(static_cast<std::size_t>(std::max<TFrame>(file->SampleFrames(), 0)));
   ReadInPieces(*file, file->SampleFrames(), [&](const float* piece, int32_t frames) {
@@ -30,28 +22,14 @@ TResponseFile ReadResponse(const std::string& FileName) {
     throw ECommandError("\"" + FileName + "\" holds no samples: give a measured response.");
   return response;
 }
-
 } // namespace
 
 THarmonicResponses ReadHarmonicResponses(const std::string& Result) {
-  TResponseFile linear = ReadResponse(Result);
-  THarmonicResponses responses;
-  responses.SampleRate = linear.SampleRate;
-  responses.Linear = SavedLinearResponse(std::move(linear.Samples));
-  for (int k = 2; k <= kHighestHarmonicOrder; ++k) {
-    const std::string name = HarmonicFileName(Result, k);
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(name, error)) break;
-    TResponseFile harmonic = ReadResponse(name);
-    if (harmonic.SampleRate != responses.SampleRate)
-      throw ECommandError("\"" + name + "\" runs at " + std::to_string(harmonic.SampleRate) +
-                          " Hz, \"" + Result + "\" at " + std::to_string(responses.SampleRate) +
-                          " Hz: the files are not of one measurement; measure again.");
-    responses.Harmonics.push_back(UnwrappedResponse(harmonic.Samples));
+  try {
+    return ReadHarmonicResponses(Result, ReadResponse);
+  } catch (const ECommandError&) {
+    throw;
+  } catch (const std::runtime_error& error) {
+    throw ECommandError(error.what());
   }
-  if (responses.Harmonics.empty())
-    throw ECommandError("No harmonic files beside \"" + Result + "\" (such as \"" +
-                        HarmonicFileName(Result, 2) +
-                        "\"): measure with a log or sync sweep and --harmonics K to write them.");
-  return responses;
 }

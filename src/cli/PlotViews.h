@@ -1,6 +1,6 @@
 #pragma once
 // The views of "plot": sound files read and analysed into a figure
-// (plot/PlotFigure.h), one colour per file (per curve in the distortion
+// (figures/PlotFigure.h), one colour per file (per curve in the distortion
 // view), each with its legend and its value range fitted to what is drawn.
 // They throw ECommandError for a file that cannot be read or analysed and
 // EUsageError for settings the analysis refuses. Main thread.
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cli/ResponseOptions.h"
-#include "plot/PlotFigure.h"
+#include "figures/PlotFigure.h"
 
 enum class TPlotView : uint8_t {
   pvTime,

@@ -11,7 +11,7 @@
 #include "cli/AudioFileReading.h"
 #include "cli/CliCommand.h"
 #include "cli/CliErrors.h"
-#include "cli/ResponseListing.h"
+#include "analysis/ResponseListing.h"
 #include "cli/ResponseOptions.h"
 #include "signal/NumberFormat.h"
 

@@ -8,7 +8,7 @@
 
 #include "analysis/ResponseErrors.h"
 #include "cli/CliErrors.h"
-#include "cli/ResponseListing.h"
+#include "analysis/ResponseListing.h"
 
 namespace {
 // Comma-separated numbers: Least to Most of them.

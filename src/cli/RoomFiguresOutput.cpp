@@ -1,5 +1,7 @@
 #include "cli/RoomFiguresOutput.h"
 
+#include "analysis/RoomFigureColumns.h"
+
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -7,42 +9,16 @@
 #include "cli/JsonText.h"
 
 namespace {
-// A column of the outputs: its names, its decimals, and the value of a band.
-struct TColumn {
-  const char* Heading; // the table's
-  const char* Key;     // CSV's and JSON's
-  int TableDecimals, Decimals;
-  std::function<TRoomFigure(const TBandFigures&)> Value;
-};
+using TColumn = TRoomFigureColumn;
 
-TRoomFigure Scaled(const TRoomFigure& Figure, double Factor) {
-  return Figure.Value ? TRoomFigure::Of(*Figure.Value * Factor) : Figure;
+std::span<const TRoomFigureColumn> Columns() {
+  return RoomFigureColumns();
 }
 
-const std::vector<TColumn>& Columns() {
-  static const std::vector<TColumn> columns{
-      {"EDT s", "edt_s", 2, 3, [](const TBandFigures& B) { return B.Edt; }},
-      {"T20 s", "t20_s", 2, 3, [](const TBandFigures& B) { return B.T20; }},
-      {"T30 s", "t30_s", 2, 3, [](const TBandFigures& B) { return B.T30; }},
-      {"C50 dB", "c50_db", 1, 2, [](const TBandFigures& B) { return B.C50; }},
-      {"C80 dB", "c80_db", 1, 2, [](const TBandFigures& B) { return B.C80; }},
-      {"D50", "d50", 2, 3, [](const TBandFigures& B) { return B.D50; }},
-      {"Ts ms", "ts_ms", 1, 1, [](const TBandFigures& B) { return Scaled(B.Ts, 1000); }},
-      {"PNR dB", "pnr_db", 1, 2, [](const TBandFigures& B) { return B.Pnr; }},
-      {"INR dB", "inr_db", 1, 2, [](const TBandFigures& B) { return B.Inr; }},
-  };
-  return columns;
-}
+const char* const kMissing = kMissingFigure;
 
-const char* const kMissing = "\u2014"; // "—"
-
-// Value with Decimals decimals; "-0.0" is written "0.0".
 std::string Fixed(double Value, int Decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", Decimals, Value);
-  std::string s = text;
-  if (s.front() == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
-  return s;
+  return FixedDecimals(Value, Decimals);
 }
 
 // The same with trailing zeros dropped, one kept after the point ("1.0", "0.25").

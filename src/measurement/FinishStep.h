@@ -45,6 +45,9 @@ struct TFinishOptions {
   std::optional<TResultTarget> Result;
   // The excitation's and the device's names, for the result's record.
   TMeasurementSetup Setup = {};
+  // The harmonic responses H2 ... H<Harmonics> to keep besides the linear
+  // one (log and sync sweeps); 0 keeps none. The window's "Harmonics".
+  int32_t Harmonics = 0;
 };
 
 // A timing reference's response must peak this far above its noise.

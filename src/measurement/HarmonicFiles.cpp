@@ -1,10 +1,44 @@
 #include "measurement/HarmonicFiles.h"
 
 #include <filesystem>
+#include <stdexcept>
+
+#include "analysis/HarmonicWindows.h"
 
 std::string HarmonicFileName(const std::string& ResultFile, int Order) {
   std::filesystem::path path(ResultFile);
   const std::string extension = path.extension().string();
   path.replace_filename(path.stem().string() + "-h" + std::to_string(Order) + extension);
   return path.string();
+}
+
+bool HasHarmonicFiles(const std::string& ResultFile) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(HarmonicFileName(ResultFile, 2), error);
+}
+
+THarmonicResponses ReadHarmonicResponses(const std::string& ResultFile,
+                                         const THarmonicFileReader& Read) {
+  TSignalFile linear = Read(ResultFile);
+  THarmonicResponses responses;
+  responses.SampleRate = linear.Rate;
+  responses.Linear = SavedLinearResponse(std::move(linear.Samples));
+  for (int k = 2; k <= kHighestHarmonicOrder; ++k) {
+    const std::string name = HarmonicFileName(ResultFile, k);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(name, error)) break;
+    const TSignalFile harmonic = Read(name);
+    if (harmonic.Rate != responses.SampleRate)
+      throw std::runtime_error("\"" + name + "\" runs at " + std::to_string(harmonic.Rate) +
+                               " Hz, \"" + ResultFile + "\" at " +
+                               std::to_string(responses.SampleRate) +
+                               " Hz: the files are not of one measurement; measure again.");
+    responses.Harmonics.push_back(UnwrappedResponse(harmonic.Samples));
+  }
+  if (responses.Harmonics.empty())
+    throw std::runtime_error("No harmonic files beside \"" + ResultFile + "\" (such as \"" +
+                             HarmonicFileName(ResultFile, 2) +
+                             "\"): measure with a log or sync sweep and --harmonics K to write "
+                             "them.");
+  return responses;
 }

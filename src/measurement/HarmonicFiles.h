@@ -5,7 +5,25 @@
 // WrappedSamples (analysis/HarmonicSeparation.h: time 0 at index 0, the
 // times before it wrapped to the end), each scaled by OUT.wav's one
 // normalisation factor, so that levels compare across the files.
+#include <functional>
 #include <string>
+
+#include "analysis/HarmonicSeparation.h"
+#include "measurement/SignalFile.h"
 
 // "room1.wav", 3 -> "room1-h3.wav"; the folder and the extension stay.
 std::string HarmonicFileName(const std::string& ResultFile, int Order);
+
+// Whether the second harmonic's file lies beside the result.
+bool HasHarmonicFiles(const std::string& ResultFile);
+
+// Reads one file: its first channel and its rate (ReadSignalFile, or the
+// command line's reader); throws std::runtime_error naming the file.
+using THarmonicFileReader = std::function<TSignalFile(const std::string& FileName)>;
+
+// The result and every harmonic file after it, H2 on, up to the first gap,
+// as the separation cut them. Throws std::runtime_error for a file that
+// cannot be read, harmonic files at another rate than the result, or none
+// at all, saying what to do.
+THarmonicResponses ReadHarmonicResponses(const std::string& ResultFile,
+                                         const THarmonicFileReader& Read);

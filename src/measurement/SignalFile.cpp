@@ -1,9 +1,12 @@
 #include "measurement/SignalFile.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
+#include "audiofile/AudioFileFormats.h"
 #include "audiofile/WaveFile.h"
 #include "measurement/SignalChecks.h"
 
@@ -15,15 +18,12 @@ namespace {
   throw std::runtime_error('"' + FileName + "\": " + message);
 }
 
-// The first Keep channels (all, if fewer) of every frame.
-std::vector<TSingleArray> ReadWave(const std::string& FileName, TFrame MaximumFrames,
-                                   int32_t Keep) {
-  TWaveFile file;
-  file.SetFileName(FileName);
-  file.OpenRead();
-  if (!file.FormatValid()) throw std::runtime_error(file.FormatProblem());
-  const int32_t channels = file.Channels();
-  const TFrame frames = file.SampleFrames();
+// The first Keep channels (all, if fewer) of every frame of an open File.
+std::vector<TSingleArray> ReadOpen(TAudioFile& File, const std::string& FileName,
+                                   TFrame MaximumFrames, int32_t Keep) {
+  if (!File.FormatValid()) throw std::runtime_error(File.FormatProblem());
+  const int32_t channels = File.Channels();
+  const TFrame frames = File.SampleFrames();
   if (channels < 1) throw std::runtime_error("\"" + FileName + "\" holds no channel.");
   if (frames > MaximumFrames)
     throw std::runtime_error("\"" + FileName + "\" holds " + std::to_string(frames) +
@@ -36,13 +36,13 @@ std::vector<TSingleArray> ReadWave(const std::string& FileName, TFrame MaximumFr
   std::vector<TSingleArray> samples(static_cast<std::size_t>(std::min(channels, Keep)));
   for (TFrame done = 0; done < frames;) {
     const TFrame count = std::min(chunkFrames, frames - done);
-    file.ReadSamples(chunk.data(), count * channels);
+    File.ReadSamples(chunk.data(), count * channels);
     for (std::size_t c = 0; c < samples.size(); ++c)
       for (TFrame j = 0; j < count; ++j)
         samples[c].push_back(chunk[static_cast<std::size_t>(j) * channels + c]);
     done += count;
   }
-  file.Close();
+  File.Close();
   for (std::size_t c = 0; c < samples.size(); ++c)
     if (const auto bad = FirstBadSample(samples[c]))
       throw std::runtime_error(
@@ -66,7 +66,10 @@ std::vector<TSingleArray> ReadWave(const std::string& FileName, TFrame MaximumFr
 
 TSingleArray ReadFirstChannel(const std::string& FileName, TFrame MaximumFrames) {
   try {
-    return std::move(ReadWave(FileName, MaximumFrames, 1).front());
+    TWaveFile file;
+    file.SetFileName(FileName);
+    file.OpenRead();
+    return std::move(ReadOpen(file, FileName, MaximumFrames, 1).front());
   } catch (const std::exception& error) {
     ThrowNamed(FileName, error);
   }
@@ -75,7 +78,33 @@ TSingleArray ReadFirstChannel(const std::string& FileName, TFrame MaximumFrames)
 std::vector<TSingleArray> ReadChannels(const std::string& FileName, TFrame MaximumFrames,
                                        int32_t MaximumChannels) {
   try {
-    return ReadWave(FileName, MaximumFrames, std::max(MaximumChannels, 1));
+    TWaveFile file;
+    file.SetFileName(FileName);
+    file.OpenRead();
+    return ReadOpen(file, FileName, MaximumFrames, std::max(MaximumChannels, 1));
+  } catch (const std::exception& error) {
+    ThrowNamed(FileName, error);
+  }
+}
+
+TSignalFile ReadSignalFile(const std::string& FileName, TFrame MaximumFrames) {
+  try {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(FileName, error))
+      throw std::runtime_error("\"" + FileName +
+                               "\" is no regular file (missing, a folder or a device): choose a "
+                               "sound file.");
+    const TAudioFileFormat* format = AudioFileFormats().FindByFileName(FileName);
+    std::unique_ptr<TAudioFile> file = format && format->FileClass->Create
+                                           ? format->FileClass->Create()
+                                           : std::make_unique<TWaveFile>();
+    file->SetFileName(FileName);
+    file->OpenRead();
+    TSignalFile signal;
+    signal.Rate = file->SampleRate();
+    signal.Channels = file->Channels();
+    signal.Samples = std::move(ReadOpen(*file, FileName, MaximumFrames, 1).front());
+    return signal;
   } catch (const std::exception& error) {
     ThrowNamed(FileName, error);
   }

@@ -29,3 +29,14 @@ TSingleArray ReadFirstChannel(const std::string& FileName, TFrame MaximumFrames)
 // silent is refused).
 std::vector<TSingleArray> ReadChannels(const std::string& FileName, TFrame MaximumFrames,
                                        int32_t MaximumChannels);
+// A response file as the window takes it when one is dropped: the first
+// channel of a WAV, AIFF or AU file (by its extension; WAV for others) with
+// the file's rate and channel count. Checked and capped as ReadFirstChannel
+// checks; throws std::runtime_error naming the file as it does, also when
+// the name is no regular file.
+struct TSignalFile {
+  TSingleArray Samples;
+  double Rate = 0;
+  int32_t Channels = 0;
+};
+TSignalFile ReadSignalFile(const std::string& FileName, TFrame MaximumFrames);

@@ -154,13 +154,10 @@ void ConfigureFigureChart(TAudioChart& Chart, const TPlotFigure& Figure, TPictur
   }
 }
 
-QImage RenderFigure(const TPlotFigure& Figure, TPictureSize Size) {
-  TAudioChart chart;
-  ConfigureFigureChart(chart, Figure, Size);
-  chart.PaintBuffer();
-  TBitmap32& buffer = chart.Buffer();
-  const TPlotGeometry g = chart.Geometry();
-  const TColor32 text = Color32(chart.Font().Color);
+void PaintFigure(TAudioChart& Chart, const TPlotFigure& Figure) {
+  TBitmap32& buffer = Chart.Buffer();
+  const TPlotGeometry g = Chart.Geometry();
+  const TColor32 text = Color32(Chart.Font().Color);
 
   if (Figure.XAxis == TPlotXAxis::xaSamples)
     for (const TPlotSamples& channel : Figure.Samples) {
@@ -185,9 +182,16 @@ QImage RenderFigure(const TPlotFigure& Figure, TPictureSize Size) {
         {entry.Text, SeriesColour(entry.Colour, entry.Role, text), StyleOf(entry.Role)});
   TLegendLook look;
   look.TextColor = text;
-  look.Fill = WithAlpha(Color32(chart.Color()), 0xE0);
-  look.Frame = chart.YAxis().ColorDark32();
-  look.Quality = chart.FontQuality();
-  DrawLegend(buffer, chart.BackgroundImage(), g, entries, look);
-  return buffer.Image().copy();
+  look.Fill = WithAlpha(Color32(Chart.Color()), 0xE0);
+  look.Frame = Chart.YAxis().ColorDark32();
+  look.Quality = Chart.FontQuality();
+  DrawLegend(buffer, Chart.BackgroundImage(), g, entries, look);
+}
+
+QImage RenderFigure(const TPlotFigure& Figure, TPictureSize Size) {
+  TAudioChart chart;
+  ConfigureFigureChart(chart, Figure, Size);
+  chart.PaintBuffer();
+  PaintFigure(chart, Figure);
+  return chart.Buffer().Image().copy();
 }

@@ -6,7 +6,7 @@
 // QGuiApplication (text).
 #include <QImage>
 
-#include "plot/PlotFigure.h"
+#include "figures/PlotFigure.h"
 #include "plot/PlotPicture.h"
 
 class TAudioChart;
@@ -17,6 +17,11 @@ int32_t PictureFontHeight(TPictureSize Size);
 
 // Sets Chart up for Figure at Size (axes, ranges, units, font, margins).
 void ConfigureFigureChart(TAudioChart& Chart, const TPlotFigure& Figure, TPictureSize Size);
+
+// Draws Figure's samples, series and legend over Chart's painted display
+// buffer (Chart set up by ConfigureFigureChart): what a picture shows over
+// the chart's grid, and what a window's figure chart paints in its OnPaint.
+void PaintFigure(TAudioChart& Chart, const TPlotFigure& Figure);
 
 // The picture, Size.Width x Size.Height, 32-bit ARGB.
 QImage RenderFigure(const TPlotFigure& Figure, TPictureSize Size);

@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "plot/PlotFigure.h"
+#include "figures/PlotFigure.h"
 
 enum class TPictureFormat : uint8_t { pfPNG, pfSVG };
 

@@ -100,7 +100,9 @@ private slots:
       QVERIFY2(widget->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, widget) == 1000,
                qPrintable(widget->objectName()));
     }
-    QCOMPARE(hints, 13);
+    // The specified 13, the Harmonics setting's, the Analysis page's three and
+    // the Impulse Response page's tools' three.
+    QCOMPARE(hints, 20);
   }
 
   void doubleClickResetsTheExcitationChart() {

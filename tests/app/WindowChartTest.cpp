@@ -73,7 +73,8 @@ private slots:
       QCOMPARE(chart.Font().Height, 8);
       QCOMPARE(chart.XAxis().LabelPosition(), TXAxisLabelPosition::xalpBottomOutside);
       QVERIFY2(chart.XAxis().MaximumTimeLimit(), name);
-      QVERIFY2(!ControlOf(*e.Chart).AcceptFiles(), name);
+      // Only the Impulse Response chart takes files (a response to show).
+      QVERIFY2(ControlOf(*e.Chart).AcceptFiles() == (e.Chart == &window.ACIR()), name);
       QVERIFY2(chart.YAxis().AutoGranularity() == e.AutoYStep, name);
       if (!e.AutoYStep) QCOMPARE(chart.YAxis().ValueGranularity(), e.YStep);
       const TColor colour = e.Shadow ? shadow : grid;

@@ -170,8 +170,10 @@ private slots:
     TWindowRig rig(host);
     TFmMain& window = rig.Open();
     auto* pc = rig.Find<QTabWidget>("PC");
-    const int beside = pc->tabBar()->width() + 20;
-    QVERIFY(beside < 400);
+    // Midway between the last tab and the title-bar buttons.
+    const int end = pc->tabBar()->width(), buttons = rig.Find<QWidget>("BtHelp")->x();
+    QVERIFY2(buttons - end >= 6, qPrintable(QStringLiteral("tabs end at %1").arg(end)));
+    const int beside = (end + buttons) / 2;
     QTest::mouseDClick(pc->tabBar(), Qt::LeftButton, {}, pc->tabBar()->tabRect(1).center());
     QVERIFY(!window.isMaximized());
     QTest::mouseDClick(pc, Qt::LeftButton, {}, QPoint(beside, 8));

@@ -1,7 +1,9 @@
 #pragma once
-// The listings "response" writes: text and FRD (comment lines starting with
-// "*", then "frequency dB degrees" per line, as loudspeaker design tools read
-// them), CSV with a header row, and JSON with one array per quantity.
+// The listings of a frequency response: text and FRD (comment lines starting
+// with "*", then "frequency dB degrees" per line, as loudspeaker design tools
+// read them), CSV with a header row, and JSON with one array per quantity.
+// "zezavo-cli response" writes them to stdout, the window exports them to a
+// file. Any thread.
 #include <cstdint>
 #include <ostream>
 #include <string>

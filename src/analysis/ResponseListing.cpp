@@ -1,20 +1,16 @@
-#include "cli/ResponseListing.h"
+#include "analysis/ResponseListing.h"
 
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <vector>
 
+#include "analysis/RoomFigureColumns.h"
 #include "signal/NumberFormat.h"
 
 namespace {
-// Value with Decimals decimals, never "-0.000".
 std::string Fixed(double Value, int Decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", Decimals, Value);
-  std::string result = text;
-  if (result[0] == '-' && result.find_first_not_of("-0.") == std::string::npos) result.erase(0, 1);
-  return result;
+  return FixedDecimals(Value, Decimals);
 }
 
 std::string General(double Value) {

@@ -1,4 +1,4 @@
-#include "cli/PlotRanges.h"
+#include "figures/PlotRanges.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "plot/PlotFigure.h"
+#include "figures/PlotFigure.h"
 
 struct TValueRange {
   double Lower = 0, Upper = 0;

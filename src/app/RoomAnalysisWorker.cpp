@@ -1,0 +1,59 @@
+#include "app/RoomAnalysisWorker.h"
+
+#include <exception>
+#include <utility>
+
+TRoomAnalysisWorker::TRoomAnalysisWorker() : FThread([this] { Run(); }) {}
+
+TRoomAnalysisWorker::~TRoomAnalysisWorker() {
+  {
+    const std::lock_guard<std::mutex> lock(FLock);
+    FStopping = true;
+    FWaiting.reset();
+  }
+  FWake.notify_one();
+  FThread.join();
+}
+
+void TRoomAnalysisWorker::Start(TSingleArray Samples, double Rate, TBandSet Bands) {
+  {
+    const std::lock_guard<std::mutex> lock(FLock);
+    FWaiting = TJob{std::move(Samples), Rate, Bands, ++FRequested};
+  }
+  FWake.notify_one();
+}
+
+void TRoomAnalysisWorker::Run() {
+  for (;;) {
+    TJob job;
+    {
+      std::unique_lock<std::mutex> lock(FLock);
+      FWake.wait(lock, [this] { return FStopping || FWaiting; });
+      if (FStopping) return;
+      job = std::move(*FWaiting);
+      FWaiting.reset();
+    }
+    TRoomAnalysisResult result;
+    try {
+      TRoomAnalysisOptions options;
+      options.Bands = job.Bands;
+      result.Analysis = AnalyzeRoom(job.Samples, job.Rate, options);
+    } catch (const std::exception& error) {
+      result.Error = error.what();
+    }
+    // Handed to the window thread; dropped there if a newer request came.
+    // Events still queued for this object when it goes are discarded.
+    QMetaObject::invokeMethod(
+        this,
+        [this, number = job.Number, r = std::move(result)]() mutable {
+          Deliver(number, std::move(r));
+        },
+        Qt::QueuedConnection);
+  }
+}
+
+void TRoomAnalysisWorker::Deliver(uint64_t Number, TRoomAnalysisResult Result) {
+  if (Number != FRequested) return;
+  FDelivered = Number;
+  if (Finished) Finished(Result);
+}
