@@ -31,8 +31,8 @@
 #include "fft/MagnitudeSpectrum.h"
 #include "measurement/AsioMeasurementHost.h"
 #include "measurement/Excitation.h"
-#include "measurement/HostSetup.h"
 #include "measurement/HarmonicFiles.h"
+#include "measurement/HostSetup.h"
 #include "measurement/ResultFileName.h"
 #include "measurement/SaveError.h"
 #include "measurement/SignalFile.h"
@@ -630,8 +630,14 @@ TFinishOptions TFmMain::FinishOptions() const {
     setup = HostMeasurementSetup(*FASIOHost, excitation);
   else
     setup.Excitation = excitation;
-  return {GearFileName(), Normalize(), FSaveElsewhere ? FSaveElsewhere : FResultFile,
-          std::move(setup), SEHarmonics->isEnabled() ? SEHarmonics->value() : 0};
+  std::optional<TExcitationType> played;
+  if (type >= 0 && type < kExcitationTypeCount) played = static_cast<TExcitationType>(type);
+  return {GearFileName(),
+          Normalize(),
+          FSaveElsewhere ? FSaveElsewhere : FResultFile,
+          std::move(setup),
+          SEHarmonics->isEnabled() ? SEHarmonics->value() : 0,
+          played};
 }
 
 void TFmMain::TKeepingFinishStep::SaveResult(const TFinishInput& Input) {
@@ -738,6 +744,9 @@ void TFmMain::ResponseChanged() {
   FResponseRate = 0.0;
   FIRFreq.SetSamplerate(HostSampleRate());
   ShowCurrentResponse(FResultFile ? FResultFile->FileName : std::string(), HostSampleRate(), 1);
+  // Showing the response cleared the last harmonics; this measurement's
+  // follow when it kept some.
+  if (const THarmonicResponses* harmonics = FFinishStep->Harmonics()) ShowHarmonics(*harmonics);
 }
 
 void TFmMain::ShowCurrentResponse(const std::string& Name, double Rate, int32_t Channels) {

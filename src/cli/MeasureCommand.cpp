@@ -21,6 +21,7 @@
 #include "measurement/AsioMeasurementHost.h"
 #include "measurement/Excitation.h"
 #include "measurement/FinishStep.h"
+#include "measurement/HarmonicFiles.h"
 #include "measurement/HostSetup.h"
 #include "measurement/InputPlan.h"
 #include "measurement/MeasurementEngine.h"
@@ -51,6 +52,8 @@ struct TMeasureOptions {
   bool KeepReference = false;
   bool Strict = false;
   bool Json = false;
+  // H2 ... H<Harmonics> beside the result; 0 and 1 keep none.
+  int32_t Harmonics = 0;
   // Set while parsing: whether --type, --size and --input were given.
   bool TypeGiven = false;
   bool SizeGiven = false;
@@ -139,6 +142,18 @@ std::vector<int32_t> ChosenInputs(const TMeasureOptions& Options) {
   return Options.Inputs.empty() ? std::vector<int32_t>{Options.Device.Input} : Options.Inputs;
 }
 
+// Harmonic responses come from the deconvolution of a log or sync sweep.
+void CheckHarmonics(const TMeasureOptions& Options, TExcitationType Type) {
+  if (Options.Harmonics < 2) return;
+  if (!IsLogarithmicSweep(Type))
+    throw EUsageError("--harmonics needs a log or sync sweep (--type log or --type sync), not " +
+                      std::string(ExcitationTypeCaption(Type)) +
+                      ": only their deconvolution separates the harmonics.");
+  if (Options.NoDeconvolve)
+    throw EUsageError("--harmonics cuts the harmonics from the deconvolution: drop "
+                      "--no-deconvolve or --harmonics.");
+}
+
 // What the options can tell of the inputs before the device opens.
 void CheckInputOptions(const TMeasureOptions& Options) {
   if (!Options.Inputs.empty() && Options.InputGiven)
@@ -202,6 +217,7 @@ void NoteSetUp(TCommandLineView& View, const TASIOHost& Host, const TMeasureOpti
 void Measure(const TMeasureOptions& Options) {
   const TExcitationType type = CheckedType(Options);
   CheckInputOptions(Options);
+  CheckHarmonics(Options, type);
   CheckOutput(Options);
   CheckFiles(Options);
   TCommandLineView view(std::cerr, ProgressStyleFor(Options.Quiet));
@@ -237,6 +253,8 @@ void Measure(const TMeasureOptions& Options) {
   finishOptions.Normalize = !Options.NoNormalize;
   finishOptions.Result = ResultTargetFor({}, rate, Options.Bits.value_or(16));
   finishOptions.Setup = HostMeasurementSetup(host, ExcitationTypeCaption(type));
+  finishOptions.Harmonics = Options.Harmonics >= 2 ? Options.Harmonics : 0;
+  finishOptions.ExcitationType = type;
   TFinishStep finishStep(containers.IRTime, view, [&finishOptions] { return finishOptions; });
   engine.SetView(&view);
   engine.SetFinishStep(&finishStep);
@@ -251,6 +269,10 @@ void Measure(const TMeasureOptions& Options) {
   };
 
   NoteSetUp(view, host, Options, type, containers.SweepTime.MaximumTime());
+  if (finishOptions.Harmonics >= 2)
+    view.Note("Harmonics: H2 ... H" + std::to_string(finishOptions.Harmonics) + " of input " +
+              Named(host.InputChannelDetails(), ChosenInputs(Options).front()) +
+              ", the result's first channel");
 
   // The number behind "?" is chosen now, as the start button does, and
   // claimed at once, so that runs started together get numbers of their own.
@@ -265,6 +287,8 @@ void Measure(const TMeasureOptions& Options) {
   host.SetActive(false);
 
   if (view.Error()) throw ECommandError(*view.Error());
+  for (int k = 2; k <= finishOptions.Harmonics; ++k)
+    view.Note("Harmonic: " + HarmonicFileName(resultName, k));
   if (Options.Json)
     std::cout << MeasurementJson(finishStep.Record()) << std::endl;
   else
@@ -356,6 +380,13 @@ TCliCommand MeasureCommand() {
                         "WAV file with the measurement gear's impulse response, divided out")
             ->group(result);
         Command.add_flag("--no-deconvolve", o.NoDeconvolve, "save the averaged recording instead")
+            ->group(result);
+        Command
+            .add_option("--harmonics", o.Harmonics,
+                        "also save the harmonic responses H2 ... HK of the first input as "
+                        "OUTPUT-h2 ... OUTPUT-hK beside the result, scaled as it is (2 to 9; 0 "
+                        "or 1: none; log and sync sweeps)")
+            ->check(CLI::Range(0, 9))
             ->group(result);
         Command.add_flag("--no-normalize", o.NoNormalize, "keep the level instead of -0.1 dBFS")
             ->group(result);

@@ -56,6 +56,15 @@ TFrame ExcitationLength(TExcitationType Type, TFrame Size, double SampleRate) {
              : SyncSweepLengthAtMost(kMaximumExcitationLength, SampleRate);
 }
 
+std::optional<TSweepParameters> ExcitationSweep(TExcitationType Type, TFrame Length,
+                                                double SampleRate) {
+  if (!IsLogarithmicSweep(Type) || Length < 1 || !(SampleRate > 0.0)) return std::nullopt;
+  TSweepParameters sweep = LogSweepParameters(Length, SampleRate);
+  sweep.Synchronized =
+      Type == TExcitationType::etSyncSweep && SyncSweepLength(Length, SampleRate) == Length;
+  return sweep;
+}
+
 bool GenerateExcitation(TTimeDomain& SweepTime, TExcitationType Type, TFrame Size,
                         const std::string& FileName, double SampleRate) {
   if (Type == TExcitationType::etFile) return LoadExcitationFile(SweepTime, FileName);

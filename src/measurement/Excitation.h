@@ -2,10 +2,12 @@
 // The excitation, one module for the window and the command line: the
 // types, their captions, and the one generator entry.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "signal/Domain.h"
 #include "signal/Frames.h"
+#include "signal/SweepParameters.h"
 
 // The window's "Type:" list, in its order. The synchronized sweep came
 // later and is appended, so that a stored index keeps its meaning.
@@ -39,6 +41,12 @@ inline bool IsLogarithmicSweep(TExcitationType Type) {
 // synchronized sweep the nearest length whose start frequency times its rate
 // constant is whole (signal/SyncSweep.h), within kMaximumExcitationLength.
 TFrame ExcitationLength(TExcitationType Type, TFrame Size, double SampleRate);
+
+// What the harmonic separation needs of the log or sync sweep of Length
+// samples that GenerateExcitation made at SampleRate; none for the other
+// types. A sync sweep counts as synchronized only at a synchronized length.
+std::optional<TSweepParameters> ExcitationSweep(TExcitationType Type, TFrame Length,
+                                                double SampleRate);
 
 // Fills channel 0 of SweepTime. Sweeps, "MLS Noise" and "Random Noise": Size
 // samples (1 ... kMaximumExcitationLength; ExcitationLength for the

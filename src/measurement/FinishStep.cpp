@@ -8,6 +8,7 @@
 
 #include "audiofile/WaveFile.h"
 #include "measurement/ContainerChannels.h"
+#include "measurement/HarmonicFiles.h"
 #include "measurement/ResultFile.h"
 #include "measurement/SignalChecks.h"
 #include "measurement/SpectralDivision.h"
@@ -66,6 +67,8 @@ void TFinishStep::Deconvolve(const TFinishInput& Input) {
   FView.SetProgress(Input.Progress);
 
   FDeconvolutionFFT.reset();
+  FHarmonics.reset();
+  FHarmonicsRefusal.clear();
   const int32_t n = DeconvolutionLength(e, r);
   const int32_t h = n / 2;
   FDeconvolutionFFT = std::make_unique<TFFTRealSingle>(n);
@@ -131,13 +134,14 @@ void TFinishStep::Deconvolve(const TFinishInput& Input) {
   MatchChannelCount(FIRTime, static_cast<int32_t>(results.size()));
   FIRTime.SetMaximumTime(kept);
   for (std::size_t k = 0; k < results.size(); ++k) {
-    const std::vector<float>* response = &referenceBlock;
+    std::vector<float>* response = &referenceBlock;
     if (results[k] != reference) {
       respond(results[k], true, block);
       response = &block;
     }
     std::copy_n(response->begin() + static_cast<std::ptrdiff_t>(shift), kept,
                 FIRTime.Channels().Items(static_cast<int32_t>(k)).ChannelData.begin());
+    if (k == 0 && options.Harmonics >= 2) KeepHarmonics(*response, shift, kept, options, Input);
   }
   FReferenceDelay = shift;
 
@@ -156,6 +160,13 @@ void TFinishStep::Deconvolve(const TFinishInput& Input) {
         for (float& v : FIRTime.Channels().Items(k).ChannelData)
           v *= factor;
       FNormalization = factor;
+      if (FHarmonics) {
+        for (float& v : FHarmonics->Linear.Samples)
+          v *= factor;
+        for (TCutResponse& harmonic : FHarmonics->Harmonics)
+          for (float& v : harmonic.Samples)
+            v *= factor;
+      }
     }
   }
   for (int32_t k = 0; k < FIRTime.Channels().Count(); ++k)
@@ -163,6 +174,29 @@ void TFinishStep::Deconvolve(const TFinishInput& Input) {
   FView.RedrawRecordingChart();
   Review(Input, true);
   FView.ResponseChanged();
+}
+
+void TFinishStep::KeepHarmonics(std::vector<float>& Circular, TFrame Shift, TFrame Kept,
+                                const TFinishOptions& Options, const TFinishInput& Input) {
+  const double rate = Input.Take && Input.Take->SampleRate > 0 ? Input.Take->SampleRate
+                      : Options.Result                         ? Options.Result->SampleRate
+                                                               : 0.0;
+  const std::optional<TSweepParameters> sweep =
+      Options.ExcitationType
+          ? ExcitationSweep(*Options.ExcitationType, Length(Input.Excitation), rate)
+          : std::nullopt;
+  if (!sweep) {
+    FHarmonicsRefusal = "Harmonic responses need a log or sync sweep as the excitation: choose "
+                        "one, or set Harmonics to 0.";
+    return;
+  }
+  std::rotate(Circular.begin(), Circular.begin() + static_cast<std::ptrdiff_t>(Shift),
+              Circular.end());
+  try {
+    FHarmonics = SeparateHarmonics(Circular, *sweep, Options.Harmonics, Kept);
+  } catch (const std::invalid_argument& refusal) {
+    FHarmonicsRefusal = refusal.what();
+  }
 }
 
 bool TFinishStep::ReadGear(const std::string& FileName, std::span<float> GearBlock, TFrame Frames) {
@@ -295,6 +329,8 @@ void RequireUsableResult(const std::vector<std::span<const float>>& Channels, bo
 void TFinishStep::SaveResult(const TFinishInput& Input) {
   FView.SetStatus("Saving... ");
   const TFinishOptions options = FOptions ? FOptions() : TFinishOptions{};
+  const bool harmonics = options.Harmonics >= 2 && Input.Deconvolved;
+  std::string problem, saved;
   if (!Input.Deconvolved) Review(Input, false);
   if (options.Result) {
     // Without the deconvolution, the averaged recording is what the user can
@@ -321,6 +357,18 @@ void TFinishStep::SaveResult(const TFinishInput& Input) {
     } catch (const std::exception& error) {
       throw ESaveError(error.what());
     }
+    // The harmonic files beside a result are always its own.
+    if (harmonics && FHarmonics) {
+      try {
+        WriteHarmonicFiles(target, *FHarmonics);
+      } catch (const std::exception& error) {
+        problem = error.what();
+      }
+    } else {
+      RemoveHarmonicFiles(target.FileName);
+    }
+    if (!FHarmonicsRefusal.empty() || !harmonics)
+      saved = " \"" + target.FileName + "\" is saved without harmonic files.";
   }
   FView.SetProgress(100);
   FView.SetStatus("Done!");
@@ -330,4 +378,9 @@ void TFinishStep::SaveResult(const TFinishInput& Input) {
       texts.push_back(warning.Text);
     FView.ReportWarnings(texts);
   }
+  if (options.Harmonics >= 2 && !Input.Deconvolved)
+    problem = "Harmonic responses need the deconvolution: switch it on, or set Harmonics to 0.";
+  else if (harmonics && !FHarmonicsRefusal.empty())
+    problem = FHarmonicsRefusal;
+  if (!problem.empty()) throw std::runtime_error(problem + saved);
 }

@@ -14,6 +14,17 @@
 // checks every channel; the file carries the record of how it was made
 // (MeasurementRecord.h) in a LIST/INFO chunk.
 //
+// With Harmonics K >= 2 after a log or sync sweep, the first result
+// channel's full circular deconvolution (moved by the reference's delay,
+// like the channel) is separated into H2 ... HK (analysis/
+// HarmonicSeparation.h) before its block is reused, scaled by the result's
+// one normalisation factor and saved beside the result as OUT-h2 ... OUT-hK
+// (HarmonicFiles.h). The other channels keep no harmonics: the files are
+// mono and pair with the result's first channel, which is what `distortion`
+// and a dropped file read. The result itself does not change with K. A
+// separation the sweep cannot support does not cost the result: it is
+// saved, and the refusal is thrown after "Done!".
+//
 // Threads: run by TMeasurementEngine::Poll on the window thread, once after
 // the last repetition, while the audio thread no longer touches the
 // containers. Not for concurrent use.
@@ -23,7 +34,9 @@
 #include <span>
 #include <string>
 
+#include "analysis/HarmonicSeparation.h"
 #include "fft/FFTRealSingle.h"
+#include "measurement/Excitation.h"
 #include "measurement/MeasurementRecord.h"
 #include "measurement/MeasurementView.h"
 #include "measurement/QualityGate.h"
@@ -48,6 +61,8 @@ struct TFinishOptions {
   // The harmonic responses H2 ... H<Harmonics> to keep besides the linear
   // one (log and sync sweeps); 0 keeps none. The window's "Harmonics".
   int32_t Harmonics = 0;
+  // The type that made the excitation: harmonics need a log or sync sweep.
+  std::optional<TExcitationType> ExcitationType = std::nullopt;
 };
 
 // A timing reference's response must peak this far above its noise.
@@ -71,9 +86,12 @@ public:
   // until the new one is complete; a WAV file carries the record of how it
   // was made. A result that is all zero in every channel or holds a
   // non-finite or absurd value is not saved (std::runtime_error saying so);
-  // a failed write throws ESaveError. Then the quality gate's warnings
-  // follow "Done!". The result stays in memory, so a second call can save it
-  // again.
+  // a failed write throws ESaveError. Then the harmonic files follow (or
+  // stale ones of that name go, HarmonicFiles.h), then the quality gate's
+  // warnings follow "Done!". Last, a separation that was refused, or
+  // harmonic files that could not be written, throw std::runtime_error
+  // saying so, the result saved. The result stays in memory, so a second
+  // call can save it again.
   void SaveResult(const TFinishInput& Input) override;
 
   // The transform of the last deconvolution, null before the first.
@@ -83,6 +101,9 @@ public:
   TFrame ReferenceDelay() const { return FReferenceDelay; }
   // The last saved result's record (its warnings included).
   const TMeasurementRecord& Record() const { return FRecord; }
+  // The last deconvolution's harmonic responses, scaled as the result is;
+  // null when none were asked for or they were refused.
+  const THarmonicResponses* Harmonics() const { return FHarmonics ? &*FHarmonics : nullptr; }
   // The quality gate's warnings of the last measurement.
   const std::vector<TQualityWarning>& Warnings() const { return FWarnings; }
 
@@ -91,6 +112,12 @@ private:
   // False when there is no gear file that can be read; throws when what was
   // read is silent or holds a bad sample.
   static bool ReadGear(const std::string& FileName, std::span<float> GearBlock, TFrame Frames);
+  // Harmonics := H2 ... Options.Harmonics of Circular, the first result
+  // channel's whole deconvolution, which is moved earlier by Shift (in
+  // place) so that its linear response starts at 0 as the result's does,
+  // keeping Kept samples of it; or the refusal, noted for the save.
+  void KeepHarmonics(std::vector<float>& Circular, TFrame Shift, TFrame Kept,
+                     const TFinishOptions& Options, const TFinishInput& Input);
   // The gate's look at every recorded channel (a take is needed).
   void Review(const TFinishInput& Input, bool WithResponses);
   TMeasurementRecord MakeRecord(const TFinishInput& Input, const TFinishOptions& Options,
@@ -106,4 +133,6 @@ private:
   TFrame FReferenceDelay = 0;
   std::vector<TQualityWarning> FWarnings;
   TMeasurementRecord FRecord;
+  std::optional<THarmonicResponses> FHarmonics;
+  std::string FHarmonicsRefusal;
 };

@@ -1,9 +1,11 @@
 #include "measurement/HarmonicFiles.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
 #include "analysis/HarmonicWindows.h"
+#include "measurement/ResultFile.h"
 
 std::string HarmonicFileName(const std::string& ResultFile, int Order) {
   std::filesystem::path path(ResultFile);
@@ -41,4 +43,38 @@ THarmonicResponses ReadHarmonicResponses(const std::string& ResultFile,
                              "\"): measure with a log or sync sweep and --harmonics K to write "
                              "them.");
   return responses;
+}
+
+bool RemoveHarmonicFiles(const std::string& ResultFile, int FromOrder) {
+  namespace fs = std::filesystem;
+  bool removed = true;
+  for (int k = std::max(FromOrder, 2); k <= kHighestHarmonicOrder; ++k) {
+    const std::string name = HarmonicFileName(ResultFile, k);
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(name, error);
+    if (!fs::is_regular_file(status) && !fs::is_symlink(status)) continue;
+    if (!fs::remove(name, error) || error) removed = false;
+  }
+  return removed;
+}
+
+void WriteHarmonicFiles(const TResultTarget& Target, const THarmonicResponses& Responses) {
+  for (int k = 2; k <= Responses.HighestOrder(); ++k) {
+    TResultTarget target = Target;
+    target.FileName = HarmonicFileName(Target.FileName, k);
+    try {
+      WriteResultFile(target, WrappedSamples(Responses.Response(k)));
+    } catch (const std::exception& error) {
+      const bool cleared = RemoveHarmonicFiles(Target.FileName);
+      throw std::runtime_error(
+          "The harmonic response H" + std::to_string(k) + " could not be saved as \"" +
+          target.FileName + "\": " + error.what() + " \"" + Target.FileName +
+          "\" is saved without harmonic files" +
+          (cleared ? std::string()
+                   : std::string(" (earlier ones could not all be removed: delete \"") +
+                         HarmonicFileName(Target.FileName, 2) + "\" and those after it)") +
+          "; make room or choose another folder, then measure again.");
+    }
+  }
+  RemoveHarmonicFiles(Target.FileName, Responses.HighestOrder() + 1);
 }

@@ -4,11 +4,14 @@
 // k's time-aligned response as the separation cuts it, laid out by
 // WrappedSamples (analysis/HarmonicSeparation.h: time 0 at index 0, the
 // times before it wrapped to the end), each scaled by OUT.wav's one
-// normalisation factor, so that levels compare across the files.
+// normalisation factor, so that levels compare across the files. Only a
+// whole set of one measurement lies beside a result: the finish step
+// writes H2 ... HK and removes what an earlier result of that name left.
 #include <functional>
 #include <string>
 
 #include "analysis/HarmonicSeparation.h"
+#include "measurement/ResultTarget.h"
 #include "measurement/SignalFile.h"
 
 // "room1.wav", 3 -> "room1-h3.wav"; the folder and the extension stay.
@@ -27,3 +30,18 @@ using THarmonicFileReader = std::function<TSignalFile(const std::string& FileNam
 // at all, saying what to do.
 THarmonicResponses ReadHarmonicResponses(const std::string& ResultFile,
                                          const THarmonicFileReader& Read);
+
+// Writes Responses' H2 ... HK (as the finish step scaled them) beside
+// Target as HarmonicFileName(Target.FileName, k), each laid out by
+// WrappedSamples in Target's format and resolution and saved atomically,
+// then removes the files of higher orders an earlier measurement of that
+// name left. A write that fails removes every harmonic file of the result,
+// this run's too, and throws std::runtime_error naming the file and the
+// reason: the result then stands alone, never with a set partly of another
+// measurement. Window thread (or the command line's main thread).
+void WriteHarmonicFiles(const TResultTarget& Target, const THarmonicResponses& Responses);
+
+// Removes HarmonicFileName(ResultFile, k) for k = FromOrder ...
+// kHighestHarmonicOrder where it is a file (or a link); what cannot be
+// removed is left, silently. True when nothing of them is left.
+bool RemoveHarmonicFiles(const std::string& ResultFile, int FromOrder = 2);
