@@ -15,6 +15,7 @@
 
 #include "DistortionChain.h"
 #include "DistortionRowCheck.h"
+#include "HarmonicReading.h"
 #include "PolynomialHarmonics.h"
 #include "analysis/DistortionCentres.h"
 #include "analysis/DistortionFigures.h"
@@ -26,25 +27,6 @@ using namespace polynomial;
 
 namespace {
 constexpr double kDegree = std::numbers::pi / 180.0;
-
-// Spectrum of R at F (Hz), time 0 at R.Lead: a naive DFT in double.
-TComplex NaiveDft(const TCutResponse& R, double F, double Rate) {
-  TComplex sum = 0.0;
-  for (std::size_t j = 0; j < R.Samples.size(); ++j) {
-    const double t = static_cast<double>(j) - static_cast<double>(R.Lead);
-    sum +=
-        static_cast<double>(R.Samples[j]) * std::polar(1.0, -2.0 * std::numbers::pi * F * t / Rate);
-  }
-  return sum;
-}
-
-// Fundamental frequencies from 100 Hz to Highest, twelve per octave.
-std::vector<double> Grid(double Highest) {
-  std::vector<double> grid;
-  for (double f = 100.0; f <= Highest * 1.0000001; f *= std::pow(2.0, 1.0 / 12.0))
-    grid.push_back(f);
-  return grid;
-}
 
 struct TCase {
   const char* Name;

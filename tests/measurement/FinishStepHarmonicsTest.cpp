@@ -1,0 +1,162 @@
+// The finish step with harmonics, on a recording of the core chain (a sweep
+// through a memoryless polynomial): the result does not change with them,
+// the harmonic files are the separation of the whole circular
+// deconvolution scaled by the result's one factor, in the result's format,
+// and a set that cannot be written whole is not left beside the result.
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "LoopbackTestHost.h"
+#include "analysis/DistortionChain.h"
+#include "analysis/HarmonicSeparation.h"
+#include "measurement/FinishStep.h"
+#include "measurement/HarmonicFiles.h"
+#include "support/SndfileOracle.h"
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+namespace {
+constexpr double kRate = 44100.0;
+const TChainDevice kDevice{0.5, {0.1, 0.05, 0.0, 0.2}, {}};
+
+fs::path Folder(const std::string& Name) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("zezavo-finish-harmonics-" + std::to_string(getpid())) / Name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+// The chain's recording handed to a finish step as the engine hands it.
+struct TFinishRig {
+  TChainResult Chain;
+  TTimeDomain Recording, IRTime;
+  TRecordingView View;
+  TFinishOptions Options;
+  TFinishStep Finish{IRTime, View, [this] { return Options; }};
+  explicit TFinishRig(bool Sync = true, TFrame Size = 32768)
+      : Chain(RunChain(kRate, Sync, Size, kDevice)) {
+    Recording.Channels().Add();
+    IRTime.Channels().Add();
+    Recording.SetMaximumTime(static_cast<TFrame>(Chain.Recording.size()));
+    std::copy(Chain.Recording.begin(), Chain.Recording.end(),
+              Recording.Channels().Items(0).ChannelData.begin());
+    Options.ExcitationType = Sync ? TExcitationType::etSyncSweep : TExcitationType::etLogSweep;
+  }
+  // Deconvolves and saves as FileName with Harmonics; the error the save
+  // threw, if any.
+  std::string Run(const fs::path& FileName, int32_t Harmonics, int32_t Bits = 32) {
+    Options.Harmonics = Harmonics;
+    Options.Result = TResultTarget{FileName.string(), kRate, Bits, Bits == 32};
+    const TFinishInput input{Chain.Excitation, Recording, 50, true};
+    Finish.Deconvolve(input);
+    try {
+      Finish.SaveResult(input);
+    } catch (const std::exception& error) {
+      return error.what();
+    }
+    return {};
+  }
+};
+} // namespace
+
+// The result's samples are the same bits with and without harmonics; the
+// harmonic files hold the separation of the chain's own circular
+// deconvolution times the result's normalisation factor, laid out as the
+// reader expects, at the result's resolution.
+TEST(FinishStepHarmonics, ResultUnchangedAndHarmonicsScaledByItsFactor) {
+  const fs::path dir = Folder("scaled");
+  TFinishRig rig;
+  ASSERT_EQ(rig.Run(dir / "plain.wav", 0), "");
+  EXPECT_EQ(rig.Finish.Harmonics(), nullptr);
+  ASSERT_EQ(rig.Run(dir / "with.wav", 5), "");
+  ASSERT_NE(rig.Finish.Harmonics(), nullptr);
+  const TSndfileRead plain = ReadWithSndfile(dir / "plain.wav");
+  const TSndfileRead with = ReadWithSndfile(dir / "with.wav");
+  ASSERT_FALSE(plain.Samples.empty());
+  ASSERT_EQ(plain.Samples.size(), with.Samples.size());
+  EXPECT_EQ(std::memcmp(plain.Samples.data(), with.Samples.data(), plain.Samples.size() * 4), 0);
+  EXPECT_FALSE(fs::exists(dir / "plain-h2.wav"));
+  EXPECT_FALSE(fs::exists(dir / "with-h6.wav"));
+
+  const THarmonicResponses expected =
+      SeparateHarmonics(rig.Chain.Circular, rig.Chain.Sweep, 5, rig.Chain.LinearLength);
+  float peak = 0.0f;
+  for (TFrame i = 0; i < rig.Chain.LinearLength; ++i)
+    peak = std::max(peak, std::fabs(rig.Chain.Circular[static_cast<std::size_t>(i)]));
+  const double factor = std::pow(10.0, -0.1 / 20.0) / peak;
+  for (int k = 2; k <= 5; ++k) {
+    const TSndfileRead file = ReadWithSndfile(dir / HarmonicFileName("with.wav", k));
+    const std::vector<float> wrapped = WrappedSamples(expected.Response(k));
+    ASSERT_EQ(file.Samples.size(), wrapped.size()) << k;
+    EXPECT_EQ(file.Info.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT) << k;
+    EXPECT_EQ(file.Info.samplerate, 44100) << k;
+    float loudest = 0.0f;
+    for (float v : wrapped)
+      loudest = std::max(loudest, std::fabs(v));
+    for (std::size_t i = 0; i < wrapped.size(); ++i)
+      ASSERT_NEAR(file.Samples[i], wrapped[i] * factor, 1e-5 * loudest * factor) << k << " " << i;
+    // What the window is handed is what the file holds.
+    const std::vector<float> kept = WrappedSamples(rig.Finish.Harmonics()->Response(k));
+    ASSERT_EQ(kept, file.Samples) << k;
+  }
+
+  // At 24 bits the harmonic files are 24-bit too.
+  ASSERT_EQ(rig.Run(dir / "pcm.wav", 3, 24), "");
+  EXPECT_EQ(ReadWithSndfile(dir / "pcm-h3.wav").Info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_24);
+}
+
+// A harmonic file that cannot be written (its name is taken by a folder):
+// the result is saved, the error says so, and none of this run's harmonic
+// files stays beside it, nor one of an earlier run.
+TEST(FinishStepHarmonics, ASetThatCannotBeWrittenWholeIsNotLeft) {
+  const fs::path dir = Folder("blocked");
+  TFinishRig rig;
+  ASSERT_TRUE(WriteWithSndfile(dir / "ir-h5.wav", {0.5f}, 1));
+  fs::create_directory(dir / "ir-h3.wav");
+  const std::string error = rig.Run(dir / "ir.wav", 5);
+  EXPECT_THAT(error, HasSubstr("H3 could not be saved"));
+  EXPECT_THAT(error, HasSubstr("is saved without harmonic files"));
+  EXPECT_FALSE(ReadWithSndfile(dir / "ir.wav").Samples.empty());
+  for (int k : {2, 4, 5})
+    EXPECT_FALSE(fs::exists(dir / HarmonicFileName("ir.wav", k))) << k;
+  EXPECT_TRUE(fs::is_directory(dir / "ir-h3.wav")); // not ours to remove
+  EXPECT_EQ(rig.View.Statuses.back(), "Done!");
+}
+
+// Harmonics asked for after an excitation that is no log sweep, or beyond
+// what the sweep allows: the result is saved, the refusal says why, and
+// no harmonic file is written.
+TEST(FinishStepHarmonics, RefusalsKeepTheResult) {
+  struct Case {
+    std::optional<TExcitationType> Type;
+    int32_t Harmonics;
+    const char* Message;
+  };
+  const Case cases[] = {
+      {TExcitationType::etMLSNoise, 3, "need a log or sync sweep"},
+      {std::nullopt, 3, "need a log or sync sweep"},
+      // A log sweep of 4096 samples leaves H3 a window of 4.6 ms.
+      {TExcitationType::etLogSweep, 5, "H3 cannot be separated"},
+      {TExcitationType::etLogSweep, 5, "Use a sweep of at least "},
+      {TExcitationType::etLogSweep, 5, "Or stop at H2."},
+  };
+  for (const Case& c : cases) {
+    const fs::path dir = Folder("refused");
+    TFinishRig rig(false, 4096);
+    rig.Options.ExcitationType = c.Type;
+    const std::string error = rig.Run(dir / "ir.wav", c.Harmonics);
+    EXPECT_THAT(error, HasSubstr(c.Message));
+    EXPECT_THAT(
+        error, HasSubstr("\"" + (dir / "ir.wav").string() + "\" is saved without harmonic files."));
+    EXPECT_FALSE(ReadWithSndfile(dir / "ir.wav").Samples.empty());
+    EXPECT_FALSE(fs::exists(dir / "ir-h2.wav"));
+    EXPECT_EQ(rig.Finish.Harmonics(), nullptr);
+  }
+}
