@@ -30,6 +30,7 @@
 #include "app/AnalysisPage.h"
 #include "app/FigureChart.h"
 #include "app/ResponseTools.h"
+#include "asio/drivers/MemorylessNonlinearity.h"
 #include "measurement/Excitation.h"
 #include "measurement/HarmonicFiles.h"
 #include "measurement/LoopbackTestHost.h"
@@ -507,6 +508,67 @@ private slots:
     for (std::size_t r = 0; r < mine.Rows.size(); ++r)
       QVERIFY2(mine.Rows[r] == theirs.Rows[r], qPrintable(QStringLiteral("row %1").arg(r)));
     QCOMPARE(written, listed);
+  }
+
+  // A measurement with Harmonics 3 through a loop-back with the simulated
+  // device's polynomial (y = u + 0.1 u^2 + 0.05 u^3 of the full-scale
+  // sweep: H2 = 0.05, H3 = 0.0125, H1 = 1.0375) shows its harmonics, from
+  // the finish step, and writes their files; the next measurement without
+  // harmonics clears them; a refused separation shows as an error with the
+  // result saved.
+  void measuredHarmonicsShowOnTheAnalysisPage() {
+    TMeasuredWindow m;
+    TMemorylessNonlinearity device;
+    device.Prepare({0.1, 0.05});
+    m.Host.OnBufferSwitch = [&](TArrayOfSingleArray& In, TArrayOfSingleArray& Out) {
+      device.Apply(In[0].data(), static_cast<int32_t>(In[0].size()));
+      m.Window.ASIOHostBufferSwitch(In, Out);
+    };
+    TAnalysisPage& page = m.Window.AnalysisPage();
+    auto* harmonics = m.Rig.Find<QRadioButton>("RbAnHarmonics");
+    m.Rig.ChooseSize(QStringLiteral("16384"));
+    Type(m.Rig.Find<QSpinBox>("SEHarmonics"), QStringLiteral("3"));
+    m.Measure();
+    QVERIFY2(m.Rig.Errors.isEmpty(), qPrintable(m.Rig.Errors.join("; ")));
+    QTRY_VERIFY_WITH_TIMEOUT(!page.Analysing(), kWait);
+    for (const char* name : {"ir1.wav", "ir1-h2.wav", "ir1-h3.wav"})
+      QVERIFY2(QFile::exists(m.Rig.InFolder(QString::fromLatin1(name))), name);
+    QVERIFY(!QFile::exists(m.Rig.InFolder(QStringLiteral("ir1-h4.wav"))));
+    QVERIFY(harmonics->isEnabled());
+    m.Rig.Find<QTabWidget>("PC")->setCurrentWidget(m.Rig.Find<QWidget>("TSAnalysis"));
+    Click(harmonics);
+    QVERIFY(page.DistortionChart().isVisible());
+    const TDistortionFigures& d = *page.Distortion();
+    QCOMPARE(d.HighestOrder(), 3);
+    const auto at = std::lower_bound(d.Frequencies.begin(), d.Frequencies.end(), 1000.0);
+    const auto i = static_cast<std::size_t>(at - d.Frequencies.begin());
+    const double h2 = 20 * std::log10(0.05 / 1.0375), h3 = 20 * std::log10(0.0125 / 1.0375);
+    QVERIFY2(std::fabs(d.HarmonicDb[0][i] - h2) < 0.5,
+             qPrintable(QString::number(d.HarmonicDb[0][i])));
+    QVERIFY2(std::fabs(d.HarmonicDb[1][i] - h3) < 0.5,
+             qPrintable(QString::number(d.HarmonicDb[1][i])));
+    const QImage picture = page.DistortionChart().grab().toImage();
+    QVERIFY(LineRow(picture, ChannelColour(0), 60, picture.width() / 2) >= 0);
+    QVERIFY(LineRow(picture, ChannelColour(1), 60, picture.width() / 2) >= 0);
+
+    Type(m.Rig.Find<QSpinBox>("SEHarmonics"), QStringLiteral("0"));
+    m.Measure();
+    QVERIFY2(m.Rig.Errors.isEmpty(), qPrintable(m.Rig.Errors.join("; ")));
+    QTRY_VERIFY_WITH_TIMEOUT(!page.Analysing(), kWait);
+    QVERIFY(!harmonics->isEnabled());
+    QVERIFY(!page.DistortionChart().isVisible());
+
+    // A 4096-sample log sweep leaves H3 too short a window.
+    m.Rig.ChooseSize(QStringLiteral("4096"));
+    Type(m.Rig.Find<QSpinBox>("SEHarmonics"), QStringLiteral("5"));
+    m.Measure();
+    QTRY_VERIFY_WITH_TIMEOUT(!m.Rig.Errors.isEmpty(), kWait);
+    QVERIFY2(m.Rig.Errors.front().contains(QStringLiteral("H3 cannot be separated")) &&
+                 m.Rig.Errors.front().contains(QStringLiteral("ir3.wav\" is saved without")),
+             qPrintable(m.Rig.Errors.front()));
+    QVERIFY(QFile::exists(m.Rig.InFolder(QStringLiteral("ir3.wav"))));
+    QVERIFY(!QFile::exists(m.Rig.InFolder(QStringLiteral("ir3-h2.wav"))));
+    QVERIFY(!harmonics->isEnabled());
   }
 
   // The Harmonics setting: stored under "Harmonics" in "Program", read at
