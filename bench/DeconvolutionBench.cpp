@@ -53,7 +53,8 @@ constexpr uint32_t kR = 882000;
 struct Finish {
   TTimeDomain Sweep, Recording, IR;
   TRecordingView View;
-  TFinishStep Step{IR, View, [] { return TFinishOptions{}; }};
+  TFinishOptions Options;
+  TFinishStep Step{IR, View, [this] { return Options; }};
   Finish() {
     for (TTimeDomain* d : {&Sweep, &Recording, &IR})
       d->Channels().Add();
@@ -154,6 +155,21 @@ int main(int argc, char** argv) {
                 gFftwMs, gOursMs / gFftwMs);
   std::printf("finish peak_extra_bytes=%lld blocks_of_N_floats=%.2f\n", gPeakExtra,
               static_cast<double>(gPeakExtra) / (4.0 * gN));
+  {
+    // The same with H2 ... H5 kept: the separation's cuts come on top.
+    gN = DeconvolutionLength(kE, kR);
+    Finish finish;
+    finish.Options.Harmonics = 5;
+    finish.Options.ExcitationType = TExcitationType::etLogSweep;
+    finish.Options.Result = TResultTarget{"", 44100.0, 32, true};
+    const long long before = gInUse.load();
+    gPeak = before;
+    finish.Deconvolve();
+    const long long extra = gPeak.load() - before;
+    std::printf("finish harmonics=%d peak_extra_bytes=%lld blocks_of_N_floats=%.2f\n",
+                finish.Step.Harmonics() ? finish.Step.Harmonics()->HighestOrder() : 0, extra,
+                static_cast<double>(extra) / (4.0 * gN));
+  }
   using accuracy::TExcitation;
   struct Case {
     TExcitation type;
