@@ -1,4 +1,4 @@
-// Writes a measurement with harmonics, as "measure --harmonics" will: a
+// Writes a measurement with harmonics, as "measure --harmonics" does: a
 // synchronized sweep through the simulated device's memoryless
 // nonlinearity (y = u + a2 u^2 + a3 u^3 + ...), deconvolved circularly as
 // the finish step does it, the linear response saved as OUT.wav and the

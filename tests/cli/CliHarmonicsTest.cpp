@@ -9,7 +9,6 @@
 // (sin^5 = 5/8 sin - 5/16 sin 3phi + 1/16 sin 5phi).
 #include <cmath>
 #include <cstdio>
-#include <regex>
 #include <sndfile.h>
 
 #include <gmock/gmock.h>
@@ -69,12 +68,13 @@ TMeasured Measure(const TScratchFolder& Folder, const TChainDevice& Device, doub
   const TCliRun run = RunCli(args, Folder.Path());
   TMeasured m;
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
-  std::smatch factor;
-  if (!std::regex_search(run.Out, factor, std::regex("\"normalization_factor\": ([0-9.e+-]+)"))) {
+  const std::string key = "\"normalization_factor\": ";
+  const std::size_t at = run.Out.find(key);
+  if (at == std::string::npos) {
     ADD_FAILURE() << run.Out;
     return m;
   }
-  m.Factor = std::stod(factor[1]);
+  m.Factor = std::stod(run.Out.substr(at + key.size()));
   const TSound linear = ReadWithSndfile(Folder / Name);
   m.Chain.Sweep = *ExcitationSweep(Type, ExcitationLength(Type, Size, Rate), Rate);
   EXPECT_EQ(linear.SampleRate, static_cast<int>(Rate));
