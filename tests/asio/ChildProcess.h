@@ -55,13 +55,16 @@ public:
   }
 
   // SIGTERM, repeated (jackd may miss one that comes while it starts), then
-  // SIGKILL after Grace; returns once it is gone.
+  // SIGKILL after Grace; returns once it is gone. SIGCONT first, so that a
+  // process a test froze can end cleanly (a frozen jackd killed outright
+  // keeps its entry in JACK's registry).
   void Stop(std::chrono::milliseconds Grace = std::chrono::milliseconds(10000)) {
     if (FPid <= 0) return;
     const auto start = std::chrono::steady_clock::now();
     auto nextTerm = start;
     while (Running() && std::chrono::steady_clock::now() < start + Grace) {
       if (std::chrono::steady_clock::now() >= nextTerm) {
+        kill(FPid, SIGCONT);
         kill(FPid, SIGTERM);
         nextTerm += std::chrono::milliseconds(500);
       }

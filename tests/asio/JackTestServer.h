@@ -10,18 +10,24 @@
 // JACK keeps at most eight servers in a machine-wide registry and frees the
 // slot of a server that died without cleaning up only when a server of the
 // same name starts. So the names come from a pool of four that all test
-// runs share (TJackServerName), and a slot lost by a killed or frozen
-// server is reclaimed by the next one. Foreign servers may hold every slot
-// meanwhile: a server that finds the registry full tries again for up to a
-// minute. The tests that start servers run one at a time
-// (RESOURCE_LOCK in RealAudioTests.cmake), for the dummy backend's timing.
+// runs share (TJackServerName), and the entries of dead servers are
+// cleared before a server starts (ReclaimDeadJackServers). Live foreign
+// servers may hold every slot meanwhile: a server that finds the registry
+// full tries again for up to a minute. The tests that start servers run
+// one at a time (RESOURCE_LOCK in RealAudioTests.cmake), for the dummy
+// backend's timing.
 #include <fcntl.h>
 #include <jack/jack.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,6 +36,36 @@
 #include <vector>
 
 #include "ChildProcess.h"
+
+// JACK's registry (jack2's shm.c: a header of 24 bytes, then eight entries
+// of a PID and a 257-byte name, padded to 264) frees the entry of a server
+// that died without unregistering (SIGKILL, or frozen and then killed) only
+// when a server of the same name starts; the entries of dead servers of
+// other names stay until the machine restarts and, once eight, refuse every
+// new server. Their entries are cleared here before a test server starts.
+// An unknown layout is left alone.
+inline void ReclaimDeadJackServers() {
+  constexpr std::size_t kHeader = 24, kEntry = 264, kServers = 8;
+  constexpr uint32_t kMagic = 0x4A41434B; // "KCAJ"
+  const int fd = open("/dev/shm/jack-shm-registry", O_RDWR | O_CLOEXEC);
+  if (fd < 0) return;
+  const std::size_t size = kHeader + kServers * kEntry;
+  void* map = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  close(fd);
+  if (map == MAP_FAILED) return;
+  auto* bytes = static_cast<unsigned char*>(map);
+  uint32_t magic = 0, headerLength = 0;
+  std::memcpy(&magic, bytes, sizeof magic);
+  std::memcpy(&headerLength, bytes + 16, sizeof headerLength);
+  if (magic == kMagic && headerLength == size)
+    for (std::size_t i = 0; i < kServers; ++i) {
+      unsigned char* entry = bytes + kHeader + i * kEntry;
+      pid_t pid = 0;
+      std::memcpy(&pid, entry, sizeof pid);
+      if (pid > 0 && kill(pid, 0) != 0 && errno == ESRCH) std::memset(entry, 0, kEntry);
+    }
+  munmap(map, size);
+}
 
 // A server name from a small pool that every test program of every build
 // tree on this machine shares, held by an exclusive lock on a file for as
@@ -143,6 +179,7 @@ public:
     // Foreign servers on this machine may hold every slot of JACK's
     // registry for a while: wait for one (bounded).
     for (int attempt = 0; attempt < kBusyAttempts; ++attempt) {
+      ReclaimDeadJackServers();
       FProcess.emplace(Arguments(FName, Period, Channels), FLog);
       FReady = WaitFor([&] {
         if (!FProcess->Running()) return true;
