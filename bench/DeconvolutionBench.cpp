@@ -1,6 +1,13 @@
 // The finish step against the same computation done with FFTW (two forward
-// transforms, the division, one inverse), and the accuracy table of the
-// synthetic-room harness. Ends by printing one line per figure.
+// transforms, the division, one inverse), planned for one thread and for as
+// many threads as the finish step uses, at several sizes; and the accuracy
+// table of the synthetic-room harness. Repetitions run interleaved and the
+// medians count (both can be overridden on the command line). Ends by
+// printing one line per figure:
+//   finish E=<e> R=<r> N=<n> ours_ms=<t> fftw_ms=<t> ratio=<ours/fftw>
+//          fftw_mt_ms=<t> ratio_mt=<ours/fftw_mt> threads=<t>
+//   finish peak_extra_bytes=<b> blocks_of_N_floats=<b/4N> E=<e> R=<r> N=<n>
+//   finish harmonics=5 peak_extra_bytes=<b> blocks_of_N_floats=<b/4N> ...
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 #include <malloc.h>
@@ -8,9 +15,13 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <new>
+#include <string>
 #include <vector>
 
+#include "BenchSummary.h"
 #include "measurement/AccuracyHarness.h"
 #include "measurement/FinishStep.h"
 #include "measurement/SpectralDivision.h"
@@ -47,52 +58,59 @@ void operator delete[](void* p, std::size_t) noexcept {
 }
 
 namespace {
-constexpr uint32_t kE = 524288;
-constexpr uint32_t kR = 882000;
+// Excitation and recording lengths: the default 65536-sample sweep, a
+// 2^19 sweep in 20 s, and a 2^20 sweep with 2 s of decay (N = 2^22).
+struct TSize {
+  uint32_t E, R;
+};
+constexpr TSize kSizes[] = {{65536, 110250}, {524288, 882000}, {1048576, 1136776}};
+// The finish step's threads: the caller and one worker.
+constexpr int kOurThreads = 2;
 
 struct Finish {
   TTimeDomain Sweep, Recording, IR;
   TRecordingView View;
   TFinishOptions Options;
   TFinishStep Step{IR, View, [this] { return Options; }};
-  Finish() {
+  Finish(uint32_t E, uint32_t R) {
     for (TTimeDomain* d : {&Sweep, &Recording, &IR})
       d->Channels().Add();
-    Sweep.SetMaximumTime(kE);
+    Sweep.SetMaximumTime(E);
     GenerateLogSweep(Sweep.Channels().Items(0), 20.0f / 44100.0f, 0.5f);
-    Recording.SetMaximumTime(kR);
+    Recording.SetMaximumTime(R);
     auto& r = Recording.Channels().Items(0).ChannelData;
     const auto& x = Sweep.Channels().Items(0).ChannelData;
-    for (uint32_t i = 0; i < kR; ++i)
-      r[i] = (i < kE ? 0.5f * x[i] : 0.0f) + (i >= 100 && i - 100 < kE ? 0.25f * x[i - 100] : 0.0f);
+    for (uint32_t i = 0; i < R; ++i)
+      r[i] = (i < E ? 0.5f * x[i] : 0.0f) + (i >= 100 && i - 100 < E ? 0.25f * x[i - 100] : 0.0f);
   }
   void Deconvolve() {
     Step.Deconvolve({Sweep.Channels().Items(0).ChannelData, Recording, 0, true});
   }
 };
 
-double gOursMs = 0, gFftwMs = 0;
-long long gPeakExtra = 0;
-int32_t gN = 0;
+// Per N: the finish step's peak heap use beyond what it holds between runs.
+std::map<int32_t, long long> gPeakExtra;
 
 void BM_FinishStep(benchmark::State& state) {
-  Finish finish;
-  gN = DeconvolutionLength(kE, kR);
+  const auto e = static_cast<uint32_t>(state.range(0)), r = static_cast<uint32_t>(state.range(1));
+  Finish finish(e, r);
+  const int32_t n = DeconvolutionLength(e, r);
   for (auto _ : state) {
     const long long before = gInUse.load();
     gPeak = before;
     finish.Deconvolve();
-    gPeakExtra = gPeak.load() - before;
+    gPeakExtra[n] = gPeak.load() - before;
     benchmark::ClobberMemory();
   }
-  gOursMs = 0;
 }
-BENCHMARK(BM_FinishStep)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_FinishStepFftw(benchmark::State& state) {
-  Finish finish;
+// The same pipeline in FFTW's single precision, its plans made for Threads.
+void FftwPipeline(benchmark::State& state, int Threads) {
+  const auto kE = static_cast<uint32_t>(state.range(0)), kR = static_cast<uint32_t>(state.range(1));
+  Finish finish(kE, kR);
   const int n = DeconvolutionLength(kE, kR);
   const int bins = n / 2 + 1;
+  fftwf_plan_with_nthreads(Threads);
   float* block = fftwf_alloc_real(static_cast<std::size_t>(n));
   fftwf_complex* x = fftwf_alloc_complex(static_cast<std::size_t>(bins));
   fftwf_complex* y = fftwf_alloc_complex(static_cast<std::size_t>(bins));
@@ -128,37 +146,72 @@ void BM_FinishStepFftw(benchmark::State& state) {
   fftwf_free(x);
   fftwf_free(y);
 }
-BENCHMARK(BM_FinishStepFftw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-class TSummary : public benchmark::ConsoleReporter {
-public:
-  // No colour codes, so the summary lines below start clean for grep.
-  TSummary() : ConsoleReporter(OO_None) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      const double ms = run.GetAdjustedRealTime();
-      if (run.benchmark_name() == "BM_FinishStep/min_time:2.000") gOursMs = ms;
-      if (run.benchmark_name() == "BM_FinishStepFftw/min_time:2.000") gFftwMs = ms;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
+void BM_FinishStepFftw(benchmark::State& state) {
+  FftwPipeline(state, 1);
+}
+
+void BM_FinishStepFftwThreads(benchmark::State& state) {
+  FftwPipeline(state, kOurThreads);
+}
+
+void Sizes(benchmark::internal::Benchmark* Bench) {
+  for (const TSize& size : kSizes)
+    Bench->Args({size.E, size.R});
+  Bench->Unit(benchmark::kMillisecond)->MinTime(0.5);
+}
+BENCHMARK(BM_FinishStep)->Apply(Sizes);
+BENCHMARK(BM_FinishStepFftw)->Apply(Sizes);
+BENCHMARK(BM_FinishStepFftwThreads)->Apply(Sizes);
+
+std::string RunName(const char* Bench, const TSize& Size) {
+  return std::string(Bench) + "/" + std::to_string(Size.E) + "/" + std::to_string(Size.R) +
+         "/min_time:0.500";
+}
+
+// Google Benchmark's arguments with these defaults unless given:
+// interleaved repetitions, medians only.
+std::vector<char*> WithDefaults(int argc, char** argv) {
+  static char repetitions[] = "--benchmark_repetitions=7";
+  static char interleave[] = "--benchmark_enable_random_interleaving=true";
+  static char aggregates[] = "--benchmark_report_aggregates_only=true";
+  std::vector<char*> args(argv, argv + argc);
+  const auto given = [&](const char* Flag) {
+    for (int i = 1; i < argc; ++i)
+      if (std::strncmp(argv[i], Flag, std::strlen(Flag)) == 0) return true;
+    return false;
+  };
+  if (!given("--benchmark_repetitions")) args.push_back(repetitions);
+  if (!given("--benchmark_enable_random_interleaving")) args.push_back(interleave);
+  if (!given("--benchmark_report_aggregates_only")) args.push_back(aggregates);
+  return args;
+}
 } // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  TSummary reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  if (gOursMs > 0 && gFftwMs > 0)
-    std::printf("finish E=%u R=%u N=%d ours_ms=%.1f fftw_ms=%.1f ratio=%.2f\n", kE, kR, gN, gOursMs,
-                gFftwMs, gOursMs / gFftwMs);
-  std::printf("finish peak_extra_bytes=%lld blocks_of_N_floats=%.2f\n", gPeakExtra,
-              static_cast<double>(gPeakExtra) / (4.0 * gN));
+  fftwf_init_threads();
+  std::vector<char*> args = WithDefaults(argc, argv);
+  int count = static_cast<int>(args.size());
+  TBenchSummary summary;
+  if (!RunBenchmarks(count, args.data(), summary)) return 1;
+  for (const TSize& size : kSizes) {
+    const int32_t n = DeconvolutionLength(size.E, size.R);
+    const double ours = summary.Nanoseconds(RunName("BM_FinishStep", size)) / 1e6;
+    const double fftw = summary.Nanoseconds(RunName("BM_FinishStepFftw", size)) / 1e6;
+    const double fftwMt = summary.Nanoseconds(RunName("BM_FinishStepFftwThreads", size)) / 1e6;
+    if (ours > 0 && fftw > 0 && fftwMt > 0)
+      std::printf("finish E=%u R=%u N=%d ours_ms=%.2f fftw_ms=%.2f ratio=%.2f fftw_mt_ms=%.2f "
+                  "ratio_mt=%.2f threads=%d\n",
+                  size.E, size.R, n, ours, fftw, ours / fftw, fftwMt, ours / fftwMt, kOurThreads);
+    if (gPeakExtra.count(n))
+      std::printf("finish peak_extra_bytes=%lld blocks_of_N_floats=%.2f E=%u R=%u N=%d\n",
+                  gPeakExtra[n], static_cast<double>(gPeakExtra[n]) / (4.0 * n), size.E, size.R, n);
+  }
   {
-    // The same with H2 ... H5 kept: the separation's cuts come on top.
-    gN = DeconvolutionLength(kE, kR);
-    Finish finish;
+    // The default sweep with H2 ... H5 kept: the separation's cuts come on top.
+    const TSize& size = kSizes[0];
+    const int32_t n = DeconvolutionLength(size.E, size.R);
+    Finish finish(size.E, size.R);
     finish.Options.Harmonics = 5;
     finish.Options.ExcitationType = TExcitationType::etLogSweep;
     finish.Options.Result = TResultTarget{"", 44100.0, 32, true};
@@ -166,9 +219,10 @@ int main(int argc, char** argv) {
     gPeak = before;
     finish.Deconvolve();
     const long long extra = gPeak.load() - before;
-    std::printf("finish harmonics=%d peak_extra_bytes=%lld blocks_of_N_floats=%.2f\n",
-                finish.Step.Harmonics() ? finish.Step.Harmonics()->HighestOrder() : 0, extra,
-                static_cast<double>(extra) / (4.0 * gN));
+    std::printf(
+        "finish harmonics=%d peak_extra_bytes=%lld blocks_of_N_floats=%.2f E=%u R=%u N=%d\n",
+        finish.Step.Harmonics() ? finish.Step.Harmonics()->HighestOrder() : 0, extra,
+        static_cast<double>(extra) / (4.0 * n), size.E, size.R, n);
   }
   using accuracy::TExcitation;
   struct Case {

@@ -8,6 +8,7 @@
 
 #include "audiofile/WaveFile.h"
 #include "measurement/ContainerChannels.h"
+#include "measurement/Deconvolver.h"
 #include "measurement/HarmonicFiles.h"
 #include "measurement/ResultFile.h"
 #include "measurement/SignalChecks.h"
@@ -74,35 +75,23 @@ void TFinishStep::Deconvolve(const TFinishInput& Input) {
   FDeconvolutionFFT = std::make_unique<TFFTRealSingle>(n);
   TFFTRealSingle& fft = *FDeconvolutionFFT;
 
-  // The excitation's spectrum and the gear's, once for every channel; then
-  // per channel a recording block (which receives its response) and its
-  // spectrum, released at the end.
-  std::vector<float> block(static_cast<std::size_t>(n), 0.0f);
-  std::copy(excitation.begin(), excitation.end(), block.begin());
-  std::vector<float> x(static_cast<std::size_t>(n)), y(static_cast<std::size_t>(n));
-  fft.ForwardTransform(x, block);
-  std::vector<float> g;
+  // The excitation's spectrum (on a worker, meanwhile) and the gear's, once
+  // for every channel; then per channel a recording block, which receives
+  // its response.
+  TDeconvolver deconvolver(fft, std::span<const float>(excitation));
+  std::vector<float> block(static_cast<std::size_t>(n));
   FGearUsed.clear();
   if (!options.GearFileName.empty()) {
-    std::fill(block.begin(), block.end(), 0.0f);
     // A gear file that cannot be read is skipped: the response is then the
     // uncompensated one.
     if (ReadGear(options.GearFileName, block, h)) {
-      g.resize(static_cast<std::size_t>(n));
-      fft.ForwardTransform(g, block);
+      deconvolver.SetGear(block);
       FGearUsed = options.GearFileName;
     }
   }
   // Block := the response of recording channel Channel.
   const auto respond = [&](int32_t Channel, bool Gear, std::vector<float>& Block) {
-    const std::span<const float> recording = Samples(Input.Recording, Channel);
-    std::fill(Block.begin(), Block.end(), 0.0f);
-    std::copy(recording.begin(), recording.end(), Block.begin());
-    fft.ForwardTransform(y, Block);
-    DivideSpectra(y, x);
-    if (Gear && !g.empty()) DivideSpectra(y, g);
-    fft.InverseTransform(y, Block);
-    fft.RescaleByLength(Block);
+    deconvolver.Respond(Samples(Input.Recording, Channel), Gear, Block);
   };
 
   const TFrame length = r - e;

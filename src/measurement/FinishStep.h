@@ -27,7 +27,8 @@
 //
 // Threads: run by TMeasurementEngine::Poll on the window thread, once after
 // the last repetition, while the audio thread no longer touches the
-// containers. Not for concurrent use.
+// containers. Not for concurrent use. The deconvolution borrows a worker
+// thread (Deconvolver.h) and has ended with it when Deconvolve returns.
 #include <functional>
 #include <memory>
 #include <optional>

@@ -5,6 +5,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "fft/VectorFeatures.h"
+#include "measurement/BackgroundTask.h"
+#include "measurement/SpectralBins.h"
+
 int32_t DeconvolutionLength(TFrame E, TFrame R) {
   if (E <= 0) throw std::invalid_argument("The excitation is empty: nothing to deconvolve with.");
   const TFrame need = 2 * std::max(E, R);
@@ -12,6 +16,20 @@ int32_t DeconvolutionLength(TFrame E, TFrame R) {
     throw std::invalid_argument("The recording is too long to deconvolve (" + std::to_string(R) +
                                 " samples): set a shorter \"Max. Length\".");
   return static_cast<int32_t>(std::bit_ceil(static_cast<uint64_t>(need)));
+}
+
+void DivideBinsPlain(float* Y, const float* X, std::size_t H, std::size_t First, std::size_t Last) {
+  for (std::size_t k = First; k < Last; ++k)
+    DivideBin(Y, X, H, k);
+}
+
+TBinDivision BestBinDivision() {
+#if defined(__x86_64__)
+  static const TBinDivision best = DetectedVectorFeatures().Avx2 ? DivideBinsAvx2 : DivideBinsPlain;
+  return best;
+#else
+  return DivideBinsPlain;
+#endif
 }
 
 namespace {
@@ -27,24 +45,14 @@ void DivideSpectra(std::span<float> Y, std::span<const float> X) {
   const std::size_t h = n / 2;
   Y[0] = X[0] != 0.0f ? Finite(Y[0] / X[0]) : 0.0f;
   Y[h] = X[h] != 0.0f ? Finite(Y[h] / X[h]) : 0.0f;
-  for (std::size_t k = 1; k < h; ++k) {
-    const float a = Y[k], b = Y[h + k], c = X[k], d = X[h + k];
-    const auto den = static_cast<float>(static_cast<double>(c) * c + static_cast<double>(d) * d);
-    if (den == 0.0f) {
-      Y[k] = 0.0f;
-      Y[h + k] = 0.0f;
-      continue;
-    }
-    const auto re =
-        static_cast<float>((static_cast<double>(a) * c + static_cast<double>(b) * d) / den);
-    const auto im =
-        static_cast<float>((static_cast<double>(b) * c - static_cast<double>(a) * d) / den);
-    if (std::isfinite(re) && std::isfinite(im)) {
-      Y[k] = re;
-      Y[h + k] = im;
-    } else {
-      Y[k] = 0.0f;
-      Y[h + k] = 0.0f;
-    }
+  const TBinDivision divide = BestBinDivision();
+  if (h < kSharedDivisionBins) {
+    divide(Y.data(), X.data(), h, 1, h);
+    return;
   }
+  // Bins are independent: a worker divides the lower half meanwhile.
+  const std::size_t middle = h / 2;
+  TBackgroundTask lower([&] { divide(Y.data(), X.data(), h, 1, middle); });
+  divide(Y.data(), X.data(), h, middle, h);
+  lower.Wait();
 }
