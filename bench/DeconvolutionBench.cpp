@@ -88,18 +88,23 @@ struct Finish {
   }
 };
 
-// Per N: the finish step's peak heap use beyond what it holds between runs.
+// Per N: the finish step's peak heap use in its first run (the workspace it then
+// keeps for the next run included), beyond what it held before.
 std::map<int32_t, long long> gPeakExtra;
 
 void BM_FinishStep(benchmark::State& state) {
   const auto e = static_cast<uint32_t>(state.range(0)), r = static_cast<uint32_t>(state.range(1));
   Finish finish(e, r);
   const int32_t n = DeconvolutionLength(e, r);
+  bool first = true;
   for (auto _ : state) {
     const long long before = gInUse.load();
     gPeak = before;
     finish.Deconvolve();
-    gPeakExtra[n] = gPeak.load() - before;
+    // The first run's peak: what a measurement needs, the workspace the
+    // step then keeps for the next one included.
+    if (first) gPeakExtra[n] = gPeak.load() - before;
+    first = false;
     benchmark::ClobberMemory();
   }
 }

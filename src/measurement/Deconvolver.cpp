@@ -18,17 +18,26 @@ void PadBlock(std::span<float> Block, std::span<const float> Samples) {
   std::fill(Block.begin() + static_cast<std::ptrdiff_t>(Samples.size()), Block.end(), 0.0f);
 }
 
-TDeconvolver::TDeconvolver(TFFTRealSingle& FFT, std::span<const float> Excitation)
-    : FFFT(FFT),
-      // Written in full by the transforms: no zero fill.
-      FExcitationSpectrum(std::make_unique_for_overwrite<float[]>(FFT.FFTLength())),
-      FSpectrum(std::make_unique_for_overwrite<float[]>(FFT.FFTLength())),
-      FExcitationTask([this, Excitation] {
-        const int32_t n = FFFT.FFTLength();
-        TFFTRealSingle fft(n);
-        const auto block = std::make_unique_for_overwrite<float[]>(n);
-        PadBlock(Span(block, n), Excitation);
-        fft.ForwardTransform(Span(FExcitationSpectrum, n), Span(block, n));
+void TDeconvolutionWorkspace::Prepare(int32_t Length) {
+  if (Length != N) {
+    *this = TDeconvolutionWorkspace{};
+    FFT = std::make_unique<TFFTRealSingle>(Length);
+    WorkerFFT = std::make_unique<TFFTRealSingle>(Length);
+    // Written in full before they are read: no zero fill.
+    ExcitationSpectrum = std::make_unique_for_overwrite<float[]>(Length);
+    Spectrum = std::make_unique_for_overwrite<float[]>(Length);
+    WorkerBlock = std::make_unique_for_overwrite<float[]>(Length);
+    N = Length;
+  }
+  Block.resize(static_cast<std::size_t>(Length));
+}
+
+TDeconvolver::TDeconvolver(TDeconvolutionWorkspace& Workspace, std::span<const float> Excitation)
+    : FWorkspace(Workspace), FFFT(*Workspace.FFT), FExcitationTask([this, Excitation] {
+        const int32_t n = FWorkspace.N;
+        PadBlock(Span(FWorkspace.WorkerBlock, n), Excitation);
+        FWorkspace.WorkerFFT->ForwardTransform(Span(FWorkspace.ExcitationSpectrum, n),
+                                               Span(FWorkspace.WorkerBlock, n));
       }) {}
 
 void TDeconvolver::SetGear(std::span<const float> GearBlock) {
@@ -37,12 +46,12 @@ void TDeconvolver::SetGear(std::span<const float> GearBlock) {
 }
 
 void TDeconvolver::Respond(std::span<const float> Recording, bool Gear, std::span<float> Block) {
-  const int32_t n = FFFT.FFTLength();
-  const std::span<float> y = Span(FSpectrum, n);
+  const int32_t n = FWorkspace.N;
+  const std::span<float> y = Span(FWorkspace.Spectrum, n);
   PadBlock(Block.first(static_cast<std::size_t>(n)), Recording);
   FFFT.ForwardTransform(y, Block);
   FExcitationTask.Wait();
-  DivideSpectra(y, Span(FExcitationSpectrum, n));
+  DivideSpectra(y, Span(FWorkspace.ExcitationSpectrum, n));
   if (Gear && !FGearSpectrum.empty()) DivideSpectra(y, FGearSpectrum);
   FFFT.InverseTransform(y, Block);
   FFFT.RescaleByLength(Block);

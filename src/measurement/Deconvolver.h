@@ -5,9 +5,11 @@
 //
 // The excitation's spectrum is computed on a worker thread with a transform
 // object of its own, so that meanwhile the caller reads the gear file and
-// transforms the first recording; the first response waits for it. While
-// both transforms run, two more blocks of N floats are in use (the worker's
-// padded excitation and its work area); both are released when it ends.
+// transforms the first recording; the first response waits for it. The
+// transforms and blocks live in a workspace the caller keeps between
+// deconvolutions: a repeated measurement of one length reuses their pages
+// instead of faulting fresh ones in, which at 2^18 points took about a third
+// of the whole step.
 //
 // Threads: use from one thread (the window thread's finish step), never the
 // audio thread (it allocates and starts threads); the worker is joined by
@@ -19,12 +21,25 @@
 #include "fft/FFTRealSingle.h"
 #include "measurement/BackgroundTask.h"
 
+// The transforms and blocks of one deconvolution length N.
+struct TDeconvolutionWorkspace {
+  // Sizes everything for N (a power of two), keeping what is of that size
+  // already and releasing the rest first. Block is N floats of any content.
+  void Prepare(int32_t N);
+
+  int32_t N = 0;
+  std::unique_ptr<TFFTRealSingle> FFT, WorkerFFT;
+  std::unique_ptr<float[]> ExcitationSpectrum, Spectrum, WorkerBlock;
+  std::vector<float> Block;
+};
+
 class TDeconvolver {
 public:
-  // Starts the excitation's spectrum. FFT is sized to the deconvolution
-  // length N (at least twice the excitation) and outlives this object; the
-  // samples Excitation refers to stay unchanged until the first response.
-  TDeconvolver(TFFTRealSingle& FFT, std::span<const float> Excitation);
+  // Starts the excitation's spectrum. Workspace is prepared for the
+  // deconvolution length N (at least twice the excitation) and outlives
+  // this object, which uses all of it but Block; the samples Excitation
+  // refers to stay unchanged until the first response.
+  TDeconvolver(TDeconvolutionWorkspace& Workspace, std::span<const float> Excitation);
 
   // The gear's spectrum from GearBlock (N entries, zero past the gear).
   void SetGear(std::span<const float> GearBlock);
@@ -36,8 +51,8 @@ public:
   void Respond(std::span<const float> Recording, bool Gear, std::span<float> Block);
 
 private:
+  TDeconvolutionWorkspace& FWorkspace;
   TFFTRealSingle& FFFT;
-  std::unique_ptr<float[]> FExcitationSpectrum, FSpectrum;
   std::vector<float> FGearSpectrum;
   // Last: joined before the spectrum it writes is released.
   TBackgroundTask FExcitationTask;

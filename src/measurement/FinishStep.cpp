@@ -67,21 +67,20 @@ void TFinishStep::Deconvolve(const TFinishInput& Input) {
   FView.SetStatus("Deconvolution in Progress... ");
   FView.SetProgress(Input.Progress);
 
-  FDeconvolutionFFT.reset();
   FHarmonics.reset();
   FHarmonicsRefusal.clear();
   const int32_t n = DeconvolutionLength(e, r);
   const int32_t h = n / 2;
-  FDeconvolutionFFT = std::make_unique<TFFTRealSingle>(n);
-  TFFTRealSingle& fft = *FDeconvolutionFFT;
+  FWorkspace.Prepare(n);
 
   // The excitation's spectrum (on a worker, meanwhile) and the gear's, once
   // for every channel; then per channel a recording block, which receives
   // its response.
-  TDeconvolver deconvolver(fft, std::span<const float>(excitation));
-  std::vector<float> block(static_cast<std::size_t>(n));
+  TDeconvolver deconvolver(FWorkspace, std::span<const float>(excitation));
+  std::vector<float>& block = FWorkspace.Block;
   FGearUsed.clear();
   if (!options.GearFileName.empty()) {
+    std::fill(block.begin(), block.end(), 0.0f);
     // A gear file that cannot be read is skipped: the response is then the
     // uncompensated one.
     if (ReadGear(options.GearFileName, block, h)) {

@@ -37,6 +37,7 @@
 
 #include "analysis/HarmonicSeparation.h"
 #include "fft/FFTRealSingle.h"
+#include "measurement/Deconvolver.h"
 #include "measurement/Excitation.h"
 #include "measurement/MeasurementRecord.h"
 #include "measurement/MeasurementView.h"
@@ -96,7 +97,7 @@ public:
   void SaveResult(const TFinishInput& Input) override;
 
   // The transform of the last deconvolution, null before the first.
-  const TFFTRealSingle* DeconvolutionFFT() const { return FDeconvolutionFFT.get(); }
+  const TFFTRealSingle* DeconvolutionFFT() const { return FWorkspace.FFT.get(); }
   // Where the last deconvolution's timing reference peaked: the samples
   // every result channel was moved by (0 without a reference).
   TFrame ReferenceDelay() const { return FReferenceDelay; }
@@ -127,7 +128,8 @@ private:
   TTimeDomain& FIRTime;
   IMeasurementView& FView;
   std::function<TFinishOptions()> FOptions;
-  std::unique_ptr<TFFTRealSingle> FDeconvolutionFFT;
+  // Kept between deconvolutions of one length (Deconvolver.h).
+  TDeconvolutionWorkspace FWorkspace;
   // What the last deconvolution did, for the record.
   std::string FGearUsed;
   std::optional<double> FNormalization;

@@ -147,12 +147,23 @@ TEST(Deconvolver, RecoversAKnownResponseAsTheStepsInTurnDo) {
         if (i >= j && i - j < e) sum += response[j] * excitation[i - j];
       recording[i] = static_cast<float>(sum);
     }
-    TFFTRealSingle fft(n);
+    // Through a workspace that an earlier deconvolution of other signals
+    // left dirty, as the finish step's is on a second measurement.
+    TDeconvolutionWorkspace workspace;
+    workspace.Prepare(n);
     std::vector<float> block(static_cast<std::size_t>(n));
     {
-      TDeconvolver deconvolver(fft, excitation);
+      const std::vector<float> otherExcitation = Random(e + 17, 5),
+                               otherRecording = Random(2 * e, 6);
+      TDeconvolver earlier(workspace, otherExcitation);
+      earlier.Respond(otherRecording, false, block);
+    }
+    workspace.Prepare(n);
+    {
+      TDeconvolver deconvolver(workspace, excitation);
       deconvolver.Respond(recording, false, block);
     }
+    TFFTRealSingle& fft = *workspace.FFT;
     for (std::size_t i = 0; i < 64; ++i)
       ASSERT_NEAR(block[i], i < response.size() ? response[i] : 0.0, 1e-4) << "N=" << n << " " << i;
 
