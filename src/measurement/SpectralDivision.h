@@ -16,7 +16,7 @@ int32_t DeconvolutionLength(TFrame E, TFrame R);
 
 // From this many bins (N/2) on, DivideSpectra shares the bins with a worker
 // thread; below, starting one costs more than it saves.
-inline constexpr std::size_t kSharedDivisionBins = std::size_t{1} << 17;
+inline constexpr std::size_t kSharedDivisionBins = std::size_t{1} << 18;
 
 // Y := Y / X bin by bin, in place, on packed spectra of the same length (a
 // power of two, at least 2). A bin whose |X|^2 is 0, or whose quotient does
