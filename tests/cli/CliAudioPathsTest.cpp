@@ -91,7 +91,8 @@ private:
   TPipeWireTestServer FServer;
 };
 
-// Runs zezavo-cli on the server to its end, again when an xrun spoiled it.
+// Runs zezavo-cli on the server to its end, again when an xrun spoiled it
+// or the server answered too late.
 struct TRun {
   int Code;
   std::string Out, Err;
@@ -103,7 +104,7 @@ TRun RunOn(const TServerPath& Path, const std::vector<std::string>& Args,
     TCliProcess cli(Args, Folder.Path(), Path.Environment, Path.Prefix);
     const int code = cli.Wait(kHangBound);
     run = {code, cli.Out(), cli.Err()};
-    if (!(code == 1 && SpoiledByXrun(run.Err))) break;
+    if (!(code == 1 && (SpoiledByXrun(run.Err) || ServerAnsweredLate(run.Err)))) break;
   }
   return run;
 }

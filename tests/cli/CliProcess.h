@@ -154,3 +154,9 @@ inline constexpr int kXrunAttempts = 3;
 inline bool SpoiledByXrun(const std::string& Err) {
   return Err.find("(xrun)") != std::string::npos;
 }
+// A server on a loaded machine may also answer a call too late, which the
+// program rightly gives up on ("... did not answer within ..."); tests of
+// something else try again for that too.
+inline bool ServerAnsweredLate(const std::string& Err) {
+  return Err.find("did not answer within") != std::string::npos;
+}
