@@ -27,15 +27,9 @@ std::vector<double> SampleLevels(const std::vector<TPlotSamples>& Channels) {
 
 TResponseSettings ViewSettings(const TPlotRequest& Request) {
   const TResponseShapeOptions& shape = Request.Shape;
-  TResponseSettings settings;
+  TResponseSettings settings = ShapeSettings(shape);
   TResponseView& view = settings.View;
-  view.Smoothing = SmoothingFrom(shape.Smooth);
-  settings.Gate = GateFrom(shape);
-  settings.Delay = DelayFrom(shape.Delay);
-  view.From = shape.From;
-  view.To = shape.To;
   UseDrawingPoints(view);
-  view.UnwrapPhase = shape.Unwrap;
   switch (Request.View) {
   case TPlotView::pvPhase:
     view.Phase = shape.Phase.empty() ? TPhaseMode::pmRaw : PhaseFrom(shape.Phase);

@@ -8,10 +8,10 @@
 #include <optional>
 
 #include "analysis/FrequencyResponse.h"
+#include "analysis/ResponseListing.h"
 #include "cli/AudioFileReading.h"
 #include "cli/CliCommand.h"
 #include "cli/CliErrors.h"
-#include "analysis/ResponseListing.h"
 #include "cli/ResponseOptions.h"
 #include "signal/NumberFormat.h"
 
@@ -34,13 +34,8 @@ const std::map<std::string, TListingFormat>& FormatNames() {
 
 TResponseSettings SettingsFrom(const TResponseOptions& Options, TListingFormat Format) {
   const TResponseShapeOptions& shape = Options.Shape;
-  TResponseSettings settings;
+  TResponseSettings settings = ShapeSettings(shape);
   TResponseView& view = settings.View;
-  view.Smoothing = SmoothingFrom(shape.Smooth);
-  settings.Gate = GateFrom(shape);
-  settings.Delay = DelayFrom(shape.Delay);
-  view.From = shape.From;
-  view.To = shape.To;
   if (Options.PointsPerOctave == "bins") {
     view.Points = TFrequencyPoints::fpBins;
   } else {
@@ -56,7 +51,6 @@ TResponseSettings SettingsFrom(const TResponseOptions& Options, TListingFormat F
   const bool degreesColumn = Format == TListingFormat::lfText || Format == TListingFormat::lfFRD;
   view.Phase = shape.Phase.empty() ? (degreesColumn ? TPhaseMode::pmRaw : TPhaseMode::pmNone)
                                    : PhaseFrom(shape.Phase);
-  view.UnwrapPhase = shape.Unwrap;
   view.GroupDelay = !degreesColumn && view.Phase != TPhaseMode::pmNone;
   return settings;
 }

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "analysis/ResponseErrors.h"
-#include "cli/CliErrors.h"
 #include "analysis/ResponseListing.h"
+#include "cli/CliErrors.h"
 
 namespace {
 // Comma-separated numbers: Least to Most of them.
@@ -108,6 +108,17 @@ TPhaseMode PhaseFrom(const std::string& Text) {
        {TPhaseMode::pmNone, TPhaseMode::pmRaw, TPhaseMode::pmMinimum, TPhaseMode::pmExcess})
     if (Text == PhaseModeName(mode)) return mode;
   throw EUsageError("--phase " + Text + " is none of none, raw, minimum or excess.");
+}
+
+TResponseSettings ShapeSettings(const TResponseShapeOptions& Options) {
+  TResponseSettings settings;
+  settings.View.Smoothing = SmoothingFrom(Options.Smooth);
+  settings.Gate = GateFrom(Options);
+  settings.Delay = DelayFrom(Options.Delay);
+  settings.View.From = Options.From;
+  settings.View.To = Options.To;
+  settings.View.UnwrapPhase = Options.Unwrap;
+  return settings;
 }
 
 TFrequencyResponse ResponseOf(std::span<const float> Samples, double Rate,

@@ -35,6 +35,9 @@ TSmoothing SmoothingFrom(const std::string& Text);
 std::optional<TGate> GateFrom(const TResponseShapeOptions& Options);
 TDelayRemoval DelayFrom(const std::string& Text);
 TPhaseMode PhaseFrom(const std::string& Text);
+// The settings the shape options give: smoothing, gate, delay, range and
+// unwrapping; points and phase are the command's own.
+TResponseSettings ShapeSettings(const TResponseShapeOptions& Options);
 
 // The response of FileName's Samples: a setting the analysis refuses is a
 // usage error, a response it cannot take (too short, silent) the file's.
