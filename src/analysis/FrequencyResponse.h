@@ -7,13 +7,15 @@
 //
 // At each point f the level is 10 lg of the mean of |H|^2 over the band
 // SmoothingBand(f) (Smoothing.h), cut to 0 ... Rate/2: the integral of |H|^2
-// over the band, fractional edges included, divided by the band's width,
-// with |H|^2 followed between the bins as a cubic through their values and
-// exact slopes (BinAverage.h). Where the band is narrower than one bin, or
-// without smoothing, the bin nearest f stands for it. Smoothed phases are
-// angles of the smoothed complex response, never means of angles. Group
-// delays are power-weighted means of the per-bin group delay,
-// sum(tau_k |H_k|^2) / sum(|H_k|^2), which stays finite through a notch.
+// over the band, fractional edges included, divided by the band's width.
+// Bands of a few bins follow |H|^2 between the bins as a cubic through their
+// values and exact slopes (BinAverage.h); narrower ones, and points between
+// bins without smoothing, are evaluated from the samples directly
+// (ResponseViewValues.h), so each point is its definition. Smoothed phases
+// are angles of the smoothed complex response, never means of angles, taken
+// with the response's delay to its peak out and put back after. Group
+// delays are power-weighted means of the group delay,
+// int(tau |H|^2) / int(|H|^2), which stays finite through a notch.
 //
 // Any thread; a call allocates its results and its running sums.
 #include <cstdint>
