@@ -78,6 +78,8 @@ TFrequencyResponse EvaluateResponse(const TResponseSpectrum& Spectrum, const TRe
   result.From = range.From;
   result.To = range.To;
   result.GateLowestFrequency = Spectrum.GateLowestFrequency;
+  result.GateStartMs = Spectrum.GateStartMs;
+  result.GateCoveredMs = Spectrum.GateCoveredMs;
   result.RemovedDelay = Spectrum.RemovedDelay;
   result.PeakSample = Spectrum.PeakSample;
   result.TransformLength = Spectrum.TransformLength;

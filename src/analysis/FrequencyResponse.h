@@ -62,9 +62,10 @@ struct TFrequencyResponse {
   TDoubleArray GroupDelayMs; // empty unless asked
 
   // What was computed, for the notes beside the curve and its markers.
-  double From = 0, To = 0;        // Hz, the range the points cover
-  double GateLowestFrequency = 0; // Hz; 0 without a gate
-  double RemovedDelay = 0;        // samples
+  double From = 0, To = 0;                   // Hz, the range the points cover
+  double GateLowestFrequency = 0;            // Hz; 0 without a gate
+  double GateStartMs = 0, GateCoveredMs = 0; // as TResponseSpectrum's
+  double RemovedDelay = 0;                   // samples
   TFrame PeakSample = 0;
   int32_t TransformLength = 0;
   // The cepstral transform's length and the magnitude deviation it left

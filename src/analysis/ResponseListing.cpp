@@ -35,6 +35,20 @@ std::vector<TColumn> Columns(const TFrequencyResponse& Response, bool GroupDelay
   return columns;
 }
 
+// Where the gate lies, what it counts from and how far down its data reach.
+std::string GateNote(const TGate& Gate, const TFrequencyResponse& Response) {
+  std::string note = "from " + General(Gate.StartMs) + " ms";
+  if (Gate.Origin == TGateOrigin::goArrival)
+    note += " after the arrival (" + General(Response.GateStartMs) + " ms into the response)";
+  note += " for " + General(Gate.LengthMs) + " ms, fades " + General(Gate.FadeInMs) +
+          " ms in and " + General(Gate.FadeOutMs) + " ms out; lowest valid frequency " +
+          General(Response.GateLowestFrequency) + " Hz";
+  if (Response.GateCoveredMs < Gate.LengthMs)
+    note += " (the response ends " + General(Response.GateCoveredMs) +
+            " ms into the gate, so only that much of it holds data)";
+  return note;
+}
+
 // The notes of text and FRD listings, one "* " line each.
 std::vector<std::string> Notes(const TListingSource& Source, const TFrequencyResponse& Response) {
   const TResponseSettings& settings = Source.Settings;
@@ -46,13 +60,9 @@ std::vector<std::string> Notes(const TListingSource& Source, const TFrequencyRes
                                      " Hz, " + std::to_string(Source.Samples) + " samples",
                                  "Level: dB re a unit impulse (an impulse of 1.0 is 0 dB)",
                                  "Smoothing: " + SmoothingDescription(view.Smoothing)};
-  if (settings.Gate) {
-    const TGate& gate = *settings.Gate;
-    notes.push_back("Gate: from " + General(gate.StartMs) + " ms for " + General(gate.LengthMs) +
-                    " ms, fades " + General(gate.FadeInMs) + " ms in and " +
-                    General(gate.FadeOutMs) + " ms out; lowest valid frequency " +
-                    General(Response.GateLowestFrequency) + " Hz");
-  } else {
+  if (settings.Gate)
+    notes.push_back("Gate: " + GateNote(*settings.Gate, Response));
+  else {
     notes.push_back("Gate: none, the whole response");
   }
   notes.push_back("Peak: sample " + std::to_string(Response.PeakSample) + " (" +
@@ -142,7 +152,10 @@ void WriteJSON(std::ostream& Out, const TListingSource& Source,
   Out << "  \"smoothing\": " << JSONString(SmoothingDescription(settings.View.Smoothing)) << ",\n";
   if (settings.Gate) {
     const TGate& gate = *settings.Gate;
-    Out << "  \"gate\": {\"start_ms\": " << General(gate.StartMs)
+    Out << "  \"gate\": {\"start_ms\": " << General(gate.StartMs) << ", \"from\": "
+        << (gate.Origin == TGateOrigin::goArrival ? "\"arrival\"" : "\"first sample\"")
+        << ", \"start_in_response_ms\": " << General(Response.GateStartMs)
+        << ", \"covered_ms\": " << General(Response.GateCoveredMs)
         << ", \"length_ms\": " << General(gate.LengthMs)
         << ", \"fade_in_ms\": " << General(gate.FadeInMs)
         << ", \"fade_out_ms\": " << General(gate.FadeOutMs)

@@ -55,10 +55,14 @@ TResponseSpectrum PrepareResponseSpectrum(std::span<const float> Response, doubl
   TResponseSpectrum spectrum;
   spectrum.Rate = Rate;
   if (Settings.Gate) {
-    samples = GatedResponse(samples, Rate, *Settings.Gate);
+    const TGate placed = PlacedGate(*Settings.Gate, Response, Rate);
+    const double responseMs = 1000.0 * static_cast<double>(samples.size()) / Rate;
+    samples = GatedResponse(samples, Rate, placed);
     if (std::all_of(samples.begin(), samples.end(), [](double v) { return v == 0; }))
       throw EResponseInputError("The gate passes only silence: place it over the direct sound.");
-    spectrum.GateLowestFrequency = GateLowestFrequency(*Settings.Gate);
+    spectrum.GateStartMs = placed.StartMs;
+    spectrum.GateCoveredMs = std::min(placed.LengthMs, responseMs - placed.StartMs);
+    spectrum.GateLowestFrequency = 1000 / spectrum.GateCoveredMs;
   }
   const auto analysed = static_cast<TFrame>(samples.size());
   if (analysed > kLongestAnalysedResponse)

@@ -70,9 +70,12 @@ struct TResponseSpectrum {
   TDoubleArray Samples;
   TFrame PeakSample = 0;   // largest magnitude of the (gated) response
   double RemovedDelay = 0; // samples
-  // 1 / gate length: below it the gated response says little about the
+  // 1 / the gate's length, or of the part of it the response reaches when it
+  // ends inside the gate: below it the gated response says little about the
   // system. 0 without a gate (the response is taken as complete).
   double GateLowestFrequency = 0; // Hz
+  double GateStartMs = 0;         // the gate's start from the first sample
+  double GateCoveredMs = 0;       // how much of the gate the response reaches
 
   double BinWidth() const { return Rate / TransformLength; }
   int32_t Bins() const { return TransformLength / 2 + 1; }

@@ -56,7 +56,13 @@ TResponseSettings SettingsFrom(const TResponseOptions& Options, TListingFormat F
 }
 
 // What the listing's reader should know, on stderr.
-void Warn(const TFrequencyResponse& Response) {
+void Warn(const TFrequencyResponse& Response, const TResponseSettings& Settings) {
+  if (Settings.Gate && Response.GateCoveredMs < Settings.Gate->LengthMs)
+    std::cerr << "Note: the response ends " << FloatToStrGeneral(Response.GateCoveredMs, 6)
+              << " ms into the " << FloatToStrGeneral(Settings.Gate->LengthMs, 6)
+              << " ms gate, so the gated response holds data from "
+              << FloatToStrGeneral(Response.GateLowestFrequency, 6)
+              << " Hz up only; open the gate earlier for more.\n";
   if (Response.GateLowestFrequency > Response.From)
     std::cerr << "Note: the gate supports the response from "
               << FloatToStrGeneral(Response.GateLowestFrequency, 6)
@@ -82,7 +88,7 @@ void ShowResponse(const TResponseOptions& Options) {
       ResponseOf(samples.Samples, samples.Rate, source.Settings, Options.Input);
   WriteResponseListing(std::cout, format, source, response);
   std::cout.flush();
-  Warn(response);
+  Warn(response, source.Settings);
 }
 } // namespace
 
