@@ -46,12 +46,11 @@ TResponseSettings SettingsFrom(const TResponseOptions& Options, TListingFormat F
                         std::to_string(kMostPointsPerOctave) + " points per octave.");
     view.PointsPerOctave = static_cast<int32_t>(*perOctave);
   }
-  // Text and FRD carry degrees in their third column, so they show the raw
-  // phase unless told otherwise; CSV and JSON only what is asked for.
-  const bool degreesColumn = Format == TListingFormat::lfText || Format == TListingFormat::lfFRD;
-  view.Phase = shape.Phase.empty() ? (degreesColumn ? TPhaseMode::pmRaw : TPhaseMode::pmNone)
-                                   : PhaseFrom(shape.Phase);
-  view.GroupDelay = !degreesColumn && view.Phase != TPhaseMode::pmNone;
+  // Every format carries the raw phase unless told otherwise, CSV and JSON
+  // its group delay beside it: the window's Export writes the same columns.
+  const bool degreesOnly = Format == TListingFormat::lfText || Format == TListingFormat::lfFRD;
+  view.Phase = shape.Phase.empty() ? TPhaseMode::pmRaw : PhaseFrom(shape.Phase);
+  view.GroupDelay = !degreesOnly && view.Phase != TPhaseMode::pmNone;
   return settings;
 }
 
@@ -106,7 +105,7 @@ TCliCommand ResponseCommand() {
         Command.add_option("--ppo", o.PointsPerOctave,
                            "points per octave on a logarithmic axis (1 to 1000, default 48), or "
                            "\"bins\" for every bin of the transform");
-        AddPhaseOptions(Command, o.Shape, "raw for txt and frd, none for csv and json");
+        AddPhaseOptions(Command, o.Shape, "raw");
         Command
             .add_option("--format", o.Format,
                         "txt (default) or frd: \"*\" notes, then \"frequency dB degrees\" lines; "

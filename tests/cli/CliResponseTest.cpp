@@ -169,7 +169,8 @@ TEST(CliResponse, GateCountsFromTheArrival) {
   EXPECT_THAT(cut.Err, HasSubstr("from 500 Hz up only"));
 }
 
-// CSV: the header names the columns there are; the group delay comes with a phase.
+// CSV: the header names the columns there are; the group delay comes with a
+// phase, the raw one unless another is asked for.
 TEST(CliResponse, CSVHeaderNamesItsColumns) {
   TScratchFolder folder;
   std::vector<float> delayed(1000, 0.0f);
@@ -181,7 +182,7 @@ TEST(CliResponse, CSVHeaderNamesItsColumns) {
     std::optional<double> GroupDelayMs;
   };
   const TCase cases[] = {
-      {{}, "frequency_hz,magnitude_db", {}},
+      {{}, "frequency_hz,magnitude_db,phase_deg,group_delay_ms", 1.0},
       {{"--phase", "none"}, "frequency_hz,magnitude_db", {}},
       {{"--phase", "raw"}, "frequency_hz,magnitude_db,phase_deg,group_delay_ms", 1.0},
       {{"--phase", "minimum", "--smooth", "erb"},
