@@ -112,7 +112,8 @@ TCliCommand ResponseCommand() {
                         "csv: a header row, with group_delay_ms beside a phase; json: arrays")
             ->check(CLI::IsMember({"txt", "frd", "csv", "json"}));
         Command.footer("Levels are in dB re a unit impulse. Group delays (csv, json) belong to "
-                       "the phase shown.");
+                       "the phase shown. A smoothed phase is taken with the delay to the "
+                       "response's peak out and put back after.");
         return [options] { ShowResponse(*options); };
       }};
 }

@@ -67,7 +67,8 @@ void AddResponseShapeOptions(CLI::App& Command, TResponseShapeOptions& o) {
                      "out before the phase is shown");
   Command
       .add_option("--from", o.From,
-                  "lowest frequency in Hz (default 20, or 1/gate length when higher)")
+                  "lowest frequency in Hz (default 20, or the gate's lowest valid frequency when "
+                  "higher)")
       ->check(FrequencyCheck(false));
   Command.add_option("--to", o.To, "highest frequency in Hz (default half the rate)")
       ->check(FrequencyCheck(true));
