@@ -74,12 +74,11 @@ std::vector<std::string> Notes(const TListingSource& Source, const TFrequencyRes
   std::string phase = std::string("Phase: ") + PhaseModeName(view.Phase);
   if (view.Phase != TPhaseMode::pmNone)
     phase += view.UnwrapPhase ? ", unwrapped" : ", wrapped to -180 ... 180 degrees";
+  const double residual = static_cast<double>(Response.PeakSample) - Response.RemovedDelay;
   if (view.Phase != TPhaseMode::pmNone && view.Phase != TPhaseMode::pmMinimum &&
-      view.Smoothing.Mode != TSmoothingMode::smNone) {
-    const double residual = static_cast<double>(Response.PeakSample) - Response.RemovedDelay;
+      view.Smoothing.Mode != TSmoothingMode::smNone && residual != 0)
     phase += "; smoothed with the delay to the peak (" + General(residual) + " samples, " +
              ms(residual) + ") taken out and put back after";
-  }
   notes.push_back(phase);
   if (Response.MinimumPhaseLength > 0)
     notes.push_back("Minimum phase: cepstrum of " + std::to_string(Response.MinimumPhaseLength) +

@@ -126,6 +126,13 @@ TEST(CliResponse, GateAndSettingsAreNoted) {
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_EQ(ReadFRD(run.Out).Rows.front()[0], 50.0);
   EXPECT_THAT(run.Err, HasSubstr("from 200 Hz up"));
+
+  // A smoothed phase with the delay left in says how it was smoothed.
+  run = RunCli({"response", "room.wav", "--smooth", "1/6"}, folder.Path());
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_TRUE(AnyNoteHas(ReadFRD(run.Out), "Phase: raw, wrapped to -180 ... 180 degrees; smoothed "
+                                           "with the delay to the peak (96 samples, 2 ms) taken "
+                                           "out and put back after"));
 }
 
 // Gate times count from the arrival, whatever the time of flight: a 5 ms
