@@ -53,6 +53,14 @@ TDoubleArray PointsOf(const TResponseSpectrum& Spectrum, const TResponseView& Vi
       throw EResponseSettingsError(std::to_string(View.PointsPerOctave) +
                                    " points per octave: give 1 to " +
                                    std::to_string(kMostPointsPerOctave) + ".");
+    const double points = std::log2(Range.To / Range.From) * View.PointsPerOctave;
+    if (points > kMostLogarithmicPoints)
+      throw EResponseSettingsError(
+          "From " + Hz(Range.From) + " to " + Hz(Range.To) + " at " +
+          std::to_string(View.PointsPerOctave) + " points per octave is " +
+          FloatToStrGeneral(points, 3) + " points, more than the " +
+          FloatToStrGeneral(kMostLogarithmicPoints, 6) +
+          " an axis holds: start higher, or give fewer points per octave.");
     return LogFrequencyAxis(Range.From, Range.To, View.PointsPerOctave);
   }
   TDoubleArray points;

@@ -54,6 +54,9 @@ struct TResponseView {
 
 inline constexpr double kDefaultLowestFrequency = 20;
 inline constexpr int32_t kMostPointsPerOctave = 1000;
+// A logarithmic axis holds at most this many points (100 octaves at the
+// densest): points between bins each cost a pass over the response.
+inline constexpr double kMostLogarithmicPoints = 100000;
 
 struct TFrequencyResponse {
   TDoubleArray FrequencyHz;
@@ -76,8 +79,8 @@ struct TFrequencyResponse {
 
 // The view of Spectrum. Throws EResponseSettingsError for a range outside
 // 0 ... Rate/2 or upside down, a start at 0 Hz on the logarithmic axis,
-// points per octave out of range, a bad smoothing, or a minimum or excess
-// phase from a spectrum prepared without the minimum phase.
+// points per octave out of range, more than kMostLogarithmicPoints points, a bad smoothing, or a
+// minimum or excess phase from a spectrum prepared without the minimum phase.
 TFrequencyResponse EvaluateResponse(const TResponseSpectrum& Spectrum, const TResponseView& View);
 
 struct TResponseSettings {
