@@ -166,6 +166,9 @@ void WriteJSON(std::ostream& Out, const TListingSource& Source,
   Out << "  \"delay_removed_samples\": " << General(Response.RemovedDelay) << ",\n";
   Out << "  \"phase\": " << JSONString(PhaseModeName(settings.View.Phase)) << ",\n";
   Out << "  \"phase_unwrapped\": " << (settings.View.UnwrapPhase ? "true" : "false") << ",\n";
+  // The delay a smoothed phase was taken with out (and put back after).
+  Out << "  \"phase_smoothed_less_samples\": "
+      << General(static_cast<double>(Response.PeakSample) - Response.RemovedDelay) << ",\n";
   const std::vector<TColumn> columns = Columns(Response, true);
   for (std::size_t c = 0; c < columns.size(); ++c) {
     Out << "  " << JSONString(columns[c].Key) << ": [";

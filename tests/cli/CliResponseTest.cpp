@@ -236,7 +236,9 @@ TEST(CliResponse, JSONIsReadByPython) {
           "('magnitude_db', 'phase_deg', 'group_delay_ms')), d.keys(); "
           "assert d['frequency_hz'][0] == 100 and d['sample_rate_hz'] == 48000; "
           "assert d['gate']['lowest_frequency_hz'] == 100 and d['phase'] == 'raw'; "
-          "assert d['smoothing'] == '1/3 octave' and d['source'] == 'comb.wav'\"",
+          "assert d['smoothing'] == '1/3 octave' and d['source'] == 'comb.wav'; "
+          "assert d['gate']['from'] == 'arrival' and d['gate']['covered_ms'] == 10; "
+          "assert d['phase_smoothed_less_samples'] == 0\"",
           folder.Path());
 }
 
