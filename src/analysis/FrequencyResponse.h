@@ -7,13 +7,15 @@
 //
 // At each point f the level is 10 lg of the mean of |H|^2 over the band
 // SmoothingBand(f) (Smoothing.h), cut to 0 ... Rate/2: the integral of |H|^2
-// over the band, fractional edges included, divided by the band's width,
-// with |H|^2 followed between the bins as a cubic through their values and
-// exact slopes (BinAverage.h). Where the band is narrower than one bin, or
-// without smoothing, the bin nearest f stands for it. Smoothed phases are
-// angles of the smoothed complex response, never means of angles. Group
-// delays are power-weighted means of the per-bin group delay,
-// sum(tau_k |H_k|^2) / sum(|H_k|^2), which stays finite through a notch.
+// over the band, fractional edges included, divided by the band's width.
+// Bands of a few bins follow |H|^2 between the bins as a cubic through their
+// values and exact slopes (BinAverage.h); narrower ones, and points between
+// bins without smoothing, are evaluated from the samples directly
+// (ResponseViewValues.h), so each point is its definition. Smoothed phases
+// are angles of the smoothed complex response, never means of angles, taken
+// with the response's delay to its peak out and put back after. Group
+// delays are power-weighted means of the group delay,
+// int(tau |H|^2) / int(|H|^2), which stays finite through a notch.
 //
 // Any thread; a call allocates its results and its running sums.
 #include <cstdint>
@@ -52,6 +54,9 @@ struct TResponseView {
 
 inline constexpr double kDefaultLowestFrequency = 20;
 inline constexpr int32_t kMostPointsPerOctave = 1000;
+// A logarithmic axis holds at most this many points (100 octaves at the
+// densest): points between bins each cost a pass over the response.
+inline constexpr double kMostLogarithmicPoints = 100000;
 
 struct TFrequencyResponse {
   TDoubleArray FrequencyHz;
@@ -60,9 +65,10 @@ struct TFrequencyResponse {
   TDoubleArray GroupDelayMs; // empty unless asked
 
   // What was computed, for the notes beside the curve and its markers.
-  double From = 0, To = 0;        // Hz, the range the points cover
-  double GateLowestFrequency = 0; // Hz; 0 without a gate
-  double RemovedDelay = 0;        // samples
+  double From = 0, To = 0;                   // Hz, the range the points cover
+  double GateLowestFrequency = 0;            // Hz; 0 without a gate
+  double GateStartMs = 0, GateCoveredMs = 0; // as TResponseSpectrum's
+  double RemovedDelay = 0;                   // samples
   TFrame PeakSample = 0;
   int32_t TransformLength = 0;
   // The cepstral transform's length and the magnitude deviation it left
@@ -73,8 +79,8 @@ struct TFrequencyResponse {
 
 // The view of Spectrum. Throws EResponseSettingsError for a range outside
 // 0 ... Rate/2 or upside down, a start at 0 Hz on the logarithmic axis,
-// points per octave out of range, a bad smoothing, or a minimum or excess
-// phase from a spectrum prepared without the minimum phase.
+// points per octave out of range, more than kMostLogarithmicPoints points, a bad smoothing, or a
+// minimum or excess phase from a spectrum prepared without the minimum phase.
 TFrequencyResponse EvaluateResponse(const TResponseSpectrum& Spectrum, const TResponseView& View);
 
 struct TResponseSettings {

@@ -5,6 +5,7 @@
 #include <numbers>
 #include <string>
 
+#include "analysis/ImpulseOnset.h"
 #include "analysis/ResponseErrors.h"
 #include "signal/Frames.h"
 #include "signal/NumberFormat.h"
@@ -19,24 +20,48 @@ double HalfHann(double x) {
 std::string Ms(double Value) {
   return FloatToStrGeneral(Value, 6) + " ms";
 }
-} // namespace
 
-void CheckGate(const TGate& Gate) {
+// What every gate needs, wherever its times count from.
+void CheckTimes(const TGate& Gate) {
   for (const double value : {Gate.StartMs, Gate.LengthMs, Gate.FadeInMs, Gate.FadeOutMs})
     if (!std::isfinite(value))
       throw EResponseSettingsError("The gate's times must be numbers of milliseconds.");
-  if (Gate.StartMs < 0)
-    throw EResponseSettingsError("The gate starts " + Ms(-Gate.StartMs) +
-                                 " before the response: give a start of 0 ms or later.");
   if (Gate.LengthMs <= 0)
     throw EResponseSettingsError("A gate of " + Ms(Gate.LengthMs) +
                                  " passes nothing: give it a length above 0 ms.");
+  if (std::abs(Gate.StartMs) > kLongestGateMs || Gate.StartMs + Gate.LengthMs > kLongestGateMs)
+    throw EResponseSettingsError("The gate ends " + Ms(Gate.StartMs + Gate.LengthMs) +
+                                 " after its origin, past any response (at most " +
+                                 FloatToStrGeneral(kLongestGateMs, 10) +
+                                 " ms): give a shorter start or length.");
   if (Gate.FadeInMs < 0 || Gate.FadeOutMs < 0)
     throw EResponseSettingsError("The gate's fades must be 0 ms or longer.");
   if (Gate.FadeInMs + Gate.FadeOutMs > Gate.LengthMs)
     throw EResponseSettingsError("The gate's fades (" + Ms(Gate.FadeInMs) + " and " +
                                  Ms(Gate.FadeOutMs) + ") are longer than the gate (" +
                                  Ms(Gate.LengthMs) + "): shorten them or lengthen the gate.");
+}
+} // namespace
+
+void CheckGate(const TGate& Gate) {
+  if (std::isfinite(Gate.StartMs) && Gate.Origin == TGateOrigin::goFirstSample && Gate.StartMs < 0)
+    throw EResponseSettingsError("The gate starts " + Ms(-Gate.StartMs) +
+                                 " before the response: give a start of 0 ms or later.");
+  if (std::isfinite(Gate.StartMs) && Gate.StartMs < -kLongestGateMs)
+    throw EResponseSettingsError("The gate starts " + Ms(-Gate.StartMs) +
+                                 " before the arrival: give a start of " + Ms(-kLongestGateMs) +
+                                 " or later.");
+  CheckTimes(Gate);
+}
+
+TGate PlacedGate(const TGate& Gate, std::span<const float> Response, double Rate) {
+  CheckGate(Gate);
+  if (Gate.Origin == TGateOrigin::goFirstSample) return Gate;
+  const double arrivalMs = 1000.0 * static_cast<double>(ImpulseOnset(Response)) / Rate;
+  TGate placed = Gate;
+  placed.Origin = TGateOrigin::goFirstSample;
+  placed.StartMs = arrivalMs + Gate.StartMs;
+  return placed;
 }
 
 double GateLowestFrequency(const TGate& Gate) {
@@ -54,17 +79,21 @@ double GateWeight(const TGate& Gate, double Seconds) {
 }
 
 TDoubleArray GatedResponse(std::span<const double> Response, double Rate, const TGate& Gate) {
-  CheckGate(Gate);
+  // Placed from the arrival, a gate may open before the first sample: the
+  // response is silent there.
+  CheckTimes(Gate);
   const auto length = static_cast<TFrame>(Response.size());
   // Loop bounds one sample wide of the edges; GateWeight decides each sample.
-  const TFrame first =
-      std::max<TFrame>(0, static_cast<TFrame>(std::floor(Gate.StartMs / 1000 * Rate)));
-  if (first >= length)
+  // Positions are compared as doubles before they become sample numbers, so
+  // no gate time can overflow a frame count.
+  const double firstSample = std::max(0.0, std::floor(Gate.StartMs / 1000 * Rate));
+  if (firstSample >= static_cast<double>(length))
     throw EResponseInputError("The gate starts at " + Ms(Gate.StartMs) + ", after the response's " +
                               Ms(1000.0 * static_cast<double>(length) / Rate) +
                               ": start it earlier.");
-  const double end = (Gate.StartMs + Gate.LengthMs) / 1000 * Rate;
-  const TFrame stop = std::min(length, static_cast<TFrame>(std::floor(end)) + 1);
+  const auto first = static_cast<TFrame>(firstSample);
+  const double end = std::floor((Gate.StartMs + Gate.LengthMs) / 1000 * Rate) + 1;
+  const TFrame stop = end < static_cast<double>(length) ? static_cast<TFrame>(end) : length;
   TDoubleArray gated(static_cast<std::size_t>(stop), 0.0);
   for (TFrame n = first; n < stop; ++n)
     gated[n] = Response[n] * GateWeight(Gate, static_cast<double>(n) / Rate);

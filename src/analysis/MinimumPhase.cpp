@@ -14,9 +14,10 @@ double Magnitude(const TDoubleArray& F, int32_t Half, int32_t k) {
 }
 
 struct TCepstralResult {
-  TDoubleArray LogSpectrum; // packed transform of the folded cepstrum: ln|H| + j phi_min
-  TDoubleArray GroupDelay;  // bins 0 ... M/2: Re of the transform of n * folded cepstrum
-  TDoubleArray Impulse;     // M samples
+  TDoubleArray LogSpectrum;     // packed transform of the folded cepstrum: ln|H| + j phi_min
+  TDoubleArray GroupDelay;      // bins 0 ... M/2: Re of the transform of n * folded cepstrum
+  TDoubleArray GroupDelaySlope; // bins 0 ... M/2: Im of the transform of n^2 * folded cepstrum
+  TDoubleArray Impulse;         // M samples
   double DeviationDB = 0;
 };
 
@@ -51,6 +52,12 @@ TCepstralResult MinimumPhaseAt(std::span<const double> Response, int32_t M) {
     x[n] = n * cepstrum[n];
   fft.ForwardTransform(F, x);
   result.GroupDelay.assign(F.begin(), F.begin() + half + 1);
+  for (int32_t n = 0; n < M; ++n)
+    x[n] *= n;
+  fft.ForwardTransform(F, x);
+  result.GroupDelaySlope.resize(half + 1);
+  for (int32_t k = 0; k <= half; ++k)
+    result.GroupDelaySlope[k] = k > 0 && k < half ? -F[half + k] : 0.0;
 
   // exp(ln|H| + j phi) back to the time domain; packed imaginary parts are negated.
   for (int32_t k = 0; k <= half; ++k) {
@@ -93,10 +100,12 @@ TMinimumPhase MinimumPhaseOf(std::span<const double> Response, int32_t GridLengt
   const int32_t half = M / 2, step = M / GridLength, bins = GridLength / 2 + 1;
   result.Phase.resize(bins);
   result.GroupDelay.resize(bins);
+  result.GroupDelaySlope.resize(bins);
   for (int32_t k = 0; k < bins; ++k) {
     const int32_t j = k * step;
     result.Phase[k] = j > 0 && j < half ? -attempt.LogSpectrum[half + j] : 0.0;
     result.GroupDelay[k] = attempt.GroupDelay[j];
+    result.GroupDelaySlope[k] = attempt.GroupDelaySlope[j];
   }
   attempt.Impulse.resize(half);
   result.Impulse = std::move(attempt.Impulse);

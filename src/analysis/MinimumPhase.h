@@ -24,8 +24,9 @@ inline constexpr int32_t kMinimumPhaseLongestTransform = 1 << 23;
 
 struct TMinimumPhase {
   // On the bins k = 0 ... GridLength/2 of the response's grid (k Rate / GridLength Hz):
-  TDoubleArray Phase;      // radians, continuous (unwrapped) from 0 at DC
-  TDoubleArray GroupDelay; // samples, -d phi / d omega from the cepstrum itself
+  TDoubleArray Phase;           // radians, continuous (unwrapped) from 0 at DC
+  TDoubleArray GroupDelay;      // samples, -d phi / d omega from the cepstrum itself
+  TDoubleArray GroupDelaySlope; // d GroupDelay / d omega, from the cepstrum too
   // The minimum-phase impulse response: the causal half of the cepstral
   // transform's length, TransformLength / 2 samples.
   TDoubleArray Impulse;

@@ -35,6 +35,20 @@ std::vector<TColumn> Columns(const TFrequencyResponse& Response, bool GroupDelay
   return columns;
 }
 
+// Where the gate lies, what it counts from and how far down its data reach.
+std::string GateNote(const TGate& Gate, const TFrequencyResponse& Response) {
+  std::string note = "from " + General(Gate.StartMs) + " ms";
+  if (Gate.Origin == TGateOrigin::goArrival)
+    note += " after the arrival (" + General(Response.GateStartMs) + " ms into the response)";
+  note += " for " + General(Gate.LengthMs) + " ms, fades " + General(Gate.FadeInMs) +
+          " ms in and " + General(Gate.FadeOutMs) + " ms out; lowest valid frequency " +
+          General(Response.GateLowestFrequency) + " Hz";
+  if (Response.GateCoveredMs < Gate.LengthMs)
+    note += " (the response ends " + General(Response.GateCoveredMs) +
+            " ms into the gate, so only that much of it holds data)";
+  return note;
+}
+
 // The notes of text and FRD listings, one "* " line each.
 std::vector<std::string> Notes(const TListingSource& Source, const TFrequencyResponse& Response) {
   const TResponseSettings& settings = Source.Settings;
@@ -46,13 +60,9 @@ std::vector<std::string> Notes(const TListingSource& Source, const TFrequencyRes
                                      " Hz, " + std::to_string(Source.Samples) + " samples",
                                  "Level: dB re a unit impulse (an impulse of 1.0 is 0 dB)",
                                  "Smoothing: " + SmoothingDescription(view.Smoothing)};
-  if (settings.Gate) {
-    const TGate& gate = *settings.Gate;
-    notes.push_back("Gate: from " + General(gate.StartMs) + " ms for " + General(gate.LengthMs) +
-                    " ms, fades " + General(gate.FadeInMs) + " ms in and " +
-                    General(gate.FadeOutMs) + " ms out; lowest valid frequency " +
-                    General(Response.GateLowestFrequency) + " Hz");
-  } else {
+  if (settings.Gate)
+    notes.push_back("Gate: " + GateNote(*settings.Gate, Response));
+  else {
     notes.push_back("Gate: none, the whole response");
   }
   notes.push_back("Peak: sample " + std::to_string(Response.PeakSample) + " (" +
@@ -64,6 +74,11 @@ std::vector<std::string> Notes(const TListingSource& Source, const TFrequencyRes
   std::string phase = std::string("Phase: ") + PhaseModeName(view.Phase);
   if (view.Phase != TPhaseMode::pmNone)
     phase += view.UnwrapPhase ? ", unwrapped" : ", wrapped to -180 ... 180 degrees";
+  const double residual = static_cast<double>(Response.PeakSample) - Response.RemovedDelay;
+  if (view.Phase != TPhaseMode::pmNone && view.Phase != TPhaseMode::pmMinimum &&
+      view.Smoothing.Mode != TSmoothingMode::smNone && residual != 0)
+    phase += "; smoothed with the delay to the peak (" + General(residual) + " samples, " +
+             ms(residual) + ") taken out and put back after";
   notes.push_back(phase);
   if (Response.MinimumPhaseLength > 0)
     notes.push_back("Minimum phase: cepstrum of " + std::to_string(Response.MinimumPhaseLength) +
@@ -136,7 +151,10 @@ void WriteJSON(std::ostream& Out, const TListingSource& Source,
   Out << "  \"smoothing\": " << JSONString(SmoothingDescription(settings.View.Smoothing)) << ",\n";
   if (settings.Gate) {
     const TGate& gate = *settings.Gate;
-    Out << "  \"gate\": {\"start_ms\": " << General(gate.StartMs)
+    Out << "  \"gate\": {\"start_ms\": " << General(gate.StartMs) << ", \"from\": "
+        << (gate.Origin == TGateOrigin::goArrival ? "\"arrival\"" : "\"first sample\"")
+        << ", \"start_in_response_ms\": " << General(Response.GateStartMs)
+        << ", \"covered_ms\": " << General(Response.GateCoveredMs)
         << ", \"length_ms\": " << General(gate.LengthMs)
         << ", \"fade_in_ms\": " << General(gate.FadeInMs)
         << ", \"fade_out_ms\": " << General(gate.FadeOutMs)
@@ -148,6 +166,9 @@ void WriteJSON(std::ostream& Out, const TListingSource& Source,
   Out << "  \"delay_removed_samples\": " << General(Response.RemovedDelay) << ",\n";
   Out << "  \"phase\": " << JSONString(PhaseModeName(settings.View.Phase)) << ",\n";
   Out << "  \"phase_unwrapped\": " << (settings.View.UnwrapPhase ? "true" : "false") << ",\n";
+  // The delay a smoothed phase was taken with out (and put back after).
+  Out << "  \"phase_smoothed_less_samples\": "
+      << General(static_cast<double>(Response.PeakSample) - Response.RemovedDelay) << ",\n";
   const std::vector<TColumn> columns = Columns(Response, true);
   for (std::size_t c = 0; c < columns.size(); ++c) {
     Out << "  " << JSONString(columns[c].Key) << ": [";

@@ -55,10 +55,14 @@ TResponseSpectrum PrepareResponseSpectrum(std::span<const float> Response, doubl
   TResponseSpectrum spectrum;
   spectrum.Rate = Rate;
   if (Settings.Gate) {
-    samples = GatedResponse(samples, Rate, *Settings.Gate);
+    const TGate placed = PlacedGate(*Settings.Gate, Response, Rate);
+    const double responseMs = 1000.0 * static_cast<double>(samples.size()) / Rate;
+    samples = GatedResponse(samples, Rate, placed);
     if (std::all_of(samples.begin(), samples.end(), [](double v) { return v == 0; }))
       throw EResponseInputError("The gate passes only silence: place it over the direct sound.");
-    spectrum.GateLowestFrequency = GateLowestFrequency(*Settings.Gate);
+    spectrum.GateStartMs = placed.StartMs;
+    spectrum.GateCoveredMs = std::min(placed.LengthMs, responseMs - placed.StartMs);
+    spectrum.GateLowestFrequency = 1000 / spectrum.GateCoveredMs;
   }
   const auto analysed = static_cast<TFrame>(samples.size());
   if (analysed > kLongestAnalysedResponse)
@@ -79,18 +83,22 @@ TResponseSpectrum PrepareResponseSpectrum(std::span<const float> Response, doubl
   const int32_t N = TransformLengthFor(analysed, Rate), half = N / 2;
   spectrum.TransformLength = N;
   TFFTRealDouble fft(N);
-  TDoubleArray x(N, 0.0), H(N), Hn(N);
+  TDoubleArray x(N, 0.0), H(N), Hn(N), Hnn(N);
   std::copy(samples.begin(), samples.end(), x.begin());
   fft.ForwardTransform(H, x);
   for (TFrame n = 0; n < analysed; ++n)
     x[n] *= static_cast<double>(n);
   fft.ForwardTransform(Hn, x);
+  for (TFrame n = 0; n < analysed; ++n)
+    x[n] *= static_cast<double>(n);
+  fft.ForwardTransform(Hnn, x);
 
   const int32_t bins = spectrum.Bins();
   spectrum.Response.resize(bins);
   spectrum.Power.resize(bins);
   spectrum.GroupDelay.resize(bins);
   spectrum.LogMagnitudeSlope.resize(bins);
+  spectrum.WeightedDelaySlope.resize(bins);
   spectrum.UnwrappedPhase.resize(bins);
   TDoubleArray hz(bins), seconds(bins);
   const double delay = spectrum.RemovedDelay;
@@ -99,6 +107,7 @@ TResponseSpectrum PrepareResponseSpectrum(std::span<const float> Response, doubl
     const bool complex = k > 0 && k < half;
     const std::complex<double> h(H[k], complex ? -H[half + k] : 0.0);
     const std::complex<double> hn(Hn[k], complex ? -Hn[half + k] : 0.0);
+    const std::complex<double> hnn(Hnn[k], complex ? -Hnn[half + k] : 0.0);
     const double power = std::norm(h);
     // Taking out a delay d multiplies by e^(+j 2 pi k d / N); whole turns
     // are dropped first, so a long delay keeps the angle's precision.
@@ -108,11 +117,16 @@ TResponseSpectrum PrepareResponseSpectrum(std::span<const float> Response, doubl
     const std::complex<double> ratio = power > 0 ? hn * std::conj(h) / power : 0.0;
     spectrum.GroupDelay[k] = power > 0 ? ratio.real() - delay : 0.0;
     spectrum.LogMagnitudeSlope[k] = ratio.imag();
+    // tau |H|^2 = Re(Hn H*), so its slope is Im(Hnn H*); the removed delay
+    // d takes d |H|^2 off, and d d|H|^2 / d omega = 2 d |H|^2 sigma.
+    spectrum.WeightedDelaySlope[k] =
+        (hnn * std::conj(h)).imag() - 2 * delay * power * spectrum.LogMagnitudeSlope[k];
     spectrum.UnwrappedPhase[k] = std::arg(spectrum.Response[k]);
     hz[k] = k * spectrum.BinWidth();
     seconds[k] = spectrum.GroupDelay[k] / Rate;
   }
   UnwrapByGroupDelay(spectrum.UnwrappedPhase, hz, seconds);
   if (Settings.MinimumPhase) spectrum.Minimum = MinimumPhaseOf(samples, N);
+  spectrum.Samples = std::move(samples);
   return spectrum;
 }

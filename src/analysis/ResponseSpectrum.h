@@ -56,15 +56,26 @@ struct TResponseSpectrum {
   // slopes let band means follow the spectrum between bins (BinAverage.h).
   TDoubleArray GroupDelay; // the removed delay taken out
   TDoubleArray LogMagnitudeSlope;
+  // d (GroupDelay |H|^2) / d omega, exact at each bin (from the transform of
+  // n^2 h[n]): the slopes that let power-weighted group delays follow the
+  // spectrum between bins as closely as the levels do.
+  TDoubleArray WeightedDelaySlope;
   TDoubleArray UnwrappedPhase;          // radians, continuous from DC
   std::optional<TMinimumPhase> Minimum; // with TSpectrumSettings::MinimumPhase
 
   TFrame AnalysedSamples = 0; // the response's length, or up to the gate's end
-  TFrame PeakSample = 0;      // largest magnitude of the (gated) response
-  double RemovedDelay = 0;    // samples
-  // 1 / gate length: below it the gated response says little about the
+  // The analysed (gated) samples h[n] themselves: where a band is too narrow
+  // for the bins, or a point lies between them, the view evaluates the
+  // transform directly (DirectTransform.h).
+  TDoubleArray Samples;
+  TFrame PeakSample = 0;   // largest magnitude of the (gated) response
+  double RemovedDelay = 0; // samples
+  // 1 / the gate's length, or of the part of it the response reaches when it
+  // ends inside the gate: below it the gated response says little about the
   // system. 0 without a gate (the response is taken as complete).
   double GateLowestFrequency = 0; // Hz
+  double GateStartMs = 0;         // the gate's start from the first sample
+  double GateCoveredMs = 0;       // how much of the gate the response reaches
 
   double BinWidth() const { return Rate / TransformLength; }
   int32_t Bins() const { return TransformLength / 2 + 1; }

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QPushButton>
 
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -13,6 +14,7 @@
 #include "app/FormControls.h"
 #include "audiofile/AtomicFile.h"
 #include "figures/ResponseFigure.h"
+#include "measurement/SignalFile.h"
 
 namespace {
 constexpr int kRow = 208; // the view buttons' row, y = 210, less the combo's frame
@@ -232,15 +234,30 @@ void TResponseTools::ExportTo(const QString& FileName) const {
   if (!format)
     throw std::runtime_error("\"" + FileName.toStdString() +
                              "\" names no listing format: end it in .frd, .txt or .csv.");
+  // The response as its file holds it: after a measurement the page shows
+  // the take in float, the file (16 bits by default) is what "zezavo-cli
+  // response" reads, and both must list the same numbers and channels.
+  TShownResponse exported = *FResponse;
+  std::error_code missing;
+  if (!exported.FileName.empty() && std::filesystem::is_regular_file(exported.FileName, missing)) {
+    TSignalFile file = ReadSignalFile(exported.FileName, kLongestAnalysedResponse);
+    exported.Samples = std::move(file.Samples);
+    exported.Rate = file.Rate;
+    exported.Channels = file.Channels;
+  }
   TListingSource source;
-  source.FileName = FResponse->FileName;
+  source.FileName = exported.FileName;
   source.Channel = 0;
-  source.Channels = FResponse->Channels;
-  source.Rate = FResponse->Rate;
-  source.Samples = static_cast<TFrame>(FResponse->Samples.size());
+  source.Channels = exported.Channels;
+  source.Rate = exported.Rate;
+  source.Samples = static_cast<TFrame>(exported.Samples.size());
   source.Settings = ExportSettings(*format);
-  const TFrequencyResponse response =
-      EvaluateResponse(Spectrum(source.Settings), source.Settings.View);
+  const bool minimum = source.Settings.View.Phase == TPhaseMode::pmMinimum ||
+                       source.Settings.View.Phase == TPhaseMode::pmExcess;
+  const TFrequencyResponse response = EvaluateResponse(
+      PrepareResponseSpectrum(exported.Samples, exported.Rate,
+                              TSpectrumSettings{std::nullopt, source.Settings.Delay, minimum}),
+      source.Settings.View);
   const std::string target = FileName.toStdString();
   TAtomicFile file(target);
   {

@@ -73,7 +73,9 @@ public:
   // 20 Hz to half the rate), as "zezavo-cli response" gives them.
   TResponseSettings ExportSettings(TListingFormat Format) const;
   // Writes the listing to FileName, its format by the extension (.frd,
-  // .txt, .csv). Throws std::runtime_error with what to do.
+  // .txt, .csv), of the response as its file holds it (read back, so a
+  // measured take lists as the command line lists its saved file), or as
+  // shown when it has no file. Throws std::runtime_error with what to do.
   void ExportTo(const QString& FileName) const;
 
   TFigureChart& Figure() { return *FFigure; }

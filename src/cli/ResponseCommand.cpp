@@ -46,17 +46,22 @@ TResponseSettings SettingsFrom(const TResponseOptions& Options, TListingFormat F
                         std::to_string(kMostPointsPerOctave) + " points per octave.");
     view.PointsPerOctave = static_cast<int32_t>(*perOctave);
   }
-  // Text and FRD carry degrees in their third column, so they show the raw
-  // phase unless told otherwise; CSV and JSON only what is asked for.
-  const bool degreesColumn = Format == TListingFormat::lfText || Format == TListingFormat::lfFRD;
-  view.Phase = shape.Phase.empty() ? (degreesColumn ? TPhaseMode::pmRaw : TPhaseMode::pmNone)
-                                   : PhaseFrom(shape.Phase);
-  view.GroupDelay = !degreesColumn && view.Phase != TPhaseMode::pmNone;
+  // Every format carries the raw phase unless told otherwise, CSV and JSON
+  // its group delay beside it: the window's Export writes the same columns.
+  const bool degreesOnly = Format == TListingFormat::lfText || Format == TListingFormat::lfFRD;
+  view.Phase = shape.Phase.empty() ? TPhaseMode::pmRaw : PhaseFrom(shape.Phase);
+  view.GroupDelay = !degreesOnly && view.Phase != TPhaseMode::pmNone;
   return settings;
 }
 
 // What the listing's reader should know, on stderr.
-void Warn(const TFrequencyResponse& Response) {
+void Warn(const TFrequencyResponse& Response, const TResponseSettings& Settings) {
+  if (Settings.Gate && Response.GateCoveredMs < Settings.Gate->LengthMs)
+    std::cerr << "Note: the response ends " << FloatToStrGeneral(Response.GateCoveredMs, 6)
+              << " ms into the " << FloatToStrGeneral(Settings.Gate->LengthMs, 6)
+              << " ms gate, so the gated response holds data from "
+              << FloatToStrGeneral(Response.GateLowestFrequency, 6)
+              << " Hz up only; open the gate earlier for more.\n";
   if (Response.GateLowestFrequency > Response.From)
     std::cerr << "Note: the gate supports the response from "
               << FloatToStrGeneral(Response.GateLowestFrequency, 6)
@@ -82,7 +87,7 @@ void ShowResponse(const TResponseOptions& Options) {
       ResponseOf(samples.Samples, samples.Rate, source.Settings, Options.Input);
   WriteResponseListing(std::cout, format, source, response);
   std::cout.flush();
-  Warn(response);
+  Warn(response, source.Settings);
 }
 } // namespace
 
@@ -100,14 +105,15 @@ TCliCommand ResponseCommand() {
         Command.add_option("--ppo", o.PointsPerOctave,
                            "points per octave on a logarithmic axis (1 to 1000, default 48), or "
                            "\"bins\" for every bin of the transform");
-        AddPhaseOptions(Command, o.Shape, "raw for txt and frd, none for csv and json");
+        AddPhaseOptions(Command, o.Shape, "raw");
         Command
             .add_option("--format", o.Format,
                         "txt (default) or frd: \"*\" notes, then \"frequency dB degrees\" lines; "
                         "csv: a header row, with group_delay_ms beside a phase; json: arrays")
             ->check(CLI::IsMember({"txt", "frd", "csv", "json"}));
         Command.footer("Levels are in dB re a unit impulse. Group delays (csv, json) belong to "
-                       "the phase shown.");
+                       "the phase shown. A smoothed phase is taken with the delay to the "
+                       "response's peak out and put back after.");
         return [options] { ShowResponse(*options); };
       }};
 }

@@ -9,6 +9,7 @@
 #include "analysis/ResponseErrors.h"
 #include "analysis/ResponseListing.h"
 #include "cli/CliErrors.h"
+#include "signal/NumberFormat.h"
 
 namespace {
 // Comma-separated numbers: Least to Most of them.
@@ -27,6 +28,20 @@ std::vector<double> Numbers(const std::string& Text, std::size_t Least, std::siz
                       ", e.g. " + Option + " " + (Option == "--gate" ? "2,5" : "0.5,1") + ".");
   return values;
 }
+// A frequency in Hz: 0 or more, or above 0 when Positive. CLI11's own
+// range checks print the largest double in full as the limit.
+CLI::Validator FrequencyCheck(bool Positive) {
+  return CLI::Validator(
+      [Positive](std::string& Text) -> std::string {
+        const std::optional<double> hz = NumberFrom(Text);
+        if (!hz) return Text + " is not a number of hertz: write, e.g., 20 or 1e3";
+        if (Positive ? *hz > 0 : *hz >= 0) return {};
+        return Text + " Hz is " + (Positive ? "not above 0 Hz" : "below 0 Hz") +
+               ": give a frequency " + (Positive ? "above 0 Hz" : "of 0 Hz or more") +
+               ", up to half the sample rate";
+      },
+      Positive ? "HZ > 0" : "HZ >= 0");
+}
 } // namespace
 
 void AddResponseShapeOptions(CLI::App& Command, TResponseShapeOptions& o) {
@@ -34,21 +49,29 @@ void AddResponseShapeOptions(CLI::App& Command, TResponseShapeOptions& o) {
                      "none (default), 1/1, 1/2, 1/3, 1/6, 1/12, 1/24, 1/48 octave, var "
                      "(1/48 octave below 100 Hz widening to 1/3 above 10 kHz) or erb");
   Command.add_option("--gate", o.Gate,
-                     "START_MS,LENGTH_MS: only this window of the response (times from "
-                     "its first sample); valid from 1/LENGTH up (default: the whole "
-                     "response)");
+                     "START_MS,LENGTH_MS: only this window of the response, times from its "
+                     "arrival (the last sample before it comes within 20 dB of its peak; a "
+                     "negative start opens the gate before it); valid from 1/LENGTH up "
+                     "(default: the whole response)");
   Command.add_option("--fade", o.Fade,
-                     "IN_MS[,OUT_MS]: the gate's half-Hann fades (default a tenth of the "
-                     "gate's length each)");
+                     "IN_MS[,OUT_MS]: the gate's half-Hann fades (default: in over the part "
+                     "of the gate before the arrival, at most a tenth of its length, so the "
+                     "direct sound keeps its level; out over the last tenth)");
+  Command
+      .add_option("--gate-from", o.GateFrom,
+                  "arrival (default) or start: what the gate's times count from, the "
+                  "response's arrival or the file's first sample")
+      ->check(CLI::IsMember({"arrival", "start"}));
   Command.add_option("--delay", o.Delay,
                      "none (default), auto (the peak's) or SAMPLES: the pure delay taken "
                      "out before the phase is shown");
   Command
       .add_option("--from", o.From,
-                  "lowest frequency in Hz (default 20, or 1/gate length when higher)")
-      ->check(CLI::NonNegativeNumber);
+                  "lowest frequency in Hz (default 20, or the gate's lowest valid frequency when "
+                  "higher)")
+      ->check(FrequencyCheck(false));
   Command.add_option("--to", o.To, "highest frequency in Hz (default half the rate)")
-      ->check(CLI::PositiveNumber);
+      ->check(FrequencyCheck(true));
 }
 
 void AddPhaseOptions(CLI::App& Command, TResponseShapeOptions& o, const std::string& Default) {
@@ -84,11 +107,21 @@ std::optional<TGate> GateFrom(const TResponseShapeOptions& Options) {
     return std::nullopt;
   }
   const std::vector<double> gate = Numbers(Options.Gate, 2, 2, "--gate", "START_MS,LENGTH_MS");
-  TGate result{gate[0], gate[1], gate[1] / 10, gate[1] / 10};
+  const bool fromArrival = Options.GateFrom != "start";
+  const double tenth = gate[1] / 10;
+  // From the arrival the default fade-in ends where the direct sound begins.
+  TGate result{gate[0], gate[1], fromArrival ? std::clamp(-gate[0], 0.0, tenth) : tenth, tenth,
+               fromArrival ? TGateOrigin::goArrival : TGateOrigin::goFirstSample};
   if (!Options.Fade.empty()) {
     const std::vector<double> fades = Numbers(Options.Fade, 1, 2, "--fade", "IN_MS[,OUT_MS]");
     result.FadeInMs = fades[0];
     result.FadeOutMs = fades.back();
+    if (fromArrival && result.StartMs <= 0 && result.StartMs + result.FadeInMs > 1e-9)
+      throw EUsageError("--fade " + Options.Fade +
+                        " fades in past the arrival, over the direct "
+                        "sound: open the gate that much before it (e.g. --gate " +
+                        FloatToStrGeneral(-result.FadeInMs, 6) + "," +
+                        FloatToStrGeneral(result.LengthMs, 6) + "), or give --gate-from start.");
   }
   return result;
 }

@@ -17,13 +17,14 @@ struct TResponseShapeOptions {
   std::string Smooth = "none";
   std::string Gate;
   std::string Fade;
+  std::string GateFrom = "arrival";
   std::string Delay = "none";
   std::optional<double> From, To;
   std::string Phase; // empty: the command's default
   bool Unwrap = false;
 };
 
-// --smooth, --gate, --fade, --delay, --from and --to.
+// --smooth, --gate, --fade, --gate-from, --delay, --from and --to.
 void AddResponseShapeOptions(CLI::App& Command, TResponseShapeOptions& Options);
 // --phase and --unwrap; Default says what an absent --phase means.
 void AddPhaseOptions(CLI::App& Command, TResponseShapeOptions& Options, const std::string& Default);

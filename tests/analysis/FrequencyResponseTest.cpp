@@ -213,6 +213,12 @@ TEST(FrequencyResponse, RefusesWhatItCannotAnalyse) {
       {good, 48000, with([](auto& s) { s.View.To = 30000; }), false, "half the rate"},
       {good, 48000, with([](auto& s) { s.View.From = -5; }), false, "inside"},
       {good, 48000, with([](auto& s) { s.View.PointsPerOctave = 0; }), false, "points per octave"},
+      {good, 48000, with([](auto& s) { s.View.From = 1e-300, s.View.PointsPerOctave = 1000; }),
+       false, "more than the 100000 an axis holds"},
+      {good, 48000, with([](auto& s) {
+         s.Gate = TGate{0, 1e308, 0, 0};
+       }),
+       false, "past any"},
       {good, 48000, with([](auto& s) { s.View.From = 0, s.View.To = 100; }), false, "logarithmic"},
       {good, 48000, with([](auto& s) {
          s.View.Smoothing = {TSmoothingMode::smOctaveFraction, 0};

@@ -97,10 +97,9 @@ TEST(Gate, RemovesTheRippleOfAReflectionAboveItsLowestFrequency) {
       settings.Gate = Gate;
       settings.View.From = GateLowestFrequency(room.Gate);
       const TFrequencyResponse response = ComputeFrequencyResponse(ToFloat(h), kRate, settings);
-      const double bin = kRate / response.TransformLength;
       double worst = 0;
       for (std::size_t i = 0; i < response.FrequencyHz.size(); ++i) {
-        const double f = std::round(response.FrequencyHz[i] / bin) * bin;
+        const double f = response.FrequencyHz[i];
         const double expected = 10 * std::log10(std::norm(room.Direct.At(f, kRate)));
         worst = std::max(worst, std::abs(response.MagnitudeDB[i] - expected));
       }

@@ -117,14 +117,11 @@ inline double ERBWidth(double Hz) {
 }
 
 // The smoothing definition: the mean of Power over f 2^(-w/2) ... f 2^(w/2)
-// cut to 0 ... Rate/2, by Integral(F1, F2); where that band is narrower than
-// one bin (BinHz), Power at the bin nearest f.
-inline double SmoothedPowerDB(double Hz, double WidthOctaves, double Rate, double BinHz,
-                              const std::function<double(double)>& Power,
+// cut to 0 ... Rate/2, by Integral(F1, F2), however narrow the band.
+inline double SmoothedPowerDB(double Hz, double WidthOctaves, double Rate,
                               const std::function<double(double, double)>& Integral) {
   const double low = std::max(0.0, Hz * std::exp2(-WidthOctaves / 2));
   const double high = std::min(Rate / 2, Hz * std::exp2(WidthOctaves / 2));
-  if (high - low < BinHz) return 10 * std::log10(Power(std::round(Hz / BinHz) * BinHz));
   return 10 * std::log10(Integral(low, high) / (high - low));
 }
 

@@ -53,14 +53,11 @@ TFrequencyResponse Smoothed(const std::vector<double>& Impulse, const TSmoothing
 // The largest distance from the definition over the whole default axis
 // (20 Hz to half the rate, 48 points per octave).
 double WorstDeviationDB(const TFrequencyResponse& Response, const TSmoothing& Smoothing,
-                        const std::function<double(double)>& Power,
                         const std::function<double(double, double)>& Integral) {
-  const double bin = kRate / Response.TransformLength;
   double worst = 0;
   for (std::size_t i = 0; i < Response.FrequencyHz.size(); ++i) {
     const double f = Response.FrequencyHz[i];
-    const double expected =
-        SmoothedPowerDB(f, OracleWidth(Smoothing, f), kRate, bin, Power, Integral);
+    const double expected = SmoothedPowerDB(f, OracleWidth(Smoothing, f), kRate, Integral);
     worst = std::max(worst, std::abs(Response.MagnitudeDB[i] - expected));
   }
   return worst;
@@ -75,10 +72,10 @@ TEST(Smoothing, CombMatchesTheDefinition) {
     for (const TSmoothingCase& c : kSmoothings) {
       const TFrequencyResponse response = Smoothed(comb.Impulse(), c.Smoothing);
       ASSERT_GT(response.FrequencyHz.size(), 400u);
-      EXPECT_LE(WorstDeviationDB(
-                    response, c.Smoothing, [&](double f) { return std::norm(comb.At(f, kRate)); },
-                    [&](double a, double b) { return comb.PowerIntegral(a, b, kRate); }),
-                1e-6)
+      EXPECT_LE(
+          WorstDeviationDB(response, c.Smoothing,
+                           [&](double a, double b) { return comb.PowerIntegral(a, b, kRate); }),
+          1e-6)
           << "comb " << comb.Gain << " at " << comb.Lag << ", " << c.Name;
     }
 }
@@ -91,21 +88,21 @@ TEST(Smoothing, ResonanceMatchesTheDefinition) {
     for (const TSmoothingCase& c : kSmoothings) {
       const auto power = [&](double f) { return std::norm(resonance.At(f, kRate)); };
       const TFrequencyResponse response = Smoothed(resonance.Impulse(kRate), c.Smoothing);
-      EXPECT_LE(WorstDeviationDB(response, c.Smoothing, power,
+      EXPECT_LE(WorstDeviationDB(response, c.Smoothing,
                                  [&](double a, double b) { return Integrate(power, a, b, 1000); }),
                 1e-3)
           << "resonance at " << resonance.Hz << " Hz, r " << resonance.Radius << ", " << c.Name;
     }
 }
 
-// Without smoothing each point is its nearest bin; a comb's dips show in full.
-TEST(Smoothing, NoneReadsTheNearestBin) {
+// Without smoothing each point is the response at its own frequency, between
+// bins as well; a comb's dips show in full.
+TEST(Smoothing, NoneReadsEachFrequencyItself) {
   const TComb comb{0.875, 24}; // dips of 20 lg 0.125 = -18 dB at 1 kHz, 3 kHz, ...
   const TFrequencyResponse response = Smoothed(comb.Impulse(), {});
-  const double bin = kRate / response.TransformLength;
   double lowest = 0;
   for (std::size_t i = 0; i < response.FrequencyHz.size(); ++i) {
-    const double f = std::round(response.FrequencyHz[i] / bin) * bin;
+    const double f = response.FrequencyHz[i];
     ASSERT_NEAR(response.MagnitudeDB[i], 10 * std::log10(std::norm(comb.At(f, kRate))), 1e-6)
         << response.FrequencyHz[i];
     lowest = std::min(lowest, response.MagnitudeDB[i]);

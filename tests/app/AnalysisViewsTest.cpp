@@ -174,6 +174,23 @@ TListing Parse(const QString& Text) {
   return listing;
 }
 
+// Written equals what "zezavo-cli" Arguments lists, line for line.
+void ExpectTheCommandsListing(const QString& Written, const QStringList& Arguments) {
+  QProcess cli;
+  cli.start(QStringLiteral(ZEZAVO_CLI), Arguments);
+  QVERIFY(cli.waitForFinished(kWait));
+  QCOMPARE(cli.exitCode(), 0);
+  const QString listed = QString::fromUtf8(cli.readAllStandardOutput());
+  const TListing mine = Parse(Written), theirs = Parse(listed);
+  QVERIFY(mine.Rows.size() > 100);
+  QCOMPARE(mine.Comments, theirs.Comments);
+  QCOMPARE(mine.Header, theirs.Header);
+  QCOMPARE(mine.Rows.size(), theirs.Rows.size());
+  for (std::size_t r = 0; r < mine.Rows.size(); ++r)
+    QVERIFY2(mine.Rows[r] == theirs.Rows[r], qPrintable(QStringLiteral("row %1").arg(r)));
+  QCOMPARE(Written, listed);
+}
+
 // The window's rig with the Analysis page's controls at hand.
 struct TAnalysisRig {
   TLoopbackTestHost Host{256, 44100, 0, 512, 512};
@@ -495,19 +512,42 @@ private slots:
     QVERIFY(exported.open(QIODevice::ReadOnly));
     const QString written = QString::fromUtf8(exported.readAll());
 
-    QProcess cli;
-    cli.start(QStringLiteral(ZEZAVO_CLI), QStringList{"response", input} + options);
-    QVERIFY(cli.waitForFinished(kWait));
-    QCOMPARE(cli.exitCode(), 0);
-    const QString listed = QString::fromUtf8(cli.readAllStandardOutput());
-    const TListing mine = Parse(written), theirs = Parse(listed);
-    QVERIFY(mine.Rows.size() > 100);
-    QCOMPARE(mine.Comments, theirs.Comments);
-    QCOMPARE(mine.Header, theirs.Header);
-    QCOMPARE(mine.Rows.size(), theirs.Rows.size());
-    for (std::size_t r = 0; r < mine.Rows.size(); ++r)
-      QVERIFY2(mine.Rows[r] == theirs.Rows[r], qPrintable(QStringLiteral("row %1").arg(r)));
-    QCOMPARE(written, listed);
+    ExpectTheCommandsListing(written, QStringList{"response", input} + options);
+  }
+
+  // After a measurement, Export lists the take as it is saved (16 bits by
+  // default) and as the command line reads it: the same levels at -60 dB,
+  // the file's channels in the notes, the same CSV columns (the raw phase
+  // and its group delay) for the same settings.
+  void exportOfAMeasuredTakeMatchesTheCommandLine_data() {
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("frd") << "frd" << QStringList{"--smooth", "1/6", "--format", "frd"};
+    QTest::newRow("csv") << "csv" << QStringList{"--smooth", "1/6", "--format", "csv"};
+  }
+  void exportOfAMeasuredTakeMatchesTheCommandLine() {
+    QFETCH(QString, extension);
+    QFETCH(QStringList, options);
+    TMeasuredWindow m;
+    m.Measure(0.001f); // -60 dB, a few steps of 16 bits
+    QVERIFY2(m.Rig.Errors.isEmpty(), qPrintable(m.Rig.Errors.join("; ")));
+    const QString take = m.Rig.InFolder(QStringLiteral("ir1.wav"));
+    QVERIFY(QFile::exists(take));
+    m.Rig.Find<QTabWidget>("PC")->setCurrentWidget(m.Rig.Find<QWidget>("TSIR"));
+    Click(m.Rig.Find<QRadioButton>("RBIRMagnitude"));
+    Choose(m.Rig.Find<QComboBox>("CBIRSmoothing"), QStringLiteral("1/6"));
+    const QString output = m.Rig.InFolder(QStringLiteral("take.") + extension);
+    m.Window.ResponseTools().ExportDialog = [&](const QString&) { return output; };
+    QTest::mouseClick(m.Rig.Find<QPushButton>("BtIRExport"), Qt::LeftButton);
+    QVERIFY2(m.Rig.Errors.isEmpty(), qPrintable(m.Rig.Errors.join("; ")));
+    QFile exported(output);
+    QVERIFY(exported.open(QIODevice::ReadOnly));
+    const QString written = QString::fromUtf8(exported.readAll());
+    if (extension == QLatin1String("csv"))
+      QVERIFY2(written.startsWith(QStringLiteral("frequency_hz,magnitude_db,phase_deg,"
+                                                 "group_delay_ms\n")),
+               qPrintable(written.left(80)));
+    ExpectTheCommandsListing(written, QStringList{"response", take} + options);
   }
 
   // A measurement with Harmonics 3 through a loop-back with the simulated

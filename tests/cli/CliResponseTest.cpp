@@ -14,6 +14,7 @@
 #include "CliTestSupport.h"
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 constexpr int kRate = 48000;
@@ -101,8 +102,8 @@ TEST(CliResponse, GateAndSettingsAreNoted) {
   room[96] = 1;    // 2 ms
   room[480] = 0.5; // 10 ms: outside the gate
   WriteWithSndfile(folder / "room.wav", room, kRate);
-  TCliRun run = RunCli({"response", "room.wav", "--gate", "1,5", "--smooth", "1/6", "--delay",
-                        "auto", "--phase", "excess"},
+  TCliRun run = RunCli({"response", "room.wav", "--gate", "1,5", "--gate-from", "start", "--smooth",
+                        "1/6", "--delay", "auto", "--phase", "excess"},
                        folder.Path());
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   TFRD frd = ReadFRD(run.Out);
@@ -120,13 +121,63 @@ TEST(CliResponse, GateAndSettingsAreNoted) {
   }
   EXPECT_EQ(run.Err, "");
 
-  run = RunCli({"response", "room.wav", "--gate", "1,5", "--from", "50"}, folder.Path());
+  run = RunCli({"response", "room.wav", "--gate", "1,5", "--gate-from", "start", "--from", "50"},
+               folder.Path());
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_EQ(ReadFRD(run.Out).Rows.front()[0], 50.0);
   EXPECT_THAT(run.Err, HasSubstr("from 200 Hz up"));
+
+  // A smoothed phase with the delay left in says how it was smoothed.
+  run = RunCli({"response", "room.wav", "--smooth", "1/6"}, folder.Path());
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_TRUE(AnyNoteHas(ReadFRD(run.Out), "Phase: raw, wrapped to -180 ... 180 degrees; smoothed "
+                                           "with the delay to the peak (96 samples, 2 ms) taken "
+                                           "out and put back after"));
 }
 
-// CSV: the header names the columns there are; the group delay comes with a phase.
+// Gate times count from the arrival, whatever the time of flight: a 5 ms
+// gate opened 0.5 ms before it keeps the direct sound (a unit impulse, 0 dB
+// and no phase once its delay is out) whole and the reflection 8 ms later
+// out. Counted from the file's first sample, the same gate would miss the
+// later arrivals. A gate running past the response's end says how little
+// of it holds data, and the listing starts where that data supports it.
+TEST(CliResponse, GateCountsFromTheArrival) {
+  TScratchFolder folder;
+  for (const int arrival : {0, 144, 960}) { // 0, 3 and 20 ms
+    std::vector<float> room(arrival + 2000, 0.0f);
+    room[arrival] = 1;
+    room[arrival + 384] = 0.5; // 8 ms later
+    WriteWithSndfile(folder / "room.wav", room, kRate);
+    const TCliRun run =
+        RunCli({"response", "room.wav", "--gate", "-0.5,5", "--delay", "auto"}, folder.Path());
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const TFRD frd = ReadFRD(run.Out);
+    EXPECT_TRUE(AnyNoteHas(frd, "Gate: from -0.5 ms after the arrival")) << arrival;
+    EXPECT_TRUE(AnyNoteHas(frd, "fades 0.5 ms in and 0.5 ms out; lowest valid frequency 200 Hz"));
+    ASSERT_FALSE(frd.Rows.empty());
+    EXPECT_EQ(frd.Rows.front()[0], 200.0);
+    for (const std::vector<double>& row : frd.Rows) {
+      ASSERT_NEAR(row[1], 0, 1e-3) << arrival << " samples, " << row[0] << " Hz";
+      ASSERT_NEAR(row[2], 0, 1e-2) << arrival << " samples, " << row[0] << " Hz";
+    }
+  }
+  // The arrival's onset is the sample before the impulse: 959. The file
+  // ends 2 ms into a gate opened 40 ms after it, with a faint tail there.
+  std::vector<float> late(959 + 1920 + 96, 0.0f);
+  late[960] = 1;
+  for (std::size_t n = late.size() - 200; n < late.size(); ++n)
+    late[n] = n % 2 ? 0.01f : -0.01f;
+  WriteWithSndfile(folder / "late.wav", late, kRate);
+  const TCliRun cut = RunCli({"response", "late.wav", "--gate", "40,100"}, folder.Path());
+  ASSERT_EQ(cut.ExitCode, 0) << cut.Err;
+  EXPECT_TRUE(AnyNoteHas(ReadFRD(cut.Out), "lowest valid frequency 500 Hz (the response ends 2 ms "
+                                           "into the gate"));
+  EXPECT_EQ(ReadFRD(cut.Out).Rows.front()[0], 500.0);
+  EXPECT_THAT(cut.Err, HasSubstr("from 500 Hz up only"));
+}
+
+// CSV: the header names the columns there are; the group delay comes with a
+// phase, the raw one unless another is asked for.
 TEST(CliResponse, CSVHeaderNamesItsColumns) {
   TScratchFolder folder;
   std::vector<float> delayed(1000, 0.0f);
@@ -138,7 +189,7 @@ TEST(CliResponse, CSVHeaderNamesItsColumns) {
     std::optional<double> GroupDelayMs;
   };
   const TCase cases[] = {
-      {{}, "frequency_hz,magnitude_db", {}},
+      {{}, "frequency_hz,magnitude_db,phase_deg,group_delay_ms", 1.0},
       {{"--phase", "none"}, "frequency_hz,magnitude_db", {}},
       {{"--phase", "raw"}, "frequency_hz,magnitude_db,phase_deg,group_delay_ms", 1.0},
       {{"--phase", "minimum", "--smooth", "erb"},
@@ -185,7 +236,9 @@ TEST(CliResponse, JSONIsReadByPython) {
           "('magnitude_db', 'phase_deg', 'group_delay_ms')), d.keys(); "
           "assert d['frequency_hz'][0] == 100 and d['sample_rate_hz'] == 48000; "
           "assert d['gate']['lowest_frequency_hz'] == 100 and d['phase'] == 'raw'; "
-          "assert d['smoothing'] == '1/3 octave' and d['source'] == 'comb.wav'\"",
+          "assert d['smoothing'] == '1/3 octave' and d['source'] == 'comb.wav'; "
+          "assert d['gate']['from'] == 'arrival' and d['gate']['covered_ms'] == 10; "
+          "assert d['phase_smoothed_less_samples'] == 0\"",
           folder.Path());
 }
 
@@ -239,6 +292,12 @@ TEST(CliResponse, EachFailureHasItsCodeAndMessage) {
       {{"--format", "xml"}, 2, "--format"},
       {{"--channel", "1"}, 1, "no channel 1: choose one with --channel"},
       {{"--gate", "50,5"}, 1, "after the response"},
+      {{"--gate", "0,1e308"}, 2, "past any response"},
+      {{"--gate", "-1e308,5"}, 2, "before the arrival"},
+      {{"--gate", "-1,5", "--fade", "2"}, 2, "fades in past the arrival"},
+      {{"--gate", "1,5", "--gate-from", "end"}, 2, "--gate-from"},
+      {{"--from", "-1"}, 2, "-1 Hz is below 0 Hz: give a frequency of 0 Hz or more"},
+      {{"--to", "-1"}, 2, "-1 Hz is not above 0 Hz"},
   };
   for (const TCase& c : cases) {
     std::vector<std::string> args{"response", "ir.wav"};
@@ -259,7 +318,10 @@ TEST(CliResponse, EachFailureHasItsCodeAndMessage) {
   }
   const TCliRun help = RunCli({"response", "--help"}, folder.Path());
   EXPECT_EQ(help.ExitCode, 0);
-  for (const char* option : {"IR", "--smooth", "--gate", "--fade", "--delay", "--from", "--to",
-                             "--ppo", "--phase", "--unwrap", "--format", "--channel"})
+  for (const char* option :
+       {"IR", "--smooth", "--gate", "--fade", "--gate-from", "--delay", "--from", "--to", "--ppo",
+        "--phase", "--unwrap", "--format", "--channel"})
     EXPECT_THAT(help.Out, HasSubstr(option));
+  EXPECT_THAT(help.Out, HasSubstr("times from its arrival"));
+  EXPECT_THAT(help.Out, Not(HasSubstr("17976931348623157")));
 }
