@@ -127,6 +127,11 @@ void TFinishStep::Deconvolve(const TFinishInput& Input) {
   FIRTime.SetMaximumTime(longest);
   FResponseNoise.assign(results.size(), 0.0);
   TFrame keep = kept;
+  // The first channel's whole deconvolution, for its harmonics, which wait
+  // until every channel's length is known; a copy when later channels
+  // reuse its block.
+  std::vector<float>* first = nullptr;
+  std::vector<float> firstCopy;
   for (std::size_t k = 0; k < results.size(); ++k) {
     std::vector<float>* response = &referenceBlock;
     if (results[k] != reference) {
@@ -140,9 +145,16 @@ void TFinishStep::Deconvolve(const TFinishInput& Input) {
     keep = std::max(keep, own);
     std::copy(candidate.begin(), candidate.end(),
               FIRTime.Channels().Items(static_cast<int32_t>(k)).ChannelData.begin());
-    if (k == 0 && options.Harmonics >= 2) KeepHarmonics(*response, shift, own, options, Input);
+    if (k == 0 && options.Harmonics >= 2) {
+      first = response;
+      if (response == &block && results.size() > 1) {
+        firstCopy = block;
+        first = &firstCopy;
+      }
+    }
   }
   FIRTime.SetMaximumTime(keep);
+  if (first) KeepHarmonics(*first, shift, keep, options, Input);
   FReferenceDelay = shift;
 
   FNormalization.reset();
