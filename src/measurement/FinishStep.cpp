@@ -10,6 +10,7 @@
 #include "measurement/ContainerChannels.h"
 #include "measurement/Deconvolver.h"
 #include "measurement/HarmonicFiles.h"
+#include "measurement/ResponseEnd.h"
 #include "measurement/ResultFile.h"
 #include "measurement/SignalChecks.h"
 #include "measurement/SpectralDivision.h"
@@ -93,6 +94,7 @@ void TFinishStep::Deconvolve(const TFinishInput& Input) {
     deconvolver.Respond(Samples(Input.Recording, Channel), Gear, Block);
   };
 
+  const double rate = Input.Take && Input.Take->SampleRate > 0 ? Input.Take->SampleRate : 44100.0;
   const TFrame length = r - e;
   if (length < 1) throw std::runtime_error("Wrong IR Size: " + std::to_string(length));
 
@@ -104,8 +106,7 @@ void TFinishStep::Deconvolve(const TFinishInput& Input) {
     referenceBlock.resize(static_cast<std::size_t>(n));
     respond(reference, false, referenceBlock);
     const TResponseRatios ratios = ResponseRatios(
-        std::span<const float>(referenceBlock).first(static_cast<std::size_t>(length)),
-        Input.Take->SampleRate > 0 ? Input.Take->SampleRate : 44100.0);
+        std::span<const float>(referenceBlock).first(static_cast<std::size_t>(length)), rate);
     if (!(ratios.PnrDb >= kMinimumReferencePnrDb))
       throw std::runtime_error(
           "The timing reference (input " + std::to_string(InputOf(Input, reference)) +
@@ -118,19 +119,42 @@ void TFinishStep::Deconvolve(const TFinishInput& Input) {
   }
   const TFrame kept = length - shift;
   if (kept < 1) throw std::runtime_error("Wrong IR Size: " + std::to_string(kept));
+  // The lags up to R hold what the recording does; N >= 2R keeps them clear
+  // of the lags before the start, which wrap to the block's end.
+  const TFrame longest = r - shift;
 
   MatchChannelCount(FIRTime, static_cast<int32_t>(results.size()));
-  FIRTime.SetMaximumTime(kept);
+  FIRTime.SetMaximumTime(longest);
+  FResponseNoise.assign(results.size(), 0.0);
+  TFrame keep = kept;
+  // The first channel's whole deconvolution, for its harmonics, which wait
+  // until every channel's length is known; a copy when later channels
+  // reuse its block.
+  std::vector<float>* first = nullptr;
+  std::vector<float> firstCopy;
   for (std::size_t k = 0; k < results.size(); ++k) {
     std::vector<float>* response = &referenceBlock;
     if (results[k] != reference) {
       respond(results[k], true, block);
       response = &block;
     }
-    std::copy_n(response->begin() + static_cast<std::ptrdiff_t>(shift), kept,
-                FIRTime.Channels().Items(static_cast<int32_t>(k)).ChannelData.begin());
-    if (k == 0 && options.Harmonics >= 2) KeepHarmonics(*response, shift, kept, options, Input);
+    FResponseNoise[k] = PreStartNoiseEnergy(*response, shift, e);
+    const std::span<const float> candidate(response->data() + shift,
+                                           static_cast<std::size_t>(longest));
+    const TFrame own = KeptResponseLength(candidate, kept, FResponseNoise[k], rate);
+    keep = std::max(keep, own);
+    std::copy(candidate.begin(), candidate.end(),
+              FIRTime.Channels().Items(static_cast<int32_t>(k)).ChannelData.begin());
+    if (k == 0 && options.Harmonics >= 2) {
+      first = response;
+      if (response == &block && results.size() > 1) {
+        firstCopy = block;
+        first = &firstCopy;
+      }
+    }
   }
+  FIRTime.SetMaximumTime(keep);
+  if (first) KeepHarmonics(*first, shift, keep, options, Input);
   FReferenceDelay = shift;
 
   FNormalization.reset();
@@ -148,6 +172,8 @@ void TFinishStep::Deconvolve(const TFinishInput& Input) {
         for (float& v : FIRTime.Channels().Items(k).ChannelData)
           v *= factor;
       FNormalization = factor;
+      for (double& noise : FResponseNoise)
+        noise *= static_cast<double>(factor) * factor;
       if (FHarmonics) {
         for (float& v : FHarmonics->Linear.Samples)
           v *= factor;
@@ -246,8 +272,11 @@ void TFinishStep::Review(const TFinishInput& Input, bool WithResponses) {
     if (take.NoiseFloor) quality.NoiseFloor = Samples(*take.NoiseFloor, channel);
     quality.Reference = channel == take.Reference;
     const auto at = std::find(results.begin(), results.end(), channel);
-    if (WithResponses && at != results.end())
-      quality.Response = Samples(FIRTime, static_cast<int32_t>(at - results.begin()));
+    if (WithResponses && at != results.end()) {
+      const auto k = static_cast<std::size_t>(at - results.begin());
+      quality.Response = Samples(FIRTime, static_cast<int32_t>(k));
+      if (k < FResponseNoise.size()) quality.ResponseNoise = FResponseNoise[k];
+    }
     channels.push_back(quality);
   }
   FWarnings = CheckQuality(channels, Length(Input.Excitation), take.SampleRate, take.Output);

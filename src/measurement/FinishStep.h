@@ -10,7 +10,9 @@
 // take's real delay, its peak's position; every result channel is moved
 // earlier by it, so the responses start at their true acoustic delay, and
 // the reference leaves the result unless it is kept. A reference without a
-// clear peak fails the measurement. The quality gate (QualityGate.h) then
+// clear peak fails the measurement. The response is R - E samples long, or
+// longer when it has not died away by then (ResponseEnd.h). The quality
+// gate (QualityGate.h) then
 // checks every channel; the file carries the record of how it was made
 // (MeasurementRecord.h) in a LIST/INFO chunk.
 //
@@ -134,6 +136,8 @@ private:
   std::string FGearUsed;
   std::optional<double> FNormalization;
   TFrame FReferenceDelay = 0;
+  // Per result channel, the response's noise (ResponseEnd.h), for the gate.
+  std::vector<double> FResponseNoise;
   std::vector<TQualityWarning> FWarnings;
   TMeasurementRecord FRecord;
   std::optional<THarmonicResponses> FHarmonics;

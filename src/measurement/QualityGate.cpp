@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "analysis/RoomAcoustics.h"
+#include "measurement/ResponseEnd.h"
 #include "signal/NumberFormat.h"
 
 std::string Decibels(double Value) {
@@ -75,6 +76,17 @@ void CheckChannel(const TChannelQuality& C, TFrame ExcitationLength, double Rate
     }
   }
   if (C.Response.empty()) return;
+  if (!std::isnan(C.ResponseNoise)) {
+    const double end = EndEnergy(C.Response, static_cast<TFrame>(C.Response.size()), Rate);
+    const double quiet = DiedAwayEnergy(C.Response, C.ResponseNoise);
+    if (end > quiet)
+      warn(TQualityProblem::qpUnfinished,
+           Input(C.Input) + "'s response ends " +
+               Decibels(kFinishedMarginDb + 10.0 * std::log10(end / quiet)) + " above its noise (" +
+               Decibels(kFinishedMarginDb) +
+               " at most): it was cut before its sound had died away. Raise \"Max. Length\" (or "
+               "set it to 0) and measure again.");
+  }
   const TResponseRatios ratios = ResponseRatios(C.Response, Rate);
   if (!(ratios.PnrDb >= kMinimumPnrDb)) {
     warn(TQualityProblem::qpNoResponse,
@@ -104,6 +116,8 @@ const char* QualityProblemName(TQualityProblem Problem) {
     return "no_response";
   case TQualityProblem::qpLowInr:
     return "low_inr";
+  case TQualityProblem::qpUnfinished:
+    return "unfinished";
   }
   return "unknown";
 }

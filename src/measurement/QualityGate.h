@@ -11,13 +11,17 @@
 //    excitation against the noise floor's, below kMinimumEnrDb (only with
 //    a noise phase);
 //  - no response: the response's peak-to-noise ratio below kMinimumPnrDb;
-//  - low impulse-to-noise ratio: below kMinimumInrDb, the range T20 needs.
+//  - low impulse-to-noise ratio: below kMinimumInrDb, the range T20 needs;
+//  - unfinished: the response's last kEndWindowSeconds still lie more than
+//    kFinishedMarginDb above its noise (ResponseEnd.h): it was cut before
+//    its sound had died away.
 // PNR and INR come from the room-acoustic analysis of the broadband
 // response (RoomAcoustics.h). A timing reference is a cable: it is checked
 // for clipping and silence only (its peak is checked where it is used).
 //
 // Pure computation; any thread.
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -29,12 +33,19 @@ inline constexpr double kMinimumEnrDb = 20.0;
 inline constexpr double kMinimumPnrDb = 20.0;
 inline constexpr double kMinimumInrDb = 35.0;
 
-enum class TQualityProblem : uint8_t { qpClipped, qpSilent, qpLowEnr, qpNoResponse, qpLowInr };
+enum class TQualityProblem : uint8_t {
+  qpClipped,
+  qpSilent,
+  qpLowEnr,
+  qpNoResponse,
+  qpLowInr,
+  qpUnfinished
+};
 
 // "12.3 dB": a level as the warnings give it.
 std::string Decibels(double Value);
 
-// "clipped", "silent", "low_enr", "no_response", "low_inr".
+// "clipped", "silent", "low_enr", "no_response", "low_inr", "unfinished".
 const char* QualityProblemName(TQualityProblem Problem);
 
 struct TQualityWarning {
@@ -54,6 +65,9 @@ struct TChannelQuality {
   std::span<const float> NoiseFloor;
   // The impulse response; empty when there is none (no deconvolution).
   std::span<const float> Response;
+  // The response's noise, a mean squared sample read before its start
+  // (ResponseEnd.h); NaN when unknown.
+  double ResponseNoise = std::numeric_limits<double>::quiet_NaN();
   bool Reference = false;
 };
 

@@ -3,6 +3,7 @@
 // impulse in uniform noise for the peak-to-noise ratio (1 / (A^2 / 3)).
 #include "measurement/QualityGate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -49,6 +50,15 @@ TChannel Clean(int32_t Input) {
   c.NoiseFloor.assign(4800, 0.001f);
   c.Response = ImpulseInNoise(1e-5f);
   return c;
+}
+
+// The clean response's noise, A^2 / 3, known to the gate, and the 50 ms
+// (2400 samples) that end Before samples before its end at a constant level
+// Db above it.
+void LoudAbove(TChannel& C, double Db, std::ptrdiff_t Before = 0) {
+  C.Quality.ResponseNoise = 1e-10 / 3;
+  const auto level = static_cast<float>(std::sqrt(1e-10 / 3 * std::pow(10.0, Db / 10)));
+  std::fill(C.Response.end() - Before - 2400, C.Response.end() - Before, level);
 }
 
 std::vector<TQualityWarning> Check(std::vector<TChannel> Channels) {
@@ -129,6 +139,22 @@ TEST(QualityGate, EachCheckAtItsThreshold) {
        {"2 no_response"},
        "(no peak,"},
       {"no deconvolution", [](TChannel& c) { c.Response.clear(); }, {}, ""},
+      // The end's mean square against the noise's, over kEndWindowSeconds.
+      {"ends 10.5 dB above its noise",
+       [](TChannel& c) { LoudAbove(c, 10.5); },
+       {"2 unfinished"},
+       "Input 2's response ends 10.5 dB above its noise (10.0 dB at most): it was cut before "
+       "its sound had died away."},
+      {"ends 9.5 dB above its noise", [](TChannel& c) { LoudAbove(c, 9.5); }, {}, ""},
+      {"ends in its noise", [](TChannel& c) { c.Quality.ResponseNoise = 1e-10 / 3; }, {}, ""},
+      {"loud only before its last 50 ms", [](TChannel& c) { LoudAbove(c, 30, 2400); }, {}, ""},
+      {"noise unknown",
+       [](TChannel& c) {
+         LoudAbove(c, 30);
+         c.Quality.ResponseNoise = NAN;
+       },
+       {},
+       ""},
       {"a reference is checked for clipping and silence only",
        [](TChannel& c) {
          c.Quality.Reference = true;
