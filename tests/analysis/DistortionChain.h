@@ -7,8 +7,8 @@
 #include <cmath>
 #include <vector>
 
-#include "measurement/SpectralDivision.h"
 #include "fft/FFTRealSingle.h"
+#include "measurement/SpectralDivision.h"
 #include "signal/Domain.h"
 #include "signal/Generators.h"
 #include "signal/SweepParameters.h"
@@ -20,6 +20,9 @@ struct TChainDevice {
   std::vector<double> Coefficients;
   // A linear room after the polynomial; empty for none.
   std::vector<double> Room;
+  // Samples of pure delay after it all (less than the chain's Tail), as a
+  // latency nothing took out leaves it.
+  TFrame Delay = 0;
 
   double Shape(double U) const {
     double y = U, power = U;
@@ -58,7 +61,7 @@ inline TChainResult RunChain(double Rate, bool Sync, TFrame Size, const TChainDe
   const TFrame r = e + Tail;
   std::vector<double> shaped(static_cast<std::size_t>(r), 0.0);
   for (TFrame i = 0; i < e; ++i)
-    shaped[static_cast<std::size_t>(i)] =
+    shaped[static_cast<std::size_t>(i + Device.Delay)] =
         Device.Shape(Device.Gain * result.Excitation[static_cast<std::size_t>(i)]);
   result.Recording.assign(static_cast<std::size_t>(r), 0.0f);
   if (Device.Room.empty()) {

@@ -68,13 +68,40 @@ const std::vector<TCase>& Cases() {
   }();
   return cases;
 }
+
+// Every harmonic of Device in Responses within 0.1 dB and, once the log
+// sweep's known phase offset is taken out, 1 degree of its closed form (the
+// requirement is 0.5 dB and 5 degrees); the worst deviations, for the log.
+std::string ExpectClosedForms(const TChainResult& Chain, const THarmonicResponses& Responses,
+                              const TChainDevice& Device, const std::string& What) {
+  const double rate = Chain.Sweep.SampleRate;
+  std::string summary = What + ":";
+  for (int k = 1; k <= Responses.HighestOrder(); ++k) {
+    if (ClosedForm(Device, k) == 0.0) continue;
+    const double offset = -2.0 * std::numbers::pi * (k - 1) * Chain.Sweep.Periods();
+    double worstDb = 0.0, worstDegrees = 0.0;
+    for (double f : Grid(HighestClean(k, HighestPower(Device), Chain))) {
+      const TComplex expected = Expected(Device, k, f, rate);
+      const TComplex measured = NaiveDft(Responses.Response(k), k * f, rate);
+      const double db = 20.0 * std::log10(std::abs(measured) / std::abs(expected));
+      const double degrees = std::arg(measured / expected * std::polar(1.0, -offset)) / kDegree;
+      worstDb = std::max(worstDb, std::fabs(db));
+      worstDegrees = std::max(worstDegrees, std::fabs(degrees));
+      EXPECT_NEAR(db, 0.0, 0.1) << What << ", H" << k << " at " << f << " Hz";
+      EXPECT_NEAR(degrees, 0.0, 1.0) << What << ", H" << k << " at " << f << " Hz";
+    }
+    char line[96];
+    std::snprintf(line, sizeof line, " H%d %.3f dB %.2f deg (to %.0f Hz);", k, worstDb,
+                  worstDegrees, HighestClean(k, HighestPower(Device), Chain));
+    summary += line;
+  }
+  return summary;
+}
 } // namespace
 
-// Every harmonic of the polynomial within 0.1 dB and, once the log sweep's
-// known phase offset is taken out, 1 degree of its closed form (the
-// requirement is 0.5 dB and 5 degrees). A log sweep's harmonic k carries
-// the constant phase -2 pi (k - 1) f1 L; a sync sweep's f1 L is whole, so
-// its harmonics come out with their own phase.
+// Every harmonic of the polynomial follows its closed form. A log sweep's
+// harmonic k carries the constant phase -2 pi (k - 1) f1 L; a sync sweep's
+// f1 L is whole, so its harmonics come out with their own phase.
 TEST(HarmonicSeparation, PolynomialHarmonicsMatchTheirClosedForms) {
   for (const TCase& c : Cases()) {
     const TChainResult chain = RunChain(c.Rate, c.Sync, SizeFor(c.Rate), c.Device);
@@ -82,31 +109,62 @@ TEST(HarmonicSeparation, PolynomialHarmonicsMatchTheirClosedForms) {
     const THarmonicResponses responses =
         SeparateHarmonics(chain.Circular, chain.Sweep, highest, chain.LinearLength);
     ASSERT_EQ(responses.HighestOrder(), highest);
-    std::string summary = Describe(c) + ":";
-    for (int k = 1; k <= highest; ++k) {
-      if (ClosedForm(c.Device, k) == 0.0) continue;
-      const double offset = -2.0 * std::numbers::pi * (k - 1) * chain.Sweep.Periods();
-      double worstDb = 0.0, worstDegrees = 0.0;
-      for (double f : Grid(HighestClean(k, HighestPower(c.Device), chain))) {
-        const TComplex expected = Expected(c.Device, k, f, c.Rate);
-        const TComplex measured = NaiveDft(responses.Response(k), k * f, c.Rate);
-        const double db = 20.0 * std::log10(std::abs(measured) / std::abs(expected));
-        const double degrees = std::arg(measured / expected * std::polar(1.0, -offset)) / kDegree;
-        worstDb = std::max(worstDb, std::fabs(db));
-        worstDegrees = std::max(worstDegrees, std::fabs(degrees));
-        EXPECT_NEAR(db, 0.0, 0.1) << Describe(c) << ", H" << k << " at " << f << " Hz";
-        EXPECT_NEAR(degrees, 0.0, 1.0) << Describe(c) << ", H" << k << " at " << f << " Hz";
-      }
-      char line[96];
-      std::snprintf(line, sizeof line, " H%d %.3f dB %.2f deg (to %.0f Hz);", k, worstDb,
-                    worstDegrees, HighestClean(k, HighestPower(c.Device), chain));
-      summary += line;
-    }
-    std::printf("%s\n", summary.c_str());
+    std::printf("%s\n", ExpectClosedForms(chain, responses, c.Device, Describe(c)).c_str());
     // A sync sweep's periods are whole, a log sweep's in general not.
     if (c.Sync) {
       EXPECT_NEAR(chain.Sweep.Periods(), std::round(chain.Sweep.Periods()), 1e-4);
     }
+  }
+}
+
+// A latency nothing took out delays the linear response, and each harmonic
+// by as much. The windows follow the linear response's arrival, so every
+// harmonic keeps its closed form, the delay's phase included, up to the
+// latest arrival the windows allow (H1's window, halfway back to H2);
+// beyond ¾ of H5's window (738 samples here) windows laid from time 0 put
+// the harmonics into their neighbours'. One sample later is refused, naming
+// the shortest sweep that allows it, and that sweep does.
+TEST(HarmonicSeparation, WindowsFollowTheLinearResponsesArrival) {
+  for (bool sync : {false, true}) {
+    TChainDevice device{0.7, {0.1, 0.05, 0.0, 0.2}, {}};
+    const TSweepParameters sweep =
+        sync ? SyncSweepParameters(65536, 44100.0) : LogSweepParameters(65536, 44100.0);
+    // A unit impulse at d has its onset at d - 1.
+    const TFrame latest = LatestArrival(sweep) + 1;
+    for (TFrame delay : {TFrame{0}, TFrame{1}, TFrame{738}, TFrame{2112}, latest}) {
+      device.Delay = delay;
+      // A tail long enough that the latest arrival stays clear of the
+      // kept response's end fade.
+      const TChainResult chain = RunChain(44100.0, sync, 65536, device, 8192);
+      const THarmonicResponses responses =
+          SeparateHarmonics(chain.Circular, chain.Sweep, 5, chain.LinearLength);
+      const std::string what =
+          std::string(sync ? "sync" : "log") + ", delay " + std::to_string(delay);
+      std::printf("%s\n", ExpectClosedForms(chain, responses, device, what).c_str());
+      // H4 is none of the polynomial's: 80 dB below H1 (54 dB when misplaced).
+      for (double f : Grid(HighestClean(4, 5, chain)))
+        EXPECT_LT(std::abs(NaiveDft(responses.Response(4), 4 * f, 44100.0)) /
+                      std::abs(Expected(device, 1, f, 44100.0)),
+                  1e-4)
+            << what << ", H4 at " << f << " Hz";
+    }
+    device.Delay = latest + 1;
+    const TChainResult late = RunChain(44100.0, sync, 65536, device, 8192);
+    std::string refusal;
+    try {
+      SeparateHarmonics(late.Circular, late.Sweep, 5, late.LinearLength);
+    } catch (const std::invalid_argument& error) {
+      refusal = error.what();
+    }
+    EXPECT_THAT(refusal,
+                HasSubstr("the linear response arrives " + std::to_string(latest) + " samples"));
+    EXPECT_THAT(refusal, HasSubstr("later than the " + std::to_string(latest - 1) + " samples"));
+    const std::size_t at = refusal.find("at least ");
+    ASSERT_NE(at, std::string::npos) << refusal;
+    const TFrame enough = std::stoll(refusal.substr(at + 9));
+    const TChainResult longer = RunChain(44100.0, sync, enough, device, 8192);
+    EXPECT_EQ(longer.Sweep.Length, enough);
+    EXPECT_NO_THROW(SeparateHarmonics(longer.Circular, longer.Sweep, 5, longer.LinearLength));
   }
 }
 

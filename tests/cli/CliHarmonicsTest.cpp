@@ -35,9 +35,11 @@ struct TMeasured {
 };
 
 // One measurement of Device (Room empty: the unit room) with harmonics
-// H2 ... Highest as Name; fails the test when it does not succeed.
+// H2 ... Highest as Name, and the Extra options; fails the test when it does
+// not succeed.
 TMeasured Measure(const TScratchFolder& Folder, const TChainDevice& Device, double Rate,
-                  TExcitationType Type, TFrame Size, int Highest, const std::string& Name) {
+                  TExcitationType Type, TFrame Size, int Highest, const std::string& Name,
+                  const std::vector<std::string>& Extra = {}) {
   WriteWithSndfile(Folder / "unit.wav", {static_cast<float>(Device.Gain)}, static_cast<int>(Rate));
   std::string coefficients;
   for (double a : Device.Coefficients)
@@ -65,6 +67,7 @@ TMeasured Measure(const TScratchFolder& Folder, const TChainDevice& Device, doub
                                 "--quiet",
                                 Name};
   if (!coefficients.empty()) args.insert(args.end() - 1, {"--sim-nonlinear", coefficients});
+  args.insert(args.end() - 1, Extra.begin(), Extra.end());
   const TCliRun run = RunCli(args, Folder.Path());
   TMeasured m;
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
@@ -133,6 +136,50 @@ TEST(CliHarmonics, MeasuredHarmonicsFollowTheClosedForms) {
       }
       std::printf("%s\n", summary.c_str());
     }
+}
+
+// A device whose buffers' latency it does not report: the result's linear
+// response arrives 2112 samples late, and each harmonic with it. Its
+// levels still follow the closed forms (H2 -32.3, H3 -38.0, H5 -54.4 dB re
+// H1, H4 none), as does its phase with the delay's; a sweep too short for
+// that arrival is refused with the reason, the result saved.
+TEST(CliHarmonics, ADelayedResponseKeepsItsHarmonics) {
+  const TChainDevice device{0.5, {0.1, 0.05, 0.0, 0.5}, {}};
+  const std::vector<std::string> late{"--sim-buffer", "1024", "--sim-report-latency", "0"};
+  TScratchFolder folder;
+  TMeasured m =
+      Measure(folder, device, 44100.0, TExcitationType::etSyncSweep, 65536, 5, "late.wav", late);
+  ASSERT_EQ(m.Responses.HighestOrder(), 5);
+  const std::vector<float>& linear = m.Responses.Linear.Samples;
+  const auto peak = std::max_element(linear.begin(), linear.end(),
+                                     [](float a, float b) { return std::fabs(a) < std::fabs(b); }) -
+                    linear.begin();
+  EXPECT_GT(peak, 1000);
+  TChainDevice delayed = device;
+  delayed.Delay = peak;
+  for (int k = 1; k <= 5; ++k)
+    for (double f : Grid(HighestClean(k, 5, m.Chain))) {
+      const TComplex measured = NaiveDft(m.Responses.Response(k), k * f, 44100.0);
+      const TComplex h1 = NaiveDft(m.Responses.Linear, f, 44100.0);
+      if (k == 4) {
+        EXPECT_LT(std::abs(measured / h1), 1e-4) << "H4 at " << f;
+        continue;
+      }
+      const TComplex expected = Expected(delayed, k, f, 44100.0) * m.Factor;
+      EXPECT_NEAR(20.0 * std::log10(std::abs(measured / expected)), 0.0, 0.5)
+          << "H" << k << " at " << f;
+      EXPECT_NEAR(std::arg(measured / expected) / kDegree, 0.0, 5.0) << "H" << k << " at " << f;
+    }
+  std::vector<std::string> args{"measure", "--quiet",    "--type",   "sync",        "--size",
+                                "16384",   "--sim-room", "unit.wav", "--harmonics", "5"};
+  args.insert(args.end(), late.begin(), late.end());
+  args.push_back("short.wav");
+  const TCliRun run = RunCli(args, folder.Path());
+  EXPECT_EQ(run.ExitCode, 1) << run.Err;
+  EXPECT_THAT(run.Err, HasSubstr("the linear response arrives"));
+  EXPECT_THAT(run.Err, HasSubstr("use a sync sweep of at least"));
+  EXPECT_THAT(run.Err, HasSubstr("\"short.wav\" is saved without harmonic files."));
+  EXPECT_FALSE(std::filesystem::exists(folder / "short-h2.wav"));
 }
 
 // A linear device: every harmonic up to H9 lies more than 100 dB below H1.
