@@ -5,6 +5,7 @@
 // finish step does it (TFFTRealSingle, recording spectrum over excitation
 // spectrum), leaving the full circular result.
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "fft/FFTRealSingle.h"
@@ -23,6 +24,8 @@ struct TChainDevice {
   // Samples of pure delay after it all (less than the chain's Tail), as a
   // latency nothing took out leaves it.
   TFrame Delay = 0;
+  // Peak of the white noise added to the recording (a fixed sequence).
+  double Noise = 0.0;
 
   double Shape(double U) const {
     double y = U, power = U;
@@ -74,6 +77,14 @@ inline TChainResult RunChain(double Rate, bool Sync, TFrame Size, const TChainDe
       for (std::size_t k = 0; k < Device.Room.size() && k <= static_cast<std::size_t>(i); ++k)
         sum += Device.Room[k] * shaped[static_cast<std::size_t>(i) - k];
       result.Recording[static_cast<std::size_t>(i)] = static_cast<float>(sum);
+    }
+  }
+
+  if (Device.Noise > 0.0) {
+    uint32_t state = 12345u;
+    for (float& v : result.Recording) {
+      state = state * 1664525u + 1013904223u;
+      v += static_cast<float>(Device.Noise * (static_cast<double>(state) / 2147483648.0 - 1.0));
     }
   }
 

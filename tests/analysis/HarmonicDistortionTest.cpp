@@ -19,6 +19,7 @@
 #include "PolynomialHarmonics.h"
 #include "analysis/DistortionCentres.h"
 #include "analysis/DistortionFigures.h"
+#include "analysis/DistortionSupport.h"
 #include "analysis/HarmonicSeparation.h"
 #include "analysis/HarmonicWindows.h"
 
@@ -217,6 +218,14 @@ TEST(HarmonicWindows, ShortWindowsAreRefusedWithTheSweepThatAllowsThem) {
   const TFrame enough = std::stoll(refusal.substr(at + 9));
   EXPECT_EQ(HarmonicRefusal(LogSweepParameters(enough, 44100.0), 6, kRoomy, 4096), "");
   EXPECT_NE(HarmonicRefusal(LogSweepParameters(enough - 1, 44100.0), 6, kRoomy, 4096), "");
+  // A window just short of 5 ms (220 samples, 4.989 ms) reads so, not as
+  // "5.0 ms, shorter than the 5.0 ms".
+  TFrame close = 8192;
+  while (HarmonicWindow(LogSweepParameters(close, 44100.0), 6).Span() < 220)
+    ++close;
+  ASSERT_EQ(HarmonicWindow(LogSweepParameters(close, 44100.0), 6).Span(), 220);
+  EXPECT_THAT(HarmonicRefusal(LogSweepParameters(close, 44100.0), 6, kRoomy, 4096),
+              HasSubstr("would be 4.99 ms, shorter than the 5.00 ms"));
   for (int order : {1, 10})
     EXPECT_THAT(HarmonicsRefusal(sweep, order, kRoomy, 4096), HasSubstr("2 to 9")) << order;
   EXPECT_THAT(HarmonicsRefusal(LogSweepParameters(0, 44100.0), 2, kRoomy, 4096),
@@ -298,6 +307,117 @@ TEST(DistortionFigures, TableAndCurvesFollowTheClosedForms) {
   EXPECT_TRUE(curves.Labels.empty());
   for (std::size_t i = 0; i < curves.Frequencies.size(); i += 97)
     check(curves, i);
+}
+
+// At the sweep's ends the data cannot support every harmonic: just above
+// the start (f1 = 20 Hz) a harmonic's Fresnel zone reaches past the sweep's
+// first sample, and just below half the rate the converters' band and the
+// harmonic's own fold-back meet (H3 at the 16 kHz centre, 47.5 kHz, was
+// 5 dB off at 96 kHz). The table leaves those values out with the reason;
+// every value it keeps, from its first row on, follows the closed form.
+TEST(DistortionFigures, EdgesTheDataCannotSupportAreLeftOutWithTheirReason) {
+  const TChainDevice cubic{0.5, {0.1, 0.05}, {}};
+  double worstDropped = 0.0;
+  for (const auto& [rate, size] :
+       {std::pair{44100.0, TFrame{65536}}, std::pair{44100.0, TFrame{131072}},
+        std::pair{96000.0, TFrame{65536}}, std::pair{96000.0, TFrame{131072}}}) {
+    const std::string what =
+        std::to_string(static_cast<int>(rate)) + " Hz, " + std::to_string(size) + " samples";
+    const TChainResult chain = RunChain(rate, true, size, cubic);
+    const THarmonicResponses responses =
+        SeparateHarmonics(chain.Circular, chain.Sweep, 3, chain.LinearLength);
+    const double stop = chain.Sweep.StopFrequency;
+    const TDistortionFigures table = DistortionTable(responses, chain.Sweep.StartFrequency, stop);
+    const double clean = HighestCleanOfAll(3, 3, chain);
+    ASSERT_EQ(table.Labels.front(), "25") << what;
+    EXPECT_TRUE(table.Gaps.front() & dgSweepStart) << what;
+    EXPECT_EQ(DistortionGapText(table.Gaps.front()), "too near the sweep's start");
+    for (std::size_t i = 0; i < table.Frequencies.size(); ++i) {
+      const double f = table.Frequencies[i];
+      for (int k = 2; k <= 3; ++k) {
+        const double level = table.HarmonicDb[static_cast<std::size_t>(k - 2)][i];
+        const double expected =
+            20.0 * std::log10(std::abs(ClosedForm(cubic, k) / ClosedForm(cubic, 1)));
+        const double raw = 20.0 * std::log10(std::abs(NaiveDft(responses.Response(k), k * f, rate) /
+                                                      NaiveDft(responses.Linear, f, rate))) -
+                           expected;
+        if (std::isnan(level) && k * f <= stop && f <= clean)
+          worstDropped = std::max(worstDropped, std::fabs(raw));
+        if (!std::isnan(level) && f <= clean) {
+          EXPECT_NEAR(level, expected, 0.4) << what << ", H" << k << " at " << f;
+        }
+        // Above 90 % of half the rate: left out as never excited.
+        if (k * f > 0.45 * rate && k * f <= stop) {
+          EXPECT_TRUE(std::isnan(level)) << what << ", H" << k << " at " << f;
+          EXPECT_TRUE(table.Gaps[i] & dgHalfRate) << what << " at " << f;
+        }
+      }
+    }
+    if (rate > 50000.0) {
+      // H3 at the 16 kHz centre: left out, and it was off indeed.
+      const auto at = std::find(table.Labels.begin(), table.Labels.end(), "16k");
+      ASSERT_NE(at, table.Labels.end());
+      const auto i = static_cast<std::size_t>(at - table.Labels.begin());
+      const double f = table.Frequencies[i];
+      EXPECT_TRUE(std::isnan(table.HarmonicDb[1][i]));
+      EXPECT_FALSE(std::isnan(table.HarmonicDb[0][i]));
+      EXPECT_FALSE(std::isnan(table.ThdPercent[i])) << "THD of the harmonics read";
+      const double h3 = std::abs(NaiveDft(responses.Response(3), 3 * f, rate) /
+                                 NaiveDft(responses.Linear, f, rate) /
+                                 (ClosedForm(cubic, 3) / ClosedForm(cubic, 1)));
+      EXPECT_GT(std::fabs(20.0 * std::log10(h3)), 3.0) << what;
+    }
+  }
+  // What was left out at the start was off by more than the kept values
+  // may be.
+  EXPECT_GT(worstDropped, 1.0);
+}
+
+// A band-limited device (a steep low-pass at 2 kHz, 120 dB down above
+// 3 kHz) with noise in the recording: above its range H1 is noise, and so
+// is every harmonic, whose ratio reaches H1 (+30 dB 150 dB down). Those points are left out
+// (H1 under the noise), so that no curve drawn from them squashes the
+// scale of the harmonics that are there.
+TEST(DistortionFigures, PointsWhereH1IsUnderTheNoiseAreLeftOut) {
+  TChainDevice device{0.5, {0.1, 0.05}, {}};
+  // A Kaiser-windowed sinc (beta 12: about -120 dB in the stop band).
+  const int taps = 301;
+  const double cutoff = 2000.0 / 44100.0;
+  for (int n = 0; n < taps; ++n) {
+    const double m = n - (taps - 1) / 2.0, r = m / ((taps - 1) / 2.0);
+    const double sinc =
+        m == 0 ? 2 * cutoff : std::sin(2 * std::numbers::pi * cutoff * m) / (std::numbers::pi * m);
+    device.Room.push_back(sinc * std::cyl_bessel_i(0.0, 12.0 * std::sqrt(1 - r * r)) /
+                          std::cyl_bessel_i(0.0, 12.0));
+  }
+  device.Noise = 1e-4;
+  const TChainResult chain = RunChain(44100.0, true, 65536, device, 8192);
+  const THarmonicResponses responses =
+      SeparateHarmonics(chain.Circular, chain.Sweep, 3, chain.LinearLength);
+  // The fault: above the device's range H2 read from noise reaches H1.
+  double raw = -1000.0;
+  for (double f = 4000.0; f <= 10000.0; f += 250.0)
+    raw = std::max(raw, 20.0 * std::log10(std::abs(NaiveDft(responses.Response(2), 2 * f, 44100.0) /
+                                                   NaiveDft(responses.Linear, f, 44100.0))));
+  EXPECT_GT(raw, -6.0);
+  const TDistortionFigures curves = DistortionCurves(responses, 20.0, 22050.0);
+  double loudest = -1000.0;
+  for (std::size_t i = 0; i < curves.Frequencies.size(); ++i) {
+    const double f = curves.Frequencies[i];
+    for (const auto& harmonic : curves.HarmonicDb)
+      if (!std::isnan(harmonic[i])) loudest = std::max(loudest, harmonic[i]);
+    if (f > 3500.0 && 2 * f <= 0.45 * 44100.0) {
+      EXPECT_TRUE(curves.Gaps[i] & dgH1UnderNoise) << f;
+      EXPECT_TRUE(std::isnan(curves.HarmonicDb[0][i])) << f;
+      EXPECT_TRUE(std::isnan(curves.ThdPercent[i])) << f;
+    }
+    if (f >= 100.0 && f <= 1000.0) {
+      EXPECT_EQ(curves.Gaps[i], dgNone) << f;
+    }
+  }
+  std::printf("band-limited: loudest harmonic drawn %.1f dB re H1, read from noise %.1f dB\n",
+              loudest, raw);
+  EXPECT_LT(loudest, -20.0);
 }
 
 // Labels and centres as IEC 61260-1 gives them for the audio range.

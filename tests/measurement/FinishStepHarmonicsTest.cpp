@@ -2,7 +2,8 @@
 // through a memoryless polynomial): the result does not change with them,
 // the harmonic files are the separation of the whole circular
 // deconvolution scaled by the result's one factor, in float whatever the
-// result's format, and a set that cannot be written whole is not left beside the result.
+// result's format, and a set that cannot be written whole is not left
+// beside the result.
 #include <cmath>
 #include <cstring>
 #include <filesystem>
