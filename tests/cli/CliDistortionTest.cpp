@@ -3,6 +3,7 @@
 // polynomial and a low-pass, separated, normalised by OUT.wav's factor.
 // The figures it prints follow the polynomial's closed forms; Python's json
 // module reads what it prints as JSON.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -104,6 +105,19 @@ TEST(CliDistortion, JsonFiguresFollowThePolynomial) {
   for (const char* key : {"h1_db", "thd_percent", "h2", "h3", "h4", "h5"})
     ASSERT_EQ(json[key].size(), centres.size()) << key;
   EXPECT_EQ(json.count("h6"), 0u);
+  // Left out with the reason: the 25 Hz row next to the sweep's start, H3
+  // of the 16 kHz row (47.5 kHz) above 90 % of half the rate.
+  ASSERT_EQ(json["notes"].size(), centres.size());
+  EXPECT_EQ(json["notes"].front(), "too_near_the_sweep's_start");
+  EXPECT_EQ(json["h2"].front(), "null");
+  const auto at16k = static_cast<std::size_t>(
+      std::find_if(centres.begin(), centres.end(),
+                   [](const TThirdOctaveCentre& c) { return c.Label == "16k"; }) -
+      centres.begin());
+  ASSERT_LT(at16k, centres.size());
+  EXPECT_EQ(json["notes"][at16k], "harmonics_above_90_%_of_half_the_rate");
+  EXPECT_EQ(json["h3"][at16k], "null");
+  EXPECT_NE(json["h2"][at16k], "null");
   const double clean = HighestCleanOfAll(5, 5, m.Chain);
   for (std::size_t i = 0; i < centres.size(); ++i) {
     TDistortionRow row{Value(json["frequencies_hz"][i]),
