@@ -11,15 +11,17 @@
 #include "fft/FFTRealSingle.h"
 
 namespace {
-// Weight at T samples from the start of a window of Before samples before
-// and After after it, faded over the outer quarter of each side (a side of
-// no samples has no fade).
+// A raised-cosine rise over Length samples: 0 up to Inside 0, 1 from
+// Inside Length on (a step at 0 when Length is 0).
 double Fade(double Inside, double Length) {
   if (Inside >= Length) return Inside >= 0.0 ? 1.0 : 0.0;
   if (Inside <= 0.0) return 0.0;
   return 0.5 - 0.5 * std::cos(std::numbers::pi * Inside / Length);
 }
 
+// Weight at T samples from the start of a window of Before samples before
+// and After after it, faded over the outer quarter of each side (a side of
+// no samples has no fade).
 double Weight(double T, TFrame Before, TFrame After) {
   const double before = static_cast<double>(Before), after = static_cast<double>(After);
   return Fade(T + before, before / 4) * Fade(after - T, after / 4);
