@@ -7,7 +7,9 @@
 #include <numbers>
 
 #include "analysis/DistortionCentres.h"
+#include "analysis/DistortionSupport.h"
 #include "fft/FFTRealSingle.h"
+#include "signal/SweepParameters.h"
 
 namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -17,17 +19,29 @@ double Db(double Magnitude) {
 }
 
 // Appends the figures of one fundamental frequency; Harmonic(k) is |Hk(k f)|,
-// asked only for k f <= Stop.
+// asked only for k f <= Stop and where Support allows it.
 template <typename THarmonic>
-void AddPoint(TDistortionFigures& Figures, double Frequency, double H1, double Stop,
-              THarmonic&& Harmonic) {
+void AddPoint(TDistortionFigures& Figures, const TDistortionSupport& Support, double Frequency,
+              double H1, double Stop, THarmonic&& Harmonic) {
   Figures.Frequencies.push_back(Frequency);
   Figures.H1Db.push_back(Db(H1));
+  const bool heard = Support.H1AboveNoise(Frequency, H1);
+  uint8_t gaps = dgNone;
   double sum = 0.0;
-  bool any = false;
+  bool any = false, whole = true;
   for (int k = 2; k <= Figures.HighestOrder(); ++k) {
     double level = kNaN;
-    if (k * Frequency <= Stop) {
+    if (k * Frequency > Stop) {
+      // Never excited.
+    } else if (!Support.BelowHalfRate(k, Frequency)) {
+      gaps |= dgHalfRate;
+    } else if (!heard) {
+      gaps |= dgH1UnderNoise;
+      whole = false;
+    } else if (!Support.PastSweepStart(k, Frequency)) {
+      gaps |= dgSweepStart;
+      whole = false;
+    } else {
       const double hk = Harmonic(k);
       sum += hk * hk;
       any = true;
@@ -35,9 +49,14 @@ void AddPoint(TDistortionFigures& Figures, double Frequency, double H1, double S
     }
     Figures.HarmonicDb[static_cast<std::size_t>(k - 2)].push_back(level);
   }
-  const double thd = any ? std::sqrt(sum) / H1 : kNaN;
+  const double thd = any && whole ? std::sqrt(sum) / H1 : kNaN;
   Figures.ThdPercent.push_back(100.0 * thd);
   Figures.ThdDb.push_back(Db(thd));
+  Figures.Gaps.push_back(gaps);
+}
+
+double SweepStart(double Rate) {
+  return static_cast<double>(SweepStartFraction(Rate)) * Rate;
 }
 
 TDistortionFigures Empty(const THarmonicResponses& Responses) {
@@ -94,10 +113,11 @@ TDistortionFigures DistortionCurves(const THarmonicResponses& Responses, double 
   const double binWidth = Responses.SampleRate / fft.FFTLength();
   const std::size_t last =
       std::min(magnitudes[0].size() - 1, static_cast<std::size_t>(std::floor(Stop / binWidth)));
+  const TDistortionSupport support(Responses, SweepStart(Responses.SampleRate));
   TDistortionFigures figures = Empty(Responses);
   for (auto i = static_cast<std::size_t>(std::max(1.0, std::ceil(Start / binWidth))); i <= last;
        ++i)
-    AddPoint(figures, static_cast<double>(i) * binWidth, magnitudes[0][i], Stop,
+    AddPoint(figures, support, static_cast<double>(i) * binWidth, magnitudes[0][i], Stop,
              [&](int k) { return magnitudes[static_cast<std::size_t>(k - 1)][k * i]; });
   return figures;
 }
@@ -105,9 +125,10 @@ TDistortionFigures DistortionCurves(const THarmonicResponses& Responses, double 
 TDistortionFigures DistortionTable(const THarmonicResponses& Responses, double Start, double Stop) {
   TDistortionFigures figures = Empty(Responses);
   const double rate = Responses.SampleRate;
+  const TDistortionSupport support(Responses, SweepStart(rate));
   for (const TThirdOctaveCentre& centre : ThirdOctaveCentresWithin(Start, Stop)) {
     const double f = centre.Exact;
-    AddPoint(figures, f, std::abs(ResponseAt(Responses.Linear, f, rate)), Stop,
+    AddPoint(figures, support, f, std::abs(ResponseAt(Responses.Linear, f, rate)), Stop,
              [&](int k) { return std::abs(ResponseAt(Responses.Response(k), k * f, rate)); });
     figures.Labels.push_back(centre.Label);
   }

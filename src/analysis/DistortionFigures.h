@@ -8,10 +8,14 @@
 //   THD(f):        sqrt(sum over k of |Hk(k f)|^2) / |H1(f)|, percent and dB
 // A harmonic whose k f lies above the sweep's stop frequency was never
 // excited there: its value is NaN, and THD sums the harmonics that were (NaN
-// when none was).
+// when none was). What the data cannot support (DistortionSupport.h) is NaN
+// too, with its reason in Gaps: a harmonic above 90 % of half the rate as
+// one never excited; where H1 is under the noise, or a harmonic too near
+// the sweep's start, THD as well, since it would miss that harmonic.
 //
 // Plain functions; allocate what they return; any thread.
 #include <complex>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,6 +28,8 @@ struct TDistortionFigures {
   std::vector<std::vector<double>> HarmonicDb;
   std::vector<double> ThdPercent;
   std::vector<double> ThdDb;
+  // Why values of each point were left out: TDistortionGap bits.
+  std::vector<uint8_t> Gaps;
   // Third-octave labels ("31.5", "1.25k") for a table; empty for curves.
   std::vector<std::string> Labels;
 

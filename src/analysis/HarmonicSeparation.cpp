@@ -7,20 +7,24 @@
 #include <stdexcept>
 
 #include "analysis/HarmonicWindows.h"
+#include "analysis/ImpulseOnset.h"
 #include "fft/FFTRealSingle.h"
 
 namespace {
+// A raised-cosine rise over Length samples: 0 up to Inside 0, 1 from
+// Inside Length on (a step at 0 when Length is 0).
+double Fade(double Inside, double Length) {
+  if (Inside >= Length) return Inside >= 0.0 ? 1.0 : 0.0;
+  if (Inside <= 0.0) return 0.0;
+  return 0.5 - 0.5 * std::cos(std::numbers::pi * Inside / Length);
+}
+
 // Weight at T samples from the start of a window of Before samples before
 // and After after it, faded over the outer quarter of each side (a side of
 // no samples has no fade).
 double Weight(double T, TFrame Before, TFrame After) {
-  const auto fade = [](double Inside, double Length) {
-    if (Inside >= Length) return Inside >= 0.0 ? 1.0 : 0.0;
-    if (Inside <= 0.0) return 0.0;
-    return 0.5 - 0.5 * std::cos(std::numbers::pi * Inside / Length);
-  };
   const double before = static_cast<double>(Before), after = static_cast<double>(After);
-  return fade(T + before, before / 4) * fade(after - T, after / 4);
+  return Fade(T + before, before / 4) * Fade(after - T, after / 4);
 }
 
 TFrame Wrapped(TFrame Index, TFrame Length) {
@@ -51,11 +55,14 @@ void Advance(std::vector<float>& Block, double Shift) {
   fft.RescaleByLength(Block);
 }
 
-TCutResponse CutHarmonic(std::span<const float> Circular, const TSweepParameters& Sweep,
-                         int Order) {
+// Harmonic Order's response, its window placed around Arrival - L ln(Order)
+// and its time base that of the linear response: its start lands on
+// Arrival, as a harmonic of a delayed device is delayed as much.
+TCutResponse CutHarmonic(std::span<const float> Circular, const TSweepParameters& Sweep, int Order,
+                         TFrame Arrival) {
   const THarmonicWindow window = HarmonicWindow(Sweep, Order);
   const auto n = static_cast<TFrame>(Circular.size());
-  const double start = window.Start;
+  const double start = window.Start + static_cast<double>(Arrival);
   const auto whole = static_cast<TFrame>(std::floor(start));
   const double fraction = start - static_cast<double>(whole);
   // Room for the window and for the interpolation's ringing at its edges.
@@ -69,26 +76,37 @@ TCutResponse CutHarmonic(std::span<const float> Circular, const TSweepParameters
         static_cast<float>(w * Circular[static_cast<std::size_t>(Wrapped(whole + j, n))]);
   }
   Advance(block, fraction);
+  // Times from before 0 (or 0) to the window's end.
+  const TFrame first = std::min<TFrame>(0, Arrival - window.Before);
   TCutResponse response;
-  response.Lead = window.Before;
-  response.Samples.resize(static_cast<std::size_t>(span));
+  response.Lead = -first;
+  response.Samples.assign(static_cast<std::size_t>(Arrival + window.After + 1 - first), 0.0f);
   for (TFrame j = -window.Before; j <= window.After; ++j)
-    response.Samples[static_cast<std::size_t>(j + window.Before)] =
+    response.Samples[static_cast<std::size_t>(Arrival + j - first)] =
         block[static_cast<std::size_t>(Wrapped(j, blockLength))];
   return response;
 }
 
+// The linear response from halfway back to H2 before its arrival to the end
+// of what is kept; faded in before the arrival and out at the end as
+// SavedLinearResponse fades the file.
 TCutResponse CutLinear(std::span<const float> Circular, const TSweepParameters& Sweep,
-                       TFrame LinearLength) {
+                       TFrame LinearLength, TFrame Arrival) {
   const THarmonicWindow window = HarmonicWindow(Sweep, 1);
   const auto n = static_cast<TFrame>(Circular.size());
+  const double before = static_cast<double>(window.Before);
+  const double length = static_cast<double>(LinearLength);
+  const TFrame first = Arrival - window.Before; // never after 0 (ArrivalRefusal)
   TCutResponse response;
-  response.Lead = window.Before;
-  response.Samples.resize(static_cast<std::size_t>(window.Before + LinearLength));
-  for (TFrame j = -window.Before; j < LinearLength; ++j)
-    response.Samples[static_cast<std::size_t>(j + window.Before)] =
-        static_cast<float>(Weight(static_cast<double>(j), window.Before, LinearLength) *
-                           Circular[static_cast<std::size_t>(Wrapped(j, n))]);
+  response.Lead = -first;
+  response.Samples.resize(static_cast<std::size_t>(LinearLength - first));
+  for (TFrame j = first; j < LinearLength; ++j) {
+    const auto t = static_cast<double>(j);
+    const double w =
+        Fade(t - static_cast<double>(first), before / 4) * Fade(length - t, length / 4);
+    response.Samples[static_cast<std::size_t>(j - first)] =
+        static_cast<float>(w * Circular[static_cast<std::size_t>(Wrapped(j, n))]);
+  }
   return response;
 }
 } // namespace
@@ -123,6 +141,10 @@ TCutResponse SavedLinearResponse(std::vector<float> Samples) {
   return {std::move(Samples), 0};
 }
 
+TFrame LinearArrival(std::span<const float> Circular, TFrame LinearLength) {
+  return ImpulseOnset(Circular.first(static_cast<std::size_t>(LinearLength)));
+}
+
 THarmonicResponses SeparateHarmonics(std::span<const float> Circular, const TSweepParameters& Sweep,
                                      int HighestOrder, TFrame LinearLength) {
   const auto n = static_cast<TFrame>(Circular.size());
@@ -130,12 +152,14 @@ THarmonicResponses SeparateHarmonics(std::span<const float> Circular, const TSwe
     throw std::invalid_argument("The linear response must keep 1 to " + std::to_string(n) +
                                 " samples of the deconvolution, not " +
                                 std::to_string(LinearLength) + ".");
-  const std::string refusal = HarmonicsRefusal(Sweep, HighestOrder, n, LinearLength);
+  std::string refusal = HarmonicsRefusal(Sweep, HighestOrder, n, LinearLength);
+  const TFrame arrival = LinearArrival(Circular, LinearLength);
+  if (refusal.empty()) refusal = ArrivalRefusal(Sweep, arrival);
   if (!refusal.empty()) throw std::invalid_argument(refusal);
   THarmonicResponses responses;
   responses.SampleRate = Sweep.SampleRate;
-  responses.Linear = CutLinear(Circular, Sweep, LinearLength);
+  responses.Linear = CutLinear(Circular, Sweep, LinearLength, arrival);
   for (int order = 2; order <= HighestOrder; ++order)
-    responses.Harmonics.push_back(CutHarmonic(Circular, Sweep, order));
+    responses.Harmonics.push_back(CutHarmonic(Circular, Sweep, order, arrival));
   return responses;
 }

@@ -26,10 +26,19 @@ double Reach(const TSweepParameters& Sweep, int Order) {
   return -window.Start + static_cast<double>(window.Before) + 1.0;
 }
 
-std::string Milliseconds(double Seconds) {
+std::string Milliseconds(double Seconds, int Decimals = 1) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.1f ms", Seconds * 1000.0);
+  std::snprintf(text, sizeof text, "%.*f ms", Decimals, Seconds * 1000.0);
   return text;
+}
+
+// The decimals that tell two times apart in Milliseconds (one at least,
+// six at most).
+int DecimalsApart(double A, double B) {
+  int decimals = 1;
+  while (decimals < 6 && Milliseconds(A, decimals) == Milliseconds(B, decimals))
+    ++decimals;
+  return decimals;
 }
 
 std::string Name(const TSweepParameters& Sweep) {
@@ -89,9 +98,10 @@ std::string HarmonicRefusal(const TSweepParameters& Sweep, int Order, TFrame Cir
   if (WindowTooShort(Sweep, Order)) {
     const double seconds =
         static_cast<double>(HarmonicWindow(Sweep, Order).Span()) / Sweep.SampleRate;
+    const int decimals = DecimalsApart(seconds, kShortestHarmonicWindow);
     return harmonic + " cannot be separated: its window in this " + Name(Sweep) + " of " + length +
-           " samples would be " + Milliseconds(seconds) + ", shorter than the " +
-           Milliseconds(kShortestHarmonicWindow) + " it needs. Use a " + Name(Sweep) +
+           " samples would be " + Milliseconds(seconds, decimals) + ", shorter than the " +
+           Milliseconds(kShortestHarmonicWindow, decimals) + " it needs. Use a " + Name(Sweep) +
            " of at least " + std::to_string(LongEnough(Sweep, Order)) + " samples.";
   }
   const double room = static_cast<double>(CircularLength - LinearLength);
@@ -105,6 +115,31 @@ std::string HarmonicRefusal(const TSweepParameters& Sweep, int Order, TFrame Cir
                         : std::string("Use a longer recording, or keep less of the response."));
   }
   return {};
+}
+
+TFrame LatestArrival(const TSweepParameters& Sweep) {
+  return HarmonicWindow(Sweep, 1).Before;
+}
+
+std::string ArrivalRefusal(const TSweepParameters& Sweep, TFrame Arrival) {
+  const TFrame latest = LatestArrival(Sweep);
+  if (Arrival <= latest) return {};
+  // Before(1) = L ln 2 / 2 grows with the sweep's length.
+  const double rate = 2.0 * static_cast<double>(Arrival + 1) / std::log(2.0);
+  auto length =
+      static_cast<TFrame>(std::ceil(rate * static_cast<double>(Sweep.Length) / Sweep.RateConstant));
+  while (LatestArrival(Resized(Sweep, length)) < Arrival)
+    ++length;
+  if (Sweep.Synchronized) length = SyncSweepLengthAtLeast(length, Sweep.SampleRate);
+  return "The harmonics cannot be separated: the linear response arrives " +
+         std::to_string(Arrival) + " samples (" +
+         Milliseconds(static_cast<double>(Arrival) / Sweep.SampleRate) +
+         ") after the result's start, later than the " + std::to_string(latest) + " samples (" +
+         Milliseconds(static_cast<double>(latest) / Sweep.SampleRate) + ") this " + Name(Sweep) +
+         " of " + std::to_string(Sweep.Length) +
+         " samples allows: H2 would lie inside the result. Set the latency the device really has "
+         "(the additional latency) or use a timing reference, or use a " +
+         Name(Sweep) + " of at least " + std::to_string(length) + " samples.";
 }
 
 std::string HarmonicsRefusal(const TSweepParameters& Sweep, int HighestOrder, TFrame CircularLength,

@@ -42,6 +42,18 @@ THarmonicWindow HarmonicWindow(const TSweepParameters& Sweep, int Order);
 std::string HarmonicRefusal(const TSweepParameters& Sweep, int Order, TFrame CircularLength,
                             TFrame LinearLength);
 
+// The latest arrival of the linear response (samples after the result's
+// start) for which H2's window, laid before the arrival, still ends before
+// the result's first sample: the window of H1, halfway back to H2. A later
+// arrival would put H2 and its neighbours inside the result, where a
+// reader of the files takes them for the linear response.
+TFrame LatestArrival(const TSweepParameters& Sweep);
+
+// Empty when the linear response arriving Arrival samples after the
+// result's start leaves the harmonic windows outside the result; otherwise
+// why not, and what would help.
+std::string ArrivalRefusal(const TSweepParameters& Sweep, TFrame Arrival);
+
 // The refusal of the first of harmonics 2 ... HighestOrder that cannot be cut
 // (empty when all can), with the highest order that could be had instead.
 // HighestOrder outside 2 ... kHighestHarmonicOrder is refused as well.

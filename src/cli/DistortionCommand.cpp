@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "analysis/DistortionFigures.h"
+#include "analysis/DistortionSupport.h"
 #include "analysis/HarmonicSeparation.h"
 #include "analysis/HarmonicWindows.h"
 #include "cli/CliCommand.h"
@@ -20,7 +21,7 @@ struct TDistortionOptions {
   std::string Format = "table";
 };
 
-// printf's %g, or Absent for a value that is not a number.
+// Value in printf's Format, or Absent for a value that is not a number.
 std::string Number(double Value, const char* Format, const std::string& Absent) {
   if (!std::isfinite(Value)) return Absent;
   char text[32];
@@ -35,6 +36,20 @@ std::string JsonArray(const std::vector<double>& Values) {
   return text + "]";
 }
 
+// A point's note: why values were left out; empty for none.
+std::string Note(const TDistortionFigures& Figures, std::size_t Point) {
+  return DistortionGapText(Figures.Gaps[Point]);
+}
+
+std::string JsonNotes(const TDistortionFigures& Figures) {
+  std::string text = "[";
+  for (std::size_t i = 0; i < Figures.Gaps.size(); ++i) {
+    const std::string note = Note(Figures, i);
+    text += (i ? ", " : "") + (note.empty() ? std::string("null") : JsonString(note));
+  }
+  return text + "]";
+}
+
 void PrintJson(const std::string& File, double Rate, const TDistortionFigures& Figures) {
   std::cout << "{\"file\": " << JsonString(File) << ", \"rate\": " << Number(Rate, "%.10g", "null")
             << ", \"frequencies_hz\": " << JsonArray(Figures.Frequencies)
@@ -42,26 +57,37 @@ void PrintJson(const std::string& File, double Rate, const TDistortionFigures& F
   for (int k = 2; k <= Figures.HighestOrder(); ++k)
     std::cout << (k > 2 ? ", " : "") << '"' << k
               << "\": " << JsonArray(Figures.HarmonicDb[static_cast<std::size_t>(k - 2)]);
-  std::cout << "}, \"thd_percent\": " << JsonArray(Figures.ThdPercent) << "}\n";
+  std::cout << "}, \"thd_percent\": " << JsonArray(Figures.ThdPercent)
+            << ", \"notes\": " << JsonNotes(Figures) << "}\n";
 }
+
+// One format per column: fixed decimals, so that a column's figures line
+// up and read alike (no "2.5" beside "2.49" or "7.12e+03").
+constexpr const char* kCsvHz = "%.4f";
+constexpr const char* kCsvDb = "%.4f";
+constexpr const char* kCsvPercent = "%.6f";
+constexpr const char* kTableDb = "%.2f";
+constexpr const char* kTablePercent = "%.3f";
 
 void PrintCsv(const TDistortionFigures& Figures) {
   std::cout << "band,frequency_hz,h1_db";
   for (int k = 2; k <= Figures.HighestOrder(); ++k)
     std::cout << ",h" << k << "_db_re_h1";
-  std::cout << ",thd_percent\n";
+  std::cout << ",thd_percent,note\n";
   for (std::size_t i = 0; i < Figures.Frequencies.size(); ++i) {
-    std::cout << Figures.Labels[i] << ',' << Number(Figures.Frequencies[i], "%.6g", "") << ','
-              << Number(Figures.H1Db[i], "%.6g", "");
+    std::cout << Figures.Labels[i] << ',' << Number(Figures.Frequencies[i], kCsvHz, "") << ','
+              << Number(Figures.H1Db[i], kCsvDb, "");
     for (const auto& harmonic : Figures.HarmonicDb)
-      std::cout << ',' << Number(harmonic[i], "%.6g", "");
-    std::cout << ',' << Number(Figures.ThdPercent[i], "%.6g", "") << '\n';
+      std::cout << ',' << Number(harmonic[i], kCsvDb, "");
+    std::cout << ',' << Number(Figures.ThdPercent[i], kCsvPercent, "") << ',' << Note(Figures, i)
+              << '\n';
   }
 }
 
 void PrintTable(const std::string& File, double Rate, const TDistortionFigures& Figures) {
   std::cout << File << ", " << Number(Rate, "%.10g", "?")
-            << " Hz: H1 in dB, harmonics in dB re H1, THD in percent\n";
+            << " Hz: H1 in dB, harmonics in dB re H1, THD in percent; \"-\": not excited, or "
+               "left out as the note says\n";
   char cell[32];
   std::snprintf(cell, sizeof cell, "%6s %8s", "Hz", "H1");
   std::string line = cell;
@@ -69,17 +95,20 @@ void PrintTable(const std::string& File, double Rate, const TDistortionFigures& 
     std::snprintf(cell, sizeof cell, " %8s", ("H" + std::to_string(k)).c_str());
     line += cell;
   }
-  std::cout << line << "    THD %\n";
+  std::cout << line << "    THD %  Note\n";
   for (std::size_t i = 0; i < Figures.Frequencies.size(); ++i) {
     std::snprintf(cell, sizeof cell, "%6s %8s", Figures.Labels[i].c_str(),
-                  Number(Figures.H1Db[i], "%.2f", "-").c_str());
+                  Number(Figures.H1Db[i], kTableDb, "-").c_str());
     line = cell;
     for (const auto& harmonic : Figures.HarmonicDb) {
-      std::snprintf(cell, sizeof cell, " %8s", Number(harmonic[i], "%.2f", "-").c_str());
+      std::snprintf(cell, sizeof cell, " %8s", Number(harmonic[i], kTableDb, "-").c_str());
       line += cell;
     }
-    std::snprintf(cell, sizeof cell, " %8s", Number(Figures.ThdPercent[i], "%.3g", "-").c_str());
-    std::cout << line << cell << '\n';
+    std::snprintf(cell, sizeof cell, " %8s",
+                  Number(Figures.ThdPercent[i], kTablePercent, "-").c_str());
+    line += cell;
+    const std::string note = Note(Figures, i);
+    std::cout << line << (note.empty() ? "" : "  " + note) << '\n';
   }
 }
 
@@ -110,7 +139,9 @@ TCliCommand DistortionCommand() {
             Command
                 .add_option("--format", options->Format,
                             "table (default), csv or json: H1 in dB, each harmonic in dB re H1 "
-                            "at the fundamental frequency, THD in percent")
+                            "at the fundamental frequency, THD in percent, and a note where "
+                            "values are left out that the data cannot support (H1 under the "
+                            "noise, too near the sweep's start, above 90 % of half the rate)")
                 ->check(CLI::IsMember({"table", "csv", "json"}));
             return [options] { ShowDistortion(*options); };
           }};

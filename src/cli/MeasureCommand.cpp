@@ -384,8 +384,9 @@ TCliCommand MeasureCommand() {
         Command
             .add_option("--harmonics", o.Harmonics,
                         "also save the harmonic responses H2 ... HK of the first input as "
-                        "OUTPUT-h2 ... OUTPUT-hK beside the result, scaled as it is (2 to 9; 0 "
-                        "or 1: none; log and sync sweeps)")
+                        "OUTPUT-h2 ... OUTPUT-hK beside the result, scaled as it is and always "
+                        "as 32-bit float, whatever --bits says (as WAV beside an AIFF result): "
+                        "2 to 9; 0 or 1: none; log and sync sweeps")
             ->check(CLI::Range(0, 9))
             ->group(result);
         Command.add_flag("--no-normalize", o.NoNormalize, "keep the level instead of -0.1 dBFS")

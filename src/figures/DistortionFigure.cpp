@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/DistortionSupport.h"
 #include "figures/PlotRanges.h"
 #include "signal/SweepParameters.h"
 
@@ -30,6 +31,14 @@ TPlotFigure DistortionCurvesFigure(std::span<const TDistortionEntry> Entries) {
       add(curves.HarmonicDb[static_cast<std::size_t>(k - 2)], "H" + std::to_string(k) + " re H1");
     add(curves.ThdDb, "THD re H1");
   }
+  // What the data could not support is not drawn; the legend says why.
+  uint8_t gaps = dgNone;
+  for (const TDistortionEntry& entry : Entries)
+    for (uint8_t gap : entry.Curves->Gaps)
+      gaps |= gap;
+  if (gaps != dgNone)
+    figure.Legend.push_back(
+        {"Not drawn: " + DistortionGapText(gaps), kNeutralColour, TSeriesRole::srLevel});
   const TValueRange r = DecibelRange(
       SeriesExtent(figure.Series, figure.XLower, figure.XUpper, -400).value_or(TValueRange{-60, 0}),
       120);

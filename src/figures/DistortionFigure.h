@@ -1,8 +1,9 @@
 #pragma once
 // The distortion figure, as "plot --view distortion" writes it and the
 // window's Analysis page draws it: each harmonic in dB re H1 and the THD
-// against the fundamental frequency, one colour per curve. Plain functions;
-// any thread.
+// against the fundamental frequency, one colour per curve; what the data
+// cannot support (DistortionSupport.h) is left out, and a last legend row
+// says why. Plain functions; any thread.
 #include <span>
 #include <string>
 

@@ -5,11 +5,15 @@
 #include <stdexcept>
 
 #include "analysis/HarmonicWindows.h"
+#include "audiofile/AIFFFile.h"
 #include "measurement/ResultFile.h"
 
 std::string HarmonicFileName(const std::string& ResultFile, int Order) {
   std::filesystem::path path(ResultFile);
-  const std::string extension = path.extension().string();
+  // The harmonic files are float; AIFF holds linear PCM only.
+  const std::string extension = ResultFileClass(ResultFile).InheritsFrom(TAIFFFile::ClassType())
+                                    ? std::string(".wav")
+                                    : path.extension().string();
   path.replace_filename(path.stem().string() + "-h" + std::to_string(Order) + extension);
   return path.string();
 }
@@ -62,6 +66,10 @@ void WriteHarmonicFiles(const TResultTarget& Target, const THarmonicResponses& R
   for (int k = 2; k <= Responses.HighestOrder(); ++k) {
     TResultTarget target = Target;
     target.FileName = HarmonicFileName(Target.FileName, k);
+    // Analysis data, not a result to play: rounding to 16 bits would move
+    // H5 by decibels.
+    target.BitsPerSample = 32;
+    target.Float = true;
     try {
       WriteResultFile(target, WrappedSamples(Responses.Response(k)));
     } catch (const std::exception& error) {

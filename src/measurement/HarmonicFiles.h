@@ -1,9 +1,10 @@
 #pragma once
 // The files of one measurement with harmonics: the result OUT.wav holds the
 // linear response as ever; OUT-h2.wav ... OUT-hK.wav beside it hold harmonic
-// k's time-aligned response as the separation cuts it, laid out by
-// WrappedSamples (analysis/HarmonicSeparation.h: time 0 at index 0, the
-// times before it wrapped to the end), each scaled by OUT.wav's one
+// k's time-aligned response as the separation cuts it, in 32-bit float
+// whatever the result's format, laid out by WrappedSamples
+// (analysis/HarmonicSeparation.h: time 0 at index 0, the times before it
+// wrapped to the end), each scaled by OUT.wav's one
 // normalisation factor, so that levels compare across the files. Only a
 // whole set of one measurement lies beside a result: the finish step
 // writes H2 ... HK and removes what an earlier result of that name left.
@@ -14,7 +15,9 @@
 #include "measurement/ResultTarget.h"
 #include "measurement/SignalFile.h"
 
-// "room1.wav", 3 -> "room1-h3.wav"; the folder and the extension stay.
+// "room1.wav", 3 -> "room1-h3.wav"; the folder and the extension stay,
+// except that an AIFF result's harmonics are WAV files ("room1-h3.wav"
+// beside "room1.aif"): AIFF cannot hold their float samples.
 std::string HarmonicFileName(const std::string& ResultFile, int Order);
 
 // Whether the second harmonic's file lies beside the result.
@@ -33,7 +36,8 @@ THarmonicResponses ReadHarmonicResponses(const std::string& ResultFile,
 
 // Writes Responses' H2 ... HK (as the finish step scaled them) beside
 // Target as HarmonicFileName(Target.FileName, k), each laid out by
-// WrappedSamples in Target's format and resolution and saved atomically,
+// WrappedSamples as 32-bit float at Target's rate, whatever the result's
+// resolution (16 bits would put H5 decibels off), and saved atomically,
 // then removes the files of higher orders an earlier measurement of that
 // name left. A write that fails removes every harmonic file of the result,
 // this run's too, and throws std::runtime_error naming the file and the

@@ -5,10 +5,11 @@
 // finish step does it (TFFTRealSingle, recording spectrum over excitation
 // spectrum), leaving the full circular result.
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
-#include "measurement/SpectralDivision.h"
 #include "fft/FFTRealSingle.h"
+#include "measurement/SpectralDivision.h"
 #include "signal/Domain.h"
 #include "signal/Generators.h"
 #include "signal/SweepParameters.h"
@@ -20,6 +21,11 @@ struct TChainDevice {
   std::vector<double> Coefficients;
   // A linear room after the polynomial; empty for none.
   std::vector<double> Room;
+  // Samples of pure delay after it all (less than the chain's Tail), as a
+  // latency nothing took out leaves it.
+  TFrame Delay = 0;
+  // Peak of the white noise added to the recording (a fixed sequence).
+  double Noise = 0.0;
 
   double Shape(double U) const {
     double y = U, power = U;
@@ -58,7 +64,7 @@ inline TChainResult RunChain(double Rate, bool Sync, TFrame Size, const TChainDe
   const TFrame r = e + Tail;
   std::vector<double> shaped(static_cast<std::size_t>(r), 0.0);
   for (TFrame i = 0; i < e; ++i)
-    shaped[static_cast<std::size_t>(i)] =
+    shaped[static_cast<std::size_t>(i + Device.Delay)] =
         Device.Shape(Device.Gain * result.Excitation[static_cast<std::size_t>(i)]);
   result.Recording.assign(static_cast<std::size_t>(r), 0.0f);
   if (Device.Room.empty()) {
@@ -71,6 +77,14 @@ inline TChainResult RunChain(double Rate, bool Sync, TFrame Size, const TChainDe
       for (std::size_t k = 0; k < Device.Room.size() && k <= static_cast<std::size_t>(i); ++k)
         sum += Device.Room[k] * shaped[static_cast<std::size_t>(i) - k];
       result.Recording[static_cast<std::size_t>(i)] = static_cast<float>(sum);
+    }
+  }
+
+  if (Device.Noise > 0.0) {
+    uint32_t state = 12345u;
+    for (float& v : result.Recording) {
+      state = state * 1664525u + 1013904223u;
+      v += static_cast<float>(Device.Noise * (static_cast<double>(state) / 2147483648.0 - 1.0));
     }
   }
 

@@ -19,6 +19,7 @@
 #include "PolynomialHarmonics.h"
 #include "analysis/DistortionCentres.h"
 #include "analysis/DistortionFigures.h"
+#include "analysis/DistortionSupport.h"
 #include "analysis/HarmonicSeparation.h"
 #include "analysis/HarmonicWindows.h"
 
@@ -68,13 +69,40 @@ const std::vector<TCase>& Cases() {
   }();
   return cases;
 }
+
+// Every harmonic of Device in Responses within 0.1 dB and, once the log
+// sweep's known phase offset is taken out, 1 degree of its closed form (the
+// requirement is 0.5 dB and 5 degrees); the worst deviations, for the log.
+std::string ExpectClosedForms(const TChainResult& Chain, const THarmonicResponses& Responses,
+                              const TChainDevice& Device, const std::string& What) {
+  const double rate = Chain.Sweep.SampleRate;
+  std::string summary = What + ":";
+  for (int k = 1; k <= Responses.HighestOrder(); ++k) {
+    if (ClosedForm(Device, k) == 0.0) continue;
+    const double offset = -2.0 * std::numbers::pi * (k - 1) * Chain.Sweep.Periods();
+    double worstDb = 0.0, worstDegrees = 0.0;
+    for (double f : Grid(HighestClean(k, HighestPower(Device), Chain))) {
+      const TComplex expected = Expected(Device, k, f, rate);
+      const TComplex measured = NaiveDft(Responses.Response(k), k * f, rate);
+      const double db = 20.0 * std::log10(std::abs(measured) / std::abs(expected));
+      const double degrees = std::arg(measured / expected * std::polar(1.0, -offset)) / kDegree;
+      worstDb = std::max(worstDb, std::fabs(db));
+      worstDegrees = std::max(worstDegrees, std::fabs(degrees));
+      EXPECT_NEAR(db, 0.0, 0.1) << What << ", H" << k << " at " << f << " Hz";
+      EXPECT_NEAR(degrees, 0.0, 1.0) << What << ", H" << k << " at " << f << " Hz";
+    }
+    char line[96];
+    std::snprintf(line, sizeof line, " H%d %.3f dB %.2f deg (to %.0f Hz);", k, worstDb,
+                  worstDegrees, HighestClean(k, HighestPower(Device), Chain));
+    summary += line;
+  }
+  return summary;
+}
 } // namespace
 
-// Every harmonic of the polynomial within 0.1 dB and, once the log sweep's
-// known phase offset is taken out, 1 degree of its closed form (the
-// requirement is 0.5 dB and 5 degrees). A log sweep's harmonic k carries
-// the constant phase -2 pi (k - 1) f1 L; a sync sweep's f1 L is whole, so
-// its harmonics come out with their own phase.
+// Every harmonic of the polynomial follows its closed form. A log sweep's
+// harmonic k carries the constant phase -2 pi (k - 1) f1 L; a sync sweep's
+// f1 L is whole, so its harmonics come out with their own phase.
 TEST(HarmonicSeparation, PolynomialHarmonicsMatchTheirClosedForms) {
   for (const TCase& c : Cases()) {
     const TChainResult chain = RunChain(c.Rate, c.Sync, SizeFor(c.Rate), c.Device);
@@ -82,31 +110,62 @@ TEST(HarmonicSeparation, PolynomialHarmonicsMatchTheirClosedForms) {
     const THarmonicResponses responses =
         SeparateHarmonics(chain.Circular, chain.Sweep, highest, chain.LinearLength);
     ASSERT_EQ(responses.HighestOrder(), highest);
-    std::string summary = Describe(c) + ":";
-    for (int k = 1; k <= highest; ++k) {
-      if (ClosedForm(c.Device, k) == 0.0) continue;
-      const double offset = -2.0 * std::numbers::pi * (k - 1) * chain.Sweep.Periods();
-      double worstDb = 0.0, worstDegrees = 0.0;
-      for (double f : Grid(HighestClean(k, HighestPower(c.Device), chain))) {
-        const TComplex expected = Expected(c.Device, k, f, c.Rate);
-        const TComplex measured = NaiveDft(responses.Response(k), k * f, c.Rate);
-        const double db = 20.0 * std::log10(std::abs(measured) / std::abs(expected));
-        const double degrees = std::arg(measured / expected * std::polar(1.0, -offset)) / kDegree;
-        worstDb = std::max(worstDb, std::fabs(db));
-        worstDegrees = std::max(worstDegrees, std::fabs(degrees));
-        EXPECT_NEAR(db, 0.0, 0.1) << Describe(c) << ", H" << k << " at " << f << " Hz";
-        EXPECT_NEAR(degrees, 0.0, 1.0) << Describe(c) << ", H" << k << " at " << f << " Hz";
-      }
-      char line[96];
-      std::snprintf(line, sizeof line, " H%d %.3f dB %.2f deg (to %.0f Hz);", k, worstDb,
-                    worstDegrees, HighestClean(k, HighestPower(c.Device), chain));
-      summary += line;
-    }
-    std::printf("%s\n", summary.c_str());
+    std::printf("%s\n", ExpectClosedForms(chain, responses, c.Device, Describe(c)).c_str());
     // A sync sweep's periods are whole, a log sweep's in general not.
     if (c.Sync) {
       EXPECT_NEAR(chain.Sweep.Periods(), std::round(chain.Sweep.Periods()), 1e-4);
     }
+  }
+}
+
+// A latency nothing took out delays the linear response, and each harmonic
+// by as much. The windows follow the linear response's arrival, so every
+// harmonic keeps its closed form, the delay's phase included, up to the
+// latest arrival the windows allow (H1's window, halfway back to H2);
+// beyond ¾ of H5's window (738 samples here) windows laid from time 0 put
+// the harmonics into their neighbours'. One sample later is refused, naming
+// the shortest sweep that allows it, and that sweep does.
+TEST(HarmonicSeparation, WindowsFollowTheLinearResponsesArrival) {
+  for (bool sync : {false, true}) {
+    TChainDevice device{0.7, {0.1, 0.05, 0.0, 0.2}, {}};
+    const TSweepParameters sweep =
+        sync ? SyncSweepParameters(65536, 44100.0) : LogSweepParameters(65536, 44100.0);
+    // A unit impulse at d has its onset at d - 1.
+    const TFrame latest = LatestArrival(sweep) + 1;
+    for (TFrame delay : {TFrame{0}, TFrame{1}, TFrame{738}, TFrame{2112}, latest}) {
+      device.Delay = delay;
+      // A tail long enough that the latest arrival stays clear of the
+      // kept response's end fade.
+      const TChainResult chain = RunChain(44100.0, sync, 65536, device, 8192);
+      const THarmonicResponses responses =
+          SeparateHarmonics(chain.Circular, chain.Sweep, 5, chain.LinearLength);
+      const std::string what =
+          std::string(sync ? "sync" : "log") + ", delay " + std::to_string(delay);
+      std::printf("%s\n", ExpectClosedForms(chain, responses, device, what).c_str());
+      // H4 is none of the polynomial's: 80 dB below H1 (54 dB when misplaced).
+      for (double f : Grid(HighestClean(4, 5, chain)))
+        EXPECT_LT(std::abs(NaiveDft(responses.Response(4), 4 * f, 44100.0)) /
+                      std::abs(Expected(device, 1, f, 44100.0)),
+                  1e-4)
+            << what << ", H4 at " << f << " Hz";
+    }
+    device.Delay = latest + 1;
+    const TChainResult late = RunChain(44100.0, sync, 65536, device, 8192);
+    std::string refusal;
+    try {
+      SeparateHarmonics(late.Circular, late.Sweep, 5, late.LinearLength);
+    } catch (const std::invalid_argument& error) {
+      refusal = error.what();
+    }
+    EXPECT_THAT(refusal,
+                HasSubstr("the linear response arrives " + std::to_string(latest) + " samples"));
+    EXPECT_THAT(refusal, HasSubstr("later than the " + std::to_string(latest - 1) + " samples"));
+    const std::size_t at = refusal.find("at least ");
+    ASSERT_NE(at, std::string::npos) << refusal;
+    const TFrame enough = std::stoll(refusal.substr(at + 9));
+    const TChainResult longer = RunChain(44100.0, sync, enough, device, 8192);
+    EXPECT_EQ(longer.Sweep.Length, enough);
+    EXPECT_NO_THROW(SeparateHarmonics(longer.Circular, longer.Sweep, 5, longer.LinearLength));
   }
 }
 
@@ -159,6 +218,14 @@ TEST(HarmonicWindows, ShortWindowsAreRefusedWithTheSweepThatAllowsThem) {
   const TFrame enough = std::stoll(refusal.substr(at + 9));
   EXPECT_EQ(HarmonicRefusal(LogSweepParameters(enough, 44100.0), 6, kRoomy, 4096), "");
   EXPECT_NE(HarmonicRefusal(LogSweepParameters(enough - 1, 44100.0), 6, kRoomy, 4096), "");
+  // A window just short of 5 ms (220 samples, 4.989 ms) reads so, not as
+  // "5.0 ms, shorter than the 5.0 ms".
+  TFrame close = 8192;
+  while (HarmonicWindow(LogSweepParameters(close, 44100.0), 6).Span() < 220)
+    ++close;
+  ASSERT_EQ(HarmonicWindow(LogSweepParameters(close, 44100.0), 6).Span(), 220);
+  EXPECT_THAT(HarmonicRefusal(LogSweepParameters(close, 44100.0), 6, kRoomy, 4096),
+              HasSubstr("would be 4.99 ms, shorter than the 5.00 ms"));
   for (int order : {1, 10})
     EXPECT_THAT(HarmonicsRefusal(sweep, order, kRoomy, 4096), HasSubstr("2 to 9")) << order;
   EXPECT_THAT(HarmonicsRefusal(LogSweepParameters(0, 44100.0), 2, kRoomy, 4096),
@@ -240,6 +307,117 @@ TEST(DistortionFigures, TableAndCurvesFollowTheClosedForms) {
   EXPECT_TRUE(curves.Labels.empty());
   for (std::size_t i = 0; i < curves.Frequencies.size(); i += 97)
     check(curves, i);
+}
+
+// At the sweep's ends the data cannot support every harmonic: just above
+// the start (f1 = 20 Hz) a harmonic's Fresnel zone reaches past the sweep's
+// first sample, and just below half the rate the converters' band and the
+// harmonic's own fold-back meet (H3 at the 16 kHz centre, 47.5 kHz, was
+// 5 dB off at 96 kHz). The table leaves those values out with the reason;
+// every value it keeps, from its first row on, follows the closed form.
+TEST(DistortionFigures, EdgesTheDataCannotSupportAreLeftOutWithTheirReason) {
+  const TChainDevice cubic{0.5, {0.1, 0.05}, {}};
+  double worstDropped = 0.0;
+  for (const auto& [rate, size] :
+       {std::pair{44100.0, TFrame{65536}}, std::pair{44100.0, TFrame{131072}},
+        std::pair{96000.0, TFrame{65536}}, std::pair{96000.0, TFrame{131072}}}) {
+    const std::string what =
+        std::to_string(static_cast<int>(rate)) + " Hz, " + std::to_string(size) + " samples";
+    const TChainResult chain = RunChain(rate, true, size, cubic);
+    const THarmonicResponses responses =
+        SeparateHarmonics(chain.Circular, chain.Sweep, 3, chain.LinearLength);
+    const double stop = chain.Sweep.StopFrequency;
+    const TDistortionFigures table = DistortionTable(responses, chain.Sweep.StartFrequency, stop);
+    const double clean = HighestCleanOfAll(3, 3, chain);
+    ASSERT_EQ(table.Labels.front(), "25") << what;
+    EXPECT_TRUE(table.Gaps.front() & dgSweepStart) << what;
+    EXPECT_EQ(DistortionGapText(table.Gaps.front()), "too near the sweep's start");
+    for (std::size_t i = 0; i < table.Frequencies.size(); ++i) {
+      const double f = table.Frequencies[i];
+      for (int k = 2; k <= 3; ++k) {
+        const double level = table.HarmonicDb[static_cast<std::size_t>(k - 2)][i];
+        const double expected =
+            20.0 * std::log10(std::abs(ClosedForm(cubic, k) / ClosedForm(cubic, 1)));
+        const double raw = 20.0 * std::log10(std::abs(NaiveDft(responses.Response(k), k * f, rate) /
+                                                      NaiveDft(responses.Linear, f, rate))) -
+                           expected;
+        if (std::isnan(level) && k * f <= stop && f <= clean)
+          worstDropped = std::max(worstDropped, std::fabs(raw));
+        if (!std::isnan(level) && f <= clean) {
+          EXPECT_NEAR(level, expected, 0.4) << what << ", H" << k << " at " << f;
+        }
+        // Above 90 % of half the rate: left out as never excited.
+        if (k * f > 0.45 * rate && k * f <= stop) {
+          EXPECT_TRUE(std::isnan(level)) << what << ", H" << k << " at " << f;
+          EXPECT_TRUE(table.Gaps[i] & dgHalfRate) << what << " at " << f;
+        }
+      }
+    }
+    if (rate > 50000.0) {
+      // H3 at the 16 kHz centre: left out, and it was off indeed.
+      const auto at = std::find(table.Labels.begin(), table.Labels.end(), "16k");
+      ASSERT_NE(at, table.Labels.end());
+      const auto i = static_cast<std::size_t>(at - table.Labels.begin());
+      const double f = table.Frequencies[i];
+      EXPECT_TRUE(std::isnan(table.HarmonicDb[1][i]));
+      EXPECT_FALSE(std::isnan(table.HarmonicDb[0][i]));
+      EXPECT_FALSE(std::isnan(table.ThdPercent[i])) << "THD of the harmonics read";
+      const double h3 = std::abs(NaiveDft(responses.Response(3), 3 * f, rate) /
+                                 NaiveDft(responses.Linear, f, rate) /
+                                 (ClosedForm(cubic, 3) / ClosedForm(cubic, 1)));
+      EXPECT_GT(std::fabs(20.0 * std::log10(h3)), 3.0) << what;
+    }
+  }
+  // What was left out at the start was off by more than the kept values
+  // may be.
+  EXPECT_GT(worstDropped, 1.0);
+}
+
+// A band-limited device (a steep low-pass at 2 kHz, 120 dB down above
+// 3 kHz) with noise in the recording: above its range H1 is noise, and so
+// is every harmonic, whose ratio reaches H1 (+30 dB 150 dB down). Those points are left out
+// (H1 under the noise), so that no curve drawn from them squashes the
+// scale of the harmonics that are there.
+TEST(DistortionFigures, PointsWhereH1IsUnderTheNoiseAreLeftOut) {
+  TChainDevice device{0.5, {0.1, 0.05}, {}};
+  // A Kaiser-windowed sinc (beta 12: about -120 dB in the stop band).
+  const int taps = 301;
+  const double cutoff = 2000.0 / 44100.0;
+  for (int n = 0; n < taps; ++n) {
+    const double m = n - (taps - 1) / 2.0, r = m / ((taps - 1) / 2.0);
+    const double sinc =
+        m == 0 ? 2 * cutoff : std::sin(2 * std::numbers::pi * cutoff * m) / (std::numbers::pi * m);
+    device.Room.push_back(sinc * std::cyl_bessel_i(0.0, 12.0 * std::sqrt(1 - r * r)) /
+                          std::cyl_bessel_i(0.0, 12.0));
+  }
+  device.Noise = 1e-4;
+  const TChainResult chain = RunChain(44100.0, true, 65536, device, 8192);
+  const THarmonicResponses responses =
+      SeparateHarmonics(chain.Circular, chain.Sweep, 3, chain.LinearLength);
+  // The fault: above the device's range H2 read from noise reaches H1.
+  double raw = -1000.0;
+  for (double f = 4000.0; f <= 10000.0; f += 250.0)
+    raw = std::max(raw, 20.0 * std::log10(std::abs(NaiveDft(responses.Response(2), 2 * f, 44100.0) /
+                                                   NaiveDft(responses.Linear, f, 44100.0))));
+  EXPECT_GT(raw, -6.0);
+  const TDistortionFigures curves = DistortionCurves(responses, 20.0, 22050.0);
+  double loudest = -1000.0;
+  for (std::size_t i = 0; i < curves.Frequencies.size(); ++i) {
+    const double f = curves.Frequencies[i];
+    for (const auto& harmonic : curves.HarmonicDb)
+      if (!std::isnan(harmonic[i])) loudest = std::max(loudest, harmonic[i]);
+    if (f > 3500.0 && 2 * f <= 0.45 * 44100.0) {
+      EXPECT_TRUE(curves.Gaps[i] & dgH1UnderNoise) << f;
+      EXPECT_TRUE(std::isnan(curves.HarmonicDb[0][i])) << f;
+      EXPECT_TRUE(std::isnan(curves.ThdPercent[i])) << f;
+    }
+    if (f >= 100.0 && f <= 1000.0) {
+      EXPECT_EQ(curves.Gaps[i], dgNone) << f;
+    }
+  }
+  std::printf("band-limited: loudest harmonic drawn %.1f dB re H1, read from noise %.1f dB\n",
+              loudest, raw);
+  EXPECT_LT(loudest, -20.0);
 }
 
 // Labels and centres as IEC 61260-1 gives them for the audio range.

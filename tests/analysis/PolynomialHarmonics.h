@@ -70,14 +70,17 @@ inline double HighestCleanOfAll(int HighestOrder, int HighestPower, const TChain
   return clean;
 }
 
-// The room after the polynomial at F (Hz): 1 without one.
+// The room after the polynomial at F (Hz), with the chain's delay: 1
+// without either.
 inline TComplex RoomAt(const TChainDevice& Device, double F, double Rate) {
-  if (Device.Room.empty()) return 1.0;
+  const TComplex delay =
+      std::polar(1.0, -2.0 * std::numbers::pi * F * static_cast<double>(Device.Delay) / Rate);
+  if (Device.Room.empty()) return delay;
   TComplex sum = 0.0;
   for (std::size_t n = 0; n < Device.Room.size(); ++n)
     sum += Device.Room[n] *
            std::polar(1.0, -2.0 * std::numbers::pi * F * static_cast<double>(n) / Rate);
-  return sum;
+  return sum * delay;
 }
 
 // Harmonic k at fundamental f: its closed form through the room at k f.

@@ -3,9 +3,11 @@
 // polynomial and a low-pass, separated, normalised by OUT.wav's factor.
 // The figures it prints follow the polynomial's closed forms; Python's json
 // module reads what it prints as JSON.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 
 #include <gmock/gmock.h>
@@ -64,9 +66,12 @@ std::map<std::string, std::vector<std::string>> ReadJsonWithPython(const TScratc
   std::ofstream(Folder / "flatten.py")
       << "import json, sys\n"
          "d = json.load(open(sys.argv[1]))\n"
-         "assert sorted(d) == ['file', 'frequencies_hz', 'h1_db', 'harmonics_db', 'rate',"
+         "assert sorted(d) == ['file', 'frequencies_hz', 'h1_db', 'harmonics_db', 'notes', 'rate',"
          " 'thd_percent'], sorted(d)\n"
          "print('file', 0, d['file']); print('rate', 0, d['rate'])\n"
+         "for i, v in enumerate(d['notes']):\n"
+         "  assert v is None or (isinstance(v, str) and v), v\n"
+         "  print('notes', i, 'null' if v is None else v.replace(' ', '_'))\n"
          "rows = [(k, d[k]) for k in ('frequencies_hz', 'h1_db', 'thd_percent')]\n"
          "rows += [('h' + k, v) for k, v in d['harmonics_db'].items()]\n"
          "for name, values in rows:\n"
@@ -100,6 +105,19 @@ TEST(CliDistortion, JsonFiguresFollowThePolynomial) {
   for (const char* key : {"h1_db", "thd_percent", "h2", "h3", "h4", "h5"})
     ASSERT_EQ(json[key].size(), centres.size()) << key;
   EXPECT_EQ(json.count("h6"), 0u);
+  // Left out with the reason: the 25 Hz row next to the sweep's start, H3
+  // of the 16 kHz row (47.5 kHz) above 90 % of half the rate.
+  ASSERT_EQ(json["notes"].size(), centres.size());
+  EXPECT_EQ(json["notes"].front(), "too_near_the_sweep's_start");
+  EXPECT_EQ(json["h2"].front(), "null");
+  const auto at16k = static_cast<std::size_t>(
+      std::find_if(centres.begin(), centres.end(),
+                   [](const TThirdOctaveCentre& c) { return c.Label == "16k"; }) -
+      centres.begin());
+  ASSERT_LT(at16k, centres.size());
+  EXPECT_EQ(json["notes"][at16k], "harmonics_above_90_%_of_half_the_rate");
+  EXPECT_EQ(json["h3"][at16k], "null");
+  EXPECT_NE(json["h2"][at16k], "null");
   const double clean = HighestCleanOfAll(5, 5, m.Chain);
   for (std::size_t i = 0; i < centres.size(); ++i) {
     TDistortionRow row{Value(json["frequencies_hz"][i]),
@@ -127,12 +145,12 @@ TEST(CliDistortion, TableAndCsvHoldTheJsonFigures) {
 
   const std::vector<std::string> csvLines = Lines(csv.Out);
   ASSERT_EQ(csvLines.size(), rows + 1);
-  EXPECT_EQ(csvLines[0],
-            "band,frequency_hz,h1_db,h2_db_re_h1,h3_db_re_h1,h4_db_re_h1,h5_db_re_h1,thd_percent");
+  EXPECT_EQ(csvLines[0], "band,frequency_hz,h1_db,h2_db_re_h1,h3_db_re_h1,h4_db_re_h1,h5_db_re_h1,"
+                         "thd_percent,note");
   const std::vector<std::string> tableLines = Lines(table.Out);
   ASSERT_EQ(tableLines.size(), rows + 2);
   EXPECT_THAT(tableLines[0], HasSubstr("room.wav, 96000 Hz"));
-  EXPECT_THAT(tableLines[1], ::testing::MatchesRegex(" *Hz +H1 +H2 +H3 +H4 +H5 +THD %"));
+  EXPECT_THAT(tableLines[1], ::testing::MatchesRegex(" *Hz +H1 +H2 +H3 +H4 +H5 +THD % +Note"));
   const std::vector<TThirdOctaveCentre> centres = ThirdOctaveCentresWithin(20.0, kRate / 2);
   for (std::size_t i = 0; i < rows; ++i) {
     std::vector<std::string> cells;
@@ -140,8 +158,17 @@ TEST(CliDistortion, TableAndCsvHoldTheJsonFigures) {
     for (std::string cell; std::getline(line, cell, ',');)
       cells.push_back(cell);
     if (csvLines[i + 1].back() == ',') cells.push_back("");
-    ASSERT_EQ(cells.size(), 8u) << csvLines[i + 1];
+    ASSERT_EQ(cells.size(), 9u) << csvLines[i + 1];
     EXPECT_EQ(cells[0], centres[i].Label);
+    const std::string note = figures["notes"][i];
+    EXPECT_EQ(cells[8], note == "null" ? "" : std::regex_replace(note, std::regex("_"), " "));
+    // One format per column: fixed decimals (4 for hertz and decibels, 6
+    // for the THD in percent), never an exponent.
+    for (std::size_t c = 1; c < 8; ++c) {
+      if (cells[c].empty()) continue;
+      const std::regex format(c == 7 ? "-?[0-9]+\\.[0-9]{6}" : "-?[0-9]+\\.[0-9]{4}");
+      EXPECT_TRUE(std::regex_match(cells[c], format)) << cells[c];
+    }
     const std::vector<std::string> fromJson{figures["frequencies_hz"][i],
                                             figures["h1_db"][i],
                                             figures["h2"][i],
@@ -157,16 +184,22 @@ TEST(CliDistortion, TableAndCsvHoldTheJsonFigures) {
       const double expected = Value(fromJson[c]), inCsv = Value(cells[c + 1]);
       if (std::isnan(expected)) {
         EXPECT_EQ(cells[c + 1], "") << csvLines[i + 1];
-      } else {
-        EXPECT_NEAR(inCsv, expected, 1e-5 * std::fabs(expected)) << csvLines[i + 1];
+      } else { // as rounded to the column's decimals and JSON's six digits
+        EXPECT_NEAR(inCsv, expected, (c == 6 ? 5e-7 : 5e-5) + 5e-6 * std::fabs(expected))
+            << csvLines[i + 1];
       }
       if (c == 0) continue; // the table shows the nominal label instead
       std::string shown;
       tableRow >> shown;
-      if (std::isnan(expected))
+      if (std::isnan(expected)) {
         EXPECT_EQ(shown, "-") << tableLines[i + 2];
-      else // two decimals in dB, three significant digits of THD
-        EXPECT_NEAR(Value(shown), expected, c == 6 ? 0.005 * expected : 0.005) << tableLines[i + 2];
+        continue;
+      }
+      // Two decimals in dB, three of THD.
+      const std::regex format(c == 6 ? "-?[0-9]+\\.[0-9]{3}" : "-?[0-9]+\\.[0-9]{2}");
+      EXPECT_TRUE(std::regex_match(shown, format)) << shown;
+      EXPECT_NEAR(Value(shown), expected, (c == 6 ? 0.0005 : 0.005) + 5e-6 * std::fabs(expected))
+          << tableLines[i + 2];
     }
   }
 }

@@ -7,9 +7,11 @@
 //   H1 = A + 3/4 a3 A^3 + 5/8 a5 A^5   H2 = 1/2 a2 A^2
 //   H3 = 1/4 a3 A^3 + 5/16 a5 A^5     H5 = 1/16 a5 A^5
 // (sin^5 = 5/8 sin - 5/16 sin 3phi + 1/16 sin 5phi).
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sndfile.h>
+#include <sstream>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -35,9 +37,11 @@ struct TMeasured {
 };
 
 // One measurement of Device (Room empty: the unit room) with harmonics
-// H2 ... Highest as Name; fails the test when it does not succeed.
+// H2 ... Highest as Name, and the Extra options; fails the test when it does
+// not succeed.
 TMeasured Measure(const TScratchFolder& Folder, const TChainDevice& Device, double Rate,
-                  TExcitationType Type, TFrame Size, int Highest, const std::string& Name) {
+                  TExcitationType Type, TFrame Size, int Highest, const std::string& Name,
+                  const std::vector<std::string>& Extra = {}) {
   WriteWithSndfile(Folder / "unit.wav", {static_cast<float>(Device.Gain)}, static_cast<int>(Rate));
   std::string coefficients;
   for (double a : Device.Coefficients)
@@ -65,6 +69,7 @@ TMeasured Measure(const TScratchFolder& Folder, const TChainDevice& Device, doub
                                 "--quiet",
                                 Name};
   if (!coefficients.empty()) args.insert(args.end() - 1, {"--sim-nonlinear", coefficients});
+  args.insert(args.end() - 1, Extra.begin(), Extra.end());
   const TCliRun run = RunCli(args, Folder.Path());
   TMeasured m;
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
@@ -133,6 +138,105 @@ TEST(CliHarmonics, MeasuredHarmonicsFollowTheClosedForms) {
       }
       std::printf("%s\n", summary.c_str());
     }
+}
+
+// A device whose buffers' latency it does not report: the result's linear
+// response arrives 2112 samples late, and each harmonic with it. Its
+// levels still follow the closed forms (H2 -32.3, H3 -38.0, H5 -54.4 dB re
+// H1, H4 none), as does its phase with the delay's; a sweep too short for
+// that arrival is refused with the reason, the result saved.
+TEST(CliHarmonics, ADelayedResponseKeepsItsHarmonics) {
+  const TChainDevice device{0.5, {0.1, 0.05, 0.0, 0.5}, {}};
+  const std::vector<std::string> late{"--sim-buffer", "1024", "--sim-report-latency", "0"};
+  TScratchFolder folder;
+  TMeasured m =
+      Measure(folder, device, 44100.0, TExcitationType::etSyncSweep, 65536, 5, "late.wav", late);
+  ASSERT_EQ(m.Responses.HighestOrder(), 5);
+  const std::vector<float>& linear = m.Responses.Linear.Samples;
+  const auto peak = std::max_element(linear.begin(), linear.end(),
+                                     [](float a, float b) { return std::fabs(a) < std::fabs(b); }) -
+                    linear.begin();
+  EXPECT_GT(peak, 1000);
+  TChainDevice delayed = device;
+  delayed.Delay = peak;
+  for (int k = 1; k <= 5; ++k)
+    for (double f : Grid(HighestClean(k, 5, m.Chain))) {
+      const TComplex measured = NaiveDft(m.Responses.Response(k), k * f, 44100.0);
+      const TComplex h1 = NaiveDft(m.Responses.Linear, f, 44100.0);
+      if (k == 4) {
+        EXPECT_LT(std::abs(measured / h1), 1e-4) << "H4 at " << f;
+        continue;
+      }
+      const TComplex expected = Expected(delayed, k, f, 44100.0) * m.Factor;
+      EXPECT_NEAR(20.0 * std::log10(std::abs(measured / expected)), 0.0, 0.5)
+          << "H" << k << " at " << f;
+      EXPECT_NEAR(std::arg(measured / expected) / kDegree, 0.0, 5.0) << "H" << k << " at " << f;
+    }
+  std::vector<std::string> args{"measure", "--quiet",    "--type",   "sync",        "--size",
+                                "16384",   "--sim-room", "unit.wav", "--harmonics", "5"};
+  args.insert(args.end(), late.begin(), late.end());
+  args.push_back("short.wav");
+  const TCliRun run = RunCli(args, folder.Path());
+  EXPECT_EQ(run.ExitCode, 1) << run.Err;
+  EXPECT_THAT(run.Err, HasSubstr("the linear response arrives"));
+  EXPECT_THAT(run.Err, HasSubstr("use a sync sweep of at least"));
+  EXPECT_THAT(run.Err, HasSubstr("\"short.wav\" is saved without harmonic files."));
+  EXPECT_FALSE(std::filesystem::exists(folder / "short-h2.wav"));
+}
+
+// With the default 16-bit result the harmonic files are float all the
+// same, so "distortion" reads the closed forms from them: THD 2.74 % and
+// H5 -54.4 dB re H1 within 0.1 dB (rounded to 16 bits, H5 came out up to
+// 3.8 dB and THD 2.66 ... 2.84 % off).
+TEST(CliHarmonics, ASixteenBitResultKeepsItsHarmonicLevels) {
+  const TChainDevice device{0.5, {0.1, 0.05, 0.0, 0.5}, {}};
+  TScratchFolder folder;
+  WriteWithSndfile(folder / "unit.wav", {0.5f}, 44100);
+  TCliRun run = RunCli({"measure", "--quiet", "--type", "sync", "--size", "65536", "--sim-room",
+                        "unit.wav", "--sim-noise", "-200", "--sim-nonlinear", "0.1,0.05,0,0.5",
+                        "--harmonics", "5", "dut.wav"},
+                       folder.Path());
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(ReadWithSndfile(folder / "dut.wav").Format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  EXPECT_EQ(ReadWithSndfile(folder / "dut-h5.wav").Format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+  run = RunCli({"distortion", "dut.wav", "--format", "csv"}, folder.Path());
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  const std::vector<std::string> lines = Lines(run.Out);
+  ASSERT_GT(lines.size(), 20u);
+  const auto cells = [](const std::string& Line) {
+    std::vector<std::string> list;
+    std::stringstream in(Line);
+    for (std::string cell; std::getline(in, cell, ',');)
+      list.push_back(cell);
+    return list;
+  };
+  const std::vector<std::string> header = cells(lines[0]);
+  const auto column = [&](const std::string& Name) {
+    const auto at = std::find(header.begin(), header.end(), Name);
+    EXPECT_NE(at, header.end()) << Name;
+    return static_cast<std::size_t>(at - header.begin());
+  };
+  const std::size_t frequency = column("frequency_hz"), h5 = column("h5_db_re_h1"),
+                    thd = column("thd_percent");
+  double expectedThd = 0.0;
+  for (int k = 2; k <= 5; ++k)
+    expectedThd += std::norm(ClosedForm(device, k));
+  expectedThd = 100.0 * std::sqrt(expectedThd) / std::abs(ClosedForm(device, 1));
+  EXPECT_NEAR(expectedThd, 2.74, 0.005);
+  const double h5Expected =
+      20.0 * std::log10(std::abs(ClosedForm(device, 5) / ClosedForm(device, 1)));
+  int read = 0;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::vector<std::string> row = cells(lines[i]);
+    const double f = std::stod(row.at(frequency));
+    // Up to where the polynomial's folded products stay out of H5's window
+    // (PolynomialHarmonics.h) at this rate.
+    if (f < 100.0 || f > 2000.0) continue;
+    ++read;
+    EXPECT_NEAR(std::stod(row.at(thd)) / expectedThd, 1.0, 0.012) << lines[i];
+    EXPECT_NEAR(std::stod(row.at(h5)), h5Expected, 0.1) << lines[i];
+  }
+  EXPECT_EQ(read, 14);
 }
 
 // A linear device: every harmonic up to H9 lies more than 100 dB below H1.
@@ -204,7 +308,7 @@ TEST(CliHarmonics, OnlyTheResultsOwnHarmonicsLieBesideIt) {
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_EQ(run.Out, "set.wav\n");
   EXPECT_EQ(present(), (std::vector<int>{2, 3, 4, 5}));
-  EXPECT_EQ(ReadWithSndfile(folder / "set-h2.wav").Format, SF_FORMAT_WAV | SF_FORMAT_PCM_24);
+  EXPECT_EQ(ReadWithSndfile(folder / "set-h2.wav").Format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
   run = measure("16384", "3");
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_EQ(present(), (std::vector<int>{2, 3}));

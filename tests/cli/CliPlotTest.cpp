@@ -383,8 +383,9 @@ TEST(Plot, DecayCurvesFallAtTheirRates) {
 }
 
 // H2 20.9 dB and H3 30.5 dB below H1 (gains 0.09 and 0.03): H3 ends where 3f
-// passes half the rate, the THD where 2f does (above 8 kHz it is H2's and
-// covers it), on the logarithmic axis from 20 Hz to 24 kHz.
+// passes 90 % of half the rate (7.2 kHz; above it lies the converters'
+// filter band), H2 and the THD where 2f does (10.8 kHz; above 7.2 kHz the
+// THD is H2's and covers it), on the logarithmic axis from 20 Hz to 24 kHz.
 TEST_F(PlotFiles, DistortionCurvesEndWhereTheirHarmonicsLeaveTheSweep) {
   const TCliRun run =
       RunCli({"plot", "sweep.wav", "--view", "distortion", "-o", "thd.png"}, Folder->Path());
@@ -421,9 +422,9 @@ TEST_F(PlotFiles, DistortionCurvesEndWhereTheirHarmonicsLeaveTheSweep) {
   const auto column = [&](double f) {
     return left + std::log(f / 20) / std::log(24000.0 / 20) * (right - left);
   };
-  EXPECT_NEAR(picture.LastColumn(kBlue, h3), column(8000), 3);
-  EXPECT_NEAR(picture.LastColumn(kRed, h2), column(8000), 3);
-  // From 8 to 12 kHz the THD lies over H2 (their blend is neither colour):
+  EXPECT_NEAR(picture.LastColumn(kBlue, h3), column(7200), 3);
+  EXPECT_NEAR(picture.LastColumn(kRed, h2), column(7200), 3);
+  // From 7.2 to 10.8 kHz the THD lies over H2 (their blend is neither colour):
   // the last column of ink darker than the grid near H2's row.
   int last = -1;
   for (int x = 0; x < picture.Image.width(); ++x)
@@ -431,7 +432,7 @@ TEST_F(PlotFiles, DistortionCurvesEndWhereTheirHarmonicsLeaveTheSweep) {
       const TRgb p = RgbAt(picture.Image, x, y);
       if (p.R + p.G + p.B < 500) last = x;
     }
-  EXPECT_NEAR(last, column(12000), 3);
+  EXPECT_NEAR(last, column(10800), 3);
 }
 
 // Each failure with its exit code: 2 for arguments that make no sense, 1 for

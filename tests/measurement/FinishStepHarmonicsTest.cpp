@@ -1,8 +1,9 @@
 // The finish step with harmonics, on a recording of the core chain (a sweep
 // through a memoryless polynomial): the result does not change with them,
 // the harmonic files are the separation of the whole circular
-// deconvolution scaled by the result's one factor, in the result's format,
-// and a set that cannot be written whole is not left beside the result.
+// deconvolution scaled by the result's one factor, in float whatever the
+// result's format, and a set that cannot be written whole is not left
+// beside the result.
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -107,9 +108,22 @@ TEST(FinishStepHarmonics, ResultUnchangedAndHarmonicsScaledByItsFactor) {
     ASSERT_EQ(kept, file.Samples) << k;
   }
 
-  // At 24 bits the harmonic files are 24-bit too.
-  ASSERT_EQ(rig.Run(dir / "pcm.wav", 3, 24), "");
-  EXPECT_EQ(ReadWithSndfile(dir / "pcm-h3.wav").Info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_24);
+  // Beside a 16- or 24-bit result the harmonic files are float all the
+  // same, and hold the same samples; beside an AIFF result, float WAV.
+  for (const auto& [name, bits] :
+       {std::pair{"pcm16.wav", 16}, std::pair{"pcm24.wav", 24}, std::pair{"pcm16.aif", 16}}) {
+    ASSERT_EQ(rig.Run(dir / name, 5, bits), "") << name;
+    EXPECT_EQ(ReadWithSndfile(dir / name).Info.format & SF_FORMAT_SUBMASK,
+              bits == 16 ? SF_FORMAT_PCM_16 : SF_FORMAT_PCM_24)
+        << name;
+    for (int k = 2; k <= 5; ++k) {
+      const TSndfileRead file = ReadWithSndfile(dir / HarmonicFileName(name, k));
+      EXPECT_EQ(file.Info.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT) << name << " H" << k;
+      EXPECT_EQ(file.Samples, WrappedSamples(rig.Finish.Harmonics()->Response(k)))
+          << name << " H" << k;
+    }
+  }
+  EXPECT_EQ(HarmonicFileName((dir / "pcm16.aif").string(), 2), (dir / "pcm16-h2.wav").string());
 }
 
 // A harmonic file that cannot be written (its name is taken by a folder):
