@@ -62,6 +62,7 @@ TPlotFigure TimeFigure(const TPlotRequest& Request) {
     TChannelSamples samples = ReadChannel(file, Request.Channel);
     if (rate == 0) {
       rate = samples.Rate;
+      figure.SampleRate = rate;
       rateFile = file;
     } else if (samples.Rate != rate) {
       throw ECommandError("\"" + file + "\" runs at " + Describe(samples.Rate) + " Hz, \"" +

@@ -32,9 +32,12 @@ struct TPlotSeries {
 };
 
 // One channel for the time axis in samples, from sample 0.
+// Span > 0: Samples stand for Span samples of the file, reduced evenly
+// (each run's least and greatest in their order), and are drawn across them.
 struct TPlotSamples {
   int32_t Colour = 0;
   std::vector<float> Samples;
+  double Span = 0;
 };
 
 // A legend row; kNeutralColour draws its line in the text's colour (a key
@@ -52,6 +55,9 @@ struct TPlotFigure {
   double YLower = -1, YUpper = 1;
   double YStep = 0;  // the value grid's step; 0: the axis chooses
   std::string YUnit; // after every value label ("dB", "°", "ms")
+  // xaSamples: the samples' rate, for labels in seconds or milliseconds; 0
+  // labels the sample indexes.
+  double SampleRate = 0;
   // xaSamples only: the channels, in the time view or (Power) in the power
   // view of the chart's time renderer.
   bool Power = false;
