@@ -3,12 +3,14 @@
 // of the channel table (red, blue, dark cyan over white, alpha 192), and the
 // exit code of every kind of failure. The probes find the plot from its
 // grid: the dark horizontal line is the zero line and runs across the plot.
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <map>
 #include <numbers>
 #include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include <QImage>
@@ -164,9 +166,16 @@ struct TSvgCurve {
   std::string Stroke;
   std::vector<std::pair<double, double>> Points;
 };
+struct TSvgLabel {
+  double X, Y; // the baseline's start
+  std::string Text;
+};
 struct TSvg {
   std::string Width, Height, ViewBox;
-  std::vector<std::string> Labels, Legend;
+  double FontSize = 0;
+  std::vector<TSvgLabel> Labels;
+  std::vector<std::string> Legend;
+  std::optional<std::array<double, 4>> LegendBox; // x, y, width, height
   std::vector<TSvgCurve> Curves;
   double ZeroRow = -1; // the dark horizontal grid line's row
   bool Parsed = false;
@@ -180,8 +189,12 @@ assert root.tag == '{http://www.w3.org/2000/svg}svg', root.tag
 assert root.find('.//s:image', ns) is None, 'a raster image inside'
 print(root.get('width')); print(root.get('height')); print(root.get('viewBox'))
 group = lambda name: root.find(".//s:g[@id='%s']" % name, ns)
-for t in group('labels').findall('s:text', ns): print('label', t.text)
+print('font', group('labels').get('font-size').rstrip('px'))
+for t in group('labels').findall('s:text', ns): print('label', t.get('x'), t.get('y'), t.text)
 legend = group('legend')
+if legend is not None:
+    r = legend.find('s:rect', ns)
+    print('box', *(r.get(k) for k in ('x', 'y', 'width', 'height')))
 for t in ([] if legend is None else legend.findall('s:text', ns)): print('legend', t.text)
 for p in group('grid').findall('s:path', ns):
     m = re.fullmatch(r'M(\S+) (\S+)H(\S+)', p.get('d'))
@@ -204,7 +217,19 @@ for p in group('curves').findall('s:path', ns):
     line >> kind;
     std::string rest;
     std::getline(line >> std::ws, rest);
-    if (kind == "label") svg.Labels.push_back(rest);
+    if (kind == "font") svg.FontSize = std::stod(rest);
+    if (kind == "label") {
+      std::istringstream label(rest);
+      TSvgLabel l;
+      label >> l.X >> l.Y;
+      std::getline(label >> std::ws, l.Text);
+      svg.Labels.push_back(l);
+    }
+    if (kind == "box") {
+      std::array<double, 4> box{};
+      std::istringstream(rest) >> box[0] >> box[1] >> box[2] >> box[3];
+      svg.LegendBox = box;
+    }
     if (kind == "legend") svg.Legend.push_back(rest);
     if (kind == "zero") svg.ZeroRow = std::stod(rest);
     if (kind == "curve") {
@@ -404,6 +429,113 @@ TEST(Plot, SvgCurvesLieOnTheirLevels) {
     // The grid line is drawn through its pixel's middle, which holds level 0.
     EXPECT_NEAR(svg.ZeroRow, rows[0] + k * c.Levels[0], 1.0) << c.View;
   }
+}
+
+// Axes that stay legible down to the smallest picture: the value range's
+// edges labelled (-180 and +180 degrees of the phase view), no two labels
+// closer than a text height on the value axis or, under the plot, than
+// half the font size per character of the left one (Verdana's narrowest), the time axis
+// in seconds or milliseconds, and no curve point under the legend.
+TEST_F(PlotFiles, AxesAndLegendStayLegibleAtEverySize) {
+  const struct {
+    std::vector<std::string> Args;
+    const char* Size;
+    std::vector<std::string> MustShow;
+  } cases[] = {
+      {{"room.wav", "sweep.wav", "--view", "phase", "--delay", "auto"},
+       "800x500",
+       {"-180°", "+180°"}},
+      {{"room.wav", "sweep.wav", "--view", "phase"}, "200x100", {"-180°", "+180°"}},
+      {{"room.wav", "--view", "magnitude"}, "100x100", {}},
+      {{"room.wav", "sweep.wav", "--view", "magnitude"}, "200x100", {}},
+      {{"room.wav", "--view", "power"}, "200x100", {"0 s", "1 s"}},
+      {{"room.wav", "--view", "time"}, "800x500", {"0 s", "0.5 s", "1 s"}},
+      {{"sweep.wav", "--view", "time"}, "800x500", {"0 ms", "100 ms"}},
+      {{"room.wav", "--view", "decay"}, "100x100", {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"plot"};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    args.insert(args.end(), {"--size", c.Size, "-o", "axes.svg"});
+    const std::string what =
+        c.Args[c.Args.size() > 3 && c.Args[1] != "--view" ? 3 : 2] + std::string(" ") + c.Size;
+    const TCliRun run = RunCli(args, Folder->Path());
+    ASSERT_EQ(run.ExitCode, 0) << what << run.Err;
+    const TSvg svg = ParseSvg(*Folder / "axes.svg");
+    ASSERT_TRUE(svg.Parsed) << what;
+    ASSERT_GT(svg.FontSize, 0) << what;
+    for (const std::string& text : c.MustShow)
+      EXPECT_TRUE(std::any_of(svg.Labels.begin(), svg.Labels.end(),
+                              [&](const TSvgLabel& l) { return l.Text == text; }))
+          << what << ": no label " << text;
+    // The lowest baseline holds the labels under the plot.
+    double under = 0;
+    for (const TSvgLabel& l : svg.Labels)
+      under = std::max(under, l.Y);
+    for (std::size_t i = 0; i < svg.Labels.size(); ++i)
+      for (std::size_t j = i + 1; j < svg.Labels.size(); ++j) {
+        const TSvgLabel &a = svg.Labels[i], &b = svg.Labels[j];
+        const bool rowA = a.Y == under, rowB = b.Y == under;
+        if (rowA && rowB) {
+          const TSvgLabel& left = a.X < b.X ? a : b;
+          EXPECT_GE(std::fabs(a.X - b.X),
+                    0.5 * svg.FontSize * static_cast<double>(left.Text.size()))
+              << what << ": " << a.Text << " and " << b.Text;
+        } else if (!rowA && !rowB) {
+          EXPECT_GE(std::fabs(a.Y - b.Y), svg.FontSize)
+              << what << ": " << a.Text << " and " << b.Text;
+        }
+      }
+    if (svg.LegendBox) {
+      const auto& [x, y, w, h] = *svg.LegendBox;
+      for (const TSvgCurve& curve : svg.Curves)
+        for (const auto& [px, py] : curve.Points)
+          ASSERT_FALSE(px > x && px < x + w && py > y && py < y + h)
+              << what << ": a point of a " << curve.Stroke << " curve under the legend";
+    }
+  }
+}
+
+// Two results' distortion curves, ten of them: each its own colour, each
+// at a contrast of 3:1 or more against white (WCAG's relative luminance of
+// the colour at its opacity over white), and the legend naming their files.
+TEST_F(PlotFiles, DistortionCurvesOfTwoFilesKeepTheirOwnColours) {
+  for (const std::string stem : {"one", "two"}) {
+    WriteWithSndfile(*Folder / (stem + ".wav"), Impulse(1.0f), kRate);
+    for (int k = 2; k <= 5; ++k)
+      WriteWithSndfile(*Folder / (stem + "-h" + std::to_string(k) + ".wav"),
+                       Impulse(0.1f / static_cast<float>(k), 0, 4096), kRate);
+  }
+  const TCliRun run = RunCli(
+      {"plot", "one.wav", "two.wav", "--view", "distortion", "-o", "two.svg"}, Folder->Path());
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  const std::string script = R"(
+import sys, xml.etree.ElementTree as ET
+ns = {'s': 'http://www.w3.org/2000/svg'}
+root = ET.parse(sys.argv[1]).getroot()
+for p in root.find(".//s:g[@id='curves']", ns).findall('s:path', ns):
+    c, a = p.get('stroke'), float(p.get('stroke-opacity', '1'))
+    rgb = [255 - (255 - int(c[i:i + 2], 16)) * a for i in (1, 3, 5)]
+    lin = [(v / 255 / 12.92) if v / 255 <= 0.04045 else ((v / 255 + 0.055) / 1.055) ** 2.4 for v in rgb]
+    y = 0.2126 * lin[0] + 0.7152 * lin[1] + 0.0722 * lin[2]
+    print(c, round(1.05 / (y + 0.05), 3))
+)";
+  const std::optional<std::string> out = RunPythonScript(script, {(*Folder / "two.svg").string()});
+  ASSERT_TRUE(out);
+  std::set<std::string> colours;
+  for (const std::string& line : Lines(*out)) {
+    std::istringstream in(line);
+    std::string colour;
+    double contrast = 0;
+    in >> colour >> contrast;
+    colours.insert(colour);
+    EXPECT_GE(contrast, 3.0) << colour;
+  }
+  EXPECT_EQ(colours.size(), 10u) << "H2 ... H5 and THD of each file: " << *out;
+  const TSvg svg = ParseSvg(*Folder / "two.svg");
+  EXPECT_EQ(svg.Legend.size(), 10u);
+  EXPECT_THAT(svg.Legend, ::testing::Contains("two.wav: THD re H1"));
+  EXPECT_THAT(svg.Legend, ::testing::Contains("one.wav: H5 re H1"));
 }
 
 // Without the delay's removal a delayed impulse's phase turns with
