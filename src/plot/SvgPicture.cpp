@@ -71,23 +71,58 @@ std::string Dashes(TLineStyle Style) {
   return "";
 }
 
-// Builds a path's data: a move starts each run, lines continue it.
+// Builds a path's data: a move starts each run, lines continue it. Of
+// points that crowd into a quarter of a pixel's width it keeps the first,
+// the highest, the lowest and the last, in their order: what a reader can
+// see of them, in a file of the picture's size rather than the data's.
 class TPathData {
 public:
-  void Break() { FOpen = false; }
+  void Break() {
+    Flush();
+    FOpen = false;
+  }
   void Add(double X, double Y) {
     if (!std::isfinite(X) || !std::isfinite(Y)) return Break();
-    FData += (FOpen ? 'L' : 'M') + Number(X) + ' ' + Number(Y) + ' ';
-    FOpen = true;
+    const double bin = std::floor(X * kBinsPerPixel);
+    if (!FCrowd.empty() && bin != FBin) Flush();
+    FBin = bin;
+    FCrowd.push_back({X, Y});
   }
-  const std::string& Data() const { return FData; }
+  const std::string& Data() {
+    Flush();
+    return FData;
+  }
 
 private:
+  static constexpr double kBinsPerPixel = 4;
+  struct TPoint {
+    double X, Y;
+  };
+
+  void Flush() {
+    if (FCrowd.empty()) return;
+    std::size_t high = 0, low = 0;
+    for (std::size_t i = 1; i < FCrowd.size(); ++i) {
+      if (FCrowd[i].Y < FCrowd[high].Y) high = i;
+      if (FCrowd[i].Y > FCrowd[low].Y) low = i;
+    }
+    const std::size_t keep[] = {0, std::min(high, low), std::max(high, low), FCrowd.size() - 1};
+    for (std::size_t k = 0; k < 4; ++k)
+      if (k == 0 || keep[k] != keep[k - 1]) Put(FCrowd[keep[k]]);
+    FCrowd.clear();
+  }
+  void Put(const TPoint& P) {
+    FData += (FOpen ? 'L' : 'M') + Number(P.X) + ' ' + Number(P.Y) + ' ';
+    FOpen = true;
+  }
+
   std::string FData;
+  std::vector<TPoint> FCrowd;
+  double FBin = 0;
   bool FOpen = false;
 };
 
-std::string PathElement(const TPathData& Path, TColor32 Colour, TLineStyle Style) {
+std::string PathElement(TPathData Path, TColor32 Colour, TLineStyle Style) {
   if (Path.Data().empty()) return "";
   return "<path" + Paint("stroke", Colour) + Dashes(Style) + " d=\"" + Path.Data() + "\"/>\n";
 }
