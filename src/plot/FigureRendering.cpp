@@ -29,6 +29,17 @@ std::vector<float> HeldAtFloor(const std::vector<float>& Samples, double FloorDb
   return held;
 }
 
+// A reduced channel's kept samples spread over the frames they stand for.
+TPlotGeometry ChannelGeometry(const TPlotGeometry& G, const TPlotSamples& Channel) {
+  if (!(Channel.Span > 0) || Channel.Samples.empty()) return G;
+  const double scale = static_cast<double>(Channel.Samples.size()) / Channel.Span;
+  return TPlotGeometry::Make(
+      G.PlotLeft, G.PlotTop, G.PlotWidth, G.PlotHeight, G.ValueUpper - G.ValueSpan, G.ValueUpper,
+      static_cast<TFrame>(std::llround(static_cast<double>(G.TimeLower) * scale)),
+      static_cast<TFrame>(std::llround(static_cast<double>(G.TimeUpper) * scale)), G.FreqLower,
+      G.FreqUpper);
+}
+
 std::vector<TLegendEntry> LegendEntries(const TPlotFigure& Figure, TColor32 Text) {
   std::vector<TLegendEntry> entries;
   for (const TPlotLegendEntry& entry : Figure.Legend)
@@ -169,7 +180,7 @@ TLegendBox PaintFigure(TAudioChart& Chart, const TPlotFigure& Figure, TLegendPla
     for (const TPlotSamples& channel : Figure.Samples) {
       const std::vector<float> samples =
           Figure.Power ? HeldAtFloor(channel.Samples, Figure.YLower) : channel.Samples;
-      DrawTimeComplete(buffer, g,
+      DrawTimeComplete(buffer, ChannelGeometry(g, channel),
                        TTimeCurve{samples.data(), static_cast<TFrame>(samples.size()),
                                   FigureColour(channel.Colour)},
                        Figure.Power);
