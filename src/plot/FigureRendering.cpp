@@ -172,6 +172,9 @@ TLegendBox PaintFigure(TAudioChart& Chart, const TPlotFigure& Figure, TLegendPla
   TBitmap32& buffer = Chart.Buffer();
   const TPlotGeometry g = Chart.Geometry();
   const TColor32 text = Color32(Chart.Font().Color);
+  // The labels and the legend in the chart's font, as they were measured:
+  // the buffer keeps its own (a zoom gesture's, say) otherwise.
+  buffer.SetFont(Chart.BackgroundImage().Font());
   for (const TFigureLabel& label : FigureLabels(Chart, Figure))
     buffer.RenderText(label.Left, label.Top, label.Text, Chart.FontQuality(),
                       WithAlpha(text, Chart.FontAlpha()));
