@@ -4,6 +4,9 @@
 #include <cmath>
 #include <memory>
 
+#include <QFont>
+#include <QFontMetrics>
+
 #include "chart/AudioChart.h"
 #include "chart/Curves.h"
 #include "chart/PlotGeometry.h"
@@ -234,10 +237,13 @@ TFigureScene RenderFigureScene(const TPlotFigure& Figure, TPictureSize Size) {
   scene.Image = chart->Buffer().Image().copy();
   scene.Geometry = chart->Geometry();
   scene.FontHeight = chart->Font().Height;
+  scene.FontAscent = QFontMetrics(chart->Font().ToQFont(true)).ascent();
   scene.Labels = FigureLabels(*chart, Figure);
   scene.Grid = FigureGrid(*chart);
   scene.Legend = legend;
   scene.LegendRows = LegendMetrics(chart->BackgroundImage(), entries);
+  for (const TLegendEntry& entry : entries)
+    scene.LegendWidths.push_back(chart->BackgroundImage().TextWidth(entry.Text));
   scene.LegendLook = LegendLookOf(*chart);
   scene.Background = Color32(chart->Color());
   return scene;

@@ -40,11 +40,12 @@ TLegendBox PaintFigure(TAudioChart& Chart, const TPlotFigure& Figure,
 struct TFigureScene {
   QImage Image; // Size.Width x Size.Height, 32-bit ARGB
   TPlotGeometry Geometry;
-  int32_t FontHeight = 10;
+  int32_t FontHeight = 10, FontAscent = 8; // pixels; text is drawn Ascent above its baseline
   std::vector<TFigureLabel> Labels;
   std::vector<TFigureGridLine> Grid;
   TLegendBox Legend; // empty when the legend found no room
   TLegendMetrics LegendRows;
+  std::vector<int32_t> LegendWidths; // each entry's text
   TLegendLook LegendLook;
   TColor32 Background = 0xFFFFFFFF;
 };

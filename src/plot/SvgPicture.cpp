@@ -161,11 +161,12 @@ TPathData SamplesPath(const TPlotFigure& Figure, const TPlotSamples& Channel,
   return path;
 }
 
+// The text's width as measured for the layout goes with it, so that a
+// reader with another font keeps the text in its place.
 void WriteText(std::ostringstream& Out, const std::string& Text, double Left, double Top,
-               int32_t Height) {
-  // The baseline sits at about four fifths of the rendered text's height.
-  Out << "<text x=\"" << Number(Left) << "\" y=\"" << Number(Top + 0.8 * Height) << "\">"
-      << Escaped(Text) << "</text>\n";
+               int32_t Width, int32_t Ascent) {
+  Out << "<text x=\"" << Number(Left) << "\" y=\"" << Number(Top + Ascent) << "\" textLength=\""
+      << Width << "\">" << Escaped(Text) << "</text>\n";
 }
 } // namespace
 
@@ -224,7 +225,7 @@ std::string FigureSvg(const TPlotFigure& Figure, const TFigureScene& Scene,
                            std::to_string(Scene.FontHeight) + "px\"";
   out << "<g id=\"labels\"" << font << Paint("fill", text) << ">\n";
   for (const TFigureLabel& label : Scene.Labels)
-    WriteText(out, label.Text, label.Left, label.Top, label.Height);
+    WriteText(out, label.Text, label.Left, label.Top, label.Width, Scene.FontAscent);
   out << "</g>\n";
 
   if (!(Scene.Legend == TLegendBox{})) {
@@ -242,7 +243,8 @@ std::string FigureSvg(const TPlotFigure& Figure, const TFigureScene& Scene,
           << Paint("stroke", FigureSeriesColour(entry.Colour, entry.Role, text))
           << Dashes(FigureLineStyle(entry.Role)) << " d=\"M" << Number(x1) << ' ' << Number(middle)
           << 'H' << Number(x1 + m.Swatch) << "\"/>\n";
-      WriteText(out, entry.Text, box.Left + 2 * m.Padding + m.Swatch, row, m.Row);
+      WriteText(out, entry.Text, box.Left + 2 * m.Padding + m.Swatch, row, Scene.LegendWidths[i],
+                Scene.FontAscent);
     }
     out << "</g>\n";
   }

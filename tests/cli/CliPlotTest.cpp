@@ -167,7 +167,7 @@ struct TSvgCurve {
   std::vector<std::pair<double, double>> Points;
 };
 struct TSvgLabel {
-  double X, Y; // the baseline's start
+  double X, Y, Width; // the baseline's start, the measured width
   std::string Text;
 };
 struct TSvg {
@@ -176,6 +176,7 @@ struct TSvg {
   std::vector<TSvgLabel> Labels;
   std::vector<std::string> Legend;
   std::optional<std::array<double, 4>> LegendBox; // x, y, width, height
+  std::array<double, 4> Plot{};                   // the clip rectangle, as LegendBox
   std::vector<TSvgCurve> Curves;
   double ZeroRow = -1; // the dark horizontal grid line's row
   bool Parsed = false;
@@ -190,7 +191,10 @@ assert root.find('.//s:image', ns) is None, 'a raster image inside'
 print(root.get('width')); print(root.get('height')); print(root.get('viewBox'))
 group = lambda name: root.find(".//s:g[@id='%s']" % name, ns)
 print('font', group('labels').get('font-size').rstrip('px'))
-for t in group('labels').findall('s:text', ns): print('label', t.get('x'), t.get('y'), t.text)
+clip = root.find('.//s:clipPath/s:rect', ns)
+print('plot', *(clip.get(k) for k in ('x', 'y', 'width', 'height')))
+for t in group('labels').findall('s:text', ns):
+    print('label', t.get('x'), t.get('y'), t.get('textLength'), t.text)
 legend = group('legend')
 if legend is not None:
     r = legend.find('s:rect', ns)
@@ -221,14 +225,17 @@ for p in group('curves').findall('s:path', ns):
     if (kind == "label") {
       std::istringstream label(rest);
       TSvgLabel l;
-      label >> l.X >> l.Y;
+      label >> l.X >> l.Y >> l.Width;
       std::getline(label >> std::ws, l.Text);
       svg.Labels.push_back(l);
     }
-    if (kind == "box") {
+    if (kind == "box" || kind == "plot") {
       std::array<double, 4> box{};
       std::istringstream(rest) >> box[0] >> box[1] >> box[2] >> box[3];
-      svg.LegendBox = box;
+      if (kind == "box")
+        svg.LegendBox = box;
+      else
+        svg.Plot = box;
     }
     if (kind == "legend") svg.Legend.push_back(rest);
     if (kind == "zero") svg.ZeroRow = std::stod(rest);
@@ -389,9 +396,11 @@ TEST(Plot, LevelsLandOnTheirRowsInTheFilesColours) {
 // The SVG's curves are the data's: the same files at the same levels, in
 // vectors, land on rows exactly linear in the level (to the file's 0.01
 // pixel), with the zero line where level 0 goes, a path per file in its
-// colour, and the legend naming every file.
+// colour (a time channel's across the plot), and the legend naming every
+// file; long files read as runs of samples too.
 TEST(Plot, SvgCurvesLieOnTheirLevels) {
   const auto constant = [](float Value) { return std::vector<float>(4000, Value); };
+  const auto lasting = [](float Value) { return std::vector<float>(100000, Value); };
   const struct {
     const char* View;
     std::vector<std::vector<float>> Files;
@@ -402,6 +411,9 @@ TEST(Plot, SvgCurvesLieOnTheirLevels) {
        {-6.0206, -26.0206, -46.0206}},
       {"power", {constant(0.5f), constant(0.05f), constant(0.005f)}, {-6.0206, -26.0206, -46.0206}},
       {"time", {constant(0.25f), constant(-0.25f), constant(0.5f)}, {0.25, -0.25, 0.5}},
+      // Long enough to be reduced to runs as it is read.
+      {"time", {lasting(0.25f), lasting(-0.25f), lasting(0.5f)}, {0.25, -0.25, 0.5}},
+      {"power", {lasting(0.5f), lasting(0.05f), lasting(0.005f)}, {-6.0206, -26.0206, -46.0206}},
   };
   for (const auto& c : cases) {
     TScratchFolder folder;
@@ -421,6 +433,11 @@ TEST(Plot, SvgCurvesLieOnTheirLevels) {
       rows[i] = curve.Points[curve.Points.size() / 2].second;
       for (std::size_t k = 2; k + 1 < curve.Points.size(); ++k)
         ASSERT_NEAR(curve.Points[k].second, rows[i], 0.011) << c.View << " point " << k;
+      // Sample 0 at the plot's left edge, the last one a column from its right.
+      if (std::string(c.View) != "magnitude") {
+        EXPECT_NEAR(curve.Points.front().first, svg.Plot[0], 1.0) << c.View;
+        EXPECT_NEAR(curve.Points.back().first, svg.Plot[0] + svg.Plot[2] - 1, 1.0) << c.View;
+      }
     }
     const double k = (rows[0] - rows[1]) / (c.Levels[1] - c.Levels[0]);
     EXPECT_GT(k, 3) << c.View;
@@ -433,8 +450,8 @@ TEST(Plot, SvgCurvesLieOnTheirLevels) {
 
 // Axes that stay legible down to the smallest picture: the value range's
 // edges labelled (-180 and +180 degrees of the phase view), no two labels
-// closer than a text height on the value axis or, under the plot, than
-// half the font size per character of the left one (Verdana's narrowest), the time axis
+// closer than a text height on the value axis or touching under the plot
+// (each as wide as its textLength, the width it was laid out with), the time axis
 // in seconds or milliseconds, and no curve point under the legend.
 TEST_F(PlotFiles, AxesAndLegendStayLegibleAtEverySize) {
   const struct {
@@ -477,10 +494,8 @@ TEST_F(PlotFiles, AxesAndLegendStayLegibleAtEverySize) {
         const TSvgLabel &a = svg.Labels[i], &b = svg.Labels[j];
         const bool rowA = a.Y == under, rowB = b.Y == under;
         if (rowA && rowB) {
-          const TSvgLabel& left = a.X < b.X ? a : b;
-          EXPECT_GE(std::fabs(a.X - b.X),
-                    0.5 * svg.FontSize * static_cast<double>(left.Text.size()))
-              << what << ": " << a.Text << " and " << b.Text;
+          const TSvgLabel &left = a.X < b.X ? a : b, &right = a.X < b.X ? b : a;
+          EXPECT_GE(right.X, left.X + left.Width) << what << ": " << a.Text << " and " << b.Text;
         } else if (!rowA && !rowB) {
           EXPECT_GE(std::fabs(a.Y - b.Y), svg.FontSize)
               << what << ": " << a.Text << " and " << b.Text;
