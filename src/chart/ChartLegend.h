@@ -3,8 +3,9 @@
 // colour and style, then its text. It goes into the corner of the plot
 // where it hides the least: of the four corners (top right first on a tie),
 // the one whose pixels differ least from the background image, that is,
-// where the curves drawn so far leave the most room. Draw it last. Window
-// thread (it draws text).
+// where the curves drawn so far leave the most room (DrawLegend), or where
+// the caller puts it (DrawLegendAt). Draw it last. Window thread (it draws
+// text).
 #include <cstdint>
 #include <string>
 #include <vector>

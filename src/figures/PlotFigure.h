@@ -3,9 +3,9 @@
 // units, the time channels that the chart's own time renderer draws, the
 // curves given as points, and the legend. The command line fills it in from
 // its files (the views are there); PlotPicture.h draws it. Colours are
-// indexes into the chart's channel colour table (red, blue, dark cyan,
-// purple, ...), taken round again from the ninth on; a role says how a
-// series is drawn, so that every view keeps one look.
+// indexes into the figures' twelve (plot/FigurePalette.h: red, blue, dark
+// cyan, purple, ...), taken round again from the thirteenth on; a role says
+// how a series is drawn, so that every view keeps one look.
 #include <cstdint>
 #include <string>
 #include <vector>
