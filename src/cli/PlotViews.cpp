@@ -56,7 +56,8 @@ TPlotFigure TimeFigure(const TPlotRequest& Request) {
   figure.XLower = 0;
   figure.XUpper = 1;
   std::string rateFile;
-  TLevelHistogram levels;
+  std::optional<TLevelHistogram> levels;
+  if (figure.Power) levels.emplace();
   float peak = 0;
   for (std::size_t i = 0; i < Request.Files.size(); ++i) {
     const std::string& file = Request.Files[i];
@@ -80,7 +81,7 @@ TPlotFigure TimeFigure(const TPlotRequest& Request) {
         },
         [&](const float* Piece, int32_t Frames, std::size_t Stride) {
           reduction->Add(Piece, static_cast<std::size_t>(Frames), Stride);
-          if (figure.Power) levels.Add(Piece, static_cast<std::size_t>(Frames), Stride);
+          if (levels) levels->Add(Piece, static_cast<std::size_t>(Frames), Stride);
         });
     peak = std::max(peak, reduction->Peak());
     figure.Samples.push_back(reduction->Take(static_cast<int32_t>(i)));
@@ -89,7 +90,7 @@ TPlotFigure TimeFigure(const TPlotRequest& Request) {
   if (figure.Power) {
     const double top = peak > 0 ? 20 * std::log10(static_cast<double>(peak)) : 0;
     // The quietest percent of the samples may lie below the range.
-    const TValueRange r = DecibelRange({levels.Percentile(0.01), top}, 160);
+    const TValueRange r = DecibelRange({levels->Percentile(0.01), top}, 160);
     figure.YLower = r.Lower;
     figure.YUpper = r.Upper;
     figure.YUnit = "dB";
