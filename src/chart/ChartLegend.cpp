@@ -13,10 +13,6 @@ constexpr double kSwatch = 2.5;
 // How far the box keeps from the plot's edges, in pixels.
 constexpr int32_t kInset = 4;
 
-struct TLegendMetrics {
-  int32_t Row = 0, Padding = 0, Swatch = 0, Text = 0;
-};
-
 TLegendMetrics Metrics(TBitmap32& Bitmap, const std::vector<TLegendEntry>& Entries) {
   TLegendMetrics m;
   m.Row = Bitmap.TextHeight("J");
@@ -32,8 +28,13 @@ TLegendBox Size(const TLegendMetrics& M, std::size_t Count) {
           2 * M.Padding + static_cast<int32_t>(Count) * M.Row};
 }
 
-// Pixels of the box on Bitmap that differ from Background.
-int64_t Covered(const TBitmap32& Bitmap, const TBitmap32& Background, const TLegendBox& Box) {
+} // namespace
+
+TLegendMetrics LegendMetrics(TBitmap32& Bitmap, const std::vector<TLegendEntry>& Entries) {
+  return Metrics(Bitmap, Entries);
+}
+
+int64_t CoveredPixels(const TBitmap32& Bitmap, const TBitmap32& Background, const TLegendBox& Box) {
   const int32_t right = std::min({Box.Right, Bitmap.Width(), Background.Width()});
   const int32_t bottom = std::min({Box.Bottom, Bitmap.Height(), Background.Height()});
   int64_t count = 0;
@@ -42,41 +43,45 @@ int64_t Covered(const TBitmap32& Bitmap, const TBitmap32& Background, const TLeg
       count += Bitmap.Pixel(x, y) != Background.Pixel(x, y);
   return count;
 }
-} // namespace
 
 TLegendBox LegendSize(TBitmap32& Bitmap, const std::vector<TLegendEntry>& Entries) {
   return Size(Metrics(Bitmap, Entries), Entries.size());
 }
 
+TLegendCorner LeastCoveredCorner(const TBitmap32& Bitmap, const TBitmap32& Background,
+                                 const TPlotGeometry& G, const TLegendBox& Size) {
+  const int32_t left = G.PlotLeft + kInset, right = G.PlotRight - kInset - Size.Right;
+  const int32_t top = G.PlotTop + kInset, bottom = G.PlotBottom - kInset - Size.Bottom;
+  const std::array<std::pair<int32_t, int32_t>, 4> corners{
+      {{right, top}, {left, top}, {right, bottom}, {left, bottom}}};
+  TLegendCorner best{{}, -1};
+  for (const auto& [x, y] : corners) {
+    const TLegendBox candidate{x, y, x + Size.Right, y + Size.Bottom};
+    const int64_t covered = CoveredPixels(Bitmap, Background, candidate);
+    if (best.Covered < 0 || covered < best.Covered) best = {candidate, covered};
+  }
+  return best;
+}
+
+void DrawLegendAt(TBitmap32& Bitmap, const TLegendBox& Box,
+                  const std::vector<TLegendEntry>& Entries, const TLegendLook& Look) {
+  const TLegendMetrics m = Metrics(Bitmap, Entries);
+  Bitmap.FillRectTS(Box.Left, Box.Top, Box.Right, Box.Bottom, Look.Fill);
+  Bitmap.FrameRectTS(Box.Left, Box.Top, Box.Right, Box.Bottom, Look.Frame);
+  for (std::size_t i = 0; i < Entries.size(); ++i) {
+    const int32_t row = Box.Top + m.Padding + static_cast<int32_t>(i) * m.Row;
+    const double middle = row + m.Row / 2.0;
+    const double x1 = Box.Left + m.Padding, x2 = x1 + m.Swatch;
+    DrawStyledLine(Bitmap, x1, middle, x2, middle, Entries[i].Color, Entries[i].Style);
+    Bitmap.RenderText(Box.Left + 2 * m.Padding + m.Swatch, row, Entries[i].Text, Look.Quality,
+                      Look.TextColor);
+  }
+}
+
 TLegendBox DrawLegend(TBitmap32& Bitmap, const TBitmap32& Background, const TPlotGeometry& G,
                       const std::vector<TLegendEntry>& Entries, const TLegendLook& Look) {
   if (Entries.empty()) return {};
-  const TLegendMetrics m = Metrics(Bitmap, Entries);
-  const TLegendBox size = Size(m, Entries.size());
-  const int32_t left = G.PlotLeft + kInset, right = G.PlotRight - kInset - size.Right;
-  const int32_t top = G.PlotTop + kInset, bottom = G.PlotBottom - kInset - size.Bottom;
-  const std::array<std::pair<int32_t, int32_t>, 4> corners{
-      {{right, top}, {left, top}, {right, bottom}, {left, bottom}}};
-  TLegendBox box;
-  int64_t least = -1;
-  for (const auto& [x, y] : corners) {
-    const TLegendBox candidate{x, y, x + size.Right, y + size.Bottom};
-    const int64_t covered = Covered(Bitmap, Background, candidate);
-    if (least < 0 || covered < least) {
-      least = covered;
-      box = candidate;
-    }
-  }
-
-  Bitmap.FillRectTS(box.Left, box.Top, box.Right, box.Bottom, Look.Fill);
-  Bitmap.FrameRectTS(box.Left, box.Top, box.Right, box.Bottom, Look.Frame);
-  for (std::size_t i = 0; i < Entries.size(); ++i) {
-    const int32_t row = box.Top + m.Padding + static_cast<int32_t>(i) * m.Row;
-    const double middle = row + m.Row / 2.0;
-    const double x1 = box.Left + m.Padding, x2 = x1 + m.Swatch;
-    DrawStyledLine(Bitmap, x1, middle, x2, middle, Entries[i].Color, Entries[i].Style);
-    Bitmap.RenderText(box.Left + 2 * m.Padding + m.Swatch, row, Entries[i].Text, Look.Quality,
-                      Look.TextColor);
-  }
+  const TLegendBox box = LeastCoveredCorner(Bitmap, Background, G, LegendSize(Bitmap, Entries)).Box;
+  DrawLegendAt(Bitmap, box, Entries, Look);
   return box;
 }

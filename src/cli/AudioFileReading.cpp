@@ -34,21 +34,28 @@ const TAudioFileClass* ClassByContent(const std::string& FileName) {
   throw ECommandError('"' + FileName + "\": " + message);
 }
 
-// Channel of every frame of an open File, its reader's errors named after FileName.
-TSingleArray ReadChannelOf(TAudioFile& File, int32_t Channel, const std::string& FileName) {
-  TSingleArray samples;
+// Channel of every frame of an open File, piece by piece, its reader's
+// errors named after FileName.
+void ReadChannelOf(TAudioFile& File, int32_t Channel, const std::string& FileName,
+                   const TChannelPieces& Consume) {
   try {
-    samples.reserve(static_cast<std::size_t>(std::max<TFrame>(File.SampleFrames(), 0)));
     const auto channels = static_cast<std::size_t>(File.Channels());
     ReadInPieces(File, File.SampleFrames(), [&](const float* piece, int32_t frames) {
-      for (int32_t j = 0; j < frames; ++j)
-        samples.push_back(piece[static_cast<std::size_t>(j) * channels + Channel]);
+      Consume(piece + Channel, frames, channels);
     });
     File.Close();
   } catch (const std::exception& error) {
     ThrowNamed(FileName, error);
   }
-  return samples;
+}
+
+void CheckChannel(const TAudioFile& File, int32_t Channel, const std::string& FileName) {
+  const int32_t channels = File.Channels();
+  if (Channel < 0 || Channel >= channels)
+    throw ECommandError(
+        "\"" + FileName + "\" has " + std::to_string(channels) +
+        (channels == 1 ? " channel (0)" : " channels (0 to " + std::to_string(channels - 1) + ")") +
+        ", no channel " + std::to_string(Channel) + ": choose one with --channel.");
 }
 } // namespace
 
@@ -83,14 +90,23 @@ TChannelSamples ReadChannel(const std::string& FileName, int32_t Channel) {
   TChannelSamples result;
   result.Rate = file->SampleRate();
   result.Channels = file->Channels();
-  if (Channel < 0 || Channel >= result.Channels)
-    throw ECommandError("\"" + FileName + "\" has " + std::to_string(result.Channels) +
-                        (result.Channels == 1
-                             ? " channel (0)"
-                             : " channels (0 to " + std::to_string(result.Channels - 1) + ")") +
-                        ", no channel " + std::to_string(Channel) + ": choose one with --channel.");
-  result.Samples = ReadChannelOf(*file, Channel, FileName);
+  CheckChannel(*file, Channel, FileName);
+  result.Samples.reserve(static_cast<std::size_t>(std::max<TFrame>(file->SampleFrames(), 0)));
+  ReadChannelOf(*file, Channel, FileName,
+                [&](const float* Piece, int32_t Frames, std::size_t Stride) {
+                  for (int32_t j = 0; j < Frames; ++j)
+                    result.Samples.push_back(Piece[static_cast<std::size_t>(j) * Stride]);
+                });
   return result;
+}
+
+void StreamChannel(const std::string& FileName, int32_t Channel,
+                   const std::function<void(const TChannelStream&)>& Start,
+                   const TChannelPieces& Consume) {
+  const std::unique_ptr<TAudioFile> file = OpenAudioFileForReading(FileName);
+  CheckChannel(*file, Channel, FileName);
+  Start({file->SampleRate(), std::max<TFrame>(file->SampleFrames(), 0)});
+  ReadChannelOf(*file, Channel, FileName, Consume);
 }
 
 TAudioChannels ReadAllChannels(const std::string& FileName) {

@@ -2,6 +2,7 @@
 // Opening sound files for the commands: any format of the registry, and one
 // channel of it.
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,19 @@ struct TChannelSamples {
 // Channel (0-based) of every frame of FileName. Throws ECommandError when
 // the file cannot be read or has no such channel, saying which it has.
 TChannelSamples ReadChannel(const std::string& FileName, int32_t Channel);
+
+// A channel as it is read: Consume(Piece, Frames, Stride) gets Frames of its
+// samples at Piece[0], Piece[Stride], ...
+using TChannelPieces = std::function<void(const float* Piece, int32_t Frames, std::size_t Stride)>;
+struct TChannelStream {
+  double Rate = 0;
+  TFrame Frames = 0;
+};
+// Channel of FileName piece by piece, so that no more than a piece is held:
+// Start with the rate and length first. Throws as ReadChannel does.
+void StreamChannel(const std::string& FileName, int32_t Channel,
+                   const std::function<void(const TChannelStream&)>& Start,
+                   const TChannelPieces& Consume);
 
 // Every channel of a sound file, apart, with its rate.
 struct TAudioChannels {

@@ -78,6 +78,7 @@ void Plot(const TPlotOptions& Options) {
     throw EUsageError("-o " + Options.Output + " names no picture format: end it in .png or .svg.");
   TPlotRequest request = Options.Request;
   request.View = view;
+  request.Columns = size.Width;
   TPlotFigure figure;
   switch (view) {
   case TPlotView::pvTime:

@@ -4,11 +4,15 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <limits>
+#include <optional>
 
 #include "cli/AudioFileReading.h"
 #include "cli/CliErrors.h"
+#include "figures/LevelHistogram.h"
 #include "figures/PlotRanges.h"
 #include "figures/ResponseFigure.h"
+#include "figures/SampleReduction.h"
 #include "signal/NumberFormat.h"
 
 namespace {
@@ -16,14 +20,10 @@ std::string Describe(double Value) {
   return FloatToStrGeneral(Value, 6);
 }
 
-// Whole samples: the levels of the power view, past the silent ones.
-std::vector<double> SampleLevels(const std::vector<TPlotSamples>& Channels) {
-  std::vector<double> levels;
-  for (const TPlotSamples& channel : Channels)
-    for (const float x : channel.Samples)
-      if (x != 0) levels.push_back(20 * std::log10(std::fabs(static_cast<double>(x))));
-  return levels;
-}
+// Runs of samples per pixel column that a time view keeps of a long file:
+// a run straddling a column's edge then moves its extremes by a quarter of
+// a pixel at most.
+constexpr int32_t kRunsPerColumn = 4;
 
 TResponseSettings ViewSettings(const TPlotRequest& Request) {
   const TResponseShapeOptions& shape = Request.Shape;
@@ -55,37 +55,46 @@ TPlotFigure TimeFigure(const TPlotRequest& Request) {
   figure.Power = Request.View == TPlotView::pvPower;
   figure.XLower = 0;
   figure.XUpper = 1;
-  double rate = 0;
   std::string rateFile;
+  std::optional<TLevelHistogram> levels;
+  if (figure.Power) levels.emplace();
+  float peak = 0;
   for (std::size_t i = 0; i < Request.Files.size(); ++i) {
     const std::string& file = Request.Files[i];
-    TChannelSamples samples = ReadChannel(file, Request.Channel);
-    if (rate == 0) {
-      rate = samples.Rate;
-      rateFile = file;
-    } else if (samples.Rate != rate) {
-      throw ECommandError("\"" + file + "\" runs at " + Describe(samples.Rate) + " Hz, \"" +
-                          rateFile + "\" at " + Describe(rate) +
-                          " Hz: a time axis in samples needs one rate; convert the files to "
-                          "one rate (sox FILE -r RATE OUT) or plot them apart.");
-    }
-    figure.XUpper = std::max(figure.XUpper, static_cast<double>(samples.Samples.size()));
-    figure.Samples.push_back({static_cast<int32_t>(i), std::move(samples.Samples)});
+    std::optional<TSampleReduction> reduction;
+    StreamChannel(
+        file, Request.Channel,
+        [&](const TChannelStream& Stream) {
+          if (figure.SampleRate == 0) {
+            figure.SampleRate = Stream.Rate;
+            rateFile = file;
+          } else if (Stream.Rate != figure.SampleRate) {
+            throw ECommandError("\"" + file + "\" runs at " + Describe(Stream.Rate) + " Hz, \"" +
+                                rateFile + "\" at " + Describe(figure.SampleRate) +
+                                " Hz: a time axis in samples needs one rate; convert the files to "
+                                "one rate (sox FILE -r RATE OUT) or plot them apart.");
+          }
+          figure.XUpper = std::max(figure.XUpper, static_cast<double>(Stream.Frames));
+          const int32_t runs = Request.Columns > 0 ? kRunsPerColumn * Request.Columns
+                                                   : std::numeric_limits<int32_t>::max() / 2;
+          reduction.emplace(Stream.Frames, runs, figure.Power);
+        },
+        [&](const float* Piece, int32_t Frames, std::size_t Stride) {
+          reduction->Add(Piece, static_cast<std::size_t>(Frames), Stride);
+          if (levels) levels->Add(Piece, static_cast<std::size_t>(Frames), Stride);
+        });
+    peak = std::max(peak, reduction->Peak());
+    figure.Samples.push_back(reduction->Take(static_cast<int32_t>(i)));
     figure.Legend.push_back({file, static_cast<int32_t>(i), TSeriesRole::srCurve});
   }
   if (figure.Power) {
-    const std::vector<double> levels = SampleLevels(figure.Samples);
-    const double peak = levels.empty() ? 0 : *std::max_element(levels.begin(), levels.end());
+    const double top = peak > 0 ? 20 * std::log10(static_cast<double>(peak)) : 0;
     // The quietest percent of the samples may lie below the range.
-    const TValueRange r = DecibelRange({Percentile(levels, 0.01), peak}, 160);
+    const TValueRange r = DecibelRange({levels->Percentile(0.01), top}, 160);
     figure.YLower = r.Lower;
     figure.YUpper = r.Upper;
     figure.YUnit = "dB";
   } else {
-    double peak = 0;
-    for (const TPlotSamples& channel : figure.Samples)
-      for (const float x : channel.Samples)
-        peak = std::max(peak, std::fabs(static_cast<double>(x)));
     figure.YUpper = peak > 0 ? 1.1 * peak : 1;
     figure.YLower = -figure.YUpper;
     figure.YUnit = " ";

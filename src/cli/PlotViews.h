@@ -26,6 +26,9 @@ struct TPlotRequest {
   TResponseShapeOptions Shape;    // magnitude, phase, group delay; From and To also distortion
   std::string Band = "broadband"; // decay
   int32_t Channel = 0;            // all but distortion, which reads the first
+  // Time and power: the picture's width; each file is reduced to a few runs
+  // per pixel column as it is read (0: kept whole).
+  int32_t Columns = 0;
 };
 
 // Time and power: the chart's time renderer over samples, the files at one rate.

@@ -3,9 +3,9 @@
 // units, the time channels that the chart's own time renderer draws, the
 // curves given as points, and the legend. The command line fills it in from
 // its files (the views are there); PlotPicture.h draws it. Colours are
-// indexes into the chart's channel colour table (red, blue, dark cyan,
-// purple, ...), taken round again from the ninth on; a role says how a
-// series is drawn, so that every view keeps one look.
+// indexes into the figures' twelve (plot/FigurePalette.h: red, blue, dark
+// cyan, purple, ...), taken round again from the thirteenth on; a role says
+// how a series is drawn, so that every view keeps one look.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,9 +32,12 @@ struct TPlotSeries {
 };
 
 // One channel for the time axis in samples, from sample 0.
+// Span > 0: Samples stand for Span samples of the file, reduced evenly
+// (each run's least and greatest in their order), and are drawn across them.
 struct TPlotSamples {
   int32_t Colour = 0;
   std::vector<float> Samples;
+  double Span = 0;
 };
 
 // A legend row; kNeutralColour draws its line in the text's colour (a key
@@ -52,6 +55,9 @@ struct TPlotFigure {
   double YLower = -1, YUpper = 1;
   double YStep = 0;  // the value grid's step; 0: the axis chooses
   std::string YUnit; // after every value label ("dB", "°", "ms")
+  // xaSamples: the samples' rate, for labels in seconds or milliseconds; 0
+  // labels the sample indexes.
+  double SampleRate = 0;
   // xaSamples only: the channels, in the time view or (Power) in the power
   // view of the chart's time renderer.
   bool Power = false;

@@ -2,30 +2,86 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <memory>
+
+#include <QFont>
+#include <QFontMetrics>
 
 #include "chart/AudioChart.h"
-#include "chart/AxisMath.h"
-#include "chart/ChartLegend.h"
 #include "chart/Curves.h"
 #include "chart/PlotGeometry.h"
 #include "chart/PointCurves.h"
-#include "signal/DomainChannel.h"
+#include "plot/FigurePalette.h"
 
 namespace {
 constexpr TColor kGridColor = 13669216; // 0xD09360, the main window's
 constexpr uint8_t kCompanionAlpha = 0x50;
+// A legend beside the plot keeps this far from it and from the picture's edge.
+constexpr int32_t kLegendGap = 4;
+// ... and is drawn there only while the plot keeps this share of the width.
+constexpr double kLeastPlotShare = 0.55;
 
-TColor32 ColourOf(int32_t Index) {
-  return InitialChannelColor(Index % 8);
+// The power renderer draws levels below the plot as far down as they go
+// (20 lg 1e-20 for a zero): a sample quieter than the axis's floor is drawn
+// at the floor, where the curve leaves the plot.
+std::vector<float> HeldAtFloor(const std::vector<float>& Samples, double FloorDb) {
+  const auto floor = static_cast<float>(std::pow(10.0, FloorDb / 20));
+  std::vector<float> held(Samples);
+  for (float& x : held)
+    if (std::fabs(x) < floor) x = floor;
+  return held;
 }
 
-TColor32 SeriesColour(int32_t Index, TSeriesRole Role, TColor32 Neutral) {
-  const TColor32 colour = Index == kNeutralColour ? Neutral : ColourOf(Index);
-  return Role == TSeriesRole::srCompanion ? WithAlpha(colour, kCompanionAlpha) : colour;
+// A reduced channel's kept samples spread over the frames they stand for.
+TPlotGeometry ChannelGeometry(const TPlotGeometry& G, const TPlotSamples& Channel) {
+  if (!(Channel.Span > 0) || Channel.Samples.empty()) return G;
+  const double scale = static_cast<double>(Channel.Samples.size()) / Channel.Span;
+  return TPlotGeometry::Make(
+      G.PlotLeft, G.PlotTop, G.PlotWidth, G.PlotHeight, G.ValueUpper - G.ValueSpan, G.ValueUpper,
+      static_cast<TFrame>(std::llround(static_cast<double>(G.TimeLower) * scale)),
+      static_cast<TFrame>(std::llround(static_cast<double>(G.TimeUpper) * scale)), G.FreqLower,
+      G.FreqUpper);
 }
 
-TLineStyle StyleOf(TSeriesRole Role) {
+std::vector<TLegendEntry> LegendEntries(const TPlotFigure& Figure, TColor32 Text) {
+  std::vector<TLegendEntry> entries;
+  for (const TPlotLegendEntry& entry : Figure.Legend)
+    entries.push_back({entry.Text, FigureSeriesColour(entry.Colour, entry.Role, Text),
+                       FigureLineStyle(entry.Role)});
+  return entries;
+}
+
+TLegendLook LegendLookOf(TAudioChart& Chart) {
+  TLegendLook look;
+  look.TextColor = Color32(Chart.Font().Color);
+  look.Fill = WithAlpha(Color32(Chart.Color()), 0xE0);
+  look.Frame = Chart.YAxis().ColorDark32();
+  look.Quality = Chart.FontQuality();
+  return look;
+}
+
+// The value step widened until its labels stand a text height and a half
+// apart: a given step doubled, an automatic one to the next of 1, 2, 5 x 10^k.
+void SpreadValueLabels(TAudioChart& Chart, bool Given) {
+  TAudioChartYAxis& y = Chart.YAxis();
+  const double least = 1.5 * Chart.Font().Height * y.UnitsPerPixel();
+  double step = y.ValueGranularity();
+  if (!(step > 0) || !(least > 0) || step >= least) return;
+  while (step < least) {
+    if (Given) {
+      step *= 2;
+    } else {
+      const double decade = std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+      const double m = std::round(step / decade);
+      step = (m < 2 ? 2 : m < 5 ? 5 : 10) * decade;
+    }
+  }
+  y.SetAutoGranularity(false);
+  y.SetValueGranularity(step);
+}
+} // namespace
+
+TLineStyle FigureLineStyle(TSeriesRole Role) {
   switch (Role) {
   case TSeriesRole::srFit:
     return TLineStyle::lsDashed;
@@ -38,55 +94,18 @@ TLineStyle StyleOf(TSeriesRole Role) {
   return TLineStyle::lsSolid;
 }
 
-// "250 ms", or "1.5 s" on an axis that reaches a second.
-std::string MillisecondText(TFrame Milliseconds, double Upper) {
-  char text[32];
-  if (Upper >= 1000)
-    std::snprintf(text, sizeof text, "%g s", static_cast<double>(Milliseconds) / 1000);
-  else
-    std::snprintf(text, sizeof text, "%lld ms", static_cast<long long>(Milliseconds));
-  return text;
+TColor32 FigureSeriesColour(int32_t Index, TSeriesRole Role, TColor32 Neutral) {
+  const TColor32 colour = Index == kNeutralColour ? Neutral : FigureColour(Index);
+  return Role == TSeriesRole::srCompanion ? WithAlpha(colour, kCompanionAlpha) : colour;
 }
-
-// The time grid's step: the least of 1, 2, 5 x 10^k units whose labels,
-// each as wide as the widest with a gap of two text heights, fit the plot.
-TFrame FittingTimeStep(TAudioChart& Chart) {
-  TAudioChartXAxis& x = Chart.XAxis();
-  TBitmap32& image = Chart.BackgroundImage();
-  const TFrame span = std::max<TFrame>(x.SampleCount(), 1);
-  const auto label = [&](TFrame n) {
-    return (x.TimeLabelText ? x.TimeLabelText(n) : SampleText(n)) + x.LabelUnit();
-  };
-  const int32_t widest = std::max(image.TextWidth(label(x.TimeUpper())),
-                                  image.TextWidth(label(x.TimeUpper() / 3 * 2 + 1)));
-  const double room = widest + 2.0 * image.TextHeight("J");
-  for (TFrame decade = 1;; decade *= 10)
-    for (const TFrame m : {1, 2, 5}) {
-      const TFrame step = m * decade;
-      if (static_cast<double>(span) / static_cast<double>(step) * room <= Chart.PlotWidth() ||
-          step >= span)
-        return step;
-    }
-}
-
-// The power renderer draws levels below the plot as far down as they go
-// (20 lg 1e-20 for a zero): a sample quieter than the axis's floor is drawn
-// at the floor, where the curve leaves the plot.
-std::vector<float> HeldAtFloor(const std::vector<float>& Samples, double FloorDb) {
-  const auto floor = static_cast<float>(std::pow(10.0, FloorDb / 20));
-  std::vector<float> held(Samples);
-  for (float& x : held)
-    if (std::fabs(x) < floor) x = floor;
-  return held;
-}
-} // namespace
 
 int32_t PictureFontHeight(TPictureSize Size) {
   const double side = std::min(Size.Width, Size.Height);
   return std::clamp(static_cast<int32_t>(std::lround(side / 40)), 10, 40);
 }
 
-void ConfigureFigureChart(TAudioChart& Chart, const TPlotFigure& Figure, TPictureSize Size) {
+void ConfigureFigureChart(TAudioChart& Chart, const TPlotFigure& Figure, TPictureSize Size,
+                          int32_t LegendRoom) {
   const int32_t h = PictureFontHeight(Size);
   TFont font;
   font.Name = "Verdana";
@@ -98,16 +117,17 @@ void ConfigureFigureChart(TAudioChart& Chart, const TPlotFigure& Figure, TPictur
   Chart.Resize(Size.Width, Size.Height);
   const bool frequency = Figure.XAxis == TPlotXAxis::xaFrequency;
   Chart.SetDomainType(frequency ? TDomainType::dtFrequencyDomain : TDomainType::dtTimeDomain);
-  // Room for the labels that stand out of the plot at its edges.
+  // The labels are the figure's own (FigureAxes.h): the margins keep their
+  // room, and room for the labels that stand out of the plot at its edges.
   Chart.Margin().SetLeft(h / 2);
   Chart.Margin().SetTop(h);
-  Chart.Margin().SetRight(2 * h);
-  Chart.Margin().SetBottom(h / 2);
+  Chart.Margin().SetRight(2 * h + LegendRoom);
+  Chart.Margin().SetBottom(h / 2 + h + 2);
 
   TAudioChartXAxis& x = Chart.XAxis();
   x.SetColorDark(kGridColor);
   x.SetColorLight(kGridColor);
-  x.SetLabelPosition(TXAxisLabelPosition::xalpBottomOutside);
+  x.SetLabelPosition(TXAxisLabelPosition::xalpNone);
   x.SetOverview(false);
   x.SetMaximumTimeLimit(false);
   x.SetAutoGranularity(true);
@@ -121,18 +141,12 @@ void ConfigureFigureChart(TAudioChart& Chart, const TPlotFigure& Figure, TPictur
     const auto upper = static_cast<TFrame>(std::ceil(Figure.XUpper));
     x.SetMaximumTime(upper);
     x.SetTimeRange(lower, upper);
-    if (Figure.XAxis == TPlotXAxis::xaMilliseconds) {
-      x.SetLabelUnit("");
-      x.TimeLabelText = [upper = Figure.XUpper](TFrame Ms) { return MillisecondText(Ms, upper); };
-    } else {
-      x.SetLabelUnit(" ");
-    }
   }
 
   TAudioChartYAxis& y = Chart.YAxis();
   y.SetColorDark(kGridColor);
   y.SetColorLight(kGridColor);
-  y.SetLabelPosition(TYAxisLabelPosition::yalpLeftOutside);
+  y.SetLabelPosition(TYAxisLabelPosition::yalpNone);
   y.SetStyle(TYAxisStyle::yasLinear10);
   y.SetCenter(false);
   y.SetLabelUnit(Figure.YUnit);
@@ -146,52 +160,95 @@ void ConfigureFigureChart(TAudioChart& Chart, const TPlotFigure& Figure, TPictur
     y.SetMFGranularity(true);
     y.SetAutoGranularity(true);
   }
-  // Once more, with the labels' final width.
+  // Once more, with the value labels' width left of the plot.
+  Chart.Resize(Size.Width, Size.Height);
+  SpreadValueLabels(Chart, Figure.YStep > 0);
+  Chart.Margin().SetLeft(h / 2 + FigureValueLabelRoom(Chart));
   Chart.Resize(Size.Width, Size.Height);
   if (!frequency) {
     x.SetAutoGranularity(false);
-    x.SetTimeGranularity(FittingTimeStep(Chart));
+    x.SetTimeGranularity(FigureTimeStep(Chart, Figure));
   }
 }
 
-void PaintFigure(TAudioChart& Chart, const TPlotFigure& Figure) {
+TLegendBox PaintFigure(TAudioChart& Chart, const TPlotFigure& Figure, TLegendPlacement Placement) {
   TBitmap32& buffer = Chart.Buffer();
   const TPlotGeometry g = Chart.Geometry();
   const TColor32 text = Color32(Chart.Font().Color);
+  // The labels and the legend in the chart's font, as they were measured:
+  // the buffer keeps its own (a zoom gesture's, say) otherwise.
+  buffer.SetFont(Chart.BackgroundImage().Font());
+  for (const TFigureLabel& label : FigureLabels(Chart, Figure))
+    buffer.RenderText(label.Left, label.Top, label.Text, Chart.FontQuality(),
+                      WithAlpha(text, Chart.FontAlpha()));
 
   if (Figure.XAxis == TPlotXAxis::xaSamples)
     for (const TPlotSamples& channel : Figure.Samples) {
       const std::vector<float> samples =
           Figure.Power ? HeldAtFloor(channel.Samples, Figure.YLower) : channel.Samples;
-      DrawTimeComplete(
-          buffer, g,
-          TTimeCurve{samples.data(), static_cast<TFrame>(samples.size()), ColourOf(channel.Colour)},
-          Figure.Power);
+      DrawTimeComplete(buffer, ChannelGeometry(g, channel),
+                       TTimeCurve{samples.data(), static_cast<TFrame>(samples.size()),
+                                  FigureColour(channel.Colour)},
+                       Figure.Power);
     }
   const TPointAxis axis =
       Figure.XAxis == TPlotXAxis::xaFrequency ? TPointAxis::paFrequency : TPointAxis::paTime;
   for (const TPlotSeries& series : Figure.Series)
     DrawPointCurve(buffer, g, axis,
                    TPointCurve{series.X, series.Values,
-                               SeriesColour(series.Colour, series.Role, text),
-                               StyleOf(series.Role)});
+                               FigureSeriesColour(series.Colour, series.Role, text),
+                               FigureLineStyle(series.Role)});
 
-  std::vector<TLegendEntry> entries;
-  for (const TPlotLegendEntry& entry : Figure.Legend)
-    entries.push_back(
-        {entry.Text, SeriesColour(entry.Colour, entry.Role, text), StyleOf(entry.Role)});
-  TLegendLook look;
-  look.TextColor = text;
-  look.Fill = WithAlpha(Color32(Chart.Color()), 0xE0);
-  look.Frame = Chart.YAxis().ColorDark32();
-  look.Quality = Chart.FontQuality();
-  DrawLegend(buffer, Chart.BackgroundImage(), g, entries, look);
+  if (Figure.Legend.empty()) return {};
+  const std::vector<TLegendEntry> entries = LegendEntries(Figure, text);
+  const TLegendBox size = LegendSize(Chart.BackgroundImage(), entries);
+  TLegendBox box;
+  if (Placement == TLegendPlacement::lpBeside) {
+    const int32_t left = g.PlotRight + 2 * PictureFontHeight({Chart.Width(), Chart.Height()});
+    box = {left, g.PlotTop, left + size.Right, g.PlotTop + size.Bottom};
+  } else {
+    const TLegendCorner corner = LeastCoveredCorner(buffer, Chart.BackgroundImage(), g, size);
+    if (Placement == TLegendPlacement::lpUncovered && corner.Covered > 0) return {};
+    box = corner.Box;
+  }
+  DrawLegendAt(buffer, box, entries, LegendLookOf(Chart));
+  return box;
+}
+
+TFigureScene RenderFigureScene(const TPlotFigure& Figure, TPictureSize Size) {
+  const auto paint = [&](int32_t LegendRoom, TLegendPlacement Placement, TLegendBox& Legend) {
+    auto chart = std::make_unique<TAudioChart>();
+    ConfigureFigureChart(*chart, Figure, Size, LegendRoom);
+    chart->PaintBuffer();
+    Legend = PaintFigure(*chart, Figure, Placement);
+    return chart;
+  };
+  TLegendBox legend;
+  std::unique_ptr<TAudioChart> chart = paint(0, TLegendPlacement::lpUncovered, legend);
+  const std::vector<TLegendEntry> entries = LegendEntries(Figure, Color32(chart->Font().Color));
+  if (!entries.empty() && legend == TLegendBox{}) {
+    const TLegendBox size = LegendSize(chart->BackgroundImage(), entries);
+    const int32_t room = size.Right + kLegendGap;
+    if (chart->PlotWidth() - room >= kLeastPlotShare * Size.Width &&
+        size.Bottom <= chart->PlotHeight())
+      chart = paint(room, TLegendPlacement::lpBeside, legend);
+  }
+  TFigureScene scene;
+  scene.Image = chart->Buffer().Image().copy();
+  scene.Geometry = chart->Geometry();
+  scene.FontHeight = chart->Font().Height;
+  scene.FontAscent = QFontMetrics(chart->Font().ToQFont(true)).ascent();
+  scene.Labels = FigureLabels(*chart, Figure);
+  scene.Grid = FigureGrid(*chart);
+  scene.Legend = legend;
+  scene.LegendRows = LegendMetrics(chart->BackgroundImage(), entries);
+  for (const TLegendEntry& entry : entries)
+    scene.LegendWidths.push_back(chart->BackgroundImage().TextWidth(entry.Text));
+  scene.LegendLook = LegendLookOf(*chart);
+  scene.Background = Color32(chart->Color());
+  return scene;
 }
 
 QImage RenderFigure(const TPlotFigure& Figure, TPictureSize Size) {
-  TAudioChart chart;
-  ConfigureFigureChart(chart, Figure, Size);
-  chart.PaintBuffer();
-  PaintFigure(chart, Figure);
-  return chart.Buffer().Image().copy();
+  return RenderFigureScene(Figure, Size).Image;
 }

@@ -1,12 +1,14 @@
 #pragma once
 // A figure drawn onto a chart set up as the window sets up its pages (the
 // grid colour, the anti-aliased text, dsComplete), with a font and margins
-// scaled to the picture: the time channels by the chart's time renderer,
-// the series as point curves, the legend last. Window thread, with a
-// QGuiApplication (text).
+// scaled to the picture: the axis labels of FigureAxes.h, the time channels
+// by the chart's time renderer, the series as point curves, the legend
+// last. Window thread, with a QGuiApplication (text).
 #include <QImage>
 
+#include "chart/ChartLegend.h"
 #include "figures/PlotFigure.h"
+#include "plot/FigureAxes.h"
 #include "plot/PlotPicture.h"
 
 class TAudioChart;
@@ -15,13 +17,50 @@ class TAudioChart;
 // smaller side, from 10 to 40.
 int32_t PictureFontHeight(TPictureSize Size);
 
-// Sets Chart up for Figure at Size (axes, ranges, units, font, margins).
-void ConfigureFigureChart(TAudioChart& Chart, const TPlotFigure& Figure, TPictureSize Size);
+// Sets Chart up for Figure at Size (axes, ranges, units, font, margins),
+// with LegendRoom pixels right of the plot for a legend beside it.
+void ConfigureFigureChart(TAudioChart& Chart, const TPlotFigure& Figure, TPictureSize Size,
+                          int32_t LegendRoom = 0);
 
-// Draws Figure's samples, series and legend over Chart's painted display
-// buffer (Chart set up by ConfigureFigureChart): what a picture shows over
-// the chart's grid, and what a window's figure chart paints in its OnPaint.
-void PaintFigure(TAudioChart& Chart, const TPlotFigure& Figure);
+// Where PaintFigure puts the legend.
+enum class TLegendPlacement : uint8_t {
+  lpLeastCovered, // the corner of the plot that hides the least (the window's)
+  lpUncovered,    // a corner that hides no curve pixel, or nowhere
+  lpBeside,       // right of the plot, in the room ConfigureFigureChart left
+};
 
-// The picture, Size.Width x Size.Height, 32-bit ARGB.
+// Draws Figure's labels, samples, series and legend over Chart's painted
+// display buffer (Chart set up by ConfigureFigureChart): what a picture
+// shows over the chart's grid, and what a window's figure chart paints in
+// its OnPaint. Returns the legend's box, empty when it was not drawn.
+TLegendBox PaintFigure(TAudioChart& Chart, const TPlotFigure& Figure,
+                       TLegendPlacement Placement = TLegendPlacement::lpLeastCovered);
+
+// A picture and where its parts went, for a writer that draws them anew.
+struct TFigureScene {
+  QImage Image; // Size.Width x Size.Height, 32-bit ARGB
+  TPlotGeometry Geometry;
+  int32_t FontHeight = 10, FontAscent = 8; // pixels; text is drawn Ascent above its baseline
+  std::vector<TFigureLabel> Labels;
+  std::vector<TFigureGridLine> Grid;
+  TLegendBox Legend; // empty when the legend found no room
+  TLegendMetrics LegendRows;
+  std::vector<int32_t> LegendWidths; // each entry's text
+  TLegendLook LegendLook;
+  TColor32 Background = 0xFFFFFFFF;
+};
+
+// The legend goes into a corner of the plot where it hides no curve; where
+// every corner would, beside the plot when that leaves the plot most of the
+// picture's width, and else nowhere.
+TFigureScene RenderFigureScene(const TPlotFigure& Figure, TPictureSize Size);
+
+// The picture alone.
 QImage RenderFigure(const TPlotFigure& Figure, TPictureSize Size);
+
+// The colour of a figure's colour index (PlotFigure.h) and role, with the
+// text's colour for kNeutralColour.
+TColor32 FigureSeriesColour(int32_t Index, TSeriesRole Role, TColor32 Neutral);
+
+// How a series of Role is drawn: solid, dashed (fits) or dotted (levels).
+TLineStyle FigureLineStyle(TSeriesRole Role);

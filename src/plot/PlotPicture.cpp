@@ -8,11 +8,10 @@
 #include <optional>
 
 #include <QGuiApplication>
-#include <QPainter>
 #include <QSaveFile>
-#include <QSvgGenerator>
 
 #include "plot/FigureRendering.h"
+#include "plot/SvgPicture.h"
 
 namespace {
 std::string Quoted(const std::string& FileName) {
@@ -45,25 +44,13 @@ void WritePng(const QImage& Image, const std::string& FileName) {
   Commit(file, FileName);
 }
 
-void WriteSvg(const QImage& Image, const std::string& FileName) {
+void WriteSvg(const std::string& Svg, const std::string& FileName) {
   QSaveFile file(QString::fromStdString(FileName));
   Open(file, FileName);
-  {
-    QSvgGenerator svg;
-    svg.setOutputDevice(&file);
-    svg.setSize(Image.size());
-    svg.setViewBox(QRect(QPoint(0, 0), Image.size()));
-    // Its sizes in millimetres then come out as CSS pixels.
-    svg.setResolution(96);
-    svg.setTitle(QString::fromStdString(std::filesystem::path(FileName).filename().string()));
-    svg.setDescription(QStringLiteral("Drawn by zezavo-cli plot"));
-    QPainter painter;
-    if (!painter.begin(&svg)) {
-      file.cancelWriting();
-      throw EPictureError("Cannot write " + Quoted(FileName) + " as SVG: check the free space.");
-    }
-    painter.drawImage(QPoint(0, 0), Image);
-    painter.end();
+  if (file.write(Svg.data(), static_cast<qint64>(Svg.size())) != static_cast<qint64>(Svg.size())) {
+    file.cancelWriting();
+    throw EPictureError("Cannot write " + Quoted(FileName) +
+                        " as SVG: " + file.errorString().toStdString() + ": check the free space.");
   }
   Commit(file, FileName);
 }
@@ -107,9 +94,10 @@ void WritePlotPicture(const TPlotFigure& Figure, TPictureSize Size, const std::s
     static char* argv[] = {name, option, platform, nullptr};
     application.emplace(argc, argv);
   }
-  const QImage image = RenderFigure(Figure, Size);
+  const TFigureScene scene = RenderFigureScene(Figure, Size);
   if (*format == TPictureFormat::pfPNG)
-    WritePng(image, FileName);
+    WritePng(scene.Image, FileName);
   else
-    WriteSvg(image, FileName);
+    WriteSvg(FigureSvg(Figure, scene, std::filesystem::path(FileName).filename().string()),
+             FileName);
 }

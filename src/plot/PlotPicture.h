@@ -1,9 +1,8 @@
 #pragma once
 // Writes a figure (PlotFigure.h) as a PNG or SVG picture of a given size,
 // drawn by the window's chart renderer on Qt's offscreen platform: no
-// display is needed. The SVG holds the same raster picture as the PNG (the
-// renderer blends its own pixels and draws through no QPainter that an SVG
-// device could record), its size in CSS pixels at 96 per inch. A picture is
+// display is needed. The SVG is the same picture in vectors (SvgPicture.h),
+// its size in CSS pixels at 96 per inch. A picture is
 // written to a temporary file beside the target and renamed onto it, so
 // that a failed write leaves no half picture.
 //

@@ -3,12 +3,14 @@
 // of the channel table (red, blue, dark cyan over white, alpha 192), and the
 // exit code of every kind of failure. The probes find the plot from its
 // grid: the dark horizontal line is the zero line and runs across the plot.
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <map>
 #include <numbers>
 #include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include <QImage>
@@ -157,40 +159,120 @@ void WriteHarmonicSet(const TScratchFolder& Folder, const std::string& Stem) {
   WriteWithSndfile(Folder / (Stem + "-h3.wav"), Impulse(0.03f, 0, 4096), kRate);
 }
 
-// What Python's xml module makes of an SVG: its size, its view box, and the
-// picture it embeds (written to Embedded).
+// What Python's xml module makes of an SVG: its size and view box, the
+// texts of its labels and legend, and its curves: per path of the curves
+// group its stroke colour and its points.
+struct TSvgCurve {
+  std::string Stroke;
+  std::vector<std::pair<double, double>> Points;
+};
+struct TSvgLabel {
+  double X, Y, Width; // the baseline's start, the measured width
+  std::string Text;
+};
 struct TSvg {
   std::string Width, Height, ViewBox;
+  double FontSize = 0;
+  std::vector<TSvgLabel> Labels;
+  std::vector<std::string> Legend;
+  std::optional<std::array<double, 4>> LegendBox; // x, y, width, height
+  std::array<double, 4> Plot{};                   // the clip rectangle, as LegendBox
+  std::vector<TSvgCurve> Curves;
+  double ZeroRow = -1; // the dark horizontal grid line's row
   bool Parsed = false;
 };
-TSvg ParseSvg(const std::filesystem::path& File, const std::filesystem::path& Embedded) {
+TSvg ParseSvg(const std::filesystem::path& File) {
   const std::string script = R"(
-import base64, sys, xml.etree.ElementTree as ET
+import re, sys, xml.etree.ElementTree as ET
+ns = {'s': 'http://www.w3.org/2000/svg'}
 root = ET.parse(sys.argv[1]).getroot()
 assert root.tag == '{http://www.w3.org/2000/svg}svg', root.tag
-image = root.find('.//{http://www.w3.org/2000/svg}image')
-href = image.get('{http://www.w3.org/1999/xlink}href')
-head, data = href.split(',', 1)
-assert head == 'data:image/png;base64', head
-open(sys.argv[2], 'wb').write(base64.b64decode(data))
-print(root.get('width'))
-print(root.get('height'))
-print(root.get('viewBox'))
+assert root.find('.//s:image', ns) is None, 'a raster image inside'
+print(root.get('width')); print(root.get('height')); print(root.get('viewBox'))
+group = lambda name: root.find(".//s:g[@id='%s']" % name, ns)
+print('font', group('labels').get('font-size').rstrip('px'))
+clip = root.find('.//s:clipPath/s:rect', ns)
+print('plot', *(clip.get(k) for k in ('x', 'y', 'width', 'height')))
+for t in group('labels').findall('s:text', ns):
+    print('label', t.get('x'), t.get('y'), t.get('textLength'), t.text)
+legend = group('legend')
+if legend is not None:
+    r = legend.find('s:rect', ns)
+    print('box', *(r.get(k) for k in ('x', 'y', 'width', 'height')))
+for t in ([] if legend is None else legend.findall('s:text', ns)): print('legend', t.text)
+for p in group('grid').findall('s:path', ns):
+    m = re.fullmatch(r'M(\S+) (\S+)H(\S+)', p.get('d'))
+    if m and float(p.get('stroke-opacity', '1')) > 0.4: print('zero', m.group(2))
+for p in group('curves').findall('s:path', ns):
+    points = re.findall(r'[ML](-?[\d.]+) (-?[\d.]+)', p.get('d'))
+    print('curve', p.get('stroke'), ' '.join(x + ',' + y for x, y in points))
 )";
-  const std::optional<std::string> out =
-      RunPythonScript(script, {File.string(), Embedded.string()});
+  const std::optional<std::string> out = RunPythonScript(script, {File.string()});
   TSvg svg;
   if (!out) return svg;
   const std::vector<std::string> lines = Lines(*out);
   if (lines.size() < 3) return svg;
-  svg = {lines[0], lines[1], lines[2], true};
+  svg.Width = lines[0];
+  svg.Height = lines[1];
+  svg.ViewBox = lines[2];
+  for (std::size_t i = 3; i < lines.size(); ++i) {
+    std::istringstream line(lines[i]);
+    std::string kind;
+    line >> kind;
+    std::string rest;
+    std::getline(line >> std::ws, rest);
+    if (kind == "font") svg.FontSize = std::stod(rest);
+    if (kind == "label") {
+      std::istringstream label(rest);
+      TSvgLabel l;
+      label >> l.X >> l.Y >> l.Width;
+      std::getline(label >> std::ws, l.Text);
+      svg.Labels.push_back(l);
+    }
+    if (kind == "box" || kind == "plot") {
+      std::array<double, 4> box{};
+      std::istringstream(rest) >> box[0] >> box[1] >> box[2] >> box[3];
+      if (kind == "box")
+        svg.LegendBox = box;
+      else
+        svg.Plot = box;
+    }
+    if (kind == "legend") svg.Legend.push_back(rest);
+    if (kind == "zero") svg.ZeroRow = std::stod(rest);
+    if (kind == "curve") {
+      TSvgCurve curve;
+      std::istringstream points(rest);
+      points >> curve.Stroke;
+      std::string point;
+      while (points >> point) {
+        const std::size_t comma = point.find(',');
+        curve.Points.emplace_back(std::stod(point.substr(0, comma)),
+                                  std::stod(point.substr(comma + 1)));
+      }
+      svg.Curves.push_back(curve);
+    }
+  }
+  svg.Parsed = true;
   return svg;
 }
 
-// "211.667mm" at 96 pixels per inch.
+// "211.6667mm" at 96 pixels per inch.
 double MillimetresToPixels(const std::string& Text) {
   EXPECT_THAT(Text, ::testing::EndsWith("mm"));
   return std::stod(Text) * 96 / 25.4;
+}
+
+// Files f0.wav, f1.wav, ... in Folder, drawn into Picture.
+TCliRun PlotFilesAs(const TScratchFolder& Folder, const std::vector<std::vector<float>>& Files,
+                    const std::string& View, const std::string& Picture) {
+  std::vector<std::string> args{"plot"};
+  for (std::size_t i = 0; i < Files.size(); ++i) {
+    const std::string name = "f" + std::to_string(i) + ".wav";
+    WriteWithSndfile(Folder / name, Files[i], kRate);
+    args.push_back(name);
+  }
+  args.insert(args.end(), {"--view", View, "-o", Picture});
+  return RunCli(args, Folder.Path());
 }
 
 // A measured room on the simulated device, the harmonic set, a 48 kHz impulse.
@@ -212,8 +294,8 @@ protected:
 TScratchFolder* PlotFiles::Folder = nullptr;
 } // namespace
 
-// Every view, as PNG and as SVG: the asked size, the same picture in both,
-// the picture's name on stdout and nothing on stderr.
+// Every view, as PNG and as SVG: the asked size, the picture's name on
+// stdout and nothing on stderr; the SVG drawn in vectors.
 TEST_F(PlotFiles, EveryViewWritesPngAndSvgOfTheAskedSize) {
   const struct {
     std::vector<std::string> Args;
@@ -250,16 +332,14 @@ TEST_F(PlotFiles, EveryViewWritesPngAndSvgOfTheAskedSize) {
 
     const TCliRun svgRun = RunCli(svg, Folder->Path());
     ASSERT_EQ(svgRun.ExitCode, 0) << what << svgRun.Err;
-    const TSvg parsed = ParseSvg(*Folder / "view.SVG", *Folder / "embedded.png");
+    const TSvg parsed = ParseSvg(*Folder / "view.SVG");
     ASSERT_TRUE(parsed.Parsed) << what;
     EXPECT_NEAR(MillimetresToPixels(parsed.Width), c.Width, 0.01) << what;
     EXPECT_NEAR(MillimetresToPixels(parsed.Height), c.Height, 0.01) << what;
     EXPECT_EQ(parsed.ViewBox, "0 0 " + std::to_string(c.Width) + " " + std::to_string(c.Height));
-    const QImage embedded(QString::fromStdString((*Folder / "embedded.png").string()));
-    ASSERT_EQ(embedded.size(), image.size()) << what;
-    EXPECT_TRUE(embedded.convertToFormat(QImage::Format_ARGB32) ==
-                image.convertToFormat(QImage::Format_ARGB32))
-        << what << ": the SVG holds another picture than the PNG";
+    // Vectors, not the PNG inside: the curves as paths, the labels as text.
+    EXPECT_FALSE(parsed.Curves.empty()) << what;
+    EXPECT_GE(parsed.Labels.size(), 3u) << what;
   }
 }
 
@@ -295,14 +375,7 @@ TEST(Plot, LevelsLandOnTheirRowsInTheFilesColours) {
   };
   for (const auto& c : cases) {
     TScratchFolder folder;
-    std::vector<std::string> args{"plot"};
-    for (std::size_t i = 0; i < c.Files.size(); ++i) {
-      const std::string name = "f" + std::to_string(i) + ".wav";
-      WriteWithSndfile(folder / name, c.Files[i], kRate);
-      args.push_back(name);
-    }
-    args.insert(args.end(), {"--view", c.View, "-o", "levels.png"});
-    const TCliRun run = RunCli(args, folder.Path());
+    const TCliRun run = PlotFilesAs(folder, c.Files, c.View, "levels.png");
     ASSERT_EQ(run.ExitCode, 0) << c.View << run.Err;
     const TPicture picture(folder / "levels.png");
     const int red = picture.CurveRow(kRed), blue = picture.CurveRow(kBlue),
@@ -318,6 +391,166 @@ TEST(Plot, LevelsLandOnTheirRowsInTheFilesColours) {
       EXPECT_NEAR(picture.ZeroRow, red + k * c.Red, 1.5) << c.View;
     }
   }
+}
+
+// The SVG's curves are the data's: the same files at the same levels, in
+// vectors, land on rows exactly linear in the level (to the file's 0.01
+// pixel), with the zero line where level 0 goes, a path per file in its
+// colour (a time channel's across the plot), and the legend naming every
+// file; long files read as runs of samples too.
+TEST(Plot, SvgCurvesLieOnTheirLevels) {
+  const auto constant = [](float Value) { return std::vector<float>(4000, Value); };
+  const auto lasting = [](float Value) { return std::vector<float>(100000, Value); };
+  const struct {
+    const char* View;
+    std::vector<std::vector<float>> Files;
+    double Levels[3];
+  } cases[] = {
+      {"magnitude",
+       {Impulse(0.5f), Impulse(0.05f), Impulse(0.005f)},
+       {-6.0206, -26.0206, -46.0206}},
+      {"power", {constant(0.5f), constant(0.05f), constant(0.005f)}, {-6.0206, -26.0206, -46.0206}},
+      {"time", {constant(0.25f), constant(-0.25f), constant(0.5f)}, {0.25, -0.25, 0.5}},
+      // Long enough to be reduced to runs as it is read.
+      {"time", {lasting(0.25f), lasting(-0.25f), lasting(0.5f)}, {0.25, -0.25, 0.5}},
+      {"power", {lasting(0.5f), lasting(0.05f), lasting(0.005f)}, {-6.0206, -26.0206, -46.0206}},
+  };
+  for (const auto& c : cases) {
+    TScratchFolder folder;
+    const TCliRun run = PlotFilesAs(folder, c.Files, c.View, "levels.svg");
+    ASSERT_EQ(run.ExitCode, 0) << c.View << run.Err;
+    const TSvg svg = ParseSvg(folder / "levels.svg");
+    ASSERT_TRUE(svg.Parsed) << c.View;
+    ASSERT_EQ(svg.Curves.size(), 3u) << c.View;
+    EXPECT_THAT(svg.Legend, ::testing::ElementsAre("f0.wav", "f1.wav", "f2.wav")) << c.View;
+    const char* strokes[] = {"#ff0000", "#0000ff", "#007f7f"};
+    double rows[3];
+    for (int i = 0; i < 3; ++i) {
+      const TSvgCurve& curve = svg.Curves[static_cast<std::size_t>(i)];
+      EXPECT_EQ(curve.Stroke, strokes[i]) << c.View;
+      ASSERT_GE(curve.Points.size(), 20u) << c.View;
+      // Flat from the second point on (the first carries the impulse's edge).
+      rows[i] = curve.Points[curve.Points.size() / 2].second;
+      for (std::size_t k = 2; k + 1 < curve.Points.size(); ++k)
+        ASSERT_NEAR(curve.Points[k].second, rows[i], 0.011) << c.View << " point " << k;
+      // Sample 0 at the plot's left edge, the last one a column from its right.
+      if (std::string(c.View) != "magnitude") {
+        EXPECT_NEAR(curve.Points.front().first, svg.Plot[0], 1.0) << c.View;
+        EXPECT_NEAR(curve.Points.back().first, svg.Plot[0] + svg.Plot[2] - 1, 1.0) << c.View;
+      }
+    }
+    const double k = (rows[0] - rows[1]) / (c.Levels[1] - c.Levels[0]);
+    EXPECT_GT(k, 3) << c.View;
+    EXPECT_NEAR(rows[2], rows[0] - k * (c.Levels[2] - c.Levels[0]), 0.03) << c.View;
+    ASSERT_GE(svg.ZeroRow, 0) << c.View;
+    // The grid line is drawn through its pixel's middle, which holds level 0.
+    EXPECT_NEAR(svg.ZeroRow, rows[0] + k * c.Levels[0], 1.0) << c.View;
+  }
+}
+
+// Axes that stay legible down to the smallest picture: the value range's
+// edges labelled (-180 and +180 degrees of the phase view), no two labels
+// closer than a text height on the value axis or touching under the plot
+// (each as wide as its textLength, the width it was laid out with), the time axis
+// in seconds or milliseconds, and no curve point under the legend.
+TEST_F(PlotFiles, AxesAndLegendStayLegibleAtEverySize) {
+  const struct {
+    std::vector<std::string> Args;
+    const char* Size;
+    std::vector<std::string> MustShow;
+  } cases[] = {
+      {{"room.wav", "sweep.wav", "--view", "phase", "--delay", "auto"},
+       "800x500",
+       {"-180°", "+180°"}},
+      {{"room.wav", "sweep.wav", "--view", "phase"}, "200x100", {"-180°", "+180°"}},
+      {{"room.wav", "--view", "magnitude"}, "100x100", {}},
+      {{"room.wav", "sweep.wav", "--view", "magnitude"}, "200x100", {}},
+      {{"room.wav", "--view", "power"}, "200x100", {"0 s", "1 s"}},
+      {{"room.wav", "--view", "time"}, "800x500", {"0 s", "0.5 s", "1 s"}},
+      {{"sweep.wav", "--view", "time"}, "800x500", {"0 ms", "100 ms"}},
+      {{"room.wav", "--view", "decay"}, "100x100", {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"plot"};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    args.insert(args.end(), {"--size", c.Size, "-o", "axes.svg"});
+    const std::string what =
+        c.Args[c.Args.size() > 3 && c.Args[1] != "--view" ? 3 : 2] + std::string(" ") + c.Size;
+    const TCliRun run = RunCli(args, Folder->Path());
+    ASSERT_EQ(run.ExitCode, 0) << what << run.Err;
+    const TSvg svg = ParseSvg(*Folder / "axes.svg");
+    ASSERT_TRUE(svg.Parsed) << what;
+    ASSERT_GT(svg.FontSize, 0) << what;
+    for (const std::string& text : c.MustShow)
+      EXPECT_TRUE(std::any_of(svg.Labels.begin(), svg.Labels.end(),
+                              [&](const TSvgLabel& l) { return l.Text == text; }))
+          << what << ": no label " << text;
+    // The lowest baseline holds the labels under the plot.
+    double under = 0;
+    for (const TSvgLabel& l : svg.Labels)
+      under = std::max(under, l.Y);
+    for (std::size_t i = 0; i < svg.Labels.size(); ++i)
+      for (std::size_t j = i + 1; j < svg.Labels.size(); ++j) {
+        const TSvgLabel &a = svg.Labels[i], &b = svg.Labels[j];
+        const bool rowA = a.Y == under, rowB = b.Y == under;
+        if (rowA && rowB) {
+          const TSvgLabel &left = a.X < b.X ? a : b, &right = a.X < b.X ? b : a;
+          EXPECT_GE(right.X, left.X + left.Width) << what << ": " << a.Text << " and " << b.Text;
+        } else if (!rowA && !rowB) {
+          EXPECT_GE(std::fabs(a.Y - b.Y), svg.FontSize)
+              << what << ": " << a.Text << " and " << b.Text;
+        }
+      }
+    if (svg.LegendBox) {
+      const auto& [x, y, w, h] = *svg.LegendBox;
+      for (const TSvgCurve& curve : svg.Curves)
+        for (const auto& [px, py] : curve.Points)
+          ASSERT_FALSE(px > x && px < x + w && py > y && py < y + h)
+              << what << ": a point of a " << curve.Stroke << " curve under the legend";
+    }
+  }
+}
+
+// Two results' distortion curves, ten of them: each its own colour, each
+// at a contrast of 3:1 or more against white (WCAG's relative luminance of
+// the colour at its opacity over white), and the legend naming their files.
+TEST_F(PlotFiles, DistortionCurvesOfTwoFilesKeepTheirOwnColours) {
+  for (const std::string stem : {"one", "two"}) {
+    WriteWithSndfile(*Folder / (stem + ".wav"), Impulse(1.0f), kRate);
+    for (int k = 2; k <= 5; ++k)
+      WriteWithSndfile(*Folder / (stem + "-h" + std::to_string(k) + ".wav"),
+                       Impulse(0.1f / static_cast<float>(k), 0, 4096), kRate);
+  }
+  const TCliRun run = RunCli(
+      {"plot", "one.wav", "two.wav", "--view", "distortion", "-o", "two.svg"}, Folder->Path());
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  const std::string script = R"(
+import sys, xml.etree.ElementTree as ET
+ns = {'s': 'http://www.w3.org/2000/svg'}
+root = ET.parse(sys.argv[1]).getroot()
+for p in root.find(".//s:g[@id='curves']", ns).findall('s:path', ns):
+    c, a = p.get('stroke'), float(p.get('stroke-opacity', '1'))
+    rgb = [255 - (255 - int(c[i:i + 2], 16)) * a for i in (1, 3, 5)]
+    lin = [(v / 255 / 12.92) if v / 255 <= 0.04045 else ((v / 255 + 0.055) / 1.055) ** 2.4 for v in rgb]
+    y = 0.2126 * lin[0] + 0.7152 * lin[1] + 0.0722 * lin[2]
+    print(c, round(1.05 / (y + 0.05), 3))
+)";
+  const std::optional<std::string> out = RunPythonScript(script, {(*Folder / "two.svg").string()});
+  ASSERT_TRUE(out);
+  std::set<std::string> colours;
+  for (const std::string& line : Lines(*out)) {
+    std::istringstream in(line);
+    std::string colour;
+    double contrast = 0;
+    in >> colour >> contrast;
+    colours.insert(colour);
+    EXPECT_GE(contrast, 3.0) << colour;
+  }
+  EXPECT_EQ(colours.size(), 10u) << "H2 ... H5 and THD of each file: " << *out;
+  const TSvg svg = ParseSvg(*Folder / "two.svg");
+  EXPECT_EQ(svg.Legend.size(), 10u);
+  EXPECT_THAT(svg.Legend, ::testing::Contains("two.wav: THD re H1"));
+  EXPECT_THAT(svg.Legend, ::testing::Contains("one.wav: H5 re H1"));
 }
 
 // Without the delay's removal a delayed impulse's phase turns with
