@@ -38,7 +38,7 @@ TPlotFigure DistortionCurvesFigure(std::span<const TDistortionEntry> Entries) {
       gaps |= gap;
   if (gaps != dgNone)
     figure.Legend.push_back(
-        {"Not drawn: " + DistortionGapText(gaps), kNeutralColour, TSeriesRole::srLevel});
+        {"Not drawn: " + DistortionGapText(gaps), kNeutralColour, TSeriesRole::srLevel, true});
   const TValueRange r = DecibelRange(
       SeriesExtent(figure.Series, figure.XLower, figure.XUpper, -400).value_or(TValueRange{-60, 0}),
       120);

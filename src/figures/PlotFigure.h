@@ -47,6 +47,9 @@ struct TPlotLegendEntry {
   std::string Text;
   int32_t Colour = kNeutralColour;
   TSeriesRole Role = TSeriesRole::srCurve;
+  // A remark rather than a key to a curve: left out where the legend would
+  // otherwise find no room at all.
+  bool Optional = false;
 };
 
 struct TPlotFigure {

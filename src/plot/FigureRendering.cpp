@@ -215,24 +215,51 @@ TLegendBox PaintFigure(TAudioChart& Chart, const TPlotFigure& Figure, TLegendPla
   return box;
 }
 
-TFigureScene RenderFigureScene(const TPlotFigure& Figure, TPictureSize Size) {
-  const auto paint = [&](int32_t LegendRoom, TLegendPlacement Placement, TLegendBox& Legend) {
-    auto chart = std::make_unique<TAudioChart>();
-    ConfigureFigureChart(*chart, Figure, Size, LegendRoom);
-    chart->PaintBuffer();
-    Legend = PaintFigure(*chart, Figure, Placement);
-    return chart;
+namespace {
+struct TPaintedFigure {
+  std::unique_ptr<TAudioChart> Chart;
+  TLegendBox Legend;
+};
+
+// In a corner, else beside the plot when that leaves it enough room.
+TPaintedFigure PaintWithLegend(const TPlotFigure& Figure, TPictureSize Size) {
+  const auto paint = [&](int32_t LegendRoom, TLegendPlacement Placement) {
+    TPaintedFigure painted{std::make_unique<TAudioChart>(), {}};
+    ConfigureFigureChart(*painted.Chart, Figure, Size, LegendRoom);
+    painted.Chart->PaintBuffer();
+    painted.Legend = PaintFigure(*painted.Chart, Figure, Placement);
+    return painted;
   };
-  TLegendBox legend;
-  std::unique_ptr<TAudioChart> chart = paint(0, TLegendPlacement::lpUncovered, legend);
-  const std::vector<TLegendEntry> entries = LegendEntries(Figure, Color32(chart->Font().Color));
-  if (!entries.empty() && legend == TLegendBox{}) {
-    const TLegendBox size = LegendSize(chart->BackgroundImage(), entries);
+  TPaintedFigure painted = paint(0, TLegendPlacement::lpUncovered);
+  const std::vector<TLegendEntry> entries =
+      LegendEntries(Figure, Color32(painted.Chart->Font().Color));
+  if (!entries.empty() && painted.Legend == TLegendBox{}) {
+    const TLegendBox size = LegendSize(painted.Chart->BackgroundImage(), entries);
     const int32_t room = size.Right + kLegendGap;
-    if (chart->PlotWidth() - room >= kLeastPlotShare * Size.Width &&
-        size.Bottom <= chart->PlotHeight())
-      chart = paint(room, TLegendPlacement::lpBeside, legend);
+    if (painted.Chart->PlotWidth() - room >= kLeastPlotShare * Size.Width &&
+        size.Bottom <= painted.Chart->PlotHeight())
+      painted = paint(room, TLegendPlacement::lpBeside);
   }
+  return painted;
+}
+} // namespace
+
+TFigureScene RenderFigureScene(const TPlotFigure& Figure, TPictureSize Size) {
+  TPaintedFigure painted = PaintWithLegend(Figure, Size);
+  std::vector<TPlotLegendEntry> shown = Figure.Legend;
+  const auto optional = [](const TPlotLegendEntry& E) { return E.Optional; };
+  if (painted.Legend == TLegendBox{} && std::any_of(shown.begin(), shown.end(), optional)) {
+    TPlotFigure reduced = Figure;
+    std::erase_if(reduced.Legend, optional);
+    painted = PaintWithLegend(reduced, Size);
+    shown = reduced.Legend;
+  }
+  if (painted.Legend == TLegendBox{}) shown.clear();
+  std::unique_ptr<TAudioChart>& chart = painted.Chart;
+  const TLegendBox legend = painted.Legend;
+  TPlotFigure keys;
+  keys.Legend = shown;
+  const std::vector<TLegendEntry> entries = LegendEntries(keys, Color32(chart->Font().Color));
   TFigureScene scene;
   scene.Image = chart->Buffer().Image().copy();
   scene.Geometry = chart->Geometry();
@@ -241,6 +268,7 @@ TFigureScene RenderFigureScene(const TPlotFigure& Figure, TPictureSize Size) {
   scene.Labels = FigureLabels(*chart, Figure);
   scene.Grid = FigureGrid(*chart);
   scene.Legend = legend;
+  scene.LegendShown = shown;
   scene.LegendRows = LegendMetrics(chart->BackgroundImage(), entries);
   for (const TLegendEntry& entry : entries)
     scene.LegendWidths.push_back(chart->BackgroundImage().TextWidth(entry.Text));

@@ -44,6 +44,7 @@ struct TFigureScene {
   std::vector<TFigureLabel> Labels;
   std::vector<TFigureGridLine> Grid;
   TLegendBox Legend; // empty when the legend found no room
+  std::vector<TPlotLegendEntry> LegendShown; // the rows drawn, in order
   TLegendMetrics LegendRows;
   std::vector<int32_t> LegendWidths; // each entry's text
   TLegendLook LegendLook;
@@ -52,7 +53,8 @@ struct TFigureScene {
 
 // The legend goes into a corner of the plot where it hides no curve; where
 // every corner would, beside the plot when that leaves the plot most of the
-// picture's width, and else nowhere.
+// picture's width, and else nowhere; optional rows are dropped before the
+// whole legend is.
 TFigureScene RenderFigureScene(const TPlotFigure& Figure, TPictureSize Size);
 
 // The picture alone.

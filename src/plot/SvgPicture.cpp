@@ -235,8 +235,8 @@ std::string FigureSvg(const TPlotFigure& Figure, const TFigureScene& Scene,
         << "\" y=\"" << box.Top + 0.5 << "\" width=\"" << box.Right - box.Left - 1 << "\" height=\""
         << box.Bottom - box.Top - 1 << "\"" << Paint("fill", Scene.LegendLook.Fill)
         << Paint("stroke", Scene.LegendLook.Frame) << "/>\n";
-    for (std::size_t i = 0; i < Figure.Legend.size(); ++i) {
-      const TPlotLegendEntry& entry = Figure.Legend[i];
+    for (std::size_t i = 0; i < Scene.LegendShown.size(); ++i) {
+      const TPlotLegendEntry& entry = Scene.LegendShown[i];
       const int32_t row = box.Top + m.Padding + static_cast<int32_t>(i) * m.Row;
       const double middle = row + m.Row / 2.0, x1 = box.Left + m.Padding;
       out << "<path fill=\"none\""
