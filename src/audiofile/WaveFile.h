@@ -81,7 +81,9 @@ private:
   int64_t FFactSampleCount = -1;
   std::vector<int64_t> FDataChunks;     // first sample byte of each "data" chunk
   int64_t FDeclaredDataSize = 0;        // size of the first "data" chunk (from "ds64" in RF64)
+  bool FDeclaredSizeKnown = false;      // false for a size field left open or saturated
   int64_t FHeaderSize = 0;              // bytes before the samples, when writing
   std::unique_ptr<TStream> FFileStream; // set aside while a decoded MPEG image is read
   std::vector<TInfoField> FInfo;        // written after the samples
+  double FRequestedRate = 44100;        // as given, before the header field rounded it
 };
