@@ -106,6 +106,11 @@ public:
   virtual void Reopen();
   virtual void OpenWrite() = 0;
   virtual void OpenRead() = 0;
+  // OpenRead for a caller that needs the format, the frame count and the
+  // tags but no samples (a file's description): a format that OpenRead
+  // decodes whole into memory is only scanned, and its samples then read as
+  // silence. The other formats open as OpenRead opens them.
+  virtual void OpenReadHeader() { OpenRead(); }
   // Completes a written file (sizes in the header) and releases the stream.
   virtual void Close();
   virtual bool SeekToFrame(TFrame Frame);

@@ -431,6 +431,12 @@ void TWaveFile::OpenAdpcm() {
 // The whole file is decoded to PCM first; the reader then parses the decoded
 // image as a PCM WAV and reports seMP3. Any failure leaves FormatValid false
 // and the file open for reading without data.
+namespace {
+constexpr int64_t kMaxImageSamples = (INT32_MAX - 64) / 2;
+constexpr const char* kUndecodable =
+    "its MPEG audio cannot be decoded: the stream is damaged or not MPEG audio.";
+} // namespace
+
 void TWaveFile::OpenMpeg() {
   TStream& file = *FStream;
   uint8_t header[12] = {};
@@ -438,6 +444,10 @@ void TWaveFile::OpenMpeg() {
   const bool exactIds = file.Read(header, 12) == 12 && std::equal(header, header + 4, "RIFF") &&
                         std::equal(header + 8, header + 12, "WAVE");
   const TDataRegion region = DataRegion(file);
+  if (FHeaderOnly) {
+    file.Seek(region.Start);
+    return ScanMpeg(exactIds ? region.Size : 0);
+  }
   std::vector<uint8_t> compressed;
   TDecodedPcm pcm;
   if (exactIds && region.Size > 0) {
@@ -445,11 +455,10 @@ void TWaveFile::OpenMpeg() {
     file.Seek(region.Start);
     compressed.resize(file.Read(compressed.data(), compressed.size()));
   }
-  constexpr int64_t kMaxImageSamples = (INT32_MAX - 64) / 2;
   if (compressed.empty() ||
       !DecodeMpeg(compressed.data(), compressed.size(), kMaxImageSamples, pcm)) {
     FFormatValid = false;
-    FFormatProblem = "its MPEG audio cannot be decoded: the stream is damaged or not MPEG audio.";
+    FFormatProblem = kUndecodable;
     return;
   }
   compressed = {};
@@ -479,6 +488,47 @@ void TWaveFile::OpenMpeg() {
   OpenLinear();
   FDeclaredFrames = -1; // the header counts compressed bytes, not frames
   SetField16(kTag, kMpeg3);
+}
+
+// Decodes the Size bytes of MPEG data at the stream's position in pieces,
+// keeping only the format and the count: what OpenReadHeader needs of a file
+// that OpenRead decodes whole into memory.
+void TWaveFile::ScanMpeg(int64_t Size) {
+  TStream& file = *FStream;
+  int64_t left = Size, samples = 0;
+  const auto input = [&](uint8_t* Buffer, size_t Count) {
+    const size_t got = file.Read(Buffer, static_cast<size_t>(std::min<int64_t>(left, Count)));
+    left -= static_cast<int64_t>(got);
+    return got;
+  };
+  const auto count = [&](const int16_t*, size_t Count) {
+    samples += static_cast<int64_t>(Count);
+    return samples <= kMaxImageSamples;
+  };
+  TDecodedPcm format;
+  if (Size <= 0 || !DecodeMpegStream(input, count, format)) {
+    FFormatValid = false;
+    FFormatProblem = kUndecodable;
+    return;
+  }
+  SetField16(kTag, kMpeg3);
+  SetField16(kChannels, static_cast<uint32_t>(format.Channels));
+  SetField32(kRate, static_cast<uint32_t>(format.SampleRate));
+  SetField16(kBits, 16);
+  UpdateDerived();
+  FSampleFrames = samples / format.Channels;
+  FDataSize = FSampleFrames * format.Channels * 2;
+}
+
+void TWaveFile::OpenReadHeader() {
+  FHeaderOnly = true;
+  try {
+    OpenRead();
+  } catch (...) {
+    FHeaderOnly = false;
+    throw;
+  }
+  FHeaderOnly = false;
 }
 
 // Codes whose samples the reader delivers (a decoded MPEG file reports 0x55).
