@@ -180,6 +180,13 @@ std::unique_ptr<TAudioFile> OpenAudioFileForDescription(const std::string& FileN
   return OpenAudioFile(FileName, true);
 }
 
+void WarnIfCutShort(const std::string& FileName) {
+  try {
+    OpenAudioFile(FileName, true);
+  } catch (const std::exception&) {
+  }
+}
+
 TChannelSamples ReadChannel(const std::string& FileName, int32_t Channel) {
   const std::unique_ptr<TAudioFile> file = OpenAudioFileForReading(FileName);
   TChannelSamples result;

@@ -25,6 +25,11 @@ std::unique_ptr<TAudioFile> OpenAudioFileForReading(const std::string& FileName)
 // into memory (MPEG in WAV) is only scanned, and its samples are not read.
 std::unique_ptr<TAudioFile> OpenAudioFileForDescription(const std::string& FileName);
 
+// The warning OpenAudioFileForReading gives, for a file that another reader
+// (the measurement's) reads: its header is read, its samples are not, and
+// a file that cannot be read is left to that reader to report.
+void WarnIfCutShort(const std::string& FileName);
+
 // "is shorter than its header says: it holds N of the M frames ..." for an
 // open file that ends early; empty for a whole one.
 std::string ShortfallText(const TAudioFile& File);

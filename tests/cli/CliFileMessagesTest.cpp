@@ -162,11 +162,15 @@ TEST(CliFileMessages, FilesCutShortWarnAndReadWhatIsThere) {
                                   std::to_string(present) + " of the " + std::to_string(declared) +
                                   " frames the header declares (" +
                                   std::to_string(declared - present) + " frames, ";
-    const std::vector<std::vector<std::string>> commands = {
+    std::vector<std::vector<std::string>> commands = {
         {"info", cut},
         {"convert", cut, "out.wav"},
         {"response", cut},
         {"plot", "--view", "time", cut, "-o", "time.png"}};
+    // The measurement's own inputs are WAV files.
+    if (cut.ends_with(".wav"))
+      for (const char* input : {"--excitation", "--gear", "--sim-room"})
+        commands.push_back({"measure", "--quiet", "--noise-floor=0", input, cut, "m.wav"});
     for (const auto& args : commands) {
       const TCliRun run = RunCli(args, folder.Path());
       EXPECT_EQ(run.ExitCode, 0) << args[0] << "\n" << run.Err;
