@@ -1,8 +1,9 @@
 #pragma once
-// One libFuzzer input as a whole file in memory: open it, read every
-// sample it announces (and a little past the end), seek, read raw bytes,
-// close. A clean EAudioFileError is a valid outcome; anything else (a
-// crash, a sanitizer report, a hang, a huge allocation) is a finding.
+// One libFuzzer input as a whole file in memory: open it for a description,
+// then open it again, read every sample it announces (and a little past the
+// end), seek, read raw bytes, close. A clean EAudioFileError is a valid
+// outcome; anything else (a crash, a sanitizer report, a hang, a huge
+// allocation) is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -14,6 +15,14 @@
 
 template <typename TFile>
 int FuzzAudioFile(const uint8_t* Data, size_t Size) {
+  // The opening for a description first: it scans what OpenRead decodes.
+  try {
+    TFile header;
+    header.AttachStream(std::make_unique<TMemoryStream>(Data, Size));
+    header.OpenReadHeader();
+    header.Close();
+  } catch (const EAudioFileError&) {
+  }
   TFile file;
   file.AttachStream(std::make_unique<TMemoryStream>(Data, Size));
   try {

@@ -130,17 +130,21 @@ void TAIFFFile::OpenRead() {
   if (FSampleSize < 1 || FSampleSize > 32)
     throw EAudioFileError("Unsupported AIFF format: " + std::to_string(FSampleSize) +
                           "-bit samples (1 to 32 bits are read).");
-  const double rate = SampleRate();
-  if (!std::isfinite(rate) || rate < 0)
-    throw EAudioFileError("Invalid AIFF format: the sample rate is not a positive number.");
+  RequireReadableRate(SampleRate(), "AIFF");
   const int64_t frameBytes = int64_t(FBytesPerSample) * FChannels;
   const int64_t first = FSoundPosition + 8 + FSoundOffset;
-  const int64_t declared = int64_t(FFrames) * frameBytes;
-  int64_t present = std::min({declared, FSoundEnd - first, s.Size() - first});
+  // What the header promises: the frame count, as far as the sound chunk
+  // holds it (a saturated chunk size says nothing of where it ends).
+  const int64_t chunkBytes =
+      FSoundEnd - FSoundPosition == int64_t{UINT32_MAX} ? INT64_MAX : FSoundEnd - first;
+  const int64_t declared =
+      std::max<int64_t>(0, std::min(int64_t(FFrames) * frameBytes, chunkBytes));
+  int64_t present = std::min(declared, s.Size() - first);
   present = std::max<int64_t>(present, 0);
   present -= present % frameBytes;
   FDataSize = present;
   FSampleFrames = present / frameBytes;
+  FDeclaredFrames = declared / frameBytes;
   FCodec = std::make_unique<TPcmCodec>(TDataRegion{&s, first, present},
                                        Layout(FBytesPerSample, FChannels));
   s.Seek(first);

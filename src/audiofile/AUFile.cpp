@@ -74,6 +74,14 @@ TSampleEncoding TAUFile::Encoding() const {
   }
 }
 
+std::string TAUFile::FormatProblem() const {
+  if (FFormatValid) return {};
+  const char* name = FCode == kAdpcm ? "G.721 ADPCM" : FCode == kALaw ? "A-law" : nullptr;
+  if (!name) return TAudioFile::FormatProblem();
+  return "its encoding is " + std::string(name) + " (AU code " + std::to_string(FCode) +
+         "), whose samples are not read: convert it to linear PCM with sox.";
+}
+
 void TAUFile::SetBitsPerSample(int32_t Value) {
   if (FState != TAudioFileState::fsClosed || Value < 0) return;
   switch (Value) {
@@ -178,8 +186,15 @@ void TAUFile::OpenRead() {
   FSampleRate = LoadBE32(h + 16);
   FChannels = LoadBE32(h + 20);
   FFormatValid = true;
-  const int bits = BitsPerSample(); // "Unsupported" for an unknown code
+  FDeclaredFrames = -1;
+  if (FCode < kMuLaw || (FCode > kFloat64 && FCode != kAdpcm && FCode != kALaw))
+    throw EAudioFileError("Unsupported AU encoding: the header gives code " +
+                          std::to_string(FCode) +
+                          "; codes 1 to 7 are read (mu-law, 8- to 32-bit linear PCM, 32- and "
+                          "64-bit float). Convert the file with sox.");
+  const int bits = BitsPerSample();
   FBytesPerSample = bits / 8;
+  FFormatValid = HasCodec();
   if (FOffset < kHeaderSize)
     throw EAudioFileError("Invalid AU file: the data offset " + std::to_string(FOffset) +
                           " lies inside the 24-byte header.");
@@ -195,7 +210,9 @@ void TAUFile::OpenRead() {
                           "describe (over 4 GiB): split it or convert it to RF64 WAV.");
   // The size may be 0xFFFFFFFF ("unknown", from a pipe) or more than the
   // file holds: the data ends where the file does.
+  RequireReadableRate(FSampleRate, "AU");
   const int64_t frameBytes = int64_t(FBytesPerSample) * FChannels;
+  FDeclaredFrames = FSize == UINT32_MAX ? -1 : int64_t{FSize} / frameBytes;
   int64_t present = std::max<int64_t>(0, std::min<int64_t>(FSize, s.Size() - FOffset));
   present -= present % frameBytes;
   FSize = static_cast<uint32_t>(present); // not above the size read from the header

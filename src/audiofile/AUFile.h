@@ -20,7 +20,10 @@ public:
   int32_t BitsPerSample() const override;
   int32_t Channels() const override { return static_cast<int32_t>(FChannels); }
   double SampleRate() const override { return FSampleRate; }
+  // False after opening a G.721 ADPCM (23) or A-law (27) file: its header
+  // reads, its samples do not (reading them fails with "Unsupported!").
   bool FormatValid() const override { return FFormatValid; }
+  std::string FormatProblem() const override;
   TSampleEncoding Encoding() const override;
   // Throws "Invalid Encoding for *.au!" for encodings AU cannot carry.
   void SetEncoding(TSampleEncoding Value) override;

@@ -51,6 +51,7 @@ TAtomicFile::TAtomicFile(const std::string& Target) : FTarget(Target) {
   if (exists && !S_ISREG(existing.st_mode))
     Fail(Target, "it is not a regular file (a folder, a FIFO or a device): choose another name.");
   FTarget = target.string();
+  FReplaces = exists;
 
   // A new file gets the usual permissions (0666 less the umask); a
   // replaced one keeps its own.
@@ -79,10 +80,10 @@ TAtomicFile::~TAtomicFile() {
 }
 
 void TAtomicFile::Commit() {
-  if (!Sync(FTemporary, O_RDONLY))
-    Fail(FTarget, std::string(std::strerror(errno)) + "; the earlier file is kept.");
+  const std::string kept = FReplaces ? "; the earlier file is kept." : "; nothing was saved.";
+  if (!Sync(FTemporary, O_RDONLY)) Fail(FTarget, std::strerror(errno) + kept);
   if (::rename(FTemporary.c_str(), FTarget.c_str()) != 0)
-    Fail(FTarget, std::string(std::strerror(errno)) + "; the earlier file is kept.");
+    Fail(FTarget, std::strerror(errno) + kept);
   FCommitted = true;
   // The rename itself reaches the disk with the folder; a folder that
   // cannot be synced (some file systems refuse) does not undo the save.
@@ -108,8 +109,10 @@ void SaveAudioFileAtomically(TAudioFile& File, const std::string& FileName,
     std::string message = failure.what();
     for (std::size_t at; (at = message.find(file.TemporaryName())) != std::string::npos;)
       message.replace(at, file.TemporaryName().size(), FileName);
-    if (message.find("the earlier file is kept") == std::string::npos)
-      message += " The file was not saved; an earlier file of that name is kept.";
+    if (message.find("; the earlier file is kept.") == std::string::npos &&
+        message.find("; nothing was saved.") == std::string::npos)
+      message += file.Replaces() ? " The file was not saved; an earlier file of that name is kept."
+                                 : " The file was not saved.";
     throw EAudioFileError(message);
   }
   File.SetFileName(FileName);

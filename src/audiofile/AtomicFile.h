@@ -26,6 +26,8 @@ public:
 
   const std::string& Target() const { return FTarget; }
   const std::string& TemporaryName() const { return FTemporary; }
+  // Whether a file of the target's name was there when the save began.
+  bool Replaces() const { return FReplaces; }
   // Flushes the temporary file to disk and renames it over the target.
   // Throws EAudioFileError; the target is then as it was before.
   void Commit();
@@ -34,6 +36,7 @@ private:
   std::string FTarget;
   std::string FTemporary;
   bool FCommitted = false;
+  bool FReplaces = false;
 };
 
 // Writes File under FileName through a TAtomicFile: sets File's name to the

@@ -1,6 +1,7 @@
 #include "audiofile/AudioFile.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 
 #include "audiofile/AudioFileError.h"
@@ -90,6 +91,16 @@ void TAudioFile::CloseQuietly() noexcept {
 
 bool TAudioFile::SeekToFrame(TFrame Frame) {
   return FState == TAudioFileState::fsReading && FCodec && FCodec->SeekToFrame(Frame);
+}
+
+void TAudioFile::RequireReadableRate(double Rate, const char* Format) {
+  if (Rate >= kMinimumFileRate && Rate <= kMaximumFileRate) return;
+  char rate[32];
+  std::snprintf(rate, sizeof rate, "%.10g", Rate);
+  throw EAudioFileError("Unsupported " + std::string(Format) +
+                        " file: its header declares a sample rate of " + rate +
+                        " Hz, outside the 1 Hz to 384 kHz that can be used. Repair the header or "
+                        "resample the file with sox.");
 }
 
 void TAudioFile::ReadSamples(float* Samples, TFrame Count) {

@@ -28,6 +28,10 @@ class TAudioFile;
 // claiming more is refused before any buffer is sized by it.
 inline constexpr int32_t kMaximumFileChannels = 1024;
 
+// The rates a reader accepts, the program's range: a header's rate sets
+// transform lengths, so one outside it is refused when the file is opened.
+inline constexpr double kMinimumFileRate = 1, kMaximumFileRate = 384000;
+
 // A class reference, as the format registry keeps it: the class's name, its
 // parent (null for TAudioFile) and a factory (null for abstract classes).
 struct TAudioFileClass {
@@ -76,6 +80,10 @@ public:
   virtual void SetSampleRate(double Value) = 0;
   virtual void SetSampleFrames(TFrame Value) = 0;
   virtual TFrame SampleFrames() const { return 0; }
+  // The frames an opened file's header declares; -1 when it does not say
+  // (a size left open by a writer to a pipe, a decoded format). More than
+  // SampleFrames when the file ends early: the frames present are read.
+  TFrame DeclaredFrames() const { return FDeclaredFrames; }
   virtual int32_t BitsPerSample() const { return -1; }
   virtual int32_t Channels() const { return -1; }
   virtual double SampleRate() const { return -1.0; }
@@ -98,6 +106,11 @@ public:
   virtual void Reopen();
   virtual void OpenWrite() = 0;
   virtual void OpenRead() = 0;
+  // OpenRead for a caller that needs the format, the frame count and the
+  // tags but no samples (a file's description): a format that OpenRead
+  // decodes whole into memory is only scanned, and its samples then read as
+  // silence. The other formats open as OpenRead opens them.
+  virtual void OpenReadHeader() { OpenRead(); }
   // Completes a written file (sizes in the header) and releases the stream.
   virtual void Close();
   virtual bool SeekToFrame(TFrame Frame);
@@ -118,6 +131,9 @@ protected:
   void RequireState(TAudioFileState Wanted, const char* Operation) const;
   // Close for destructors: errors are dropped (call Close to see them).
   void CloseQuietly() noexcept;
+  // Throws unless Rate lies in the readers' range; Format names the kind
+  // of file ("WAV").
+  static void RequireReadableRate(double Rate, const char* Format);
 
   std::string FFileName;
   std::unique_ptr<TStream> FStream;
@@ -126,5 +142,6 @@ protected:
   int64_t FDataSize = 0; // bytes of sample data
   int32_t FBytesPerSample = 0;
   int32_t FBufferSize = 0;
+  TFrame FDeclaredFrames = -1;
   std::vector<std::unique_ptr<TAudioFileTag>> FTags;
 };

@@ -1,5 +1,7 @@
 #include "audiofile/ChunkReader.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "audiofile/AudioFileError.h"
@@ -31,23 +33,67 @@ bool PlausibleId(const uint8_t* p) {
   return true;
 }
 
+// A window onto the stream that only moves forward and keeps what it has
+// read: chunk headers and the search for the next plausible chunk take
+// their bytes from it, so each byte of the stream is read at most once
+// however the chunks and the junk between them alternate.
+class TForwardWindow {
+public:
+  TForwardWindow(TStream& Stream, int64_t End) : FStream(Stream), FEnd(End) {}
+
+  // The bytes from Position on that the window holds after reading up to a
+  // block more when fewer than Count are held; Available says how many.
+  const uint8_t* From(int64_t Position, size_t Count, size_t& Available) {
+    if (Position < FStart || Position + int64_t(Count) > FStart + int64_t(FBytes.size()))
+      Fill(Position);
+    const int64_t offset = Position - FStart;
+    Available = offset < int64_t(FBytes.size()) ? FBytes.size() - size_t(offset) : 0;
+    return FBytes.data() + offset;
+  }
+
+private:
+  static constexpr size_t kBlock = 64 * 1024;
+
+  void Fill(int64_t Position) {
+    const int64_t held = FStart + int64_t(FBytes.size());
+    if (Position >= FStart && Position <= held) {
+      // The tail already read moves to the front; only what follows it is read.
+      FBytes.erase(FBytes.begin(), FBytes.begin() + (Position - FStart));
+    } else {
+      FBytes.clear();
+      FStream.Seek(Position);
+    }
+    FStart = Position;
+    const int64_t readFrom = FStart + int64_t(FBytes.size());
+    const size_t wanted = size_t(std::clamp<int64_t>(FEnd - readFrom, 0, int64_t(kBlock)));
+    const size_t kept = FBytes.size();
+    FBytes.resize(kept + wanted);
+    if (wanted) {
+      FStream.Seek(readFrom);
+      FBytes.resize(kept + FStream.Read(FBytes.data() + kept, wanted));
+    }
+  }
+
+  TStream& FStream;
+  int64_t FEnd;
+  int64_t FStart = 0;
+  std::vector<uint8_t> FBytes;
+};
+
 // The first position from From on where a chunk could start: a listed id,
-// or an unknown plausible one whose size fits the stream. Searched through a buffer,
-// so that garbage (megabytes of padding, say) costs one read per block, not
-// a seek per byte; End when there is none.
-int64_t NextPlausibleChunk(TStream& s, int64_t From, int64_t End, bool BigEndian,
+// or an unknown plausible one whose size fits the stream; End when there
+// is none.
+int64_t NextPlausibleChunk(TForwardWindow& Window, int64_t From, int64_t End, bool BigEndian,
                            const std::function<bool(const TChunkName&)>& Known) {
-  constexpr int64_t kBlock = 64 * 1024;
-  std::vector<uint8_t> buffer(static_cast<std::size_t>(kBlock + 7));
-  for (int64_t at = From; at + 8 <= End; at += kBlock) {
-    s.Seek(at);
-    const auto got = static_cast<int64_t>(s.Read(buffer.data(), buffer.size()));
-    for (int64_t i = 0; i + 8 <= got && i < kBlock; ++i) {
-      const uint8_t* p = buffer.data() + i;
+  for (int64_t at = From; at + 8 <= End;) {
+    size_t available = 0;
+    const uint8_t* bytes = Window.From(at, 8, available);
+    if (available < 8) break;
+    for (size_t i = 0; i + 8 <= available; ++i, ++at) {
+      const uint8_t* p = bytes + i;
       const uint32_t size = BigEndian ? LoadBE32(p + 4) : LoadLE32(p + 4);
       // Every listed id is text, so the cheap test goes first.
-      if (PlausibleId(p) && (Known(NameAt(p)) || at + i + 8 + size + (size & 1) <= End))
-        return at + i;
+      if (PlausibleId(p) && (Known(NameAt(p)) || at + 8 + size + (size & 1) <= End)) return at;
     }
   }
   return End;
@@ -57,18 +103,20 @@ int64_t NextPlausibleChunk(TStream& s, int64_t From, int64_t End, bool BigEndian
 void ForEachChunk(TStream& s, bool BigEndian, const std::function<bool(const TChunkName&)>& Known,
                   const std::function<bool(const TChunkHeader&)>& Visit) {
   const int64_t end = s.Size();
-  while (s.Position() < end) {
-    const int64_t start = s.Position();
-    uint8_t chunk[8];
-    if (s.Read(chunk, 8) < 8) break;
+  TForwardWindow window(s, end);
+  for (int64_t start = s.Position(); start + 8 <= end;) {
+    size_t available = 0;
+    const uint8_t* chunk = window.From(start, 8, available);
+    if (available < 8) break;
     const TChunkHeader header{NameAt(chunk), BigEndian ? LoadBE32(chunk + 4) : LoadLE32(chunk + 4),
                               start + 8};
     const int64_t next = header.Body + header.Size + (header.Size & 1);
     if (!Known(header.Id) && (next > end || !PlausibleId(chunk))) {
-      s.Seek(NextPlausibleChunk(s, start + 1, end, BigEndian, Known));
+      start = NextPlausibleChunk(window, start + 1, end, BigEndian, Known);
       continue;
     }
+    s.Seek(header.Body);
     if (!Visit(header)) break;
-    s.Seek(next);
+    start = next;
   }
 }

@@ -3,9 +3,10 @@
 // Tolerant but bounded: a chunk that claims more bytes than the stream
 // holds ends the loop; an unknown chunk that does so, or whose id is not
 // printable text, is skipped to the next byte where a plausible chunk
-// starts (its size is likely garbage), found by scanning a read buffer;
-// odd chunks carry a pad byte. Every step moves
-// forward, so the loop ends after at most one step per byte.
+// starts (its size is likely garbage); odd chunks carry a pad byte. Headers
+// and that search read through one forward window, so every byte of the
+// stream is read by the loop at most once (Visit's own reads aside) and the
+// loop's time is linear in the stream's length.
 #include <functional>
 
 #include "audiofile/ChunkId.h"

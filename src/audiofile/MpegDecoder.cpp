@@ -1,5 +1,7 @@
 #include "audiofile/MpegDecoder.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -11,10 +13,13 @@ struct TMpg123Deleter {
 };
 } // namespace
 
-bool DecodeMpeg(const uint8_t* Data, size_t Size, int64_t MaximumSamples, TDecodedPcm& Out) {
+bool DecodeMpegStream(const std::function<size_t(uint8_t*, size_t)>& Input,
+                      const std::function<bool(const int16_t*, size_t)>& Output,
+                      TDecodedPcm& Format) {
   static std::once_flag initialised;
   std::call_once(initialised, [] { mpg123_init(); });
-  Out = TDecodedPcm();
+  Format.Channels = 0;
+  Format.SampleRate = 0;
   int error = MPG123_OK;
   std::unique_ptr<mpg123_handle, TMpg123Deleter> handle(mpg123_new(nullptr, &error));
   mpg123_handle* mh = handle.get();
@@ -28,9 +33,10 @@ bool DecodeMpeg(const uint8_t* Data, size_t Size, int64_t MaximumSamples, TDecod
   for (size_t i = 0; i < rateCount; ++i)
     mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
   if (mpg123_open_feed(mh) != MPG123_OK) return false;
-  if (Size && mpg123_feed(mh, Data, Size) != MPG123_OK) return false;
 
+  std::vector<uint8_t> input(64 * 1024);
   std::vector<int16_t> buffer(16 * 1152);
+  bool decoded = false;
   for (;;) {
     size_t bytes = 0;
     const int result = mpg123_read(mh, buffer.data(), buffer.size() * sizeof(int16_t), &bytes);
@@ -38,17 +44,39 @@ bool DecodeMpeg(const uint8_t* Data, size_t Size, int64_t MaximumSamples, TDecod
       long rate = 0;
       int channels = 0, encoding = 0;
       mpg123_getformat(mh, &rate, &channels, &encoding);
-      if (Out.Channels && (channels != Out.Channels || rate != Out.SampleRate)) break;
-      Out.Channels = channels;
-      Out.SampleRate = static_cast<int>(rate);
+      if (Format.Channels && (channels != Format.Channels || rate != Format.SampleRate)) break;
+      Format.Channels = channels;
+      Format.SampleRate = static_cast<int>(rate);
       continue;
     }
     const size_t samples = bytes / sizeof(int16_t);
-    if (samples && Out.Channels) {
-      if (static_cast<int64_t>(Out.Samples.size() + samples) > MaximumSamples) return false;
-      Out.Samples.insert(Out.Samples.end(), buffer.begin(), buffer.begin() + samples);
+    if (samples && Format.Channels) {
+      if (!Output(buffer.data(), samples)) return false;
+      decoded = true;
     }
-    if (result != MPG123_OK) break; // NEED_MORE: all input used; DONE or an error: stop
+    if (result == MPG123_NEED_MORE) {
+      const size_t got = Input(input.data(), input.size());
+      if (got == 0 || mpg123_feed(mh, input.data(), got) != MPG123_OK) break;
+      continue;
+    }
+    if (result != MPG123_OK) break; // DONE or an error: stop
   }
-  return Out.Channels > 0 && !Out.Samples.empty();
+  return Format.Channels > 0 && decoded;
+}
+
+bool DecodeMpeg(const uint8_t* Data, size_t Size, int64_t MaximumSamples, TDecodedPcm& Out) {
+  Out = TDecodedPcm();
+  size_t fed = 0;
+  const auto input = [&](uint8_t* Buffer, size_t Count) {
+    const size_t n = std::min(Count, Size - fed);
+    if (n) std::memcpy(Buffer, Data + fed, n);
+    fed += n;
+    return n;
+  };
+  const auto output = [&](const int16_t* Samples, size_t Count) {
+    if (static_cast<int64_t>(Out.Samples.size() + Count) > MaximumSamples) return false;
+    Out.Samples.insert(Out.Samples.end(), Samples, Samples + Count);
+    return true;
+  };
+  return DecodeMpegStream(input, output, Out) && !Out.Samples.empty();
 }

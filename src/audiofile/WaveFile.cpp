@@ -125,6 +125,7 @@ void TWaveFile::SetChannels(int32_t Value) {
 
 void TWaveFile::SetSampleRate(double Value) {
   if (FState != TAudioFileState::fsClosed) return;
+  FRequestedRate = Value;
   const double rounded =
       std::isfinite(Value) ? std::nearbyint(std::clamp(Value, 0.0, 4294967295.0)) : 0;
   if (rounded == SampleRate()) return;
@@ -203,6 +204,7 @@ void TWaveFile::SetEncoding(TSampleEncoding Value) {
 void TWaveFile::ParseHeader(TStream& s) {
   SetField16(kTag, 0);
   FDataChunks.clear();
+  FDeclaredSizeKnown = false;
   FFactSampleCount = -1;
   FTags.clear();
   FFormatProblem.clear();
@@ -247,6 +249,9 @@ void TWaveFile::ParseHeader(TStream& s) {
       const bool sizeInDs64 = wide && c.Size == UINT32_MAX && wideDataSize >= 0;
       if (FDataChunks.empty()) {
         FDeclaredDataSize = sizeInDs64 ? wideDataSize : c.Size;
+        // A 32-bit size saturated or left open (a writer to a pipe) says
+        // nothing of how much data there should be.
+        FDeclaredSizeKnown = sizeInDs64 || c.Size != UINT32_MAX;
         // The saturated size of a 32-bit header (a writer that went past
         // 4 GiB) cannot say where the data ends.
         if (!wide && c.Size == UINT32_MAX && s.Size() - c.Body > int64_t{UINT32_MAX})
@@ -303,8 +308,16 @@ void TWaveFile::OpenRead() {
     return;
   }
   ParseHeader(StreamForReading());
+  FRequestedRate = SampleRate();
   FSampleFrames = 0;
+  FDeclaredFrames = -1;
   FDataSize = 0;
+  if (FormatTag() == kExtensible && FFormatSize < kSubFormat + 2)
+    throw EAudioFileError("Invalid WAV format: the format tag is 0xFFFE (extensible), but the "
+                          "format chunk holds only " +
+                          std::to_string(FFormatSize) +
+                          " bytes, too few for the sub-format that names the encoding (40 are "
+                          "needed). Repair the file or convert it with ffmpeg.");
   const int code = EncodingCode();
   if (Channels() == 0 && code != 0)
     throw EAudioFileError("Invalid WAV format: the file declares 0 channels.");
@@ -334,6 +347,7 @@ void TWaveFile::OpenRead() {
     throw EAudioFileError("Unsupported WAV encoding (format tag " + Hex4(FormatTag()) +
                           "): convert the file to PCM or float.");
   }
+  RequireReadableRate(SampleRate(), "WAV");
   FState = TAudioFileState::fsReading;
 }
 
@@ -349,6 +363,7 @@ void TWaveFile::OpenLinear() {
   region.Size -= region.Size % frameBytes;
   FDataSize = region.Size;
   FSampleFrames = region.Size / frameBytes;
+  FDeclaredFrames = FDeclaredSizeKnown ? FDeclaredDataSize / frameBytes : -1;
   TPcmLayout layout;
   layout.Kind = code == kFloat ? TPcmKind::pkFloat
                 : bps == 1     ? TPcmKind::pkUnsigned8
@@ -381,13 +396,18 @@ void TWaveFile::OpenAdpcm() {
   layout.SamplesPerBlock = declared > 0 ? std::min(declared, capacity) : capacity;
 
   const TDataRegion region = DataRegion(*FStream);
-  const int64_t rest = region.Size % align;
-  const int restFrames =
-      static_cast<int>(ms ? TMsAdpcmCodec::FramesInBlock(static_cast<int>(rest), ch)
-                          : TImaAdpcmCodec::FramesInBlock(static_cast<int>(rest), ch));
-  int64_t frames =
-      region.Size / align * layout.SamplesPerBlock + std::min(restFrames, layout.SamplesPerBlock);
-  if (FFactSampleCount >= 0) frames = std::min(frames, FFactSampleCount);
+  // The frames Bytes of blocks hold, the last one possibly partial.
+  const auto framesIn = [&](int64_t Bytes) {
+    const int64_t rest = Bytes % align;
+    const int restFrames =
+        static_cast<int>(ms ? TMsAdpcmCodec::FramesInBlock(static_cast<int>(rest), ch)
+                            : TImaAdpcmCodec::FramesInBlock(static_cast<int>(rest), ch));
+    int64_t frames =
+        Bytes / align * layout.SamplesPerBlock + std::min(restFrames, layout.SamplesPerBlock);
+    return FFactSampleCount >= 0 ? std::min(frames, FFactSampleCount) : frames;
+  };
+  const int64_t frames = framesIn(region.Size);
+  FDeclaredFrames = FDeclaredSizeKnown ? framesIn(FDeclaredDataSize) : -1;
   layout.TotalFrames = frames;
   FSampleFrames = frames;
   FBytesPerSample = 2; // what the decoder delivers
@@ -411,6 +431,12 @@ void TWaveFile::OpenAdpcm() {
 // The whole file is decoded to PCM first; the reader then parses the decoded
 // image as a PCM WAV and reports seMP3. Any failure leaves FormatValid false
 // and the file open for reading without data.
+namespace {
+constexpr int64_t kMaxImageSamples = (INT32_MAX - 64) / 2;
+constexpr const char* kUndecodable =
+    "its MPEG audio cannot be decoded: the stream is damaged or not MPEG audio.";
+} // namespace
+
 void TWaveFile::OpenMpeg() {
   TStream& file = *FStream;
   uint8_t header[12] = {};
@@ -418,6 +444,10 @@ void TWaveFile::OpenMpeg() {
   const bool exactIds = file.Read(header, 12) == 12 && std::equal(header, header + 4, "RIFF") &&
                         std::equal(header + 8, header + 12, "WAVE");
   const TDataRegion region = DataRegion(file);
+  if (FHeaderOnly) {
+    file.Seek(region.Start);
+    return ScanMpeg(exactIds ? region.Size : 0);
+  }
   std::vector<uint8_t> compressed;
   TDecodedPcm pcm;
   if (exactIds && region.Size > 0) {
@@ -425,11 +455,10 @@ void TWaveFile::OpenMpeg() {
     file.Seek(region.Start);
     compressed.resize(file.Read(compressed.data(), compressed.size()));
   }
-  constexpr int64_t kMaxImageSamples = (INT32_MAX - 64) / 2;
   if (compressed.empty() ||
       !DecodeMpeg(compressed.data(), compressed.size(), kMaxImageSamples, pcm)) {
     FFormatValid = false;
-    FFormatProblem = "its MPEG audio cannot be decoded: the stream is damaged or not MPEG audio.";
+    FFormatProblem = kUndecodable;
     return;
   }
   compressed = {};
@@ -457,7 +486,49 @@ void TWaveFile::OpenMpeg() {
   FStream = std::make_unique<TMemoryStream>(std::move(image));
   ParseHeader(*FStream);
   OpenLinear();
+  FDeclaredFrames = -1; // the header counts compressed bytes, not frames
   SetField16(kTag, kMpeg3);
+}
+
+// Decodes the Size bytes of MPEG data at the stream's position in pieces,
+// keeping only the format and the count: what OpenReadHeader needs of a file
+// that OpenRead decodes whole into memory.
+void TWaveFile::ScanMpeg(int64_t Size) {
+  TStream& file = *FStream;
+  int64_t left = Size, samples = 0;
+  const auto input = [&](uint8_t* Buffer, size_t Count) {
+    const size_t got = file.Read(Buffer, static_cast<size_t>(std::min<int64_t>(left, Count)));
+    left -= static_cast<int64_t>(got);
+    return got;
+  };
+  const auto count = [&](const int16_t*, size_t Count) {
+    samples += static_cast<int64_t>(Count);
+    return samples <= kMaxImageSamples;
+  };
+  TDecodedPcm format;
+  if (Size <= 0 || !DecodeMpegStream(input, count, format)) {
+    FFormatValid = false;
+    FFormatProblem = kUndecodable;
+    return;
+  }
+  SetField16(kTag, kMpeg3);
+  SetField16(kChannels, static_cast<uint32_t>(format.Channels));
+  SetField32(kRate, static_cast<uint32_t>(format.SampleRate));
+  SetField16(kBits, 16);
+  UpdateDerived();
+  FSampleFrames = samples / format.Channels;
+  FDataSize = FSampleFrames * format.Channels * 2;
+}
+
+void TWaveFile::OpenReadHeader() {
+  FHeaderOnly = true;
+  try {
+    OpenRead();
+  } catch (...) {
+    FHeaderOnly = false;
+    throw;
+  }
+  FHeaderOnly = false;
 }
 
 // Codes whose samples the reader delivers (a decoded MPEG file reports 0x55).
@@ -493,6 +564,14 @@ void TWaveFile::OpenWrite() {
                           (code == kPcm ? "PCM (1 to 32 bits)" : "float (32 or 64 bits)") +
                           " WAV files.");
   if (SampleRate() <= 0) throw EAudioFileError("Cannot write a WAV file with a sample rate of 0.");
+  // The header's field is a whole 32-bit number; a rate beyond it would
+  // otherwise be saved as its largest value.
+  if (!(std::nearbyint(FRequestedRate) <= 4294967295.0)) {
+    char rate[32];
+    std::snprintf(rate, sizeof rate, "%.10g", FRequestedRate);
+    throw EAudioFileError("Cannot write a WAV file with a sample rate of " + std::string(rate) +
+                          " Hz: its header holds whole rates from 1 to 4294967295 Hz.");
+  }
   if (FSampleFrames < 0) throw EAudioFileError("Cannot write a negative number of sample frames.");
   // The standard's extensible form for more than two channels and for
   // depths that are no whole number of bytes (12 bits in a 16-bit container).

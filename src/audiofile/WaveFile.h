@@ -35,6 +35,9 @@ public:
   int64_t WriteRawData(const void* Buffer, int64_t ByteCount) override;
   void OpenWrite() override;
   void OpenRead() override;
+  // MPEG data is decoded in pieces and counted, not decoded into memory:
+  // format and SampleFrames are set, the samples read as silence.
+  void OpenReadHeader() override;
   void Close() override;
   bool SeekToFrame(TFrame Frame) override;
 
@@ -68,6 +71,7 @@ private:
   void OpenLinear();
   void OpenAdpcm();
   void OpenMpeg();
+  void ScanMpeg(int64_t Size);
   void FinishWriting();
   // Writes the INFO fields at the stream's position; the bytes written.
   int64_t WriteInfo(TStream& Stream) const;
@@ -81,7 +85,10 @@ private:
   int64_t FFactSampleCount = -1;
   std::vector<int64_t> FDataChunks;     // first sample byte of each "data" chunk
   int64_t FDeclaredDataSize = 0;        // size of the first "data" chunk (from "ds64" in RF64)
+  bool FDeclaredSizeKnown = false;      // false for a size field left open or saturated
   int64_t FHeaderSize = 0;              // bytes before the samples, when writing
   std::unique_ptr<TStream> FFileStream; // set aside while a decoded MPEG image is read
   std::vector<TInfoField> FInfo;        // written after the samples
+  bool FHeaderOnly = false;             // OpenRead called by OpenReadHeader
+  double FRequestedRate = 44100;        // as given, before the header field rounded it
 };

@@ -30,6 +30,8 @@ std::string QuotedFileName(const std::string& Message) {
 } // namespace
 
 std::string HintFor(const std::string& Message) {
+  // A message that already says what to do needs no hint.
+  if (Message.find("sox or ffmpeg") != std::string::npos) return {};
   for (const THint& hint : kHints)
     if (Message.find(hint.Contains) != std::string::npos) {
       std::string text = hint.Hint;

@@ -10,6 +10,7 @@
 #include "audiofile/WaveFile.h"
 #include "cli/AudioFileReading.h"
 #include "cli/CliCommand.h"
+#include "cli/EscapedText.h"
 #include "signal/NumberFormat.h"
 
 namespace {
@@ -63,7 +64,7 @@ std::string InfoFieldName(const std::string& Id) {
 }
 
 void ShowInfo(const std::string& FileName) {
-  const std::unique_ptr<TAudioFile> file = OpenAudioFileForReading(FileName);
+  const std::unique_ptr<TAudioFile> file = OpenAudioFileForDescription(FileName);
   Field("File", FileName);
   Field("Format", FormatName(*file));
   if (const auto* wave = dynamic_cast<const TWaveFile*>(file.get())) {
@@ -77,13 +78,16 @@ void ShowInfo(const std::string& FileName) {
   Field("Bits", std::to_string(file->BitsPerSample()));
   Field("Frames", std::to_string(file->SampleFrames()));
   Field("Duration", FloatToStrGeneral(file->Duration(), 6) + " s");
+  if (const std::string shortfall = ShortfallText(*file); !shortfall.empty())
+    Field("Truncated", "the file " + shortfall);
+  // Texts from the file are escaped: they could hold terminal controls.
   for (const auto& tag : file->Tags()) {
     if (const auto* info = dynamic_cast<const TInfoListTag*>(tag.get())) {
       for (const TInfoField& field : info->Fields())
-        Field(InfoFieldName(field.Id), field.Text);
+        Field(InfoFieldName(EscapedText(field.Id)), EscapedText(field.Text));
       continue;
     }
-    Field("Tag", tag->TagName() + ": " + tag->TagSummary());
+    Field("Tag", EscapedText(tag->TagName() + ": " + tag->TagSummary()));
   }
   file->Close();
 }

@@ -8,6 +8,7 @@
 #include "cli/CliCommand.h"
 #include "cli/CliErrors.h"
 #include "cli/DeviceOptions.h"
+#include "cli/NumberChecks.h"
 #include "measurement/RoundTripLatency.h"
 
 TCliCommand LatencyCommand() {
@@ -22,7 +23,7 @@ TCliCommand LatencyCommand() {
                 .add_option("--max-delay", settings->MaxDelaySeconds,
                             "the longest round trip looked for, in seconds (0.01 to 10, default "
                             "1; the recording runs this long)")
-                ->check(CLI::Range(0.01, 10.0));
+                ->check(FiniteRange(0.01, 10.0));
             return [options, settings] {
               TASIOHost host;
               OpenDevice(host, *options);

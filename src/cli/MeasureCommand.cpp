@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "asio/AsioHost.h"
+#include "cli/AudioFileReading.h"
 #include "cli/CliCommand.h"
 #include "cli/CliErrors.h"
 #include "cli/CommandLineView.h"
@@ -126,6 +127,8 @@ void CheckFiles(const TMeasureOptions& Options) {
       throw ECommandError("The gear file \"" + Options.Gear + "\" does not exist: check the name.");
     ReadFirstChannel(Options.Gear, kMaximumGearLength);
   }
+  for (const std::string* input : {&Options.Excitation, &Options.Gear})
+    if (!input->empty()) WarnIfCutShort(*input);
   const fs::path folder = fs::path(Options.Output).parent_path();
   if (!folder.empty() && !fs::is_directory(folder, error))
     throw ECommandError("The folder \"" + folder.string() + "\" of the result file does not " +

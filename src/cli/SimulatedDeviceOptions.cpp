@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "asio/drivers/SimulatedLoopbackSettings.h"
+#include "cli/AudioFileReading.h"
 #include "cli/CliErrors.h"
 #include "cli/NumberChecks.h"
 #include "measurement/SignalFile.h"
@@ -114,6 +115,7 @@ void ApplySimulatedDeviceOptions(const TSimulatedDeviceOptions& Options) {
     // built-in room; each channel routes the first output to its input.
     std::vector<TSingleArray> channels =
         ReadChannels(Options.Room, kSimulatedMaxRoomLength, kSimulatedMaxChannels);
+    WarnIfCutShort(Options.Room);
     settings.Room = std::move(channels.front());
     settings.FurtherRoomChannels.assign(std::make_move_iterator(channels.begin() + 1),
                                         std::make_move_iterator(channels.end()));

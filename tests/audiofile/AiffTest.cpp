@@ -7,6 +7,7 @@
 #include "AudioFileTestSupport.h"
 #include "audiofile/AIFFFile.h"
 #include "audiofile/AudioFileError.h"
+#include "audiofile/ByteOrder.h"
 
 namespace {
 class AiffFixtureRead : public ::testing::TestWithParam<int> {};
@@ -73,13 +74,14 @@ TEST(AiffWriteHeader, Mono16BitBytesAsTheTableSays) {
   EXPECT_EQ(ReadFileBytes(path), expected);    // 54 + 2n bytes
 }
 
-std::vector<uint8_t> Common(int Channels, uint32_t Frames, int Bits) {
+std::vector<uint8_t> Common(int Channels, uint32_t Frames, int Bits, double Rate = 8000) {
   std::vector<uint8_t> c = Be16({Channels});
   const auto frames = Be32({Frames});
   c.insert(c.end(), frames.begin(), frames.end());
   const auto bits = Be16({Bits});
   c.insert(c.end(), bits.begin(), bits.end());
-  const uint8_t rate[10] = {0x40, 0x0B, 0xFA, 0, 0, 0, 0, 0, 0, 0}; // 8000
+  uint8_t rate[10];
+  DoubleToExtended(Rate, rate);
   c.insert(c.end(), rate, rate + 10);
   return c;
 }
@@ -154,6 +156,16 @@ std::vector<TAiffCase> AiffCases() {
       {"0 channels",
        form().Chunk("COMM", Common(0, 1, 16)).Chunk("SSND", Sound(0, {1, 2})).Finish(),
        "Invalid AIFF format: the file declares 0 channels.",
+       {}},
+      {"0 Hz",
+       form().Chunk("COMM", Common(1, 1, 16, 0)).Chunk("SSND", Sound(0, {1, 2})).Finish(),
+       "Unsupported AIFF file: its header declares a sample rate of 0 Hz, outside the 1 Hz to 384 "
+       "kHz that can be used. Repair the header or resample the file with sox.",
+       {}},
+      {"1e300 Hz",
+       form().Chunk("COMM", Common(1, 1, 16, 1e300)).Chunk("SSND", Sound(0, {1, 2})).Finish(),
+       "Unsupported AIFF file: its header declares a sample rate of 1e+300 Hz, outside the 1 Hz "
+       "to 384 kHz that can be used. Repair the header or resample the file with sox.",
        {}},
       {"33 bits",
        form().Chunk("COMM", Common(1, 1, 33)).Chunk("SSND", Sound(0, {1, 2, 3, 4, 5})).Finish(),

@@ -80,6 +80,22 @@ TEST(AtomicFile, FailedSaveLeavesTheEarlierFileAndNoTemporary) {
   }
 }
 
+// A failed save of a new name says nothing was saved, and claims no earlier file.
+TEST(AtomicFile, FailedSaveOfANewNameClaimsNoEarlierFile) {
+  TScratchDir dir;
+  const std::string target = dir.Path("new.wav");
+  TWaveFile wave;
+  PrepareMono16(wave, 4);
+  try {
+    SaveAudioFileAtomically(wave, target, [](TAudioFile&) { throw EAudioFileError("Disk full."); });
+    ADD_FAILURE() << "no error";
+  } catch (const std::exception& error) {
+    EXPECT_EQ(std::string(error.what()), "Disk full. The file was not saved.");
+  }
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_EQ(Names(fs::path(target).parent_path()), std::set<std::string>{});
+}
+
 // A save replaces the target whole; a replaced file keeps its permissions;
 // through a symbolic link the file it points to is replaced, the link stays.
 TEST(AtomicFile, SaveReplacesWholeKeepingModeAndLinks) {

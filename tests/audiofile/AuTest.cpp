@@ -164,9 +164,10 @@ TEST(AuRead, AnnotationMovesTheDataAndSizesAreCheckedAgainstTheFile) {
   }
 }
 
-std::vector<uint8_t> AuImage(uint32_t Offset, uint32_t Code, uint32_t Channels) {
+std::vector<uint8_t> AuImage(uint32_t Offset, uint32_t Code, uint32_t Channels,
+                             uint32_t Rate = 8000) {
   std::vector<uint8_t> image = {'.', 's', 'n', 'd'};
-  const auto fields = Be32({Offset, 4, Code, 8000, Channels});
+  const auto fields = Be32({Offset, 4, Code, Rate, Channels});
   image.insert(image.end(), fields.begin(), fields.end());
   image.insert(image.end(), {1, 2, 3, 4});
   return image;
@@ -185,7 +186,26 @@ TEST(AuRead, Messages) {
        {'.', 's', 'n', 'd', 0, 0},
        "Truncated AU file: the header needs 24 bytes, the file has 6.",
        nullptr},
-      {"unknown code", AuImage(24, 99, 1), "Unsupported", nullptr},
+      {"unknown code", AuImage(24, 99, 1),
+       "Unsupported AU encoding: the header gives code 99; codes 1 to 7 are read (mu-law, 8- to "
+       "32-bit linear PCM, 32- and 64-bit float). Convert the file with sox.",
+       nullptr},
+      {"code 0", AuImage(24, 0, 1),
+       "Unsupported AU encoding: the header gives code 0; codes 1 to 7 are read (mu-law, 8- to "
+       "32-bit linear PCM, 32- and 64-bit float). Convert the file with sox.",
+       nullptr},
+      {"code 8", AuImage(24, 8, 1),
+       "Unsupported AU encoding: the header gives code 8; codes 1 to 7 are read (mu-law, 8- to "
+       "32-bit linear PCM, 32- and 64-bit float). Convert the file with sox.",
+       nullptr},
+      {"0 Hz", AuImage(24, 3, 1, 0),
+       "Unsupported AU file: its header declares a sample rate of 0 Hz, outside the 1 Hz to 384 "
+       "kHz that can be used. Repair the header or resample the file with sox.",
+       nullptr},
+      {"4e9 Hz", AuImage(24, 3, 1, 4000000000u),
+       "Unsupported AU file: its header declares a sample rate of 4000000000 Hz, outside the 1 Hz "
+       "to 384 kHz that can be used. Repair the header or resample the file with sox.",
+       nullptr},
       {"offset inside the header", AuImage(8, 3, 1),
        "Invalid AU file: the data offset 8 lies inside the 24-byte header.", nullptr},
       {"0 channels", AuImage(24, 3, 0), "Invalid AU file: the header declares 0 channels.",
@@ -206,6 +226,24 @@ TEST(AuRead, Messages) {
     } catch (const EAudioFileError& e) {
       EXPECT_STREQ(e.what(), r.OpenMessage ? r.OpenMessage : r.ReadMessage);
     }
+  }
+  // The two codes whose header reads but whose samples do not say so at opening.
+  const struct {
+    uint32_t Code;
+    const char* Problem;
+  } unread[] = {
+      {23, "its encoding is G.721 ADPCM (AU code 23), whose samples are not read: convert it to "
+           "linear PCM with sox."},
+      {27, "its encoding is A-law (AU code 27), whose samples are not read: convert it to linear "
+           "PCM with sox."},
+      {3, ""},
+  };
+  for (const auto& u : unread) {
+    TAUFile au;
+    au.AttachStream(std::make_unique<TMemoryStream>(AuImage(24, u.Code, 1)));
+    au.OpenRead();
+    EXPECT_EQ(au.FormatValid(), *u.Problem == 0) << u.Code;
+    EXPECT_EQ(au.FormatProblem(), u.Problem);
   }
   TAUFile au;
   au.AttachStream(std::make_unique<TMemoryStream>(AuImage(24, 3, 1)));

@@ -207,6 +207,30 @@ TEST(MpegWave, DecodesLikeFfmpegWithinTwoSteps) {
   EXPECT_EQ(static_cast<size_t>(wave.SampleFrames()), ffmpeg.size());
 }
 
+// Opened for a description, the file is decoded in pieces and counted:
+// the same format and frame count as the whole decode, as ffmpeg counts.
+TEST(MpegWave, HeaderOpeningCountsWhatTheDecodeDelivers) {
+  const std::string path = DataPath("22050-1-mp3.wav");
+  const std::vector<int16_t> ffmpeg =
+      AsInt16(RunCommand("ffmpeg -nostdin -loglevel error -i '" + path + "' -f s16le -"));
+  TWaveFile wave;
+  wave.SetFileName(path);
+  wave.OpenReadHeader();
+  EXPECT_TRUE(wave.FormatValid());
+  EXPECT_EQ(wave.State(), TAudioFileState::fsReading);
+  EXPECT_EQ(wave.Encoding(), TSampleEncoding::seMP3);
+  EXPECT_EQ(wave.FormatTag(), 0x55);
+  EXPECT_EQ(wave.Channels(), 1);
+  EXPECT_EQ(wave.SampleRate(), 22050);
+  EXPECT_EQ(wave.BitsPerSample(), 16);
+  EXPECT_EQ(static_cast<size_t>(wave.SampleFrames()), ffmpeg.size());
+  EXPECT_DOUBLE_EQ(wave.Duration(), double(ffmpeg.size()) / 22050);
+  wave.Close();
+  // An opening for samples afterwards decodes them as before.
+  wave.OpenRead();
+  EXPECT_LE(MaxDifference(ReadAllAs16(wave, 1000), ffmpeg), 2);
+}
+
 TEST(MpegWave, FormatChunkAfterAListChunkIsFound) {
   std::vector<uint8_t> bytes = ReadFileBytes(DataPath("22050-1-mp3.wav"));
   // Move a LIST chunk in front of "fmt ".
@@ -238,6 +262,11 @@ TEST(MpegWave, UndecodableFilesLeaveFormatValidFalse) {
   for (const TRow& r : {TRow{"lower-case RIFF and WAVE", lower},
                         TRow{"noise instead of frames", noise}, TRow{"no frames", empty}}) {
     SCOPED_TRACE(r.Name);
+    TWaveFile header;
+    header.AttachStream(std::make_unique<TMemoryStream>(r.Bytes));
+    ASSERT_NO_THROW(header.OpenReadHeader());
+    EXPECT_FALSE(header.FormatValid());
+    EXPECT_EQ(header.SampleFrames(), 0);
     TWaveFile wave;
     wave.AttachStream(std::make_unique<TMemoryStream>(r.Bytes));
     ASSERT_NO_THROW(wave.OpenRead());

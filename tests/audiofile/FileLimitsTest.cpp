@@ -205,15 +205,18 @@ TEST(FileLimits, ChannelCountsBeyondTheHostsAreRefused) {
 }
 
 namespace {
-// A stream in memory that counts its reads.
+// A stream in memory that counts its reads and the bytes they copy.
 class TCountingStream : public TMemoryStream {
 public:
   using TMemoryStream::TMemoryStream;
   size_t Read(void* Buffer, size_t Count) override {
     ++Reads;
-    return TMemoryStream::Read(Buffer, Count);
+    const size_t got = TMemoryStream::Read(Buffer, Count);
+    Bytes += static_cast<int64_t>(got);
+    return got;
   }
   int64_t Reads = 0;
+  int64_t Bytes = 0;
 };
 } // namespace
 
@@ -237,6 +240,50 @@ TEST(FileLimits, GarbageBetweenChunksIsSearchedThroughABuffer) {
   wave.ReadSamples(samples, 4);
   EXPECT_FLOAT_EQ(samples[0], 1000.0f / 32767);
   EXPECT_FLOAT_EQ(samples[3], 8.0f / 32767);
+}
+
+// Junk between chunks in 16-byte units, each 8 bytes that are no chunk id
+// followed by an empty unknown chunk: every unit sends the loop searching
+// again. Each byte is read once, so the bytes read stay near the file's
+// size however many units there are (one 64 KiB block per unit would be
+// 4096 times the size).
+TEST(FileLimits, JunkChunksAreReadInLinearTime) {
+  const std::vector<uint8_t> unit = std::vector<uint8_t>(8, 0x01) + Text("abcd") + LE(0, 4);
+  const struct {
+    TKind Kind;
+    std::size_t HeaderEnd; // where the format chunk ends and the junk goes
+    int64_t Megabytes;
+  } cases[] = {
+      {TKind::kWave, 36, 1}, {TKind::kWave, 36, 8}, {TKind::kAiff, 38, 1}, {TKind::kAiff, 38, 8}};
+  for (const auto& c : cases) {
+    const bool big = c.Kind == TKind::kAiff;
+    const std::vector<uint8_t> header = Header(c.Kind, 8, false);
+    std::vector<uint8_t> bytes(header.begin(), header.begin() + std::ptrdiff_t(c.HeaderEnd));
+    for (int64_t i = 0; i < (c.Megabytes << 20) / 16; ++i)
+      bytes.insert(bytes.end(), unit.begin(), unit.end());
+    bytes.insert(bytes.end(), header.begin() + std::ptrdiff_t(c.HeaderEnd), header.end());
+    bytes = bytes + (big ? BE(1000, 2) + BE(uint16_t(-2000), 2) + BE(7, 2) + BE(8, 2)
+                         : LE(1000, 2) + LE(uint16_t(-2000), 2) + LE(7, 2) + LE(8, 2));
+    const auto formSize = static_cast<uint32_t>(bytes.size() - 8);
+    if (big)
+      StoreBE32(bytes.data() + 4, formSize);
+    else
+      StoreLE32(bytes.data() + 4, formSize);
+    const auto size = static_cast<int64_t>(bytes.size());
+
+    auto stream = std::make_unique<TCountingStream>(std::move(bytes));
+    TCountingStream& counting = *stream;
+    std::unique_ptr<TAudioFile> file = Reader(c.Kind);
+    file->AttachStream(std::move(stream));
+    file->OpenRead();
+    EXPECT_EQ(file->SampleFrames(), 2) << c.Megabytes;
+    EXPECT_LE(counting.Bytes, size + (256 << 10))
+        << c.Megabytes << " MB, " << counting.Reads << " reads";
+    float samples[4] = {};
+    file->ReadSamples(samples, 4);
+    EXPECT_FLOAT_EQ(samples[0], 1000.0f / 32767) << c.Megabytes;
+    EXPECT_FLOAT_EQ(samples[3], 8.0f / 32767) << c.Megabytes;
+  }
 }
 
 // 12 and 20 bits are written in the extensible form with 16- and 24-bit

@@ -181,6 +181,9 @@ std::vector<TStructureCase> StructureCases() {
        nullptr, 6},
       {"12-bit samples in 2 bytes",
        TRiffBuilder().Chunk("fmt ", pcm12).Chunk("data", data).Finish(), nullptr, 6},
+      {"384000 Hz, the highest rate read",
+       TRiffBuilder().Chunk("fmt ", PcmFormat(1, 1, 384000, 16)).Chunk("data", data).Finish(),
+       nullptr, 6},
       {"32-byte extensible form", TRiffBuilder().Chunk("fmt ", fmt32).Chunk("data", data).Finish(),
        nullptr, 6},
       {"not RIFF", TRiffBuilder("RIFX").Chunk("fmt ", fmt).Chunk("data", data).Finish(),
@@ -204,6 +207,21 @@ std::vector<TStructureCase> StructureCases() {
       {"2 bytes per float sample",
        TRiffBuilder().Chunk("fmt ", PcmFormat(3, 1, 8000, 16)).Chunk("data", data).Finish(),
        "Unsupported WAV format: 2 bytes per float sample (4 or 8 are read).", 0},
+      {"0 Hz", TRiffBuilder().Chunk("fmt ", PcmFormat(1, 1, 0, 16)).Chunk("data", data).Finish(),
+       "Unsupported WAV file: its header declares a sample rate of 0 Hz, outside the 1 Hz to 384 "
+       "kHz that can be used. Repair the header or resample the file with sox.",
+       0},
+      {"384001 Hz",
+       TRiffBuilder().Chunk("fmt ", PcmFormat(3, 1, 384001, 32)).Chunk("data", data).Finish(),
+       "Unsupported WAV file: its header declares a sample rate of 384001 Hz, outside the 1 Hz "
+       "to 384 kHz that can be used. Repair the header or resample the file with sox.",
+       0},
+      {"extensible tag in a 16-byte fmt",
+       TRiffBuilder().Chunk("fmt ", PcmFormat(0xFFFE, 1, 8000, 16)).Chunk("data", data).Finish(),
+       "Invalid WAV format: the format tag is 0xFFFE (extensible), but the format chunk holds only "
+       "16 bytes, too few for the sub-format that names the encoding (40 are needed). Repair the "
+       "file or convert it with ffmpeg.",
+       0},
       {"A-law", TRiffBuilder().Chunk("fmt ", PcmFormat(6, 1, 8000, 8)).Chunk("data", data).Finish(),
        "Unsupported WAV encoding (format tag 0x0006): convert the file to PCM or float.", 0},
   };

@@ -279,6 +279,12 @@ TEST(WaveWriteEncoding, WriterRefusesWhatItCannotEncode) {
       {TSampleEncoding::seLinear, 40, 1, 8000, "Cannot write 40-bit PCM (1 to 32 bits) WAV files."},
       {TSampleEncoding::seLinear, 16, 0, 8000, "Cannot write a WAV file with 0 channels."},
       {TSampleEncoding::seLinear, 16, 1, 0, "Cannot write a WAV file with a sample rate of 0."},
+      {TSampleEncoding::seLinear, 16, 1, 1e300,
+       "Cannot write a WAV file with a sample rate of 1e+300 Hz: its header holds whole rates "
+       "from 1 to 4294967295 Hz."},
+      {TSampleEncoding::seFloat, 32, 1, 4294967296.0,
+       "Cannot write a WAV file with a sample rate of 4294967296 Hz: its header holds whole rates "
+       "from 1 to 4294967295 Hz."},
   };
   for (const TRow& r : rows) {
     SCOPED_TRACE(r.Message);

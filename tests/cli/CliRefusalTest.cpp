@@ -17,23 +17,6 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
 namespace {
-void WriteBytes(const fs::path& File, const std::string& Bytes) {
-  std::ofstream(File, std::ios::binary) << Bytes;
-}
-
-std::string LE(uint32_t Value, int Bytes) {
-  std::string text;
-  for (int i = 0; i < Bytes; ++i)
-    text += static_cast<char>(Value >> (8 * i));
-  return text;
-}
-std::string BE(uint32_t Value, int Bytes) {
-  std::string text;
-  for (int i = Bytes - 1; i >= 0; --i)
-    text += static_cast<char>(Value >> (8 * i));
-  return text;
-}
-
 // A mono WAV whose "fmt " chunk carries Tag, with Data as its sample bytes.
 std::string WaveWithTag(uint16_t Tag, const std::string& Data) {
   const std::string format =

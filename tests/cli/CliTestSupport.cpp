@@ -75,10 +75,12 @@ TCliRun Run(const std::vector<std::string>& Args, const fs::path& Folder, int Te
     }
   }
   int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child) {
+  rusage usage{};
+  if (child < 0 || wait4(child, &status, 0, &usage) != child) {
     ADD_FAILURE() << "could not run " << ZEZAVO_CLI;
     return run;
   }
+  run.PeakKiB = usage.ru_maxrss;
   run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   run.Out = ReadText(out);
   if (Terminal < 0) run.Err = ReadText(err);
@@ -169,4 +171,22 @@ std::vector<std::string> Lines(const std::string& Text) {
   for (std::string line; std::getline(in, line);)
     lines.push_back(line);
   return lines;
+}
+
+void WriteBytes(const fs::path& File, const std::string& Bytes) {
+  std::ofstream(File, std::ios::binary) << Bytes;
+}
+
+std::string LE(uint32_t Value, int Bytes) {
+  std::string text;
+  for (int i = 0; i < Bytes; ++i)
+    text += static_cast<char>(Value >> (8 * i));
+  return text;
+}
+
+std::string BE(uint32_t Value, int Bytes) {
+  std::string text;
+  for (int i = Bytes - 1; i >= 0; --i)
+    text += static_cast<char>(Value >> (8 * i));
+  return text;
 }

@@ -1,14 +1,16 @@
 #pragma once
 // Helpers of the command-line tests: running zezavo-cli as a subprocess,
 // scratch folders, fixtures, and libsndfile as the oracle for sound files.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 struct TCliRun {
   int ExitCode = -1;
-  std::string Out; // stdout
-  std::string Err; // stderr
+  std::string Out;  // stdout
+  std::string Err;  // stderr
+  long PeakKiB = 0; // the program's largest resident set
 };
 
 // Runs the built zezavo-cli with Args in Folder (stdin empty) and waits.
@@ -64,6 +66,12 @@ TSound ReadWithSndfile(const std::filesystem::path& File);
 // A 32-bit float WAV file written by libsndfile; Samples interleaved.
 void WriteWithSndfile(const std::filesystem::path& File, const std::vector<float>& Samples,
                       int SampleRate, int Channels = 1);
+
+// Bytes written as File's whole content (a crafted header, say).
+void WriteBytes(const std::filesystem::path& File, const std::string& Bytes);
+// Value as Bytes bytes, least (LE) or most (BE) significant first.
+std::string LE(uint32_t Value, int Bytes);
+std::string BE(uint32_t Value, int Bytes);
 
 // The lines of a text, without their line ends.
 std::vector<std::string> Lines(const std::string& Text);
