@@ -26,6 +26,26 @@ inline constexpr TDecayRange kT30Range{"T30", -5, -35, 45};
 // Why a decay time is missing, or nothing when InrDb supports Range.
 std::optional<std::string> InrShortfall(const TDecayRange& Range, double InrDb);
 
+// C50, C80, D50 and Ts need the INR EDT needs: below it the noise, taken off
+// or not, moves them by several times their just-noticeable differences
+// (C80 by 3 dB, Ts by 0.5 s at INR 6 dB and T 2 s). From 20 dB on, the energy
+// beyond the crossing, which only the fitted line knows, is at most 1 % of
+// the total: D50 then moves by 0.01 at worst, under its JND of 0.05.
+inline constexpr double kEarlyEnergyMinInrDb = 20;
+
+// Why C50, C80, D50 and Ts are missing, or nothing when InrDb supports them.
+std::optional<std::string> EarlyEnergyInrShortfall(double InrDb);
+
+// ISO 3382-2: T30 more than 10 % longer than T20 is a curved decay (two
+// slopes, a coupled space) that no single decay time describes.
+inline constexpr double kMaxCurvaturePct = 10;
+
+// 100 (T30 / T20 - 1), in per cent.
+double CurvaturePct(double T20S, double T30S);
+
+// The flag for a curvature beyond kMaxCurvaturePct, or nothing.
+std::optional<std::string> CurvatureWarning(double CurvaturePct);
+
 inline constexpr double kMaxRingShare = 0.25;
 
 // The flag for a band filter ringing for RingS (its 60 dB ring time)

@@ -118,6 +118,7 @@ TLundebyNoise FindNoiseAndCrossing(std::span<const double> Energy, double Rate,
                         slope};
     result.Crossing = std::clamp<TFrame>(
         std::llround(CrossingTime(result.LateDecay, noiseDb, duration) * Rate), 0, size);
+    result.Converged = true;
     return result;
   }
   const std::optional<TDecayLine> firstFit =
@@ -154,7 +155,13 @@ TLundebyNoise FindNoiseAndCrossing(std::span<const double> Energy, double Rate,
     const std::size_t bottom = FirstAtOrBelow(result.Smoothed, top + 1, FromDecibels(bottomDb));
     const std::optional<TDecayLine> fit =
         FitIntervals(result.Smoothed, top, bottom, result.NoiseEnergy, result.Interval, Rate);
-    if (!fit || !(fit->SlopeDbPerS < 0)) break;
+    if (!fit || !(fit->SlopeDbPerS < 0)) {
+      // No late range left to fit (the decay ends before 20 dB above the
+      // noise, or never meets it within the response): the last fit stands,
+      // as the crossing cannot move any further.
+      result.Converged = true;
+      break;
+    }
     result.LateDecay = *fit;
     const double moved = CrossingTime(result.LateDecay, noiseDb, duration);
     const bool settled = std::abs(moved - crossing) < static_cast<double>(result.Interval) / Rate;

@@ -14,8 +14,10 @@
 //  6. fit the late decay over the 20 dB (or, with less decay to use, 10 dB)
 //     ending kLateFitFloorDb above the noise; its meeting with the noise is
 //     the new crossing;
-//  7. repeat 4-6 until the crossing moves by less than an interval (at most
-//     kMaxLundebyIterations times).
+//  7. repeat 4-6 until the crossing moves by less than an interval, or
+//     no late range is left to fit (the last fit then stands); a crossing
+//     still moving after kMaxLundebyIterations passes has not converged, and
+//     its figures are not to be trusted.
 // The fits take the noise off the intervals first, as Chu's subtraction does
 // before integrating: otherwise the noise bends the line near its end and
 // the late decay comes out several per cent slow, the crossing late.
@@ -54,7 +56,8 @@ struct TLundebyNoise {
   TFrame Interval = 0;          // samples per interval of the last smoothing
   std::vector<double> Smoothed; // mean squared sample of each whole interval of the last smoothing
   int Iterations = 0;           // passes of steps 4-6 done
-  bool Converged = false;       // the crossing settled before the iterations ran out
+  bool Converged = false;       // the crossing settled before the iterations ran out (and
+                                // for a decay too fast to fit, where nothing is iterated)
 };
 
 // Energy: the squared samples of the response from its start (the onset) to

@@ -48,6 +48,7 @@ struct TBandFigures {
   TRoomFigure C50, C80;                                     // dB
   TRoomFigure D50;                                          // 0 ... 1
   TRoomFigure Ts;                                           // seconds
+  TRoomFigure CurvaturePct;                                 // 100 (T30 / T20 - 1), per cent
   TRoomFigure Pnr, Inr;                                     // dB
   TBandDecay Decay;
   // The flags, then the missing figures with their reasons, one line per

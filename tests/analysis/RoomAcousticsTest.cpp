@@ -287,3 +287,115 @@ TEST(RoomAcoustics, ThreadsChangeNoFigure) {
     EXPECT_EQ(one.Bands[i].Decay.LevelDb, many.Bands[i].Decay.LevelDb) << one.Bands[i].Band.Label;
   }
 }
+
+// Below an INR of 20 dB the noise moves C50, C80, D50 and Ts by several
+// times their just-noticeable differences (C80 by 3 dB at 6 dB INR): they
+// are withheld, as EDT is. Above it they are within the JND of the closed
+// form (C80 1 dB, D50 0.05, Ts 10 ms). The decays start on the first
+// sample: noise in front of them would be taken for the onset once its
+// peaks come within 20 dB of the response's.
+TEST(RoomAcoustics, EarlyEnergyFiguresNeedTwentyDecibelsOfInr) {
+  struct TCase {
+    double T, NoiseDb;
+  };
+  for (const TCase c : {TCase{2, -22}, TCase{2, -15}, TCase{1, -10}, TCase{0.5, -18}, TCase{2, -25},
+                        TCase{1, -28}, TCase{0.5, -24}, TCase{3, -40}}) {
+    std::vector<float> h = DecayingSignNoise(48000, c.T, 2 * c.T + 1, 0, 61);
+    AddNoise(h, c.NoiseDb, 62);
+    const TBandFigures b = AnalyzeRoom(h, 48000, {TBandSet::bsBroadband}).Bands[0];
+    const std::string where = "T " + std::to_string(c.T) + ", noise " + std::to_string(c.NoiseDb);
+    const TRoomFigure* early[] = {&b.C50, &b.C80, &b.D50, &b.Ts};
+    if (!b.Inr.Value) {
+      for (const TRoomFigure* figure : early)
+        EXPECT_FALSE(figure->Value) << where;
+      continue;
+    }
+    if (*b.Inr.Value < kEarlyEnergyMinInrDb) {
+      for (const TRoomFigure* figure : early) {
+        EXPECT_FALSE(figure->Value) << where;
+        EXPECT_THAT(figure->Missing, testing::HasSubstr("INR")) << where;
+      }
+      EXPECT_THAT(b.Warnings, testing::Contains(testing::HasSubstr("C50, C80, D50, Ts: INR")))
+          << where;
+      continue;
+    }
+    ASSERT_TRUE(b.C80.Value && b.D50.Value && b.Ts.Value) << where << ": " << b.C80.Missing;
+    EXPECT_NEAR(*b.C80.Value, ClosedC80(c.T), 1) << where;
+    EXPECT_NEAR(*b.D50.Value, ClosedD50(c.T), 0.05) << where;
+    EXPECT_NEAR(*b.Ts.Value, ClosedTs(c.T), 0.01) << where;
+  }
+}
+
+// Two slopes, e(t) = 10^(-6 t / T1) + A 10^(-6 t / T2): the decay curve
+// has a closed form, E(t) = sum of T_i / 13.82 * 10^(-6 t / T_i) terms, and
+// T20 and T30 the least-squares slopes of its level over their ranges
+// (fitted here on the closed form, densely sampled). The curvature
+// 100 (T30 / T20 - 1) is reported, and flagged above 10 %.
+TEST(RoomAcoustics, CurvatureOfADoubleSlopeDecay) {
+  struct TCase {
+    double T1, T2, LateDb; // A = 10^(LateDb / 10)
+  };
+  const auto closedT = [](const TCase& c, double UpperDb, double LowerDb) {
+    const double a = std::pow(10.0, c.LateDb / 10);
+    const auto level = [&](double t) {
+      const double e =
+          c.T1 * std::pow(10.0, -6 * t / c.T1) + a * c.T2 * std::pow(10.0, -6 * t / c.T2);
+      return 10 * std::log10(e / (c.T1 + a * c.T2));
+    };
+    double n = 0, st = 0, sl = 0, stt = 0, stl = 0;
+    for (double t = 0; level(t) >= LowerDb; t += 1e-4) {
+      const double l = level(t);
+      if (l > UpperDb) continue;
+      n += 1, st += t, sl += l, stt += t * t, stl += t * l;
+    }
+    return -60 / ((n * stl - st * sl) / (n * stt - st * st));
+  };
+  for (const TCase c :
+       {TCase{0.8, 3, -20}, TCase{1, 2.5, -15}, TCase{1, 1, -10}, TCase{1, 4, -45}}) {
+    const double a = std::pow(10.0, c.LateDb / 10);
+    const double rate = 48000, lengthS = 4 * c.T2;
+    std::vector<float> h = DecayingSignNoise(rate, c.T1, lengthS, kStartS, 71);
+    for (std::size_t n = static_cast<std::size_t>(kStartS * rate); n < h.size(); ++n) {
+      const double t = static_cast<double>(n) / rate - kStartS;
+      const double e = std::pow(10.0, -6 * t / c.T1) + a * std::pow(10.0, -6 * t / c.T2);
+      h[n] = static_cast<float>(std::copysign(std::sqrt(e), h[n]));
+    }
+    AddNoise(h, -100, 72);
+    const TBandFigures b = AnalyzeRoom(h, rate, {TBandSet::bsBroadband}).Bands[0];
+    const std::string where = std::to_string(c.T1) + " s, " + std::to_string(c.T2) + " s, " +
+                              std::to_string(c.LateDb) + " dB";
+    const double curvature = 100 * (closedT(c, -5, -35) / closedT(c, -5, -25) - 1);
+    ASSERT_TRUE(b.CurvaturePct.Value) << where;
+    EXPECT_NEAR(*b.CurvaturePct.Value, curvature, 2 + 0.03 * curvature) << where;
+    const bool flagged =
+        std::any_of(b.Warnings.begin(), b.Warnings.end(),
+                    [](const std::string& w) { return w.find("curved") != std::string::npos; });
+    EXPECT_EQ(flagged, curvature > kMaxCurvaturePct) << where << ": " << curvature << " %";
+  }
+}
+
+// A low third octave's envelope fluctuates over about 1 / B (137 ms at
+// 31.5 Hz): Lundeby's intervals follow it, so the iteration settles and
+// the decay times are there, within their JND, across decay times.
+TEST(RoomAcoustics, TheLowestThirdOctavesConverge) {
+  const std::vector<TOctaveBand> thirds = NominalBands(TBandSet::bsThirdOctave);
+  for (const char* label : {"25", "31.5", "50", "80"}) {
+    const auto band = std::find_if(thirds.begin(), thirds.end(),
+                                   [&](const TOctaveBand& b) { return b.Label == label; });
+    ASSERT_NE(band, thirds.end());
+    for (const double t : {0.7, 1.5, 3.0, 6.0}) {
+      std::vector<float> h = DecayingWarbles(
+          {*band}, 48000, [&](const TOctaveBand&) { return t; }, std::max(3.0, 2 * t), kStartS);
+      const TRoomAnalysis a = AnalyzeRoom(h, 48000, {TBandSet::bsThirdOctave});
+      const auto b = std::find_if(a.Bands.begin(), a.Bands.end(),
+                                  [&](const TBandFigures& f) { return f.Band.Label == label; });
+      ASSERT_NE(b, a.Bands.end());
+      const std::string where = std::string(label) + " Hz, T " + std::to_string(t);
+      ASSERT_TRUE(b->T20.Value && b->T30.Value && b->Decay.LateDecay)
+          << where << ": " << b->T30.Missing;
+      EXPECT_NEAR(*b->T20.Value / t, 1, 0.05) << where;
+      EXPECT_NEAR(*b->T30.Value / t, 1, 0.05) << where;
+      EXPECT_NEAR(-60 / b->Decay.LateDecay->SlopeDbPerS / t, 1, 0.05) << where;
+    }
+  }
+}

@@ -137,8 +137,8 @@ for o in data:
     const std::size_t at = 5 + 5 * static_cast<std::size_t>(i);
     EXPECT_EQ(read[at], "object file,channel,rate,onset_s,pnr_db,bands");
     EXPECT_EQ(read[at + 1], "file " + expected[i][0] + " " + expected[i][1] + " 48000 True True");
-    EXPECT_EQ(read[at + 2], "band band,center_hz,edt_s,t20_s,t30_s,c50_db,c80_db,d50,ts_ms,inr_db,"
-                            "warnings");
+    EXPECT_EQ(read[at + 2], "band band,center_hz,edt_s,t20_s,t30_s,c50_db,c80_db,d50,ts_ms,pnr_db,"
+                            "inr_db,curvature_pct,warnings");
     EXPECT_THAT(read[at + 3],
                 StartsWith("broadband broadband None " + expected[i][2].substr(0, 3)));
     EXPECT_THAT(read[at + 3], testing::EndsWith(" []"));
