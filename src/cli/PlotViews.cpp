@@ -7,6 +7,7 @@
 
 #include "cli/AudioFileReading.h"
 #include "cli/CliErrors.h"
+#include "cli/SampleRefusal.h"
 #include "figures/PlotRanges.h"
 #include "figures/ResponseFigure.h"
 #include "signal/NumberFormat.h"
@@ -59,7 +60,7 @@ TPlotFigure TimeFigure(const TPlotRequest& Request) {
   std::string rateFile;
   for (std::size_t i = 0; i < Request.Files.size(); ++i) {
     const std::string& file = Request.Files[i];
-    TChannelSamples samples = ReadChannel(file, Request.Channel);
+    TChannelSamples samples = ReadFiniteChannel(file, Request.Channel);
     if (rate == 0) {
       rate = samples.Rate;
       rateFile = file;
@@ -97,7 +98,7 @@ TPlotFigure ResponseFigure(const TPlotRequest& Request) {
   const TResponseSettings settings = ViewSettings(Request);
   std::vector<TFrequencyResponse> responses;
   for (const std::string& file : Request.Files) {
-    const TChannelSamples samples = ReadChannel(file, Request.Channel);
+    const TChannelSamples samples = ReadFiniteChannel(file, Request.Channel);
     responses.push_back(ResponseOf(samples.Samples, samples.Rate, settings, file));
     const TFrequencyResponse& response = responses.back();
     if (response.MinimumPhaseDeviationDB > kMinimumPhaseToleranceDB)

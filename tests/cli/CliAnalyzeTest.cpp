@@ -3,6 +3,7 @@
 // modules read them back, channels, the order of several files, and the
 // exit codes.
 #include <cmath>
+#include <limits>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -168,6 +169,7 @@ TEST(CliAnalyze, JsonOfOneChannelIsAnObject) {
 TEST(CliAnalyze, ExitCodes) {
   TScratchFolder folder;
   WriteWithSndfile(folder / "room.wav", Decay(0.5, -60, 9), kRate);
+  std::ofstream(folder / "text.wav") << "not a sound file, but long enough to be read as one";
   struct TCase {
     std::vector<std::string> Args;
     int Code;
@@ -177,13 +179,15 @@ TEST(CliAnalyze, ExitCodes) {
       {{"analyze"}, 2, "FILE is required"},
       {{"analyze", "--bands", "fifth", "room.wav"}, 2, "--bands"},
       {{"analyze", "--format", "xml", "room.wav"}, 2, "--format"},
-      {{"analyze", "--channel", "-1", "room.wav"}, 2, "--channel"},
+      {{"analyze", "--channel", "-1", "room.wav"}, 2, "\"-1\" is no channel: they count from 0"},
       {{"analyze", "missing.wav"}, 1, "Cannot open \"missing.wav\""},
       {{"analyze", "--channel", "1", "room.wav"},
        1,
        "\"room.wav\" has 1 channel: --channel 1 is not among them"},
       // The good file is still analysed and printed.
       {{"analyze", "room.wav", "missing.wav"}, 1, "1 of 2 files could not be analysed"},
+      // Each file's error keeps its hint.
+      {{"analyze", "room.wav", "text.wav"}, 1, "convert it with sox or ffmpeg"},
   };
   for (const TCase& c : cases) {
     const TCliRun run = RunCli(c.Args, folder.Path());
@@ -192,4 +196,45 @@ TEST(CliAnalyze, ExitCodes) {
   }
   const TCliRun partly = RunCli({"analyze", "room.wav", "missing.wav"}, folder.Path());
   EXPECT_THAT(partly.Out, StartsWith("room.wav, channel 0:"));
+}
+
+// A damaged sample is refused as measure and response refuse it, naming the
+// file and its first bad frame, by every command that reads responses; a
+// file with nothing to analyse says what it holds.
+TEST(CliAnalyze, UnusableSamplesAreRefusedWithTheirReason) {
+  TScratchFolder folder;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  std::vector<float> damaged = Decay(0.5, -60, 11);
+  damaged[1234] = nan;
+  WriteWithSndfile(folder / "nan.wav", damaged, kRate);
+  damaged[1234] = 0;
+  damaged[777] = -inf;
+  WriteWithSndfile(folder / "inf.wav", damaged, kRate);
+  WriteWithSndfile(folder / "empty.wav", {}, kRate);
+  WriteWithSndfile(folder / "one.wav", {0.5f}, kRate);
+  WriteWithSndfile(folder / "zeros.wav", std::vector<float>(4800, 0.0f), kRate);
+  struct TCase {
+    std::vector<std::string> Args;
+    std::string Message;
+  };
+  const std::string nanFrame = "\"nan.wav\" holds the sample value NaN at frame 1234";
+  const TCase cases[] = {
+      {{"analyze", "nan.wav"}, nanFrame},
+      {{"analyze", "--bands", "none", "inf.wav"},
+       "\"inf.wav\" holds the sample value -inf at frame 777"},
+      {{"distortion", "nan.wav"}, nanFrame},
+      {{"plot", "nan.wav", "--view", "magnitude", "-o", "p.png"}, nanFrame},
+      {{"plot", "nan.wav", "--view", "time", "-o", "p.png"}, nanFrame},
+      {{"plot", "--view", "decay", "nan.wav", "-o", "p.png"}, nanFrame},
+      {{"analyze", "empty.wav"}, "\"empty.wav\" holds no samples"},
+      {{"analyze", "one.wav"}, "\"one.wav\" holds a single sample"},
+      {{"analyze", "zeros.wav"},
+       "\"zeros.wav\" is silent (channel 0) (all of its 4800 samples are 0)"},
+  };
+  for (const TCase& c : cases) {
+    const TCliRun run = RunCli(c.Args, folder.Path());
+    EXPECT_EQ(run.ExitCode, 1) << c.Args[1] << ": " << run.Err;
+    EXPECT_THAT(run.Err, HasSubstr(c.Message)) << c.Args[0] << " " << c.Args[1];
+  }
 }
