@@ -59,12 +59,20 @@ TBandFigures AnalyzeBand(const TPlannedBand& Planned, std::span<const float> Res
   // The filter rings on before the response's first sample: zeros in front
   // hold what it spreads there of a sound that comes early.
   const TFrame lead = std::max<TFrame>(0, span - Onset);
-  std::vector<float> padded;
-  if (lead > 0) {
-    padded.assign(static_cast<std::size_t>(lead), 0.0f);
-    padded.insert(padded.end(), Response.begin(), Response.end());
-    Response = padded;
-  }
+  // A DC offset is no sound in any band, but the reversed filter would
+  // start on its step at the response's end (and on the one to the zeros
+  // in front) and ring through the lowest bands' decays: it is taken off
+  // first. A response's own mean, its sum over its length, is far below
+  // any band's content.
+  double sum = 0;
+  for (const float x : Response)
+    sum += x;
+  const auto offset = static_cast<float>(sum / static_cast<double>(Response.size()));
+  std::vector<float> padded(static_cast<std::size_t>(lead), 0.0f);
+  padded.reserve(static_cast<std::size_t>(lead) + Response.size());
+  for (const float x : Response)
+    padded.push_back(x - offset);
+  Response = padded;
   std::vector<double> energy(Response.size());
   filter.FilterReversed(Response, energy);
   for (double& e : energy)

@@ -399,3 +399,25 @@ TEST(RoomAcoustics, TheLowestThirdOctavesConverge) {
     }
   }
 }
+
+// A DC offset is no sound in any band: the lowest octave keeps its INR and
+// T30 with the offset as without it.
+TEST(RoomAcoustics, ADcOffsetLeavesTheLowBandsAlone) {
+  std::vector<float> h = DecayingSignNoise(48000, 1, 4, kStartS, 81);
+  AddNoise(h, -80, 82);
+  const auto octave31 = [](const std::vector<float>& Response) {
+    return AnalyzeRoom(Response, 48000, {TBandSet::bsOctave}).Bands[1];
+  };
+  const TBandFigures clean = octave31(h);
+  ASSERT_EQ(clean.Band.Label, "31.5");
+  ASSERT_TRUE(clean.Inr.Value && clean.T30.Value);
+  for (const double dcDb : {-60.0, -40.0, -30.0}) {
+    std::vector<float> offset = h;
+    for (float& x : offset)
+      x += static_cast<float>(std::pow(10.0, dcDb / 20));
+    const TBandFigures b = octave31(offset);
+    ASSERT_TRUE(b.Inr.Value && b.T30.Value) << dcDb << " dB: " << b.T30.Missing;
+    EXPECT_NEAR(*b.Inr.Value, *clean.Inr.Value, 1) << dcDb << " dB";
+    EXPECT_NEAR(*b.T30.Value / *clean.T30.Value, 1, 0.01) << dcDb << " dB";
+  }
+}
