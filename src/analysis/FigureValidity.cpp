@@ -35,13 +35,15 @@ std::optional<std::string> CurvatureWarning(double CurvaturePct) {
   return text;
 }
 
-std::optional<std::string> FilterRingWarning(double RingS, double DecayS) {
-  if (!(RingS > kMaxRingShare * DecayS)) return std::nullopt;
-  char text[192];
+std::optional<std::string> FilterRingWarning(double RingS, double BandwidthHz, double DecayS) {
+  const double product = BandwidthHz * DecayS;
+  if (!(product < kMinBandwidthDecayProduct)) return std::nullopt;
+  char text[256];
   std::snprintf(text, sizeof text,
-                "the band filter rings for %.2f s, %s the decay (%.2f s): its figures show the "
-                "filter as much as the room",
-                RingS, RingS > DecayS ? "longer than" : "over a quarter of", DecayS);
+                "the band filter rings for %.2f s, %s the decay (%.2f s; B\u00b7T %.1f, below "
+                "%.0f): its EDT and early-energy figures show the filter as much as the room",
+                RingS, RingS > DecayS ? "longer than" : "against", DecayS, product,
+                kMinBandwidthDecayProduct);
   return text;
 }
 

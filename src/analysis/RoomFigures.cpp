@@ -189,7 +189,8 @@ TBandFigures ComputeBandFigures(const TBandSignal& Signal) {
                            : figures.Edt.Value ? *figures.Edt.Value
                                                : -60 / noise.LateDecay.SlopeDbPerS;
   if (!figures.Band.Broadband())
-    if (const auto ring = FilterRingWarning(Signal.FilterRingS, decayTime)) flags.push_back(*ring);
+    if (const auto ring = FilterRingWarning(Signal.FilterRingS, Bandwidth(figures.Band), decayTime))
+      flags.push_back(*ring);
   if (figures.CurvaturePct.Value)
     if (const auto curved = CurvatureWarning(*figures.CurvaturePct.Value)) flags.push_back(*curved);
   figures.Warnings = BandWarnings(figures, flags);

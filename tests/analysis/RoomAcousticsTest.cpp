@@ -125,20 +125,17 @@ TEST_P(RoomClosedForms, BandsOfWarbleTones) {
       std::ostringstream where;
       where << b.Band.Label << " (1/" << b.Band.Fraction << ", T " << bandT << " s)";
       const bool flagged = !b.Warnings.empty() && b.Warnings[0].find("rings") != std::string::npos;
-      // Flagged when the filter rings longer than the decay; never when it
-      // rings for less than an eighth of it.
-      if (b.FilterRingS > bandT) {
-        EXPECT_TRUE(flagged) << where.str();
-      }
-      if (b.FilterRingS < bandT / 8) {
-        EXPECT_FALSE(flagged) << where.str();
-      }
-      if (flagged) continue;
+      const double bandwidth = b.Band.UpperHz - b.Band.LowerHz;
+      EXPECT_EQ(flagged, bandwidth * bandT < kMinBandwidthDecayProduct) << where.str();
+      // A tone's start and its swing through the filter's skirts move its
+      // band's figures more than a diffuse decay's (which the flag is set
+      // for): its closed forms hold where the filter rings for less than a
+      // quarter of the decay.
+      if (b.FilterRingS > bandT / 4) continue;
       // The tone's mean square 1/2 over the noise in the band, energy
       // deviation^2 * 2 B / rate: within 1 dB, and the three standard
       // deviations, 3 / sqrt(B W), of a noise energy measured over the W = 1 s
       // of noise the response ends with.
-      const double bandwidth = b.Band.UpperHz - b.Band.LowerHz;
       const double snr = 10 * std::log10(0.5 * c.Rate / (2 * bandwidth * deviation * deviation));
       ASSERT_TRUE(b.Inr.Value) << where.str();
       EXPECT_NEAR(*b.Inr.Value, snr, 1 + 10 * std::log10(1 + 3 / std::sqrt(bandwidth)))
@@ -419,5 +416,81 @@ TEST(RoomAcoustics, ADcOffsetLeavesTheLowBandsAlone) {
     ASSERT_TRUE(b.Inr.Value && b.T30.Value) << dcDb << " dB: " << b.T30.Missing;
     EXPECT_NEAR(*b.Inr.Value, *clean.Inr.Value, 1) << dcDb << " dB";
     EXPECT_NEAR(*b.T30.Value / *clean.T30.Value, 1, 0.01) << dcDb << " dB";
+  }
+}
+
+namespace {
+// The mean energy of a band of a diffuse exponential decay, filtered
+// reversed by Filter: E(n) = sum over j of g^2(j) e(n + j), g the filter's
+// impulse response, e the decay from Onset on; as AnalyzeRoom hands a band
+// to ComputeBandFigures, from the onset less the filter's span.
+TBandFigures MeanBandFigures(const TOctaveBand& Band, const TBandFilter& Filter, double T,
+                             std::vector<double>& Energy) {
+  const double rate = Filter.Rate();
+  const auto length = static_cast<std::size_t>(std::llround(3 * Filter.RingTimeS() * rate));
+  std::vector<float> impulse(length, 0.0f);
+  impulse.back() = 1;
+  std::vector<double> reversed(length);
+  Filter.FilterReversed(impulse, reversed);
+  const double q = std::pow(10.0, -6 / (T * rate)); // e(n + 1) / e(n)
+  // Tail[k]: sum over j >= k of g^2(j) q^j.
+  std::vector<double> tail(length + 1, 0.0);
+  for (std::size_t j = length; j-- > 0;)
+    tail[j] = tail[j + 1] + reversed[length - 1 - j] * reversed[length - 1 - j] *
+                                std::pow(q, static_cast<double>(j));
+  const TFilterEnergy spread = Filter.ImpulseEnergy();
+  const TFrame span = std::llround(spread.SpanS * rate), delay = std::llround(spread.DelayS * rate);
+  const TFrame onset = span, frames = onset + std::llround((T + 2) * rate);
+  Energy.resize(static_cast<std::size_t>(frames));
+  for (TFrame n = 0; n < frames; ++n)
+    Energy[static_cast<std::size_t>(n)] =
+        std::pow(q, static_cast<double>(n - onset)) *
+        tail[static_cast<std::size_t>(
+            std::min<TFrame>(std::max<TFrame>(onset - n, 0), static_cast<TFrame>(length)))];
+  TBandSignal signal;
+  signal.Band = Band;
+  signal.Rate = rate;
+  signal.Energy = Energy;
+  signal.Zero = onset - delay;
+  signal.FilterOrder = Filter.Order();
+  signal.FilterRingS = Filter.RingTimeS();
+  return ComputeBandFigures(signal);
+}
+} // namespace
+
+// The ring flag stands where the reversed filter's spread of a band's start
+// moves a figure past its JND, which the band's mean energy shows: below
+// B T = 10 EDT is more than 5 % long; from there on every figure is within
+// its JND of the closed form (T20 and T30 within 0.1 %).
+TEST(RoomAcoustics, TheRingFlagStandsWhereTheFilterMovesAFigurePastItsJnd) {
+  const std::vector<TOctaveBand> octaves = NominalBands(TBandSet::bsOctave),
+                                 thirds = NominalBands(TBandSet::bsThirdOctave);
+  for (const TOctaveBand& band : {octaves[2], thirds[1], thirds[13]}) { // 125, 31.5, 500 Hz
+    const std::optional<TBandFilter> filter = TBandFilter::Design(band, 48000);
+    ASSERT_TRUE(filter);
+    const double bandwidth = band.UpperHz - band.LowerHz;
+    for (const double product : {6.0, 9.0, 10.5, 14.0, 25.0}) {
+      const double t = product / bandwidth;
+      std::vector<double> energy;
+      const TBandFigures b = MeanBandFigures(band, *filter, t, energy);
+      const std::string where =
+          band.Label + " 1/" + std::to_string(band.Fraction) + ", B T " + std::to_string(product);
+      const bool flagged = !b.Warnings.empty() && b.Warnings[0].find("rings") != std::string::npos;
+      EXPECT_EQ(flagged, product < kMinBandwidthDecayProduct) << where;
+      ASSERT_TRUE(b.Edt.Value && b.T20.Value && b.T30.Value) << where;
+      EXPECT_NEAR(*b.T20.Value / t, 1, 1e-3) << where;
+      EXPECT_NEAR(*b.T30.Value / t, 1, 1e-3) << where;
+      if (flagged) {
+        EXPECT_GT(*b.Edt.Value / t - 1, 0.05) << where;
+        continue;
+      }
+      EXPECT_NEAR(*b.Edt.Value / t, 1, 0.05) << where;
+      ASSERT_TRUE(b.D50.Value && b.Ts.Value) << where;
+      EXPECT_NEAR(*b.D50.Value, ClosedD50(t), 0.05) << where;
+      EXPECT_NEAR(*b.Ts.Value, ClosedTs(t), 0.01) << where;
+      if (b.C80.Value) {
+        EXPECT_NEAR(*b.C80.Value, ClosedC80(t), 1) << where;
+      }
+    }
   }
 }
