@@ -5,6 +5,8 @@
 // The output keeps the order of the arguments.
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -48,15 +50,20 @@ std::size_t ChannelBytes(TFrame Frames) {
          RoomAnalysisBandBytes(Frames);
 }
 
-// Refused before anything is read when even one band cannot fit.
-void RefuseTooLong(const std::string& File, TFrame Frames) {
+// Refused before anything is read when even one band cannot fit, with the
+// length that would.
+void RefuseTooLong(const std::string& File, TFrame Frames, double Rate) {
   const std::size_t needed = ChannelBytes(Frames), budget = AnalysisMemoryBudget();
-  if (needed > budget)
-    throw ECommandError("\"" + File + "\" is too long to analyse here: its " +
-                        std::to_string(Frames) + " frames need about " + MemoryText(needed) +
-                        ", more than the " + MemoryText(budget) +
-                        " of memory available. Analyse a shorter part of it (sox \"" + File +
-                        "\" part.wav trim 0 60).");
+  if (needed <= budget) return;
+  const double fits = static_cast<double>(budget) / static_cast<double>(ChannelBytes(1)) / Rate;
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.0f", std::floor(fits));
+  throw ECommandError(
+      "\"" + File + "\" is too long to analyse here: its " + std::to_string(Frames) +
+      " frames need about " + MemoryText(needed) + ", more than the " + MemoryText(budget) +
+      " it may use (half the memory available, less under ulimit -v). Analyse "
+      "its first " +
+      seconds + " s (sox \"" + File + "\" part.wav trim 0 " + seconds + ") or free memory.");
 }
 
 // One channel of File read and analysed, with as many bands in flight as
@@ -88,7 +95,7 @@ TFileResult AnalyzeFile(const std::string& File, const TAnalyzeOptions& Options,
     {
       const std::unique_ptr<TAudioFile> header = OpenAudioFileForReading(File);
       count = header->Channels();
-      RefuseTooLong(File, header->SampleFrames());
+      RefuseTooLong(File, header->SampleFrames(), header->SampleRate());
     }
     if (Options.Channel && *Options.Channel >= count)
       throw ECommandError("\"" + File + "\" has " + std::to_string(count) +

@@ -36,7 +36,7 @@ std::size_t AddressSpaceLeft() {
 } // namespace
 
 std::size_t AnalysisMemoryBudget() {
-  return std::min(AvailableMemory(), AddressSpaceLeft()) / 4 * 3;
+  return std::min(AvailableMemory() / 2, AddressSpaceLeft() / 4 * 3);
 }
 
 std::string MemoryText(std::size_t Bytes) {

@@ -11,8 +11,11 @@
 // In both, a decay figure is there exactly when the band's INR supports it,
 // and the INR is the band's signal-to-noise ratio, known from the noise's
 // level and the band's width.
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <sstream>
+#include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,6 +23,7 @@
 #include "DecaySignals.h"
 #include "analysis/BandFilter.h"
 #include "analysis/FigureValidity.h"
+#include "analysis/ParallelFor.h"
 #include "analysis/RoomAcoustics.h"
 
 namespace {
@@ -267,6 +271,32 @@ TEST(RoomAcoustics, DecayDataForDrawing) {
   EXPECT_NEAR(curveAt(b.T30Line->StartS), -5, 0.1);
   EXPECT_NEAR(curveAt(b.T30Line->EndS), -35, 0.1);
   EXPECT_NEAR(d.IntervalS * static_cast<double>(d.EnvelopeDb.size()), 2 - a.OnsetS(), 0.2);
+}
+
+// Under taskset (or a cgroup's cpuset) the default thread count is the
+// cores the process may run on, not the machine's.
+TEST(RoomAcoustics, DefaultThreadsFollowTheCpuAffinity) {
+  cpu_set_t original;
+  ASSERT_EQ(sched_getaffinity(0, sizeof original, &original), 0);
+  int first = 0;
+  while (!CPU_ISSET(first, &original))
+    ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  const int32_t cores = UsableCores();
+  std::atomic<int> running{0}, most{0};
+  ParallelFor(64, 0, [&](int64_t) {
+    const int now = ++running;
+    most = std::max(most.load(), now);
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    --running;
+  });
+  ASSERT_EQ(sched_setaffinity(0, sizeof original, &original), 0);
+  EXPECT_EQ(cores, 1);
+  EXPECT_EQ(most, 1) << "threads run at once on one allowed core";
+  EXPECT_EQ(UsableCores(), CPU_COUNT(&original));
 }
 
 TEST(RoomAcoustics, ThreadsChangeNoFigure) {

@@ -3,6 +3,7 @@
 // modules read them back, channels, the order of several files, and the
 // exit codes.
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include <gmock/gmock.h>
@@ -237,4 +238,33 @@ TEST(CliAnalyze, UnusableSamplesAreRefusedWithTheirReason) {
     EXPECT_EQ(run.ExitCode, 1) << c.Args[1] << ": " << run.Err;
     EXPECT_THAT(run.Err, HasSubstr(c.Message)) << c.Args[0] << " " << c.Args[1];
   }
+}
+
+// Under an address-space limit a file too long for the memory left is
+// refused before it is read, with the size it needs and a length that
+// fits, not with std::bad_alloc or a kill.
+TEST(CliAnalyze, AFileTooLongForTheMemoryIsRefusedWithItsSize) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
+  TScratchFolder folder;
+  std::vector<float> noise(static_cast<std::size_t>(60 * kRate), 0.0f);
+  AddNoise(noise, -20, 91);
+  noise[0] = 1;
+  WriteWithSndfile(folder / "long.wav", noise, kRate);
+  const std::string command = "cd '" + folder.Path().string() +
+                              "' && ulimit -v 150000 && '" ZEZAVO_CLI
+                              "' analyze --bands none long.wav 2>&1; echo \"exit $?\"";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_TRUE(pipe);
+  std::string out;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe))
+    out += buffer;
+  pclose(pipe);
+  EXPECT_THAT(out, HasSubstr("\"long.wav\" is too long to analyse here: its 2880000 frames need "
+                             "about 92 MB"));
+  EXPECT_THAT(out, testing::MatchesRegex("(.|\n)*Analyse its first [0-9]+ s \\(sox(.|\n)*"));
+  EXPECT_THAT(out, testing::Not(HasSubstr("bad_alloc")));
+  EXPECT_THAT(out, testing::EndsWith("exit 1\n"));
 }
