@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <stdexcept>
 
@@ -90,6 +91,43 @@ TBandFigures AnalyzeBand(const TPlannedBand& Planned, std::span<const float> Res
   figures.ZeroS = static_cast<double>(zero - lead) / Rate;
   return figures;
 }
+// How far the response's last quarter lies below the quarter before it,
+// in dB, when that is more than noise does: a response cut off while it
+// still decays. Stationary noise keeps its level within a few standard
+// deviations of a mean of n squared samples, sqrt(2 / n) of it.
+std::optional<double> StillDecaying(std::span<const float> Response) {
+  const std::size_t quarter = Response.size() / 4;
+  if (quarter < 16) return std::nullopt;
+  const auto meanSquare = [&](std::size_t From) {
+    double sum = 0;
+    for (std::size_t n = From; n < From + quarter; ++n)
+      sum += static_cast<double>(Response[n]) * Response[n];
+    return sum / static_cast<double>(quarter);
+  };
+  const double last = meanSquare(Response.size() - quarter),
+               before = meanSquare(Response.size() - 2 * quarter);
+  if (!(last > 0)) return std::nullopt;
+  const double dropDb = 10 * std::log10(before / last);
+  const double spreadDb = 10 * std::log10(1 + 5 * std::sqrt(2.0 / static_cast<double>(quarter)));
+  return dropDb > std::max(1.0, spreadDb) ? std::optional<double>(dropDb) : std::nullopt;
+}
+
+// A response whose broadband decay shows no noise because it ends first:
+// its bands' "noise only" is the response's shortness.
+void ExplainTooShort(std::span<const float> Response, TRoomAnalysis& Analysis) {
+  if (Analysis.Bands.empty() || Analysis.Bands.front().Inr.Value) return;
+  const std::optional<double> drop = StillDecaying(Response);
+  if (!drop) return;
+  char text[224];
+  std::snprintf(text, sizeof text,
+                "the response is too short to show its decay: it ends still decaying (its last "
+                "quarter %.1f dB below the one before), before it meets the noise; record or "
+                "keep a longer one",
+                *drop);
+  for (TBandFigures& band : Analysis.Bands)
+    ReplaceNoiseOnlyReason(band, "the response ends before its decay meets the noise (too short)");
+  Analysis.Warnings.push_back(text);
+}
 } // namespace
 
 std::vector<TOctaveBand> AnalysableBands(TBandSet Set, double Rate, TFrame Length) {
@@ -126,5 +164,6 @@ TRoomAnalysis AnalyzeRoom(std::span<const float> Response, double Rate,
     analysis.Bands[static_cast<std::size_t>(i)] = AnalyzeBand(
         plan[static_cast<std::size_t>(i)], Response, Rate, analysis.Onset, Options.CurveStepS);
   });
+  ExplainTooShort(Response, analysis);
   return analysis;
 }

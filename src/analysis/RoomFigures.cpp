@@ -124,6 +124,17 @@ void AllMissing(TBandFigures& Figures, const std::string& Why) {
 }
 } // namespace
 
+void ReplaceNoiseOnlyReason(TBandFigures& Figures, const std::string& Why) {
+  bool replaced = false;
+  for (TRoomFigure* figure : {&Figures.Edt, &Figures.T20, &Figures.T30, &Figures.C50, &Figures.C80,
+                              &Figures.D50, &Figures.Ts, &Figures.Inr, &Figures.CurvaturePct})
+    if (!figure->Value && figure->Missing == kNoDecay) {
+      figure->Missing = Why;
+      replaced = true;
+    }
+  if (replaced) Figures.Warnings = BandWarnings(Figures, {});
+}
+
 TBandFigures MissingBandFigures(const TOctaveBand& Band, const std::string& Why) {
   TBandFigures figures;
   figures.Band = Band;

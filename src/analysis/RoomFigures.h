@@ -73,6 +73,10 @@ struct TBandSignal {
 // All figures of one band. Any thread; allocates.
 TBandFigures ComputeBandFigures(const TBandSignal& Signal);
 
+// Figures's missing for "noise only" given Why instead (a response too
+// short to show its decay has no noise to tell it from); its warnings anew.
+void ReplaceNoiseOnlyReason(TBandFigures& Figures, const std::string& Why);
+
 // The figures of a response that has none to give (a silent one): each
 // missing for Why.
 TBandFigures MissingBandFigures(const TOctaveBand& Band, const std::string& Why);

@@ -524,3 +524,24 @@ TEST(RoomAcoustics, TheRingFlagStandsWhereTheFilterMovesAFigurePastItsJnd) {
     }
   }
 }
+
+// A file cut off while its decay is still falling shows no noise: its
+// figures are missing because it is too short, not because it is noise.
+TEST(RoomAcoustics, AResponseCutOffWhileDecayingIsTooShortNotNoise) {
+  struct TCase {
+    double T, LengthS;
+  };
+  for (const TCase c : {TCase{2, 0.3}, TCase{1, 0.15}, TCase{4, 0.5}}) {
+    std::vector<float> h = DecayingSignNoise(48000, c.T, c.LengthS, 0.01, 95);
+    AddNoise(h, -90, 96);
+    const TRoomAnalysis a = AnalyzeRoom(h, 48000, {TBandSet::bsOctave});
+    const std::string where = std::to_string(c.LengthS) + " s of T " + std::to_string(c.T);
+    EXPECT_THAT(a.Warnings, testing::Contains(testing::StartsWith("the response is too short")))
+        << where;
+    for (const TBandFigures& b : a.Bands) {
+      EXPECT_FALSE(b.T20.Value) << where << " " << b.Band.Label;
+      EXPECT_THAT(b.Warnings, testing::Each(testing::Not(testing::HasSubstr("noise only"))))
+          << where << " " << b.Band.Label;
+    }
+  }
+}
