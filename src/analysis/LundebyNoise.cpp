@@ -152,7 +152,16 @@ TLundebyNoise FindNoiseAndCrossing(std::span<const double> Energy, double Rate,
     const std::size_t top = FirstAtOrBelow(
         result.Smoothed, static_cast<std::size_t>(smoothedPeak - result.Smoothed.begin()),
         FromDecibels(bottomDb + range) * (1 + 1e-12));
-    const std::size_t bottom = FirstAtOrBelow(result.Smoothed, top + 1, FromDecibels(bottomDb));
+    std::size_t bottom = FirstAtOrBelow(result.Smoothed, top + 1, FromDecibels(bottomDb));
+    {
+      // Nor before the last line reaches that bottom: in a narrow band one
+      // dip of the envelope would end the range after an interval or two,
+      // and the fit over them could take any slope.
+      const double lineS = (bottomDb - result.LateDecay.InterceptDb) / result.LateDecay.SlopeDbPerS;
+      const double byLine = std::clamp(lineS * Rate / static_cast<double>(result.Interval), 0.0,
+                                       static_cast<double>(result.Smoothed.size()));
+      bottom = std::max(bottom, static_cast<std::size_t>(byLine));
+    }
     const std::optional<TDecayLine> fit =
         FitIntervals(result.Smoothed, top, bottom, result.NoiseEnergy, result.Interval, Rate);
     if (!fit || !(fit->SlopeDbPerS < 0)) {
@@ -164,7 +173,8 @@ TLundebyNoise FindNoiseAndCrossing(std::span<const double> Energy, double Rate,
     }
     result.LateDecay = *fit;
     const double moved = CrossingTime(result.LateDecay, noiseDb, duration);
-    const bool settled = std::abs(moved - crossing) < static_cast<double>(result.Interval) / Rate;
+    const bool settled = std::abs(moved - crossing) <
+                         kSettledIntervals * static_cast<double>(result.Interval) / Rate;
     crossing = moved;
     if (settled) {
       result.Converged = true;

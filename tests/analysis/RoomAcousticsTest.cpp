@@ -545,3 +545,37 @@ TEST(RoomAcoustics, AResponseCutOffWhileDecayingIsTooShortNotNoise) {
     }
   }
 }
+
+// A diffuse decay's low third octaves, where the envelope fluctuates most:
+// each settles, with its INR the band's own (as in the middle bands) and
+// so T20 and T30 given, or is withheld saying it did not settle; the late
+// decay fitted is within [T/2, 2T] in all but a few (it only sets the small
+// tail added beyond the crossing). (T20 and T30 themselves scatter by about
+// 0.9 / sqrt(B T) here, 30 % in the 40 Hz third at T = 1 s: no bound of
+// [T/2, 2T] holds for every single response.)
+TEST(RoomAcoustics, LowThirdOctavesSettleOrSaySo) {
+  int settled = 0, cases = 0, lateOff = 0;
+  for (const double t : {0.5, 1.0, 2.0, 4.0})
+    for (const uint32_t seed : {1u, 2u, 3u, 4u, 5u}) {
+      std::vector<float> h = DecayingSignNoise(48000, t, std::max(3.0, 2.5 * t), kStartS, seed);
+      AddNoise(h, -80, seed + 100);
+      const TRoomAnalysis a = AnalyzeRoom(h, 48000, {TBandSet::bsThirdOctave});
+      for (const TBandFigures& b : a.Bands) {
+        if (b.Band.Broadband() || b.Band.CenterHz > 130) continue;
+        const std::string where =
+            b.Band.Label + ", T " + std::to_string(t) + ", seed " + std::to_string(seed);
+        ++cases;
+        if (!b.Inr.Value) {
+          EXPECT_THAT(b.Inr.Missing, testing::HasSubstr("did not settle")) << where;
+          continue;
+        }
+        ++settled;
+        EXPECT_GT(*b.Inr.Value, 60) << where; // 80 dB of noise floor, less the band's share
+        ASSERT_TRUE(b.T20.Value && b.T30.Value && b.Decay.LateDecay) << where;
+        const double late = -60 / b.Decay.LateDecay->SlopeDbPerS;
+        lateOff += late < t / 2 || late > 2 * t;
+      }
+    }
+  EXPECT_GE(settled, cases * 9 / 10);
+  EXPECT_LE(lateOff, cases / 20);
+}
