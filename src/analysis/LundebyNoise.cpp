@@ -154,10 +154,12 @@ TLundebyNoise FindNoiseAndCrossing(std::span<const double> Energy, double Rate,
         FromDecibels(bottomDb + range) * (1 + 1e-12));
     std::size_t bottom = FirstAtOrBelow(result.Smoothed, top + 1, FromDecibels(bottomDb));
     {
-      // Nor before the last line reaches that bottom: in a narrow band one
-      // dip of the envelope would end the range after an interval or two,
-      // and the fit over them could take any slope.
-      const double lineS = (bottomDb - result.LateDecay.InterceptDb) / result.LateDecay.SlopeDbPerS;
+      // Nor before the first fit's line reaches that bottom: in a narrow
+      // band one dip of the envelope would end the range after an interval
+      // or two, and the fit over them could take any slope. (The first
+      // line, over the whole decay, holds still; the last one would feed
+      // each fit's range back into the next and can swing between two.)
+      const double lineS = (bottomDb - firstFit->InterceptDb) / firstFit->SlopeDbPerS;
       const double byLine = std::clamp(lineS * Rate / static_cast<double>(result.Interval), 0.0,
                                        static_cast<double>(result.Smoothed.size()));
       bottom = std::max(bottom, static_cast<std::size_t>(byLine));

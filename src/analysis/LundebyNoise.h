@@ -13,8 +13,8 @@
 //     end, but never less than the last 10 % of the response;
 //  6. fit the late decay over the 20 dB (or, with less decay to use, 10 dB)
 //     ending kLateFitFloorDb above the noise (where both the smoothed decay
-//     and the last line have come down to it); its meeting with the noise
-//     is the new crossing;
+//     and the first fit's line have come down to it); its meeting with the
+//     noise is the new crossing;
 //  7. repeat 4-6 until the crossing moves by less than kSettledIntervals
 //     intervals (a narrow band's envelope, fluctuating over each interval,
 //     moves it back and forth by one or two), or

@@ -1,6 +1,7 @@
 #include "analysis/RoomFigures.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "analysis/DecayCurve.h"
@@ -13,7 +14,7 @@ constexpr const char* kShortDecay = "the decay is shorter than its regression ra
 constexpr const char* kNoEnergy = "too little energy above the noise";
 constexpr const char* kUnsettled =
     "where the decay meets the noise did not settle (Lundeby's iteration kept moving it): the "
-    "noise is too uneven to tell the decay from it";
+    "band's envelope is too uneven to place it, and its figures would be guesses";
 constexpr const char* kNoNoise = "no noise to compare with (the response ends in digital silence)";
 
 double Decibels(double Ratio) {
@@ -117,17 +118,22 @@ void EarlyEnergyFigures(const TBandSignal& Signal, const TLundebyNoise& Noise,
                    : TRoomFigure::None("the decay meets the noise before its centre time");
 }
 
+// The figures a band without a decay to measure has none of (its PNR
+// needs only the noise).
+std::array<TRoomFigure*, 9> DecayFigures(TBandFigures& Figures) {
+  return {&Figures.Edt, &Figures.T20, &Figures.T30, &Figures.C50,         &Figures.C80,
+          &Figures.D50, &Figures.Ts,  &Figures.Inr, &Figures.CurvaturePct};
+}
+
 void AllMissing(TBandFigures& Figures, const std::string& Why) {
-  for (TRoomFigure* figure : {&Figures.Edt, &Figures.T20, &Figures.T30, &Figures.C50, &Figures.C80,
-                              &Figures.D50, &Figures.Ts, &Figures.Inr, &Figures.CurvaturePct})
+  for (TRoomFigure* figure : DecayFigures(Figures))
     *figure = TRoomFigure::None(Why);
 }
 } // namespace
 
 void ReplaceNoiseOnlyReason(TBandFigures& Figures, const std::string& Why) {
   bool replaced = false;
-  for (TRoomFigure* figure : {&Figures.Edt, &Figures.T20, &Figures.T30, &Figures.C50, &Figures.C80,
-                              &Figures.D50, &Figures.Ts, &Figures.Inr, &Figures.CurvaturePct})
+  for (TRoomFigure* figure : DecayFigures(Figures))
     if (!figure->Value && figure->Missing == kNoDecay) {
       figure->Missing = Why;
       replaced = true;

@@ -268,3 +268,21 @@ TEST(CliAnalyze, AFileTooLongForTheMemoryIsRefusedWithItsSize) {
   EXPECT_THAT(out, testing::Not(HasSubstr("bad_alloc")));
   EXPECT_THAT(out, testing::EndsWith("exit 1\n"));
 }
+
+// The simulated room, measured: every octave's crossing settles (its low
+// octaves' late fits once swung between two ranges for ever).
+TEST(CliAnalyze, EveryOctaveOfAMeasuredRoomSettles) {
+  TScratchFolder folder;
+  const TCliRun measure = RunCli(
+      {"measure", "--quiet", "--reps", "4", "--bits", "24", "--sim-noise", "-60", "room.wav"},
+      folder.Path());
+  ASSERT_EQ(measure.ExitCode, 0) << measure.Err;
+  const TCliRun run = RunCli({"analyze", "room.wav"}, folder.Path());
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_THAT(run.Out, testing::Not(HasSubstr("did not settle")));
+  for (const char* band : {"31.5", "63", "125", "250", "500", "1k", "2k", "4k", "8k"}) {
+    const std::vector<double> values = RowValues(Row(Lines(run.Out), band));
+    ASSERT_EQ(values.size(), 9u) << band;
+    EXPECT_FALSE(std::isnan(values[8])) << band << ": INR";
+  }
+}
