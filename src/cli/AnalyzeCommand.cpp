@@ -189,9 +189,12 @@ TCliCommand AnalyzeCommand() {
         Command.add_option("--format", options->Format, "table, csv or json")
             ->check(CLI::IsMember({"table", "csv", "json"}))
             ->capture_default_str();
-        Command.footer("EDT, T20, T30 (s), C50, C80 (dB), D50, Ts (ms), PNR and INR (dB) for the "
-                       "broadband response and each band; a figure the band's dynamic range "
-                       "cannot support is missing (\u2014, empty, null) and the warnings say why.");
+        Command.footer(
+            "EDT, T20, T30 (s), C50, C80 (dB), D50, Ts (ms), PNR and INR (dB) for the "
+            "broadband response and each band; a figure the band's dynamic range "
+            "cannot support is missing (\u2014, empty, null) and the warnings say why; JSON "
+            "also gives each band's curvature_pct, 100 (T30 / T20 - 1), flagged above "
+            "10 %.");
         return [options] { Analyze(*options); };
       }};
 }
