@@ -13,13 +13,37 @@ std::optional<std::string> InrShortfall(const TDecayRange& Range, double InrDb) 
   return text;
 }
 
-std::optional<std::string> FilterRingWarning(double RingS, double DecayS) {
-  if (!(RingS > kMaxRingShare * DecayS)) return std::nullopt;
+std::optional<std::string> EarlyEnergyInrShortfall(double InrDb) {
+  if (InrDb >= kEarlyEnergyMinInrDb) return std::nullopt;
+  char text[96];
+  std::snprintf(text, sizeof text, "INR %.1f dB, below the %.0f dB the early-energy figures need",
+                InrDb, kEarlyEnergyMinInrDb);
+  return text;
+}
+
+double CurvaturePct(double T20S, double T30S) {
+  return 100 * (T30S / T20S - 1);
+}
+
+std::optional<std::string> CurvatureWarning(double CurvaturePct) {
+  if (!(CurvaturePct > kMaxCurvaturePct)) return std::nullopt;
   char text[192];
   std::snprintf(text, sizeof text,
-                "the band filter rings for %.2f s, %s the decay (%.2f s): its figures show the "
-                "filter as much as the room",
-                RingS, RingS > DecayS ? "longer than" : "over a quarter of", DecayS);
+                "the decay is curved: T30 is %.0f %% longer than T20 (more than %.0f %%), so no "
+                "single decay time describes it (two slopes, a coupled space?)",
+                CurvaturePct, kMaxCurvaturePct);
+  return text;
+}
+
+std::optional<std::string> FilterRingWarning(double RingS, double BandwidthHz, double DecayS) {
+  const double product = BandwidthHz * DecayS;
+  if (!(product < kMinBandwidthDecayProduct)) return std::nullopt;
+  char text[256];
+  std::snprintf(text, sizeof text,
+                "the band filter rings for %.2f s, %s the decay (%.2f s; B\u00b7T %.1f, below "
+                "%.0f): its EDT and early-energy figures show the filter as much as the room",
+                RingS, RingS > DecayS ? "longer than" : "against", DecayS, product,
+                kMinBandwidthDecayProduct);
   return text;
 }
 

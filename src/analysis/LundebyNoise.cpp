@@ -118,6 +118,7 @@ TLundebyNoise FindNoiseAndCrossing(std::span<const double> Energy, double Rate,
                         slope};
     result.Crossing = std::clamp<TFrame>(
         std::llround(CrossingTime(result.LateDecay, noiseDb, duration) * Rate), 0, size);
+    result.Converged = true;
     return result;
   }
   const std::optional<TDecayLine> firstFit =
@@ -151,13 +152,31 @@ TLundebyNoise FindNoiseAndCrossing(std::span<const double> Energy, double Rate,
     const std::size_t top = FirstAtOrBelow(
         result.Smoothed, static_cast<std::size_t>(smoothedPeak - result.Smoothed.begin()),
         FromDecibels(bottomDb + range) * (1 + 1e-12));
-    const std::size_t bottom = FirstAtOrBelow(result.Smoothed, top + 1, FromDecibels(bottomDb));
+    std::size_t bottom = FirstAtOrBelow(result.Smoothed, top + 1, FromDecibels(bottomDb));
+    {
+      // Nor before the first fit's line reaches that bottom: in a narrow
+      // band one dip of the envelope would end the range after an interval
+      // or two, and the fit over them could take any slope. (The first
+      // line, over the whole decay, holds still; the last one would feed
+      // each fit's range back into the next and can swing between two.)
+      const double lineS = (bottomDb - firstFit->InterceptDb) / firstFit->SlopeDbPerS;
+      const double byLine = std::clamp(lineS * Rate / static_cast<double>(result.Interval), 0.0,
+                                       static_cast<double>(result.Smoothed.size()));
+      bottom = std::max(bottom, static_cast<std::size_t>(byLine));
+    }
     const std::optional<TDecayLine> fit =
         FitIntervals(result.Smoothed, top, bottom, result.NoiseEnergy, result.Interval, Rate);
-    if (!fit || !(fit->SlopeDbPerS < 0)) break;
+    if (!fit || !(fit->SlopeDbPerS < 0)) {
+      // No late range left to fit (the decay ends before 20 dB above the
+      // noise, or never meets it within the response): the last fit stands,
+      // as the crossing cannot move any further.
+      result.Converged = true;
+      break;
+    }
     result.LateDecay = *fit;
     const double moved = CrossingTime(result.LateDecay, noiseDb, duration);
-    const bool settled = std::abs(moved - crossing) < static_cast<double>(result.Interval) / Rate;
+    const bool settled = std::abs(moved - crossing) <
+                         kSettledIntervals * static_cast<double>(result.Interval) / Rate;
     crossing = moved;
     if (settled) {
       result.Converged = true;

@@ -12,10 +12,15 @@
 //  5. take the noise from kNoiseMarginDb of decay past the crossing to the
 //     end, but never less than the last 10 % of the response;
 //  6. fit the late decay over the 20 dB (or, with less decay to use, 10 dB)
-//     ending kLateFitFloorDb above the noise; its meeting with the noise is
-//     the new crossing;
-//  7. repeat 4-6 until the crossing moves by less than an interval (at most
-//     kMaxLundebyIterations times).
+//     ending kLateFitFloorDb above the noise (where both the smoothed decay
+//     and the first fit's line have come down to it); its meeting with the
+//     noise is the new crossing;
+//  7. repeat 4-6 until the crossing moves by less than kSettledIntervals
+//     intervals (a narrow band's envelope, fluctuating over each interval,
+//     moves it back and forth by one or two), or
+//     no late range is left to fit (the last fit then stands); a crossing
+//     still moving after kMaxLundebyIterations passes has not converged, and
+//     its figures are not to be trusted.
 // The fits take the noise off the intervals first, as Chu's subtraction does
 // before integrating: otherwise the noise bends the line near its end and
 // the late decay comes out several per cent slow, the crossing late.
@@ -37,6 +42,7 @@ inline constexpr double kLateFitFloorDb = 10;
 inline constexpr double kLateFitRangeDb = 20;
 inline constexpr double kNoiseTailShare = 0.1;
 inline constexpr int kMaxLundebyIterations = 8;
+inline constexpr double kSettledIntervals = 3;
 
 // A decay line of the squared response: 10 lg(h^2) against seconds from the
 // start of the response handed to FindNoiseAndCrossing.
@@ -54,7 +60,8 @@ struct TLundebyNoise {
   TFrame Interval = 0;          // samples per interval of the last smoothing
   std::vector<double> Smoothed; // mean squared sample of each whole interval of the last smoothing
   int Iterations = 0;           // passes of steps 4-6 done
-  bool Converged = false;       // the crossing settled before the iterations ran out
+  bool Converged = false;       // the crossing settled before the iterations ran out (and
+                                // for a decay too fast to fit, where nothing is iterated)
 };
 
 // Energy: the squared samples of the response from its start (the onset) to

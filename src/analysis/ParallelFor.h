@@ -1,9 +1,11 @@
 #pragma once
 // Runs Task(i) for every i in 0 ... Count - 1 on up to Threads threads (the
-// caller's among them; 0 means one per hardware thread), each thread taking
+// caller's among them; 0 means one per core the process may run on), each thread taking
 // the next index as it becomes free, and returns when all are done. The
 // first exception a task throws is rethrown here once the others have
 // finished; indexes not yet taken are then skipped.
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -12,10 +14,18 @@
 #include <thread>
 #include <vector>
 
+// The cores the process may run on (its CPU affinity: taskset, cgroups),
+// at least 1; hardware_concurrency counts the machine's instead.
+inline int32_t UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 template <typename TTask>
 void ParallelFor(int64_t Count, int32_t Threads, TTask&& Task) {
-  if (Threads <= 0)
-    Threads = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+  if (Threads <= 0) Threads = UsableCores();
   std::atomic<int64_t> next{0};
   std::atomic<bool> failed{false};
   std::exception_ptr error;

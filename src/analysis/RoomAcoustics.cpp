@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <stdexcept>
 
@@ -59,12 +60,20 @@ TBandFigures AnalyzeBand(const TPlannedBand& Planned, std::span<const float> Res
   // The filter rings on before the response's first sample: zeros in front
   // hold what it spreads there of a sound that comes early.
   const TFrame lead = std::max<TFrame>(0, span - Onset);
-  std::vector<float> padded;
-  if (lead > 0) {
-    padded.assign(static_cast<std::size_t>(lead), 0.0f);
-    padded.insert(padded.end(), Response.begin(), Response.end());
-    Response = padded;
-  }
+  // A DC offset is no sound in any band, but the reversed filter would
+  // start on its step at the response's end (and on the one to the zeros
+  // in front) and ring through the lowest bands' decays: it is taken off
+  // first. A response's own mean, its sum over its length, is far below
+  // any band's content.
+  double sum = 0;
+  for (const float x : Response)
+    sum += x;
+  const auto offset = static_cast<float>(sum / static_cast<double>(Response.size()));
+  std::vector<float> padded(static_cast<std::size_t>(lead), 0.0f);
+  padded.reserve(static_cast<std::size_t>(lead) + Response.size());
+  for (const float x : Response)
+    padded.push_back(x - offset);
+  Response = padded;
   std::vector<double> energy(Response.size());
   filter.FilterReversed(Response, energy);
   for (double& e : energy)
@@ -81,6 +90,43 @@ TBandFigures AnalyzeBand(const TPlannedBand& Planned, std::span<const float> Res
   TBandFigures figures = ComputeBandFigures(signal);
   figures.ZeroS = static_cast<double>(zero - lead) / Rate;
   return figures;
+}
+// How far the response's last quarter lies below the quarter before it,
+// in dB, when that is more than noise does: a response cut off while it
+// still decays. Stationary noise keeps its level within a few standard
+// deviations of a mean of n squared samples, sqrt(2 / n) of it.
+std::optional<double> StillDecaying(std::span<const float> Response) {
+  const std::size_t quarter = Response.size() / 4;
+  if (quarter < 16) return std::nullopt;
+  const auto meanSquare = [&](std::size_t From) {
+    double sum = 0;
+    for (std::size_t n = From; n < From + quarter; ++n)
+      sum += static_cast<double>(Response[n]) * Response[n];
+    return sum / static_cast<double>(quarter);
+  };
+  const double last = meanSquare(Response.size() - quarter),
+               before = meanSquare(Response.size() - 2 * quarter);
+  if (!(last > 0)) return std::nullopt;
+  const double dropDb = 10 * std::log10(before / last);
+  const double spreadDb = 10 * std::log10(1 + 5 * std::sqrt(2.0 / static_cast<double>(quarter)));
+  return dropDb > std::max(1.0, spreadDb) ? std::optional<double>(dropDb) : std::nullopt;
+}
+
+// A response whose broadband decay shows no noise because it ends first:
+// its bands' "noise only" is the response's shortness.
+void ExplainTooShort(std::span<const float> Response, TRoomAnalysis& Analysis) {
+  if (Analysis.Bands.empty() || Analysis.Bands.front().Inr.Value) return;
+  const std::optional<double> drop = StillDecaying(Response);
+  if (!drop) return;
+  char text[224];
+  std::snprintf(text, sizeof text,
+                "the response is too short to show its decay: it ends still decaying (its last "
+                "quarter %.1f dB below the one before), before it meets the noise; record or "
+                "keep a longer one",
+                *drop);
+  for (TBandFigures& band : Analysis.Bands)
+    ReplaceNoiseOnlyReason(band, "the response ends before its decay meets the noise (too short)");
+  Analysis.Warnings.push_back(text);
 }
 } // namespace
 
@@ -118,5 +164,6 @@ TRoomAnalysis AnalyzeRoom(std::span<const float> Response, double Rate,
     analysis.Bands[static_cast<std::size_t>(i)] = AnalyzeBand(
         plan[static_cast<std::size_t>(i)], Response, Rate, analysis.Onset, Options.CurveStepS);
   });
+  ExplainTooShort(Response, analysis);
   return analysis;
 }

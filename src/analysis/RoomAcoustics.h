@@ -18,6 +18,8 @@
 // bands are independent tasks, each with its own buffers, run in parallel on
 // Options.Threads threads; nothing stops the band filters being batched
 // across bands into vector lanes later.
+#include <algorithm>
+#include <cstddef>
 #include <span>
 #include <string>
 #include <vector>
@@ -28,7 +30,7 @@
 
 struct TRoomAnalysisOptions {
   TBandSet Bands = TBandSet::bsOctave;
-  int32_t Threads = 0;        // 0: one per hardware thread; 1: on the calling thread only
+  int32_t Threads = 0;        // 0: one per usable core; 1: on the calling thread only
   double CurveStepS = 0.5e-3; // spacing of each band's decay curve points
 };
 
@@ -48,6 +50,15 @@ struct TRoomAnalysis {
 // meets the class 1 mask below Nyquist and rings for no more than half the
 // response.
 std::vector<TOctaveBand> AnalysableBands(TBandSet Set, double Rate, TFrame Length);
+
+// About the bytes one band's analysis of a response of Length samples
+// takes at its peak (its filtered energies, their running sums and the
+// decay curve, in double precision): a caller holds the bands in flight
+// (Options.Threads) to what its memory allows.
+inline constexpr std::size_t kRoomAnalysisBytesPerFrame = 28;
+inline std::size_t RoomAnalysisBandBytes(TFrame Length) {
+  return kRoomAnalysisBytesPerFrame * static_cast<std::size_t>(std::max<TFrame>(Length, 0));
+}
 
 // Throws std::invalid_argument for a rate that is not positive.
 TRoomAnalysis AnalyzeRoom(std::span<const float> Response, double Rate,

@@ -48,6 +48,7 @@ struct TBandFigures {
   TRoomFigure C50, C80;                                     // dB
   TRoomFigure D50;                                          // 0 ... 1
   TRoomFigure Ts;                                           // seconds
+  TRoomFigure CurvaturePct;                                 // 100 (T30 / T20 - 1), per cent
   TRoomFigure Pnr, Inr;                                     // dB
   TBandDecay Decay;
   // The flags, then the missing figures with their reasons, one line per
@@ -71,6 +72,10 @@ struct TBandSignal {
 
 // All figures of one band. Any thread; allocates.
 TBandFigures ComputeBandFigures(const TBandSignal& Signal);
+
+// Figures's missing for "noise only" given Why instead (a response too
+// short to show its decay has no noise to tell it from); its warnings anew.
+void ReplaceNoiseOnlyReason(TBandFigures& Figures, const std::string& Why);
 
 // The figures of a response that has none to give (a silent one): each
 // missing for Why.

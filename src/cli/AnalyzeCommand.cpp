@@ -1,11 +1,16 @@
 // "analyze": the room-acoustic figures (ISO 3382-1) of impulse responses in
 // sound files, per band, as a table, CSV or JSON. The files are read and
-// analysed in parallel, one per hardware thread; the output keeps the order
-// of the arguments.
+// analysed in parallel, one per core the process may use, as many at once
+// as the memory holds; a file's channels are read and analysed one by one.
+// The output keeps the order of the arguments.
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <iostream>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 
 #include "analysis/ParallelFor.h"
@@ -13,7 +18,10 @@
 #include "cli/AudioFileReading.h"
 #include "cli/CliCommand.h"
 #include "cli/CliErrors.h"
+#include "cli/ErrorHints.h"
+#include "cli/MemoryBudget.h"
 #include "cli/RoomFiguresOutput.h"
+#include "cli/SampleRefusal.h"
 
 namespace {
 struct TAnalyzeOptions {
@@ -36,38 +44,100 @@ struct TFileResult {
   std::string Error;
 };
 
+// What one channel of Frames frames needs: its samples and a band in flight.
+std::size_t ChannelBytes(TFrame Frames) {
+  return sizeof(float) * static_cast<std::size_t>(std::max<TFrame>(Frames, 0)) +
+         RoomAnalysisBandBytes(Frames);
+}
+
+// Refused before anything is read when even one band cannot fit, with the
+// length that would.
+void RefuseTooLong(const std::string& File, TFrame Frames, double Rate) {
+  const std::size_t needed = ChannelBytes(Frames), budget = AnalysisMemoryBudget();
+  if (needed <= budget) return;
+  const double fits = static_cast<double>(budget) / static_cast<double>(ChannelBytes(1)) / Rate;
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.0f", std::floor(fits));
+  throw ECommandError(
+      "\"" + File + "\" is too long to analyse here: its " + std::to_string(Frames) +
+      " frames need about " + MemoryText(needed) + ", more than the " + MemoryText(budget) +
+      " it may use (half the memory available, less under ulimit -v). Analyse "
+      "its first " +
+      seconds + " s (sox \"" + File + "\" part.wav trim 0 " + seconds + ") or free memory.");
+}
+
+// One channel of File read and analysed, with as many bands in flight as
+// the memory budget holds.
+TRoomAnalysis AnalyzeChannel(const std::string& File, int32_t Channel,
+                             const TAnalyzeOptions& Options, int32_t Threads) {
+  const TChannelSamples samples = ReadChannel(File, Channel);
+  RefuseUnanalysableResponse(File, samples.Samples, Channel);
+  const auto frames = static_cast<TFrame>(samples.Samples.size());
+  const std::size_t perBand = std::max<std::size_t>(RoomAnalysisBandBytes(frames), 1);
+  const std::size_t free = AnalysisMemoryBudget();
+  TRoomAnalysisOptions analysis;
+  analysis.Bands = BandSetNames().at(Options.Bands);
+  analysis.Threads = static_cast<int32_t>(std::clamp<std::size_t>(
+      free / perBand, 1, static_cast<std::size_t>(Threads > 0 ? Threads : UsableCores())));
+  try {
+    return AnalyzeRoom(samples.Samples, samples.Rate, analysis);
+  } catch (const std::bad_alloc&) {
+    throw ECommandError("\"" + File + "\": the memory ran out analysing its " +
+                        std::to_string(frames) + " frames (about " + MemoryText(perBand) +
+                        " per band): close other programs or analyse a shorter part of it.");
+  }
+}
+
 TFileResult AnalyzeFile(const std::string& File, const TAnalyzeOptions& Options, int32_t Threads) {
   TFileResult result;
   try {
-    const TAudioChannels audio = ReadAllChannels(File);
-    const auto count = static_cast<int32_t>(audio.Channels.size());
+    int32_t count = 0;
+    {
+      const std::unique_ptr<TAudioFile> header = OpenAudioFileForReading(File);
+      count = header->Channels();
+      RefuseTooLong(File, header->SampleFrames(), header->SampleRate());
+    }
     if (Options.Channel && *Options.Channel >= count)
       throw ECommandError("\"" + File + "\" has " + std::to_string(count) +
                           (count == 1 ? " channel" : " channels") + ": --channel " +
                           std::to_string(*Options.Channel) +
                           " is not among them (they count from 0).");
-    TRoomAnalysisOptions analysis;
-    analysis.Bands = BandSetNames().at(Options.Bands);
-    analysis.Threads = Threads;
+    // A channel at a time: a many-channel file never lies in memory whole.
     for (int32_t c = Options.Channel.value_or(0);
          c < (Options.Channel ? *Options.Channel + 1 : count); ++c)
-      result.Channels.push_back(
-          {File, c,
-           AnalyzeRoom(audio.Channels[static_cast<std::size_t>(c)], audio.Rate, analysis)});
+      result.Channels.push_back({File, c, AnalyzeChannel(File, c, Options, Threads)});
   } catch (const std::exception& error) {
     result.Error = error.what();
   }
   return result;
 }
 
+// Files analysed at once: one per usable core, as many as the memory
+// budget holds for the longest of them (its samples and one band).
+int32_t FilesInFlight(const std::vector<std::string>& Files) {
+  TFrame longest = 0;
+  for (const std::string& file : Files) {
+    try {
+      longest = std::max(longest, OpenAudioFileForReading(file)->SampleFrames());
+    } catch (const std::exception&) {
+      // Told when the file's turn comes.
+    }
+  }
+  const std::size_t each = RoomAnalysisBandBytes(longest) + sizeof(float) * longest;
+  return std::clamp<int32_t>(
+      static_cast<int32_t>(AnalysisMemoryBudget() / std::max<std::size_t>(each, 1)), 1,
+      UsableCores());
+}
+
 void Analyze(const TAnalyzeOptions& Options) {
   std::vector<TFileResult> results(Options.Files.size());
   // Files in parallel; a single file's bands in parallel instead.
   const bool several = Options.Files.size() > 1;
-  ParallelFor(static_cast<int64_t>(Options.Files.size()), 0, [&](int64_t i) {
-    const auto k = static_cast<std::size_t>(i);
-    results[k] = AnalyzeFile(Options.Files[k], Options, several ? 1 : 0);
-  });
+  ParallelFor(static_cast<int64_t>(Options.Files.size()), FilesInFlight(Options.Files),
+              [&](int64_t i) {
+                const auto k = static_cast<std::size_t>(i);
+                results[k] = AnalyzeFile(Options.Files[k], Options, several ? 1 : 0);
+              });
 
   // One file's failure is the command's; of several, each is told and the rest printed.
   if (!several && !results[0].Error.empty()) throw ECommandError(results[0].Error);
@@ -76,6 +146,7 @@ void Analyze(const TAnalyzeOptions& Options) {
   for (TFileResult& result : results) {
     if (!result.Error.empty()) {
       std::cerr << "zezavo-cli: " << result.Error << '\n';
+      if (const std::string hint = HintFor(result.Error); !hint.empty()) std::cerr << hint << '\n';
       ++failed;
     }
     for (TAnalyzedChannel& channel : result.Channels)
@@ -107,13 +178,23 @@ TCliCommand AnalyzeCommand() {
         Command
             .add_option("--channel", options->Channel,
                         "analyse this channel only (from 0); default: each")
-            ->check(CLI::NonNegativeNumber);
+            ->check(CLI::Validator(
+                [](std::string& Text) -> std::string {
+                  int32_t channel = 0;
+                  if (!CLI::detail::lexical_cast(Text, channel) || channel < 0)
+                    return "\"" + Text + "\" is no channel: they count from 0";
+                  return {};
+                },
+                "CHANNEL (0 or more)"));
         Command.add_option("--format", options->Format, "table, csv or json")
             ->check(CLI::IsMember({"table", "csv", "json"}))
             ->capture_default_str();
-        Command.footer("EDT, T20, T30 (s), C50, C80 (dB), D50, Ts (ms), PNR and INR (dB) for the "
-                       "broadband response and each band; a figure the band's dynamic range "
-                       "cannot support is missing (\u2014, empty, null) and the warnings say why.");
+        Command.footer(
+            "EDT, T20, T30 (s), C50, C80 (dB), D50, Ts (ms), PNR and INR (dB) for the "
+            "broadband response and each band; a figure the band's dynamic range "
+            "cannot support is missing (\u2014, empty, null) and the warnings say why; JSON "
+            "also gives each band's curvature_pct, 100 (T30 / T20 - 1), flagged above "
+            "10 %.");
         return [options] { Analyze(*options); };
       }};
 }

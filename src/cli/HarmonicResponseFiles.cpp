@@ -2,6 +2,7 @@
 
 #include "cli/AudioFileReading.h"
 #include "cli/CliErrors.h"
+#include "cli/SampleRefusal.h"
 #include "measurement/HarmonicFiles.h"
 
 namespace {
@@ -20,6 +21,7 @@ TSignalFile ReadResponse(const std::string& FileName) {
   file->Close();
   if (response.Samples.empty())
     throw ECommandError("\"" + FileName + "\" holds no samples: give a measured response.");
+  RefuseBadSamples(FileName, response.Samples, 0);
   return response;
 }
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "cli/AudioFileReading.h"
 #include "cli/CliErrors.h"
+#include "cli/SampleRefusal.h"
 #include "figures/LevelHistogram.h"
 #include "figures/PlotRanges.h"
 #include "figures/ResponseFigure.h"
@@ -79,7 +80,9 @@ TPlotFigure TimeFigure(const TPlotRequest& Request) {
                                                    : std::numeric_limits<int32_t>::max() / 2;
           reduction.emplace(Stream.Frames, runs, figure.Power);
         },
-        [&](const float* Piece, int32_t Frames, std::size_t Stride) {
+        [&, read = TFrame{0}](const float* Piece, int32_t Frames, std::size_t Stride) mutable {
+          RefuseBadPiece(file, Piece, Frames, Stride, read, Request.Channel);
+          read += Frames;
           reduction->Add(Piece, static_cast<std::size_t>(Frames), Stride);
           if (levels) levels->Add(Piece, static_cast<std::size_t>(Frames), Stride);
         });
@@ -106,7 +109,7 @@ TPlotFigure ResponseFigure(const TPlotRequest& Request) {
   const TResponseSettings settings = ViewSettings(Request);
   std::vector<TFrequencyResponse> responses;
   for (const std::string& file : Request.Files) {
-    const TChannelSamples samples = ReadChannel(file, Request.Channel);
+    const TChannelSamples samples = ReadFiniteChannel(file, Request.Channel);
     responses.push_back(ResponseOf(samples.Samples, samples.Rate, settings, file));
     const TFrequencyResponse& response = responses.back();
     if (response.MinimumPhaseDeviationDB > kMinimumPhaseToleranceDB)

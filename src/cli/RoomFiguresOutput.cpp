@@ -163,11 +163,12 @@ void WriteRoomJson(std::ostream& Out, const std::vector<TAnalyzedChannel>& Chann
       Out << (i ? ",\n            " : "") << "{\"band\": " << JsonString(b.Band.Label)
           << ", \"center_hz\": " << CentreText(b.Band, true);
       for (const TColumn& column : Columns()) {
-        if (std::string(column.Key) == "pnr_db") continue; // the response's, above
         const TRoomFigure figure = column.Value(b);
         Out << ", \"" << column.Key
             << "\": " << (figure.Value ? Number(*figure.Value, column.Decimals) : "null");
       }
+      Out << ", \"curvature_pct\": "
+          << (b.CurvaturePct.Value ? Number(*b.CurvaturePct.Value, 1) : "null");
       Out << ", \"warnings\": [";
       for (std::size_t w = 0; w < b.Warnings.size(); ++w)
         Out << (w ? ", " : "") << JsonString(b.Warnings[w]);

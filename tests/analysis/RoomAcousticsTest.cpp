@@ -11,8 +11,11 @@
 // In both, a decay figure is there exactly when the band's INR supports it,
 // and the INR is the band's signal-to-noise ratio, known from the noise's
 // level and the band's width.
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <sstream>
+#include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,6 +23,7 @@
 #include "DecaySignals.h"
 #include "analysis/BandFilter.h"
 #include "analysis/FigureValidity.h"
+#include "analysis/ParallelFor.h"
 #include "analysis/RoomAcoustics.h"
 
 namespace {
@@ -125,20 +129,17 @@ TEST_P(RoomClosedForms, BandsOfWarbleTones) {
       std::ostringstream where;
       where << b.Band.Label << " (1/" << b.Band.Fraction << ", T " << bandT << " s)";
       const bool flagged = !b.Warnings.empty() && b.Warnings[0].find("rings") != std::string::npos;
-      // Flagged when the filter rings longer than the decay; never when it
-      // rings for less than an eighth of it.
-      if (b.FilterRingS > bandT) {
-        EXPECT_TRUE(flagged) << where.str();
-      }
-      if (b.FilterRingS < bandT / 8) {
-        EXPECT_FALSE(flagged) << where.str();
-      }
-      if (flagged) continue;
+      const double bandwidth = b.Band.UpperHz - b.Band.LowerHz;
+      EXPECT_EQ(flagged, bandwidth * bandT < kMinBandwidthDecayProduct) << where.str();
+      // A tone's start and its swing through the filter's skirts move its
+      // band's figures more than a diffuse decay's (which the flag is set
+      // for): its closed forms hold where the filter rings for less than a
+      // quarter of the decay.
+      if (b.FilterRingS > bandT / 4) continue;
       // The tone's mean square 1/2 over the noise in the band, energy
       // deviation^2 * 2 B / rate: within 1 dB, and the three standard
       // deviations, 3 / sqrt(B W), of a noise energy measured over the W = 1 s
       // of noise the response ends with.
-      const double bandwidth = b.Band.UpperHz - b.Band.LowerHz;
       const double snr = 10 * std::log10(0.5 * c.Rate / (2 * bandwidth * deviation * deviation));
       ASSERT_TRUE(b.Inr.Value) << where.str();
       EXPECT_NEAR(*b.Inr.Value, snr, 1 + 10 * std::log10(1 + 3 / std::sqrt(bandwidth)))
@@ -272,6 +273,32 @@ TEST(RoomAcoustics, DecayDataForDrawing) {
   EXPECT_NEAR(d.IntervalS * static_cast<double>(d.EnvelopeDb.size()), 2 - a.OnsetS(), 0.2);
 }
 
+// Under taskset (or a cgroup's cpuset) the default thread count is the
+// cores the process may run on, not the machine's.
+TEST(RoomAcoustics, DefaultThreadsFollowTheCpuAffinity) {
+  cpu_set_t original;
+  ASSERT_EQ(sched_getaffinity(0, sizeof original, &original), 0);
+  int first = 0;
+  while (!CPU_ISSET(first, &original))
+    ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  const int32_t cores = UsableCores();
+  std::atomic<int> running{0}, most{0};
+  ParallelFor(64, 0, [&](int64_t) {
+    const int now = ++running;
+    most = std::max(most.load(), now);
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    --running;
+  });
+  ASSERT_EQ(sched_setaffinity(0, sizeof original, &original), 0);
+  EXPECT_EQ(cores, 1);
+  EXPECT_EQ(most, 1) << "threads run at once on one allowed core";
+  EXPECT_EQ(UsableCores(), CPU_COUNT(&original));
+}
+
 TEST(RoomAcoustics, ThreadsChangeNoFigure) {
   std::vector<float> h = DecayingSignNoise(44100, 0.8, 2, kStartS, 41);
   AddNoise(h, -70, 42);
@@ -286,4 +313,269 @@ TEST(RoomAcoustics, ThreadsChangeNoFigure) {
     EXPECT_EQ(one.Bands[i].Ts.Value, many.Bands[i].Ts.Value) << one.Bands[i].Band.Label;
     EXPECT_EQ(one.Bands[i].Decay.LevelDb, many.Bands[i].Decay.LevelDb) << one.Bands[i].Band.Label;
   }
+}
+
+// Below an INR of 20 dB the noise moves C50, C80, D50 and Ts by several
+// times their just-noticeable differences (C80 by 3 dB at 6 dB INR): they
+// are withheld, as EDT is. Above it they are within the JND of the closed
+// form (C80 1 dB, D50 0.05, Ts 10 ms). The decays start on the first
+// sample: noise in front of them would be taken for the onset once its
+// peaks come within 20 dB of the response's.
+TEST(RoomAcoustics, EarlyEnergyFiguresNeedTwentyDecibelsOfInr) {
+  struct TCase {
+    double T, NoiseDb;
+  };
+  for (const TCase c : {TCase{2, -22}, TCase{2, -15}, TCase{1, -10}, TCase{0.5, -18}, TCase{2, -25},
+                        TCase{1, -28}, TCase{0.5, -24}, TCase{3, -40}}) {
+    std::vector<float> h = DecayingSignNoise(48000, c.T, 2 * c.T + 1, 0, 61);
+    AddNoise(h, c.NoiseDb, 62);
+    const TBandFigures b = AnalyzeRoom(h, 48000, {TBandSet::bsBroadband}).Bands[0];
+    const std::string where = "T " + std::to_string(c.T) + ", noise " + std::to_string(c.NoiseDb);
+    const TRoomFigure* early[] = {&b.C50, &b.C80, &b.D50, &b.Ts};
+    if (!b.Inr.Value) {
+      for (const TRoomFigure* figure : early)
+        EXPECT_FALSE(figure->Value) << where;
+      continue;
+    }
+    if (*b.Inr.Value < kEarlyEnergyMinInrDb) {
+      for (const TRoomFigure* figure : early) {
+        EXPECT_FALSE(figure->Value) << where;
+        EXPECT_THAT(figure->Missing, testing::HasSubstr("INR")) << where;
+      }
+      EXPECT_THAT(b.Warnings, testing::Contains(testing::HasSubstr("C50, C80, D50, Ts: INR")))
+          << where;
+      continue;
+    }
+    ASSERT_TRUE(b.C80.Value && b.D50.Value && b.Ts.Value) << where << ": " << b.C80.Missing;
+    EXPECT_NEAR(*b.C80.Value, ClosedC80(c.T), 1) << where;
+    EXPECT_NEAR(*b.D50.Value, ClosedD50(c.T), 0.05) << where;
+    EXPECT_NEAR(*b.Ts.Value, ClosedTs(c.T), 0.01) << where;
+  }
+}
+
+// Two slopes, e(t) = 10^(-6 t / T1) + A 10^(-6 t / T2): the decay curve
+// has a closed form, E(t) = sum of T_i / 13.82 * 10^(-6 t / T_i) terms, and
+// T20 and T30 the least-squares slopes of its level over their ranges
+// (fitted here on the closed form, densely sampled). The curvature
+// 100 (T30 / T20 - 1) is reported, and flagged above 10 %.
+TEST(RoomAcoustics, CurvatureOfADoubleSlopeDecay) {
+  struct TCase {
+    double T1, T2, LateDb; // A = 10^(LateDb / 10)
+  };
+  const auto closedT = [](const TCase& c, double UpperDb, double LowerDb) {
+    const double a = std::pow(10.0, c.LateDb / 10);
+    const auto level = [&](double t) {
+      const double e =
+          c.T1 * std::pow(10.0, -6 * t / c.T1) + a * c.T2 * std::pow(10.0, -6 * t / c.T2);
+      return 10 * std::log10(e / (c.T1 + a * c.T2));
+    };
+    double n = 0, st = 0, sl = 0, stt = 0, stl = 0;
+    for (double t = 0; level(t) >= LowerDb; t += 1e-4) {
+      const double l = level(t);
+      if (l > UpperDb) continue;
+      n += 1, st += t, sl += l, stt += t * t, stl += t * l;
+    }
+    return -60 / ((n * stl - st * sl) / (n * stt - st * st));
+  };
+  for (const TCase c :
+       {TCase{0.8, 3, -20}, TCase{1, 2.5, -15}, TCase{1, 1, -10}, TCase{1, 4, -45}}) {
+    const double a = std::pow(10.0, c.LateDb / 10);
+    const double rate = 48000, lengthS = 4 * c.T2;
+    std::vector<float> h = DecayingSignNoise(rate, c.T1, lengthS, kStartS, 71);
+    for (std::size_t n = static_cast<std::size_t>(kStartS * rate); n < h.size(); ++n) {
+      const double t = static_cast<double>(n) / rate - kStartS;
+      const double e = std::pow(10.0, -6 * t / c.T1) + a * std::pow(10.0, -6 * t / c.T2);
+      h[n] = static_cast<float>(std::copysign(std::sqrt(e), h[n]));
+    }
+    AddNoise(h, -100, 72);
+    const TBandFigures b = AnalyzeRoom(h, rate, {TBandSet::bsBroadband}).Bands[0];
+    const std::string where = std::to_string(c.T1) + " s, " + std::to_string(c.T2) + " s, " +
+                              std::to_string(c.LateDb) + " dB";
+    const double curvature = 100 * (closedT(c, -5, -35) / closedT(c, -5, -25) - 1);
+    ASSERT_TRUE(b.CurvaturePct.Value) << where;
+    EXPECT_NEAR(*b.CurvaturePct.Value, curvature, 2 + 0.03 * curvature) << where;
+    const bool flagged =
+        std::any_of(b.Warnings.begin(), b.Warnings.end(),
+                    [](const std::string& w) { return w.find("curved") != std::string::npos; });
+    EXPECT_EQ(flagged, curvature > kMaxCurvaturePct) << where << ": " << curvature << " %";
+  }
+}
+
+// A low third octave's envelope fluctuates over about 1 / B (137 ms at
+// 31.5 Hz): Lundeby's intervals follow it, so the iteration settles and
+// the decay times are there, within their JND, across decay times.
+TEST(RoomAcoustics, TheLowestThirdOctavesConverge) {
+  const std::vector<TOctaveBand> thirds = NominalBands(TBandSet::bsThirdOctave);
+  for (const char* label : {"25", "31.5", "50", "80"}) {
+    const auto band = std::find_if(thirds.begin(), thirds.end(),
+                                   [&](const TOctaveBand& b) { return b.Label == label; });
+    ASSERT_NE(band, thirds.end());
+    for (const double t : {0.7, 1.5, 3.0, 6.0}) {
+      std::vector<float> h = DecayingWarbles(
+          {*band}, 48000, [&](const TOctaveBand&) { return t; }, std::max(3.0, 2 * t), kStartS);
+      const TRoomAnalysis a = AnalyzeRoom(h, 48000, {TBandSet::bsThirdOctave});
+      const auto b = std::find_if(a.Bands.begin(), a.Bands.end(),
+                                  [&](const TBandFigures& f) { return f.Band.Label == label; });
+      ASSERT_NE(b, a.Bands.end());
+      const std::string where = std::string(label) + " Hz, T " + std::to_string(t);
+      ASSERT_TRUE(b->T20.Value && b->T30.Value && b->Decay.LateDecay)
+          << where << ": " << b->T30.Missing;
+      EXPECT_NEAR(*b->T20.Value / t, 1, 0.05) << where;
+      EXPECT_NEAR(*b->T30.Value / t, 1, 0.05) << where;
+      EXPECT_NEAR(-60 / b->Decay.LateDecay->SlopeDbPerS / t, 1, 0.05) << where;
+    }
+  }
+}
+
+// A DC offset is no sound in any band: the lowest octave keeps its INR and
+// T30 with the offset as without it.
+TEST(RoomAcoustics, ADcOffsetLeavesTheLowBandsAlone) {
+  std::vector<float> h = DecayingSignNoise(48000, 1, 4, kStartS, 81);
+  AddNoise(h, -80, 82);
+  const auto octave31 = [](const std::vector<float>& Response) {
+    return AnalyzeRoom(Response, 48000, {TBandSet::bsOctave}).Bands[1];
+  };
+  const TBandFigures clean = octave31(h);
+  ASSERT_EQ(clean.Band.Label, "31.5");
+  ASSERT_TRUE(clean.Inr.Value && clean.T30.Value);
+  for (const double dcDb : {-60.0, -40.0, -30.0}) {
+    std::vector<float> offset = h;
+    for (float& x : offset)
+      x += static_cast<float>(std::pow(10.0, dcDb / 20));
+    const TBandFigures b = octave31(offset);
+    ASSERT_TRUE(b.Inr.Value && b.T30.Value) << dcDb << " dB: " << b.T30.Missing;
+    EXPECT_NEAR(*b.Inr.Value, *clean.Inr.Value, 1) << dcDb << " dB";
+    EXPECT_NEAR(*b.T30.Value / *clean.T30.Value, 1, 0.01) << dcDb << " dB";
+  }
+}
+
+namespace {
+// The mean energy of a band of a diffuse exponential decay, filtered
+// reversed by Filter: E(n) = sum over j of g^2(j) e(n + j), g the filter's
+// impulse response, e the decay from Onset on; as AnalyzeRoom hands a band
+// to ComputeBandFigures, from the onset less the filter's span.
+TBandFigures MeanBandFigures(const TOctaveBand& Band, const TBandFilter& Filter, double T,
+                             std::vector<double>& Energy) {
+  const double rate = Filter.Rate();
+  const auto length = static_cast<std::size_t>(std::llround(3 * Filter.RingTimeS() * rate));
+  std::vector<float> impulse(length, 0.0f);
+  impulse.back() = 1;
+  std::vector<double> reversed(length);
+  Filter.FilterReversed(impulse, reversed);
+  const double q = std::pow(10.0, -6 / (T * rate)); // e(n + 1) / e(n)
+  // Tail[k]: sum over j >= k of g^2(j) q^j.
+  std::vector<double> tail(length + 1, 0.0);
+  for (std::size_t j = length; j-- > 0;)
+    tail[j] = tail[j + 1] + reversed[length - 1 - j] * reversed[length - 1 - j] *
+                                std::pow(q, static_cast<double>(j));
+  const TFilterEnergy spread = Filter.ImpulseEnergy();
+  const TFrame span = std::llround(spread.SpanS * rate), delay = std::llround(spread.DelayS * rate);
+  const TFrame onset = span, frames = onset + std::llround((T + 2) * rate);
+  Energy.resize(static_cast<std::size_t>(frames));
+  for (TFrame n = 0; n < frames; ++n)
+    Energy[static_cast<std::size_t>(n)] =
+        std::pow(q, static_cast<double>(n - onset)) *
+        tail[static_cast<std::size_t>(
+            std::min<TFrame>(std::max<TFrame>(onset - n, 0), static_cast<TFrame>(length)))];
+  TBandSignal signal;
+  signal.Band = Band;
+  signal.Rate = rate;
+  signal.Energy = Energy;
+  signal.Zero = onset - delay;
+  signal.FilterOrder = Filter.Order();
+  signal.FilterRingS = Filter.RingTimeS();
+  return ComputeBandFigures(signal);
+}
+} // namespace
+
+// The ring flag stands where the reversed filter's spread of a band's start
+// moves a figure past its JND, which the band's mean energy shows: below
+// B T = 10 EDT is more than 5 % long; from there on every figure is within
+// its JND of the closed form (T20 and T30 within 0.1 %).
+TEST(RoomAcoustics, TheRingFlagStandsWhereTheFilterMovesAFigurePastItsJnd) {
+  const std::vector<TOctaveBand> octaves = NominalBands(TBandSet::bsOctave),
+                                 thirds = NominalBands(TBandSet::bsThirdOctave);
+  for (const TOctaveBand& band : {octaves[2], thirds[1], thirds[13]}) { // 125, 31.5, 500 Hz
+    const std::optional<TBandFilter> filter = TBandFilter::Design(band, 48000);
+    ASSERT_TRUE(filter);
+    const double bandwidth = band.UpperHz - band.LowerHz;
+    for (const double product : {6.0, 9.0, 10.5, 14.0, 25.0}) {
+      const double t = product / bandwidth;
+      std::vector<double> energy;
+      const TBandFigures b = MeanBandFigures(band, *filter, t, energy);
+      const std::string where =
+          band.Label + " 1/" + std::to_string(band.Fraction) + ", B T " + std::to_string(product);
+      const bool flagged = !b.Warnings.empty() && b.Warnings[0].find("rings") != std::string::npos;
+      EXPECT_EQ(flagged, product < kMinBandwidthDecayProduct) << where;
+      ASSERT_TRUE(b.Edt.Value && b.T20.Value && b.T30.Value) << where;
+      EXPECT_NEAR(*b.T20.Value / t, 1, 1e-3) << where;
+      EXPECT_NEAR(*b.T30.Value / t, 1, 1e-3) << where;
+      if (flagged) {
+        EXPECT_GT(*b.Edt.Value / t - 1, 0.05) << where;
+        continue;
+      }
+      EXPECT_NEAR(*b.Edt.Value / t, 1, 0.05) << where;
+      ASSERT_TRUE(b.D50.Value && b.Ts.Value) << where;
+      EXPECT_NEAR(*b.D50.Value, ClosedD50(t), 0.05) << where;
+      EXPECT_NEAR(*b.Ts.Value, ClosedTs(t), 0.01) << where;
+      if (b.C80.Value) {
+        EXPECT_NEAR(*b.C80.Value, ClosedC80(t), 1) << where;
+      }
+    }
+  }
+}
+
+// A file cut off while its decay is still falling shows no noise: its
+// figures are missing because it is too short, not because it is noise.
+TEST(RoomAcoustics, AResponseCutOffWhileDecayingIsTooShortNotNoise) {
+  struct TCase {
+    double T, LengthS;
+  };
+  for (const TCase c : {TCase{2, 0.3}, TCase{1, 0.15}, TCase{4, 0.5}}) {
+    std::vector<float> h = DecayingSignNoise(48000, c.T, c.LengthS, 0.01, 95);
+    AddNoise(h, -90, 96);
+    const TRoomAnalysis a = AnalyzeRoom(h, 48000, {TBandSet::bsOctave});
+    const std::string where = std::to_string(c.LengthS) + " s of T " + std::to_string(c.T);
+    EXPECT_THAT(a.Warnings, testing::Contains(testing::StartsWith("the response is too short")))
+        << where;
+    for (const TBandFigures& b : a.Bands) {
+      EXPECT_FALSE(b.T20.Value) << where << " " << b.Band.Label;
+      EXPECT_THAT(b.Warnings, testing::Each(testing::Not(testing::HasSubstr("noise only"))))
+          << where << " " << b.Band.Label;
+    }
+  }
+}
+
+// A diffuse decay's low third octaves, where the envelope fluctuates most:
+// each settles, with its INR the band's own (as in the middle bands) and
+// so T20 and T30 given, or is withheld saying it did not settle; the late
+// decay fitted is within [T/2, 2T] in all but a few (it only sets the small
+// tail added beyond the crossing). (T20 and T30 themselves scatter by about
+// 0.9 / sqrt(B T) here, 30 % in the 40 Hz third at T = 1 s: no bound of
+// [T/2, 2T] holds for every single response.)
+TEST(RoomAcoustics, LowThirdOctavesSettleOrSaySo) {
+  int settled = 0, cases = 0, lateOff = 0;
+  for (const double t : {0.5, 1.0, 2.0, 4.0})
+    for (const uint32_t seed : {1u, 2u, 3u, 4u, 5u}) {
+      std::vector<float> h = DecayingSignNoise(48000, t, std::max(3.0, 2.5 * t), kStartS, seed);
+      AddNoise(h, -80, seed + 100);
+      const TRoomAnalysis a = AnalyzeRoom(h, 48000, {TBandSet::bsThirdOctave});
+      for (const TBandFigures& b : a.Bands) {
+        if (b.Band.Broadband() || b.Band.CenterHz > 130) continue;
+        const std::string where =
+            b.Band.Label + ", T " + std::to_string(t) + ", seed " + std::to_string(seed);
+        ++cases;
+        if (!b.Inr.Value) {
+          EXPECT_THAT(b.Inr.Missing, testing::HasSubstr("did not settle")) << where;
+          continue;
+        }
+        ++settled;
+        EXPECT_GT(*b.Inr.Value, 60) << where; // 80 dB of noise floor, less the band's share
+        ASSERT_TRUE(b.T20.Value && b.T30.Value && b.Decay.LateDecay) << where;
+        const double late = -60 / b.Decay.LateDecay->SlopeDbPerS;
+        lateOff += late < t / 2 || late > 2 * t;
+      }
+    }
+  EXPECT_GE(settled, cases * 9 / 10);
+  EXPECT_LE(lateOff, cases / 20);
 }

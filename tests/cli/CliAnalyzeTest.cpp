@@ -3,6 +3,8 @@
 // modules read them back, channels, the order of several files, and the
 // exit codes.
 #include <cmath>
+#include <cstdio>
+#include <limits>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -137,8 +139,8 @@ for o in data:
     const std::size_t at = 5 + 5 * static_cast<std::size_t>(i);
     EXPECT_EQ(read[at], "object file,channel,rate,onset_s,pnr_db,bands");
     EXPECT_EQ(read[at + 1], "file " + expected[i][0] + " " + expected[i][1] + " 48000 True True");
-    EXPECT_EQ(read[at + 2], "band band,center_hz,edt_s,t20_s,t30_s,c50_db,c80_db,d50,ts_ms,inr_db,"
-                            "warnings");
+    EXPECT_EQ(read[at + 2], "band band,center_hz,edt_s,t20_s,t30_s,c50_db,c80_db,d50,ts_ms,pnr_db,"
+                            "inr_db,curvature_pct,warnings");
     EXPECT_THAT(read[at + 3],
                 StartsWith("broadband broadband None " + expected[i][2].substr(0, 3)));
     EXPECT_THAT(read[at + 3], testing::EndsWith(" []"));
@@ -168,6 +170,7 @@ TEST(CliAnalyze, JsonOfOneChannelIsAnObject) {
 TEST(CliAnalyze, ExitCodes) {
   TScratchFolder folder;
   WriteWithSndfile(folder / "room.wav", Decay(0.5, -60, 9), kRate);
+  std::ofstream(folder / "text.wav") << "not a sound file, but long enough to be read as one";
   struct TCase {
     std::vector<std::string> Args;
     int Code;
@@ -177,13 +180,15 @@ TEST(CliAnalyze, ExitCodes) {
       {{"analyze"}, 2, "FILE is required"},
       {{"analyze", "--bands", "fifth", "room.wav"}, 2, "--bands"},
       {{"analyze", "--format", "xml", "room.wav"}, 2, "--format"},
-      {{"analyze", "--channel", "-1", "room.wav"}, 2, "--channel"},
+      {{"analyze", "--channel", "-1", "room.wav"}, 2, "\"-1\" is no channel: they count from 0"},
       {{"analyze", "missing.wav"}, 1, "Cannot open \"missing.wav\""},
       {{"analyze", "--channel", "1", "room.wav"},
        1,
        "\"room.wav\" has 1 channel: --channel 1 is not among them"},
       // The good file is still analysed and printed.
       {{"analyze", "room.wav", "missing.wav"}, 1, "1 of 2 files could not be analysed"},
+      // Each file's error keeps its hint.
+      {{"analyze", "room.wav", "text.wav"}, 1, "Convert it with sox or ffmpeg"},
   };
   for (const TCase& c : cases) {
     const TCliRun run = RunCli(c.Args, folder.Path());
@@ -192,4 +197,92 @@ TEST(CliAnalyze, ExitCodes) {
   }
   const TCliRun partly = RunCli({"analyze", "room.wav", "missing.wav"}, folder.Path());
   EXPECT_THAT(partly.Out, StartsWith("room.wav, channel 0:"));
+}
+
+// A damaged sample is refused as measure and response refuse it, naming the
+// file and its first bad frame, by every command that reads responses; a
+// file with nothing to analyse says what it holds.
+TEST(CliAnalyze, UnusableSamplesAreRefusedWithTheirReason) {
+  TScratchFolder folder;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  std::vector<float> damaged = Decay(0.5, -60, 11);
+  damaged[1234] = nan;
+  WriteWithSndfile(folder / "nan.wav", damaged, kRate);
+  damaged[1234] = 0;
+  damaged[777] = -inf;
+  WriteWithSndfile(folder / "inf.wav", damaged, kRate);
+  WriteWithSndfile(folder / "empty.wav", {}, kRate);
+  WriteWithSndfile(folder / "one.wav", {0.5f}, kRate);
+  WriteWithSndfile(folder / "zeros.wav", std::vector<float>(4800, 0.0f), kRate);
+  struct TCase {
+    std::vector<std::string> Args;
+    std::string Message;
+  };
+  const std::string nanFrame = "\"nan.wav\" holds the sample value NaN at frame 1234";
+  const TCase cases[] = {
+      {{"analyze", "nan.wav"}, nanFrame},
+      {{"analyze", "--bands", "none", "inf.wav"},
+       "\"inf.wav\" holds the sample value -inf at frame 777"},
+      {{"distortion", "nan.wav"}, nanFrame},
+      {{"plot", "nan.wav", "--view", "magnitude", "-o", "p.png"}, nanFrame},
+      {{"plot", "nan.wav", "--view", "time", "-o", "p.png"}, nanFrame},
+      {{"plot", "--view", "decay", "nan.wav", "-o", "p.png"}, nanFrame},
+      {{"analyze", "empty.wav"}, "\"empty.wav\" holds no samples"},
+      {{"analyze", "one.wav"}, "\"one.wav\" holds a single sample"},
+      {{"analyze", "zeros.wav"},
+       "\"zeros.wav\" is silent (channel 0) (all of its 4800 samples are 0)"},
+  };
+  for (const TCase& c : cases) {
+    const TCliRun run = RunCli(c.Args, folder.Path());
+    EXPECT_EQ(run.ExitCode, 1) << c.Args[1] << ": " << run.Err;
+    EXPECT_THAT(run.Err, HasSubstr(c.Message)) << c.Args[0] << " " << c.Args[1];
+  }
+}
+
+// Under an address-space limit a file too long for the memory left is
+// refused before it is read, with the size it needs and a length that
+// fits, not with std::bad_alloc or a kill.
+TEST(CliAnalyze, AFileTooLongForTheMemoryIsRefusedWithItsSize) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
+  TScratchFolder folder;
+  std::vector<float> noise(static_cast<std::size_t>(60 * kRate), 0.0f);
+  AddNoise(noise, -20, 91);
+  noise[0] = 1;
+  WriteWithSndfile(folder / "long.wav", noise, kRate);
+  const std::string command = "cd '" + folder.Path().string() +
+                              "' && ulimit -v 150000 && '" ZEZAVO_CLI
+                              "' analyze --bands none long.wav 2>&1; echo \"exit $?\"";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_TRUE(pipe);
+  std::string out;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe))
+    out += buffer;
+  pclose(pipe);
+  EXPECT_THAT(out, HasSubstr("\"long.wav\" is too long to analyse here: its 2880000 frames need "
+                             "about 92 MB"));
+  EXPECT_THAT(out, testing::MatchesRegex("(.|\n)*Analyse its first [0-9]+ s \\(sox(.|\n)*"));
+  EXPECT_THAT(out, testing::Not(HasSubstr("bad_alloc")));
+  EXPECT_THAT(out, testing::EndsWith("exit 1\n"));
+}
+
+// The simulated room, measured: every octave's crossing settles (its low
+// octaves' late fits once swung between two ranges for ever).
+TEST(CliAnalyze, EveryOctaveOfAMeasuredRoomSettles) {
+  TScratchFolder folder;
+  const TCliRun measure = RunCli(
+      {"measure", "--quiet", "--reps", "4", "--bits", "24", "--sim-noise", "-60", "room.wav"},
+      folder.Path());
+  ASSERT_EQ(measure.ExitCode, 0) << measure.Err;
+  const TCliRun run = RunCli({"analyze", "room.wav"}, folder.Path());
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_THAT(run.Out, testing::Not(HasSubstr("did not settle")));
+  for (const char* band : {"31.5", "63", "125", "250", "500", "1k", "2k", "4k", "8k"}) {
+    const std::vector<double> values = RowValues(Row(Lines(run.Out), band));
+    ASSERT_EQ(values.size(), 9u) << band;
+    EXPECT_FALSE(std::isnan(values[8])) << band << ": INR";
+  }
 }

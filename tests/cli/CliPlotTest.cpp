@@ -324,7 +324,11 @@ TEST_F(PlotFiles, EveryViewWritesPngAndSvgOfTheAskedSize) {
     const TCliRun pngRun = RunCli(png, Folder->Path());
     ASSERT_EQ(pngRun.ExitCode, 0) << what << pngRun.Err;
     EXPECT_EQ(pngRun.Out, "view.png\n");
-    EXPECT_EQ(pngRun.Err, "") << what;
+    // The simulated room decays in two slopes (T20 0.19 s, T30 0.23 s): the
+    // only warning a view may give is that its decay is curved.
+    std::istringstream warnings(pngRun.Err);
+    for (std::string line; std::getline(warnings, line);)
+      EXPECT_THAT(line, testing::HasSubstr("the decay is curved")) << what;
     const QImage image(QString::fromStdString((*Folder / "view.png").string()));
     ASSERT_FALSE(image.isNull()) << what;
     EXPECT_EQ(image.width(), c.Width) << what;
