@@ -84,10 +84,17 @@ void CheckChannel(const TChannelQuality& C, TFrame ExcitationLength, double Rate
              std::to_string(Output) + " to this input.");
     return;
   }
-  if (ratios.InrDb < kMinimumInrDb)
+  // An INR that cannot be computed (no decay out of the noise) fails the
+  // check as a low one does; only a response without any noise passes
+  // without one.
+  const bool noiseless = ratios.PnrDb == std::numeric_limits<double>::infinity();
+  if (!(ratios.InrDb >= kMinimumInrDb) && !(noiseless && std::isnan(ratios.InrDb)))
     warn(TQualityProblem::qpLowInr,
-         Input(C.Input) + "'s response stands only " + Decibels(ratios.InrDb) +
-             " above its noise (INR; T20 needs " + Decibels(kMinimumInrDb) +
+         Input(C.Input) + "'s response " +
+             (std::isnan(ratios.InrDb)
+                  ? std::string("shows no decay out of its noise (no INR can be computed")
+                  : "stands only " + Decibels(ratios.InrDb) + " above its noise (INR") +
+             "; T20 needs " + Decibels(kMinimumInrDb) +
              "): raise the output level, use a longer excitation or average more repetitions.");
 }
 } // namespace
