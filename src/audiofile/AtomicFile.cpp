@@ -10,6 +10,7 @@
 
 #include "audiofile/AudioFile.h"
 #include "audiofile/AudioFileError.h"
+#include "audiofile/StalePartFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -39,6 +40,38 @@ std::string FolderOf(const std::string& Name) {
 }
 } // namespace
 
+std::string FileCreationProblem(const std::string& Name, int Error) {
+  const std::string folder = Quoted(FolderOf(Name));
+  const std::string why = std::strerror(Error);
+  switch (Error) {
+  case ENAMETOOLONG: {
+    const long longest = ::pathconf(FolderOf(Name).c_str(), _PC_NAME_MAX);
+    return "the name is too long for the file system (" + why + ": it takes names of up to " +
+           std::to_string(longest > 0 ? longest : 255) +
+           " bytes, and saving needs a hidden name some 20 bytes longer than the file's): "
+           "choose a shorter name.";
+  }
+  case EACCES:
+  case EPERM:
+    return "you may not create files in the folder " + folder + " (" + why +
+           "): choose a folder you can write to.";
+  case EROFS:
+    return "the folder " + folder + " is on a read-only file system (" + why +
+           "): choose another folder.";
+  case ENOENT:
+  case ENOTDIR:
+    return "the folder " + folder + " does not exist (" + why +
+           "): create it or choose another name.";
+  case ENOSPC:
+  case EDQUOT:
+    return "there is no room in the folder " + folder + " (" + why +
+           "): make room or choose another folder.";
+  default:
+    return "cannot create a file in the folder " + folder + " (" + why +
+           "): choose a folder you can write to.";
+  }
+}
+
 TAtomicFile::TAtomicFile(const std::string& Target) : FTarget(Target) {
   std::error_code error;
   fs::path target = Target;
@@ -57,6 +90,7 @@ TAtomicFile::TAtomicFile(const std::string& Target) : FTarget(Target) {
   const mode_t mode = exists ? existing.st_mode & 07777 : 0666;
   static std::atomic<unsigned> counter{0};
   const fs::path folder = target.parent_path();
+  RemoveStalePartFiles(folder.string());
   for (int attempt = 0;; ++attempt) {
     const std::string name = "." + target.filename().string() + "." + std::to_string(::getpid()) +
                              "-" + std::to_string(counter.fetch_add(1)) + ".part";
@@ -68,9 +102,7 @@ TAtomicFile::TAtomicFile(const std::string& Target) : FTarget(Target) {
       FTemporary = temporary;
       return;
     }
-    if (errno != EEXIST || attempt > 1000)
-      Fail(Target, "cannot create a file in the folder " + Quoted(FolderOf(FTarget)) + " (" +
-                       std::strerror(errno) + "): choose a folder you can write to.");
+    if (errno != EEXIST || attempt > 1000) Fail(Target, FileCreationProblem(FTarget, errno));
   }
 }
 
