@@ -3,6 +3,7 @@
 #include "cli/AudioFileReading.h"
 #include "cli/CliErrors.h"
 #include "measurement/HarmonicFiles.h"
+#include "measurement/TakeStamp.h"
 
 namespace {
 // The first channel of any format the command line reads.
@@ -11,6 +12,7 @@ TSignalFile ReadResponse(const std::string& FileName) {
   TSignalFile response;
   response.Rate = file->SampleRate();
   response.Channels = file->Channels();
+  response.Take = TakeStampOf(*file);
   const auto channels = static_cast<std::size_t>(file->Channels());
   response.Samples.reserve(static_cast<std::size_t>(std::max<TFrame>(file->SampleFrames(), 0)));
   ReadInPieces(*file, file->SampleFrames(), [&](const float* piece, int32_t frames) {

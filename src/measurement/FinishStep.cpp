@@ -6,6 +6,7 @@
 #include <numeric>
 #include <vector>
 
+#include "audiofile/NameLock.h"
 #include "audiofile/WaveFile.h"
 #include "measurement/ContainerChannels.h"
 #include "measurement/Deconvolver.h"
@@ -14,6 +15,7 @@
 #include "measurement/SignalChecks.h"
 #include "measurement/SpectralDivision.h"
 #include "measurement/Take.h"
+#include "measurement/TakeStamp.h"
 #include "signal/LevelConversions.h"
 
 namespace {
@@ -339,16 +341,26 @@ void TFinishStep::SaveResult(const TFinishInput& Input) {
       for (TFrame j = 0; j < frames; ++j)
         interleaved[static_cast<std::size_t>(j) * channels.size() + c] =
             channels[c][static_cast<std::size_t>(j)];
+    // The result and its harmonic files are one set: stamped with one take,
+    // and written under a lock on the name, so that measurements saving
+    // into it at once write one set after the other.
+    const std::vector<TInfoField> stamp{TakeStampField(NewTakeStamp())};
+    std::vector<TInfoField> info = ProvenanceFields(FRecord);
+    info.insert(info.end(), stamp.begin(), stamp.end());
+    std::optional<TNameLock> saving;
     try {
-      WriteResultFile(target, interleaved, static_cast<int32_t>(channels.size()),
-                      ProvenanceFields(FRecord));
+      saving.emplace(TNameLock::Wait(LockFileName(target.FileName, "lock")));
+      // Formats without INFO carry no stamp: their old set goes first.
+      if (!ResultFileClass(target.FileName).InheritsFrom(TWaveFile::ClassType()))
+        RemoveHarmonicFiles(target.FileName);
+      WriteResultFile(target, interleaved, static_cast<int32_t>(channels.size()), info);
     } catch (const std::exception& error) {
       throw ESaveError(error.what());
     }
     // The harmonic files beside a result are always its own.
     if (harmonics && FHarmonics) {
       try {
-        WriteHarmonicFiles(target, *FHarmonics);
+        WriteHarmonicFiles(target, *FHarmonics, stamp);
       } catch (const std::exception& error) {
         problem = error.what();
       }

@@ -38,5 +38,7 @@ struct TSignalFile {
   TSingleArray Samples;
   double Rate = 0;
   int32_t Channels = 0;
+  // The take's identity the file is stamped with (TakeStamp.h); empty if none.
+  std::string Take;
 };
 TSignalFile ReadSignalFile(const std::string& FileName, TFrame MaximumFrames);
