@@ -42,6 +42,13 @@ private:
 // read-only or full disk, with what to do.
 std::string FileCreationProblem(const std::string& Name, int Error);
 
+// Throws EAudioFileError saying why (FileCreationProblem) when a save of
+// Target could not create its temporary file: the folder cannot be
+// written, or the name is too long. Tried by creating and removing one, so
+// that what would fail after a measurement is found before it. What Target
+// itself is (a folder, say) is the save's to refuse.
+void RequireSavable(const std::string& Target);
+
 // Writes File under FileName through a TAtomicFile: sets File's name to the
 // temporary one, opens it for writing (File's format set beforehand), calls
 // Write, closes it and commits. Throws EAudioFileError naming FileName; the

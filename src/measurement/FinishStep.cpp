@@ -81,14 +81,22 @@ void TFinishStep::Deconvolve(const TFinishInput& Input) {
   TDeconvolver deconvolver(FWorkspace, std::span<const float>(excitation));
   std::vector<float>& block = FWorkspace.Block;
   FGearUsed.clear();
-  if (!options.GearFileName.empty()) {
-    std::fill(block.begin(), block.end(), 0.0f);
-    // A gear file that cannot be read is skipped: the response is then the
-    // uncompensated one.
-    if (ReadGear(options.GearFileName, block, h)) {
-      deconvolver.SetGear(block);
-      FGearUsed = options.GearFileName;
+  if (options.Gear || !options.GearFileName.empty()) {
+    std::shared_ptr<const TGearResponse> gear = options.Gear;
+    if (!gear) {
+      try {
+        gear = ReadGearResponse(options.GearFileName);
+      } catch (const std::exception& error) {
+        throw std::runtime_error("The gear file " + std::string(error.what()));
+      }
     }
+    // Only its first half transform counts.
+    const auto frames = std::min(gear->Samples.size(), static_cast<std::size_t>(h));
+    RequireGearSound(*gear, frames);
+    std::fill(block.begin(), block.end(), 0.0f);
+    std::copy_n(gear->Samples.begin(), frames, block.begin());
+    deconvolver.SetGear(block);
+    FGearUsed = gear->FileName;
   }
   // Block := the response of recording channel Channel.
   const auto respond = [&](int32_t Channel, bool Gear, std::vector<float>& Block) {
@@ -187,47 +195,6 @@ void TFinishStep::KeepHarmonics(std::vector<float>& Circular, TFrame Shift, TFra
   } catch (const std::invalid_argument& refusal) {
     FHarmonicsRefusal = refusal.what();
   }
-}
-
-bool TFinishStep::ReadGear(const std::string& FileName, std::span<float> GearBlock, TFrame Frames) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(FileName, error)) return false;
-  TWaveFile gear;
-  TFrame frames = 0;
-  try {
-    gear.SetFileName(FileName);
-    gear.OpenRead();
-    const int32_t channels = gear.Channels();
-    frames = std::min(gear.SampleFrames(), Frames);
-    if (channels < 1 || !gear.FormatValid()) throw std::runtime_error("gear file without channels");
-    // Read in chunks of frames; keep the first channel.
-    constexpr TFrame kChunk = 4096;
-    std::vector<float> buffer(static_cast<std::size_t>(kChunk) * channels);
-    for (TFrame done = 0; done < frames;) {
-      const TFrame count = std::min(kChunk, frames - done);
-      gear.ReadSamples(buffer.data(), count * channels);
-      for (TFrame j = 0; j < count; ++j)
-        GearBlock[static_cast<std::size_t>(done + j)] =
-            buffer[static_cast<std::size_t>(j) * channels];
-      done += count;
-    }
-    gear.Close();
-  } catch (...) {
-    gear.Close();
-    return false;
-  }
-  // Read, but no response to divide by: refused rather than dividing the
-  // result into zeros or NaNs.
-  const std::span<const float> read(GearBlock.data(), static_cast<std::size_t>(frames));
-  if (const auto bad = FirstBadSample(read))
-    throw std::runtime_error("The gear file \"" + FileName + "\" holds the sample value " +
-                             SampleText(bad->Value) + " at frame " + std::to_string(bad->Index) +
-                             ": repair or replace it. The result was not saved.");
-  if (IsSilent(read))
-    throw std::runtime_error("The gear file \"" + FileName +
-                             "\" is silent: choose the response of the measurement gear. The "
-                             "result was not saved.");
-  return true;
 }
 
 void TFinishStep::Review(const TFinishInput& Input, bool WithResponses) {

@@ -281,6 +281,11 @@ private slots:
     QTest::newRow("gear file unreadable") << "ir?.wav"
                                           << "garbage.wav"
                                           << "cannot be read";
+    QTest::newRow("gear at another rate") << "ir?.wav"
+                                          << "gear96k.wav"
+                                          << "runs at 96000 Hz, the device at 44100 Hz";
+    QTest::newRow("result name too long")
+        << QString(300, 'n') + ".wav" << QString() << "the name is too long";
   }
   void startRefusesWhatWouldSpoilTheResult() {
     QFETCH(QString, result);
@@ -293,6 +298,7 @@ private slots:
     QVERIFY(garbage.open(QIODevice::WriteOnly));
     garbage.write("RIFF, but not a wave file at all");
     garbage.close();
+    QVERIFY(WriteWithSndfile(rig.InFolder("gear96k.wav").toStdString(), {1.0f}, 1, 96000));
     rig.Type("FE_Result", rig.InFolder(result));
     if (!gear.isEmpty()) rig.Type("FE_Gear", rig.InFolder(gear));
     QTest::mouseClick(rig.Find<QPushButton>("BtGo"), Qt::LeftButton);
