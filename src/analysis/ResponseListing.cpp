@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/RoomFigureColumns.h"
+#include "signal/JsonText.h"
 #include "signal/NumberFormat.h"
 
 namespace {
@@ -92,24 +93,6 @@ std::vector<std::string> Notes(const TListingSource& Source, const TFrequencyRes
   return notes;
 }
 
-std::string JSONString(const std::string& Text) {
-  std::string out = "\"";
-  for (const char c : Text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  return out + '"';
-}
-
 void WriteColumnsAsRows(std::ostream& Out, const std::vector<TColumn>& Columns,
                         const std::string& Separator) {
   const std::size_t rows = Columns.front().Values->size();
@@ -144,37 +127,39 @@ void WriteJSON(std::ostream& Out, const TListingSource& Source,
                const TFrequencyResponse& Response) {
   const TResponseSettings& settings = Source.Settings;
   Out << "{\n";
-  Out << "  \"source\": " << JSONString(Source.FileName) << ",\n";
+  Out << "  \"source\": " << JsonString(Source.FileName) << ",\n";
   Out << "  \"channel\": " << Source.Channel << ",\n";
-  Out << "  \"sample_rate_hz\": " << General(Source.Rate) << ",\n";
+  Out << "  \"sample_rate_hz\": " << JsonNumber(Source.Rate) << ",\n";
   Out << "  \"samples\": " << Source.Samples << ",\n";
-  Out << "  \"smoothing\": " << JSONString(SmoothingDescription(settings.View.Smoothing)) << ",\n";
+  Out << "  \"smoothing\": " << JsonString(SmoothingDescription(settings.View.Smoothing)) << ",\n";
   if (settings.Gate) {
     const TGate& gate = *settings.Gate;
-    Out << "  \"gate\": {\"start_ms\": " << General(gate.StartMs) << ", \"from\": "
+    Out << "  \"gate\": {\"start_ms\": " << JsonNumber(gate.StartMs, "%.6g") << ", \"from\": "
         << (gate.Origin == TGateOrigin::goArrival ? "\"arrival\"" : "\"first sample\"")
-        << ", \"start_in_response_ms\": " << General(Response.GateStartMs)
-        << ", \"covered_ms\": " << General(Response.GateCoveredMs)
-        << ", \"length_ms\": " << General(gate.LengthMs)
-        << ", \"fade_in_ms\": " << General(gate.FadeInMs)
-        << ", \"fade_out_ms\": " << General(gate.FadeOutMs)
-        << ", \"lowest_frequency_hz\": " << General(Response.GateLowestFrequency) << "},\n";
+        << ", \"start_in_response_ms\": " << JsonNumber(Response.GateStartMs, "%.6g")
+        << ", \"covered_ms\": " << JsonNumber(Response.GateCoveredMs, "%.6g")
+        << ", \"length_ms\": " << JsonNumber(gate.LengthMs, "%.6g")
+        << ", \"fade_in_ms\": " << JsonNumber(gate.FadeInMs, "%.6g")
+        << ", \"fade_out_ms\": " << JsonNumber(gate.FadeOutMs, "%.6g")
+        << ", \"lowest_frequency_hz\": " << JsonNumber(Response.GateLowestFrequency, "%.6g")
+        << "},\n";
   } else {
     Out << "  \"gate\": null,\n";
   }
   Out << "  \"peak_sample\": " << Response.PeakSample << ",\n";
-  Out << "  \"delay_removed_samples\": " << General(Response.RemovedDelay) << ",\n";
-  Out << "  \"phase\": " << JSONString(PhaseModeName(settings.View.Phase)) << ",\n";
+  Out << "  \"delay_removed_samples\": " << JsonNumber(Response.RemovedDelay, "%.6g") << ",\n";
+  Out << "  \"phase\": " << JsonString(PhaseModeName(settings.View.Phase)) << ",\n";
   Out << "  \"phase_unwrapped\": " << (settings.View.UnwrapPhase ? "true" : "false") << ",\n";
   // The delay a smoothed phase was taken with out (and put back after).
   Out << "  \"phase_smoothed_less_samples\": "
-      << General(static_cast<double>(Response.PeakSample) - Response.RemovedDelay) << ",\n";
+      << JsonNumber(static_cast<double>(Response.PeakSample) - Response.RemovedDelay, "%.6g")
+      << ",\n";
   const std::vector<TColumn> columns = Columns(Response, true);
   for (std::size_t c = 0; c < columns.size(); ++c) {
-    Out << "  " << JSONString(columns[c].Key) << ": [";
+    Out << "  " << JsonString(columns[c].Key) << ": [";
     const TDoubleArray& values = *columns[c].Values;
     for (std::size_t i = 0; i < values.size(); ++i)
-      Out << (i ? ", " : "") << Fixed(values[i], columns[c].Decimals);
+      Out << (i ? ", " : "") << JsonFixed(values[i], columns[c].Decimals);
     Out << ']' << (c + 1 < columns.size() ? "," : "") << '\n';
   }
   Out << "}\n";

@@ -170,6 +170,7 @@ TBandFigures ComputeBandFigures(const TBandSignal& Signal) {
                     ? TRoomFigure::Of(Decibels(decay.PeakEnergy / noise.NoiseEnergy))
                     : TRoomFigure::None(kNoNoise);
   if (!noise.Decays || !noise.Converged) {
+    figures.CrossingUnsettled = noise.Decays;
     AllMissing(figures, noise.Decays ? kUnsettled : kNoDecay);
     figures.Warnings = BandWarnings(figures, {});
     return figures;

@@ -50,6 +50,9 @@ struct TBandFigures {
   TRoomFigure Ts;                                           // seconds
   TRoomFigure CurvaturePct;                                 // 100 (T30 / T20 - 1), per cent
   TRoomFigure Pnr, Inr;                                     // dB
+  // The decay rose out of its noise, but where it meets the noise did not
+  // settle (every decay figure is then missing for that reason).
+  bool CrossingUnsettled = false;
   TBandDecay Decay;
   // The flags, then the missing figures with their reasons, one line per
   // reason ("T20, T30: INR 31.0 dB, below the 35 dB T20 needs").

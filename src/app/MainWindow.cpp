@@ -27,10 +27,13 @@
 #include "app/FirstStart.h"
 #include "app/ResponseTools.h"
 #include "asio/AsioHost.h"
+#include "audiofile/AtomicFile.h"
 #include "fft/FFTRealSD.h"
 #include "fft/MagnitudeSpectrum.h"
 #include "measurement/AsioMeasurementHost.h"
+#include "measurement/DeviceRate.h"
 #include "measurement/Excitation.h"
+#include "measurement/GearResponse.h"
 #include "measurement/HarmonicFiles.h"
 #include "measurement/HostSetup.h"
 #include "measurement/ResultFileName.h"
@@ -527,18 +530,34 @@ void TFmMain::RefreshSpectrum(TSpectrumPage& Page) {
 
 // --- measurement -------------------------------------------------------------------
 
-void TFmMain::CheckFiles() const {
+void TFmMain::CheckFiles() {
   std::error_code error;
   const std::string gear = GearFileName();
+  FGear.reset();
   if (!gear.empty()) {
     if (!std::filesystem::is_regular_file(gear, error))
       throw EMeasurementError("The gear file \"" + gear +
                               "\" does not exist: choose it again or clear \"Gear:\".");
     try {
-      ReadFirstChannel(gear, std::numeric_limits<int32_t>::max());
+      FGear = ReadGearResponse(gear);
     } catch (const std::exception& failure) {
       throw EMeasurementError("The gear file \"" + gear + "\" cannot be read (" + failure.what() +
                               "): choose another or clear \"Gear:\".");
+    }
+    try {
+      RequireDeviceRate("gear file", gear, FGear->Rate, HostSampleRate());
+    } catch (const std::exception& failure) {
+      FGear.reset();
+      throw EMeasurementError(failure.what());
+    }
+  }
+  const std::string excitation = Text(EdExFile);
+  if (CBType->currentIndex() == static_cast<int>(TExcitationType::etFile) &&
+      std::filesystem::is_regular_file(excitation, error)) {
+    try {
+      RequireDeviceRate("excitation file", excitation, WaveFileRate(excitation), HostSampleRate());
+    } catch (const std::exception& failure) {
+      throw EMeasurementError(failure.what());
     }
   }
   if (FResultFile && !FResultFile->FileName.empty()) {
@@ -562,6 +581,15 @@ void TFmMain::BtGoClick() {
   if (FResultFile && !Text(FE_Result).empty()) {
     FResultName = std::make_unique<TResultNameReservation>(Text(FE_Result));
     FResultFile->FileName = FResultName->FileName();
+    // An unwritable folder or a name too long is found before the take.
+    try {
+      const int harmonics = SEHarmonics->isEnabled() ? SEHarmonics->value() : 0;
+      if (harmonics >= 2) RequireSavable(HarmonicFileName(FResultFile->FileName, harmonics));
+      RequireSavable(FResultFile->FileName);
+    } catch (const std::exception& failure) {
+      FResultName.reset();
+      throw EMeasurementError(failure.what());
+    }
   }
   FEngine->Settings().AdditionalLatency = FDevice ? FDevice->AdditionalLatency() : 0;
   // The input list's channel first, then the further ones; none further
@@ -632,12 +660,15 @@ TFinishOptions TFmMain::FinishOptions() const {
     setup.Excitation = excitation;
   std::optional<TExcitationType> played;
   if (type >= 0 && type < kExcitationTypeCount) played = static_cast<TExcitationType>(type);
-  return {GearFileName(),
+  // The gear read at the start, while the box still names it.
+  const std::string gear = GearFileName();
+  return {gear,
           Normalize(),
           FSaveElsewhere ? FSaveElsewhere : FResultFile,
           std::move(setup),
           SEHarmonics->isEnabled() ? SEHarmonics->value() : 0,
-          played};
+          played,
+          FGear && FGear->FileName == gear ? FGear : nullptr};
 }
 
 void TFmMain::TKeepingFinishStep::SaveResult(const TFinishInput& Input) {

@@ -39,6 +39,7 @@ class TAnalysisPage;
 class TResponseTools;
 class TAsioMeasurementHost;
 class TResultNameReservation;
+struct TGearResponse;
 class TFFTRealSD;
 
 class QCheckBox;
@@ -205,9 +206,11 @@ private:
   void PollEngine();
   // The response in IRTime goes to the tools and the Analysis page.
   void ShowCurrentResponse(const std::string& Name, double Rate, int32_t Channels);
-  // Before a start: a gear file that cannot be read, or a result folder
-  // that does not exist, would cost the measurement; throws with what to do.
-  void CheckFiles() const;
+  // Before a start: a gear file that cannot be read, an excitation or gear
+  // file at another rate than the device, or a result folder that does not
+  // exist, would cost the measurement; throws with what to do. Keeps the
+  // gear as read for the measurement.
+  void CheckFiles();
   // After a failed save: offers to save the kept result under another name
   // until that works or the user declines.
   void OfferToSaveElsewhere(const QString& Problem);
@@ -287,6 +290,8 @@ private:
   std::optional<TResultTarget> FResultFile;
   // The result's name as claimed for the running measurement.
   std::unique_ptr<TResultNameReservation> FResultName;
+  // The gear as read when the measurement started.
+  std::shared_ptr<const TGearResponse> FGear;
   // Where a result that could not be saved goes instead, while it is saved.
   std::optional<TResultTarget> FSaveElsewhere;
   // No settings file existed when the window was created.

@@ -10,6 +10,7 @@
 
 #include "audiofile/AudioFile.h"
 #include "audiofile/AudioFileError.h"
+#include "audiofile/StalePartFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -39,13 +40,74 @@ std::string FolderOf(const std::string& Name) {
 }
 } // namespace
 
-TAtomicFile::TAtomicFile(const std::string& Target) : FTarget(Target) {
+std::string FileCreationProblem(const std::string& Name, int Error) {
+  const std::string folder = Quoted(FolderOf(Name));
+  const std::string why = std::strerror(Error);
+  switch (Error) {
+  case ENAMETOOLONG: {
+    const long longest = ::pathconf(FolderOf(Name).c_str(), _PC_NAME_MAX);
+    return "the name is too long for the file system (" + why + ": it takes names of up to " +
+           std::to_string(longest > 0 ? longest : 255) +
+           " bytes, and saving needs a hidden name some 20 bytes longer than the file's): "
+           "choose a shorter name.";
+  }
+  case EACCES:
+  case EPERM:
+    return "you may not create files in the folder " + folder + " (" + why +
+           "): choose a folder you can write to.";
+  case EROFS:
+    return "the folder " + folder + " is on a read-only file system (" + why +
+           "): choose another folder.";
+  case ENOENT:
+  case ENOTDIR:
+    return "the folder " + folder + " does not exist (" + why +
+           "): create it or choose another name.";
+  case ENOSPC:
+  case EDQUOT:
+    return "there is no room in the folder " + folder + " (" + why +
+           "): make room or choose another folder.";
+  default:
+    return "cannot create a file in the folder " + folder + " (" + why +
+           "): choose a folder you can write to.";
+  }
+}
+
+namespace {
+// Where a save of Target goes: a symbolic link is saved where it points.
+fs::path SavedPath(const std::string& Target) {
   std::error_code error;
   fs::path target = Target;
   if (fs::is_symlink(fs::symlink_status(target, error))) {
     target = fs::weakly_canonical(target, error);
     if (error) Fail(Target, error.message() + ".");
   }
+  return target;
+}
+
+// A temporary file beside Target, created exclusively; -1 with errno set.
+int CreateTemporary(const fs::path& Target, std::string& Name) {
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0;; ++attempt) {
+    const std::string name = "." + Target.filename().string() + "." + std::to_string(::getpid()) +
+                             "-" + std::to_string(counter.fetch_add(1)) + ".part";
+    Name = (Target.parent_path() / name).string();
+    const int fd = ::open(Name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST || attempt > 1000) return fd;
+  }
+}
+} // namespace
+
+void RequireSavable(const std::string& Target) {
+  const fs::path target = SavedPath(Target);
+  std::string temporary;
+  const int fd = CreateTemporary(target, temporary);
+  if (fd < 0) Fail(Target, FileCreationProblem(target.string(), errno));
+  ::close(fd);
+  ::unlink(temporary.c_str());
+}
+
+TAtomicFile::TAtomicFile(const std::string& Target) : FTarget(Target) {
+  const fs::path target = SavedPath(Target);
   struct stat existing {};
   const bool exists = ::stat(target.c_str(), &existing) == 0;
   if (exists && !S_ISREG(existing.st_mode))
@@ -56,23 +118,13 @@ TAtomicFile::TAtomicFile(const std::string& Target) : FTarget(Target) {
   // A new file gets the usual permissions (0666 less the umask); a
   // replaced one keeps its own.
   const mode_t mode = exists ? existing.st_mode & 07777 : 0666;
-  static std::atomic<unsigned> counter{0};
-  const fs::path folder = target.parent_path();
-  for (int attempt = 0;; ++attempt) {
-    const std::string name = "." + target.filename().string() + "." + std::to_string(::getpid()) +
-                             "-" + std::to_string(counter.fetch_add(1)) + ".part";
-    const std::string temporary = (folder / name).string();
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      if (exists) (void)::fchmod(fd, mode);
-      ::close(fd);
-      FTemporary = temporary;
-      return;
-    }
-    if (errno != EEXIST || attempt > 1000)
-      Fail(Target, "cannot create a file in the folder " + Quoted(FolderOf(FTarget)) + " (" +
-                       std::strerror(errno) + "): choose a folder you can write to.");
-  }
+  RemoveStalePartFiles(target.parent_path().string());
+  std::string temporary;
+  const int fd = CreateTemporary(target, temporary);
+  if (fd < 0) Fail(Target, FileCreationProblem(FTarget, errno));
+  if (exists) (void)::fchmod(fd, mode);
+  ::close(fd);
+  FTemporary = temporary;
 }
 
 TAtomicFile::~TAtomicFile() {

@@ -3,8 +3,9 @@
 // beside the target (same folder, so the rename cannot cross file systems),
 // is flushed to disk, and only then renamed over the target. A full disk, a
 // signal or a crash leaves the earlier file (or none) under the target's
-// name, never a part of the new one; at worst a hidden ".NAME.*.part" file
-// stays behind after a kill that no program can intercept.
+// name, never a part of the new one. A hidden ".NAME.*.part" file a kill
+// that no program can intercept left behind goes with the next save into
+// its folder (StalePartFiles.h).
 //
 // Any thread but the audio thread (it does I/O); one object per save.
 #include <functional>
@@ -38,6 +39,18 @@ private:
   bool FCommitted = false;
   bool FReplaces = false;
 };
+
+// Why a file Name (the folder's part of it) cannot be created, from the
+// errno of the attempt: a name too long, a folder not to be written, a
+// read-only or full disk, with what to do.
+std::string FileCreationProblem(const std::string& Name, int Error);
+
+// Throws EAudioFileError saying why (FileCreationProblem) when a save of
+// Target could not create its temporary file: the folder cannot be
+// written, or the name is too long. Tried by creating and removing one, so
+// that what would fail after a measurement is found before it. What Target
+// itself is (a folder, say) is the save's to refuse.
+void RequireSavable(const std::string& Target);
 
 // Writes File under FileName through a TAtomicFile: sets File's name to the
 // temporary one, opens it for writing (File's format set beforehand), calls

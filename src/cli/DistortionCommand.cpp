@@ -12,7 +12,7 @@
 #include "analysis/HarmonicWindows.h"
 #include "cli/CliCommand.h"
 #include "cli/HarmonicResponseFiles.h"
-#include "cli/JsonText.h"
+#include "signal/JsonText.h"
 #include "signal/SweepParameters.h"
 
 namespace {
@@ -32,7 +32,7 @@ std::string Number(double Value, const char* Format, const std::string& Absent) 
 std::string JsonArray(const std::vector<double>& Values) {
   std::string text = "[";
   for (std::size_t i = 0; i < Values.size(); ++i)
-    text += (i ? ", " : "") + Number(Values[i], "%.6g", "null");
+    text += (i ? ", " : "") + JsonFigure(Values[i]);
   return text + "]";
 }
 
@@ -51,7 +51,7 @@ std::string JsonNotes(const TDistortionFigures& Figures) {
 }
 
 void PrintJson(const std::string& File, double Rate, const TDistortionFigures& Figures) {
-  std::cout << "{\"file\": " << JsonString(File) << ", \"rate\": " << Number(Rate, "%.10g", "null")
+  std::cout << "{\"file\": " << JsonString(File) << ", \"rate\": " << JsonNumber(Rate)
             << ", \"frequencies_hz\": " << JsonArray(Figures.Frequencies)
             << ", \"h1_db\": " << JsonArray(Figures.H1Db) << ", \"harmonics_db\": {";
   for (int k = 2; k <= Figures.HighestOrder(); ++k)

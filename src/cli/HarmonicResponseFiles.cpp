@@ -4,6 +4,7 @@
 #include "cli/CliErrors.h"
 #include "cli/SampleRefusal.h"
 #include "measurement/HarmonicFiles.h"
+#include "measurement/TakeStamp.h"
 
 namespace {
 // The first channel of any format the command line reads.
@@ -12,6 +13,7 @@ TSignalFile ReadResponse(const std::string& FileName) {
   TSignalFile response;
   response.Rate = file->SampleRate();
   response.Channels = file->Channels();
+  response.Take = TakeStampOf(*file);
   const auto channels = static_cast<std::size_t>(file->Channels());
   response.Samples.reserve(static_cast<std::size_t>(std::max<TFrame>(file->SampleFrames(), 0)));
   ReadInPieces(*file, file->SampleFrames(), [&](const float* piece, int32_t frames) {

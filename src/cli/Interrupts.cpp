@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <iterator>
 #include <unistd.h>
 
 namespace {
@@ -39,8 +40,9 @@ extern "C" void OnInterrupt(int) {
   alarm(kStopGraceSeconds);
 }
 
-struct sigaction gPreviousInt {
-}, gPreviousTerm{};
+// Ctrl-C, termination, a closed terminal, a reader of the output gone.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+struct sigaction gPrevious[std::size(kStopSignals)];
 } // namespace
 
 bool Interrupted() {
@@ -52,13 +54,13 @@ TInterruptScope::TInterruptScope() {
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, &gPreviousInt);
-  sigaction(SIGTERM, &action, &gPreviousTerm);
+  for (std::size_t k = 0; k < std::size(kStopSignals); ++k)
+    sigaction(kStopSignals[k], &action, &gPrevious[k]);
 }
 
 TInterruptScope::~TInterruptScope() {
   // A request that arrives from here on ends the program as by default,
   // while an alarm already set keeps running.
-  sigaction(SIGINT, &gPreviousInt, nullptr);
-  sigaction(SIGTERM, &gPreviousTerm, nullptr);
+  for (std::size_t k = 0; k < std::size(kStopSignals); ++k)
+    sigaction(kStopSignals[k], &gPrevious[k], nullptr);
 }

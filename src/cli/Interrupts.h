@@ -1,5 +1,6 @@
 #pragma once
-// Ctrl-C (SIGINT) and termination requests (SIGTERM). Outside a measurement
+// Ctrl-C (SIGINT), termination requests (SIGTERM), a terminal that closed
+// (SIGHUP) and an output pipe whose reader went (SIGPIPE). Outside a measurement
 // they end the program at once, as by default. While an interrupt scope
 // lives (the measurement's loop), the first one only asks the loop to stop
 // the device cleanly, and the program must then end within a few seconds:
@@ -8,7 +9,7 @@
 //
 // Threads: main thread; the flag may be read from any thread.
 
-// True once SIGINT or SIGTERM arrived inside a scope.
+// True once one of them arrived inside a scope.
 bool Interrupted();
 
 class TInterruptScope {

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "asio/AsioHost.h"
+#include "audiofile/AtomicFile.h"
 #include "cli/AudioFileReading.h"
 #include "cli/CliCommand.h"
 #include "cli/CliErrors.h"
@@ -20,8 +21,10 @@
 #include "cli/MeasurementLoop.h"
 #include "cli/ResultFormat.h"
 #include "measurement/AsioMeasurementHost.h"
+#include "measurement/DeviceRate.h"
 #include "measurement/Excitation.h"
 #include "measurement/FinishStep.h"
+#include "measurement/GearResponse.h"
 #include "measurement/HarmonicFiles.h"
 #include "measurement/HostSetup.h"
 #include "measurement/InputPlan.h"
@@ -123,9 +126,13 @@ void CheckFiles(const TMeasureOptions& Options) {
                           "sound file.");
   }
   if (!Options.Gear.empty()) {
-    if (!fs::exists(fs::status(Options.Gear, error)))
+    const fs::file_status gear = fs::status(Options.Gear, error);
+    if (!fs::exists(gear))
       throw ECommandError("The gear file \"" + Options.Gear + "\" does not exist: check the name.");
-    ReadFirstChannel(Options.Gear, kMaximumGearLength);
+    if (!fs::is_regular_file(gear))
+      throw ECommandError("The gear file \"" + Options.Gear +
+                          "\" is not a regular file (a folder, a FIFO or a device): choose a "
+                          "sound file.");
   }
   for (const std::string* input : {&Options.Excitation, &Options.Gear})
     if (!input->empty()) WarnIfCutShort(*input);
@@ -223,6 +230,16 @@ void Measure(const TMeasureOptions& Options) {
   CheckHarmonics(Options, type);
   CheckOutput(Options);
   CheckFiles(Options);
+  // Read now and kept: what the file holds when the take starts is divided
+  // out, whatever becomes of it meanwhile.
+  std::shared_ptr<const TGearResponse> gear;
+  if (!Options.Gear.empty()) {
+    try {
+      gear = ReadGearResponse(Options.Gear);
+    } catch (const std::exception& error) {
+      throw ECommandError("The gear file " + std::string(error.what()));
+    }
+  }
   TCommandLineView view(std::cerr, ProgressStyleFor(Options.Quiet));
 
   TASIOHost host;
@@ -232,6 +249,10 @@ void Measure(const TMeasureOptions& Options) {
   OpenDevice(host, device);
   CheckInputsExist(Options, host);
   const double rate = host.SampleRate();
+  if (gear) RequireDeviceRate("gear file", gear->FileName, gear->Rate, rate);
+  if (!Options.Excitation.empty())
+    RequireDeviceRate("excitation file", Options.Excitation, WaveFileRate(Options.Excitation),
+                      rate);
 
   TContainers containers;
   GenerateExcitation(containers.SweepTime, type, Options.Size, Options.Excitation, rate);
@@ -253,6 +274,7 @@ void Measure(const TMeasureOptions& Options) {
   // per result channel. Its name is resolved when the measurement starts.
   TFinishOptions finishOptions;
   finishOptions.GearFileName = Options.Gear;
+  finishOptions.Gear = gear;
   finishOptions.Normalize = !Options.NoNormalize;
   finishOptions.Result = ResultTargetFor({}, rate, Options.Bits.value_or(16));
   finishOptions.Setup = HostMeasurementSetup(host, ExcitationTypeCaption(type));
@@ -284,6 +306,12 @@ void Measure(const TMeasureOptions& Options) {
   const std::string& resultName = reservation.FileName();
   finishOptions.Result->FileName = resultName;
   settings.ResultFileName = resultName;
+  // A folder that cannot be written, or a name too long, is found now
+  // rather than after the take.
+  RequireSavable(finishOptions.Harmonics >= 2
+                     ? HarmonicFileName(resultName, finishOptions.Harmonics)
+                     : resultName);
+  RequireSavable(resultName);
 
   engine.StartMeasurement();
   RunMeasurementLoop(engine, host);

@@ -1,6 +1,6 @@
 #include "cli/MeasurementJson.h"
 
-#include "cli/JsonText.h"
+#include "signal/JsonText.h"
 
 namespace {
 std::string Channel(const TMeasurementRecord& Record, int32_t Input) {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "cli/JsonText.h"
+#include "signal/JsonText.h"
 
 namespace {
 using TColumn = TRoomFigureColumn;
@@ -22,12 +22,20 @@ std::string Fixed(double Value, int Decimals) {
 }
 
 // The same with trailing zeros dropped, one kept after the point ("1.0", "0.25").
-std::string Number(double Value, int Decimals) {
-  std::string s = Fixed(Value, Decimals);
+std::string TrimmedZeros(std::string s) {
   if (s.find('.') != std::string::npos)
     while (s.back() == '0' && s[s.size() - 2] != '.')
       s.pop_back();
   return s;
+}
+
+std::string Number(double Value, int Decimals) {
+  return TrimmedZeros(Fixed(Value, Decimals));
+}
+
+// Number's text in JSON: null (counted) for a value that is not finite.
+std::string JsonTrimmed(double Value, int Decimals) {
+  return TrimmedZeros(JsonFixed(Value, Decimals));
 }
 
 std::string RateText(double Rate) {
@@ -67,7 +75,7 @@ std::string Joined(const std::vector<std::string>& Lines, const std::string& Sep
 
 std::string CentreText(const TOctaveBand& Band, bool Json) {
   if (Band.Broadband()) return Json ? "null" : "";
-  return Number(Band.CenterHz, 2);
+  return Json ? JsonTrimmed(Band.CenterHz, 2) : Number(Band.CenterHz, 2);
 }
 
 const TBandFigures& Broadband(const TRoomAnalysis& Analysis) {
@@ -156,8 +164,9 @@ void WriteRoomJson(std::ostream& Out, const std::vector<TAnalyzedChannel>& Chann
     const TRoomFigure& pnr = Broadband(a).Pnr;
     if (k) Out << ",\n ";
     Out << "{\"file\": " << JsonString(c.File) << ", \"channel\": " << c.Channel
-        << ", \"rate\": " << RateText(a.Rate) << ", \"onset_s\": " << Number(a.OnsetS(), 6)
-        << ", \"pnr_db\": " << (pnr.Value ? Number(*pnr.Value, 2) : "null") << ",\n  \"bands\": [";
+        << ", \"rate\": " << JsonNumber(a.Rate) << ", \"onset_s\": " << JsonTrimmed(a.OnsetS(), 6)
+        << ", \"pnr_db\": " << (pnr.Value ? JsonTrimmed(*pnr.Value, 2) : "null")
+        << ",\n  \"bands\": [";
     for (std::size_t i = 0; i < a.Bands.size(); ++i) {
       const TBandFigures& b = a.Bands[i];
       Out << (i ? ",\n            " : "") << "{\"band\": " << JsonString(b.Band.Label)
@@ -165,7 +174,7 @@ void WriteRoomJson(std::ostream& Out, const std::vector<TAnalyzedChannel>& Chann
       for (const TColumn& column : Columns()) {
         const TRoomFigure figure = column.Value(b);
         Out << ", \"" << column.Key
-            << "\": " << (figure.Value ? Number(*figure.Value, column.Decimals) : "null");
+            << "\": " << (figure.Value ? JsonTrimmed(*figure.Value, column.Decimals) : "null");
       }
       Out << ", \"curvature_pct\": "
           << (b.CurvaturePct.Value ? Number(*b.CurvaturePct.Value, 1) : "null");

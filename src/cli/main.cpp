@@ -11,6 +11,7 @@
 #include "asio/Diagnostics.h"
 #include "asio/drivers/CompiledBackends.h"
 #include "fft/FFTTables.h"
+#include "signal/JsonText.h"
 
 #include "cli/CliCommand.h"
 #include "cli/CliErrors.h"
@@ -48,6 +49,12 @@ int Usage(const CLI::App& Program, const std::string& Message) {
 int Run(const CLI::App& Program, const TCommandRun& Command) {
   try {
     if (Command) Command();
+    if (const std::size_t lost = JsonNonFiniteValues(); lost > 0)
+      std::cerr << "zezavo-cli: Warning: " << lost << (lost == 1 ? " value" : " values")
+                << " of the JSON output could not be computed (not a finite number) and "
+                << (lost == 1 ? "is" : "are")
+                << " written as null: check the options and the file that led to "
+                << (lost == 1 ? "it" : "them") << ".\n";
     // A result that never reached stdout (a full disk, a closed pipe) is a
     // failure, not a success.
     std::cout.flush();

@@ -54,7 +54,8 @@ std::optional<TSweepParameters> ExcitationSweep(TExcitationType Type, TFrame Len
 // SampleRate, as a 32-bit float) to half the rate; the noises
 // draw from the shared random generator, so generate after the host has
 // created its buffers (which re-seeds it). "File": the first channel of
-// FileName, whose rate is ignored, at most kMaximumExcitationLength frames;
+// FileName, at most kMaximumExcitationLength frames (its rate is the front
+// ends' to check against the device's: DeviceRate.h);
 // a name that names no existing file gives the unit impulse.
 //
 // Returns true when the samples came from the file. Throws the reader's

@@ -6,6 +6,7 @@
 #include <numeric>
 #include <vector>
 
+#include "audiofile/NameLock.h"
 #include "audiofile/WaveFile.h"
 #include "measurement/ContainerChannels.h"
 #include "measurement/Deconvolver.h"
@@ -15,6 +16,7 @@
 #include "measurement/SignalChecks.h"
 #include "measurement/SpectralDivision.h"
 #include "measurement/Take.h"
+#include "measurement/TakeStamp.h"
 #include "signal/LevelConversions.h"
 
 namespace {
@@ -80,14 +82,22 @@ void TFinishStep::Deconvolve(const TFinishInput& Input) {
   TDeconvolver deconvolver(FWorkspace, std::span<const float>(excitation));
   std::vector<float>& block = FWorkspace.Block;
   FGearUsed.clear();
-  if (!options.GearFileName.empty()) {
-    std::fill(block.begin(), block.end(), 0.0f);
-    // A gear file that cannot be read is skipped: the response is then the
-    // uncompensated one.
-    if (ReadGear(options.GearFileName, block, h)) {
-      deconvolver.SetGear(block);
-      FGearUsed = options.GearFileName;
+  if (options.Gear || !options.GearFileName.empty()) {
+    std::shared_ptr<const TGearResponse> gear = options.Gear;
+    if (!gear) {
+      try {
+        gear = ReadGearResponse(options.GearFileName);
+      } catch (const std::exception& error) {
+        throw std::runtime_error("The gear file " + std::string(error.what()));
+      }
     }
+    // Only its first half transform counts.
+    const auto frames = std::min(gear->Samples.size(), static_cast<std::size_t>(h));
+    RequireGearSound(*gear, frames);
+    std::fill(block.begin(), block.end(), 0.0f);
+    std::copy_n(gear->Samples.begin(), frames, block.begin());
+    deconvolver.SetGear(block);
+    FGearUsed = gear->FileName;
   }
   // Block := the response of recording channel Channel.
   const auto respond = [&](int32_t Channel, bool Gear, std::vector<float>& Block) {
@@ -213,47 +223,6 @@ void TFinishStep::KeepHarmonics(std::vector<float>& Circular, TFrame Shift, TFra
   }
 }
 
-bool TFinishStep::ReadGear(const std::string& FileName, std::span<float> GearBlock, TFrame Frames) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(FileName, error)) return false;
-  TWaveFile gear;
-  TFrame frames = 0;
-  try {
-    gear.SetFileName(FileName);
-    gear.OpenRead();
-    const int32_t channels = gear.Channels();
-    frames = std::min(gear.SampleFrames(), Frames);
-    if (channels < 1 || !gear.FormatValid()) throw std::runtime_error("gear file without channels");
-    // Read in chunks of frames; keep the first channel.
-    constexpr TFrame kChunk = 4096;
-    std::vector<float> buffer(static_cast<std::size_t>(kChunk) * channels);
-    for (TFrame done = 0; done < frames;) {
-      const TFrame count = std::min(kChunk, frames - done);
-      gear.ReadSamples(buffer.data(), count * channels);
-      for (TFrame j = 0; j < count; ++j)
-        GearBlock[static_cast<std::size_t>(done + j)] =
-            buffer[static_cast<std::size_t>(j) * channels];
-      done += count;
-    }
-    gear.Close();
-  } catch (...) {
-    gear.Close();
-    return false;
-  }
-  // Read, but no response to divide by: refused rather than dividing the
-  // result into zeros or NaNs.
-  const std::span<const float> read(GearBlock.data(), static_cast<std::size_t>(frames));
-  if (const auto bad = FirstBadSample(read))
-    throw std::runtime_error("The gear file \"" + FileName + "\" holds the sample value " +
-                             SampleText(bad->Value) + " at frame " + std::to_string(bad->Index) +
-                             ": repair or replace it. The result was not saved.");
-  if (IsSilent(read))
-    throw std::runtime_error("The gear file \"" + FileName +
-                             "\" is silent: choose the response of the measurement gear. The "
-                             "result was not saved.");
-  return true;
-}
-
 void TFinishStep::Review(const TFinishInput& Input, bool WithResponses) {
   FWarnings.clear();
   if (!Input.Take) return;
@@ -368,16 +337,28 @@ void TFinishStep::SaveResult(const TFinishInput& Input) {
       for (TFrame j = 0; j < frames; ++j)
         interleaved[static_cast<std::size_t>(j) * channels.size() + c] =
             channels[c][static_cast<std::size_t>(j)];
+    // The result and its harmonic files are one set: stamped with one take,
+    // and written under a lock on the name, so that measurements saving
+    // into it at once write one set after the other.
+    const std::vector<TInfoField> stamp{TakeStampField(NewTakeStamp())};
+    std::vector<TInfoField> info = ProvenanceFields(FRecord);
+    info.insert(info.end(), stamp.begin(), stamp.end());
+    std::optional<TNameLock> saving;
+    // Formats without INFO carry no stamp: their old set goes first, and
+    // the new one goes unstamped too (a stamped set beside an unstamped
+    // result reads as mixed).
+    const bool stamped = ResultFileClass(target.FileName).InheritsFrom(TWaveFile::ClassType());
     try {
-      WriteResultFile(target, interleaved, static_cast<int32_t>(channels.size()),
-                      ProvenanceFields(FRecord));
+      saving.emplace(TNameLock::Wait(LockFileName(target.FileName, "lock")));
+      if (!stamped) RemoveHarmonicFiles(target.FileName);
+      WriteResultFile(target, interleaved, static_cast<int32_t>(channels.size()), info);
     } catch (const std::exception& error) {
       throw ESaveError(error.what());
     }
     // The harmonic files beside a result are always its own.
     if (harmonics && FHarmonics) {
       try {
-        WriteHarmonicFiles(target, *FHarmonics);
+        WriteHarmonicFiles(target, *FHarmonics, stamped ? stamp : std::vector<TInfoField>{});
       } catch (const std::exception& error) {
         problem = error.what();
       }

@@ -41,6 +41,7 @@
 #include "fft/FFTRealSingle.h"
 #include "measurement/Deconvolver.h"
 #include "measurement/Excitation.h"
+#include "measurement/GearResponse.h"
 #include "measurement/MeasurementRecord.h"
 #include "measurement/MeasurementView.h"
 #include "measurement/QualityGate.h"
@@ -52,9 +53,9 @@
 // What the front end sets for the finish step; asked for at each step, so
 // that it is what the controls show then.
 struct TFinishOptions {
-  // The gear response divided out; compensation runs when it names an
-  // existing file that can be read (one that cannot is ignored; one that
-  // reads as silent or holds NaN, infinite or absurd samples is an error).
+  // The gear response divided out: Gear when it is set (read before the
+  // take), else this file, read at the deconvolution; either way a gear
+  // that cannot be read or used is an error (GearResponse.h).
   std::string GearFileName;
   // "Normalize to -0.1 dbFS".
   bool Normalize = true;
@@ -67,6 +68,8 @@ struct TFinishOptions {
   int32_t Harmonics = 0;
   // The type that made the excitation: harmonics need a log or sync sweep.
   std::optional<TExcitationType> ExcitationType = std::nullopt;
+  // The gear as read when the take started.
+  std::shared_ptr<const TGearResponse> Gear = nullptr;
 };
 
 // A timing reference's response must peak this far above its noise.
@@ -112,10 +115,6 @@ public:
   const std::vector<TQualityWarning>& Warnings() const { return FWarnings; }
 
 private:
-  // Gear block := the first channel of the gear file, at most Frames frames.
-  // False when there is no gear file that can be read; throws when what was
-  // read is silent or holds a bad sample.
-  static bool ReadGear(const std::string& FileName, std::span<float> GearBlock, TFrame Frames);
   // Harmonics := H2 ... Options.Harmonics of Circular, the first result
   // channel's whole deconvolution, which is moved earlier by Shift (in
   // place) so that its linear response starts at 0 as the result's does,

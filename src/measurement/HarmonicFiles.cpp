@@ -7,6 +7,7 @@
 #include "analysis/HarmonicWindows.h"
 #include "audiofile/AIFFFile.h"
 #include "measurement/ResultFile.h"
+#include "measurement/TakeStamp.h"
 
 std::string HarmonicFileName(const std::string& ResultFile, int Order) {
   std::filesystem::path path(ResultFile);
@@ -26,6 +27,7 @@ bool HasHarmonicFiles(const std::string& ResultFile) {
 THarmonicResponses ReadHarmonicResponses(const std::string& ResultFile,
                                          const THarmonicFileReader& Read) {
   TSignalFile linear = Read(ResultFile);
+  std::vector<std::pair<std::string, std::string>> stamps{{ResultFile, linear.Take}};
   THarmonicResponses responses;
   responses.SampleRate = linear.Rate;
   responses.Linear = SavedLinearResponse(std::move(linear.Samples));
@@ -34,6 +36,7 @@ THarmonicResponses ReadHarmonicResponses(const std::string& ResultFile,
     std::error_code error;
     if (!std::filesystem::is_regular_file(name, error)) break;
     const TSignalFile harmonic = Read(name);
+    stamps.emplace_back(name, harmonic.Take);
     if (harmonic.Rate != responses.SampleRate)
       throw std::runtime_error("\"" + name + "\" runs at " + std::to_string(harmonic.Rate) +
                                " Hz, \"" + ResultFile + "\" at " +
@@ -41,6 +44,7 @@ THarmonicResponses ReadHarmonicResponses(const std::string& ResultFile,
                                " Hz: the files are not of one measurement; measure again.");
     responses.Harmonics.push_back(UnwrappedResponse(harmonic.Samples));
   }
+  CheckOneTake(stamps);
   if (responses.Harmonics.empty())
     throw std::runtime_error("No harmonic files beside \"" + ResultFile + "\" (such as \"" +
                              HarmonicFileName(ResultFile, 2) +
@@ -62,7 +66,8 @@ bool RemoveHarmonicFiles(const std::string& ResultFile, int FromOrder) {
   return removed;
 }
 
-void WriteHarmonicFiles(const TResultTarget& Target, const THarmonicResponses& Responses) {
+void WriteHarmonicFiles(const TResultTarget& Target, const THarmonicResponses& Responses,
+                        const std::vector<TInfoField>& Info) {
   for (int k = 2; k <= Responses.HighestOrder(); ++k) {
     TResultTarget target = Target;
     target.FileName = HarmonicFileName(Target.FileName, k);
@@ -71,7 +76,7 @@ void WriteHarmonicFiles(const TResultTarget& Target, const THarmonicResponses& R
     target.BitsPerSample = 32;
     target.Float = true;
     try {
-      WriteResultFile(target, WrappedSamples(Responses.Response(k)));
+      WriteResultFile(target, WrappedSamples(Responses.Response(k)), 1, Info);
     } catch (const std::exception& error) {
       const bool cleared = RemoveHarmonicFiles(Target.FileName);
       throw std::runtime_error(

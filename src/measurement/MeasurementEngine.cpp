@@ -127,6 +127,14 @@ void TMeasurementEngine::StartMeasurement() {
                             std::to_string(capacity) +
                             " samples): check the additional latency, or measure the round trip "
                             "with the latency measurement.");
+  // As far the other way: the recording would begin only after its last
+  // sample, when the excitation has long been played.
+  if (FTotalLatency >= capacity)
+    throw EMeasurementError("The total latency (" + std::to_string(FTotalLatency) +
+                            " samples) waits past the whole recording (at most " +
+                            std::to_string(capacity) +
+                            " samples): check the additional latency, raise the maximum length, "
+                            "or measure the round trip with the latency measurement.");
   const int32_t noiseSeconds = FSettings.NoiseFloorSeconds.load(std::memory_order_relaxed);
   const TFrame noiseCalls =
       noiseSeconds > 0 ? static_cast<TFrame>(std::ceil(noiseSeconds * rate / bs)) : 0;

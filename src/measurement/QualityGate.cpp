@@ -96,10 +96,19 @@ void CheckChannel(const TChannelQuality& C, TFrame ExcitationLength, double Rate
              std::to_string(Output) + " to this input.");
     return;
   }
-  if (ratios.InrDb < kMinimumInrDb)
+  // An INR that cannot be computed (no decay out of the noise) fails the
+  // check as a low one does; only a response without any noise passes
+  // without one, and one that clearly decays out of its noise but whose
+  // crossing the analysis cannot place (its own figures say so).
+  const bool noiseless = ratios.PnrDb == std::numeric_limits<double>::infinity();
+  const bool excused = std::isnan(ratios.InrDb) && (noiseless || ratios.InrUnsettled);
+  if (!(ratios.InrDb >= kMinimumInrDb) && !excused)
     warn(TQualityProblem::qpLowInr,
-         Input(C.Input) + "'s response stands only " + Decibels(ratios.InrDb) +
-             " above its noise (INR; T20 needs " + Decibels(kMinimumInrDb) +
+         Input(C.Input) + "'s response " +
+             (std::isnan(ratios.InrDb)
+                  ? std::string("shows no decay out of its noise (no INR can be computed")
+                  : "stands only " + Decibels(ratios.InrDb) + " above its noise (INR") +
+             "; T20 needs " + Decibels(kMinimumInrDb) +
              "): raise the output level, use a longer excitation or average more repetitions.");
 }
 } // namespace
@@ -135,7 +144,7 @@ TResponseRatios ResponseRatios(std::span<const float> Response, double SampleRat
   // No noise at all beside a peak: as clear as a peak can be.
   if (!broadband.Pnr.Value && sound && broadband.Decay.PeakEnergy > 0 && !broadband.Decay.NoiseDb)
     pnr = std::numeric_limits<double>::infinity();
-  return {pnr, broadband.Inr.Value.value_or(kNone)};
+  return {pnr, broadband.Inr.Value.value_or(kNone), broadband.CrossingUnsettled};
 }
 
 std::vector<TQualityWarning> CheckQuality(std::span<const TChannelQuality> Channels,

@@ -84,5 +84,8 @@ std::vector<TQualityWarning> CheckQuality(std::span<const TChannelQuality> Chann
 struct TResponseRatios {
   double PnrDb;
   double InrDb;
+  // NaN InrDb of a response that does decay out of its noise, but whose
+  // decay/noise crossing would not settle (a woofer's few uneven cycles).
+  bool InrUnsettled = false;
 };
 TResponseRatios ResponseRatios(std::span<const float> Response, double SampleRate);

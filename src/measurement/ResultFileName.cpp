@@ -2,13 +2,11 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <stdexcept>
-#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
+
+#include "audiofile/AtomicFile.h"
 
 namespace {
 std::string Numbered(const std::string& Text, std::size_t Mark, uint64_t N) {
@@ -31,8 +29,13 @@ std::string ResolveResultFileName(const std::string& Text,
 std::string ResolveResultFileName(const std::string& Text) {
   return ResolveResultFileName(Text, [](const std::string& Name) {
     std::error_code error;
-    return std::filesystem::exists(std::filesystem::symlink_status(Name, error));
+    return std::filesystem::exists(std::filesystem::symlink_status(Name, error)) ||
+           TNameLock::Held(ResultClaimFileName(Name));
   });
+}
+
+std::string ResultClaimFileName(const std::string& FileName) {
+  return LockFileName(FileName, "claim");
 }
 
 TResultNameReservation::TResultNameReservation(const std::string& Text) {
@@ -47,30 +50,26 @@ TResultNameReservation::TResultNameReservation(const std::string& Text) {
   const std::string first = ResolveResultFileName(Text);
   while (Numbered(Text, mark, n) != first)
     ++n;
+  const auto exists = [](const std::string& Name) {
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(Name, error));
+  };
   for (;; ++n) {
     const std::string candidate = Numbered(Text, mark, n);
-    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      throw std::runtime_error("Cannot create the result file \"" + candidate + "\": " +
-                               std::strerror(errno) + ". Choose a folder you can write to.");
+    if (exists(candidate)) continue;
+    std::optional<TNameLock> claim;
+    try {
+      claim = TNameLock::Try(ResultClaimFileName(candidate));
+    } catch (const std::system_error& error) {
+      throw std::runtime_error("Cannot claim the result name \"" + candidate +
+                               "\": " + FileCreationProblem(candidate, error.code().value()));
     }
-    struct stat info {};
-    if (::fstat(fd, &info) == 0) {
-      FDevice = info.st_dev;
-      FInode = info.st_ino;
-    }
-    ::close(fd);
+    // A claim's holder may have saved and let go just before.
+    if (!claim || exists(candidate)) continue;
     FFileName = candidate;
-    FPlaceholder = true;
+    FClaim = std::move(claim);
     return;
   }
 }
 
-TResultNameReservation::~TResultNameReservation() {
-  if (!FPlaceholder) return;
-  struct stat info {};
-  if (::lstat(FFileName.c_str(), &info) == 0 && info.st_dev == FDevice && info.st_ino == FInode &&
-      info.st_size == 0)
-    ::unlink(FFileName.c_str());
-}
+TResultNameReservation::~TResultNameReservation() = default;

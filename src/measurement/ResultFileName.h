@@ -2,10 +2,13 @@
 // The result file name: a "?" in the typed name becomes the smallest
 // positive number for which no file exists ("ir?.wav" gives "ir3.wav" when
 // ir1.wav and ir2.wav exist). Only the first "?" is replaced; a name without
-// one is used as typed. Counted afresh at every call.
+// one is used as typed. Counted afresh at every call; with the file
+// system, a name another measurement has claimed counts as taken.
 #include <functional>
+#include <optional>
 #include <string>
-#include <sys/types.h>
+
+#include "audiofile/NameLock.h"
 
 std::string ResolveResultFileName(const std::string& Text,
                                   const std::function<bool(const std::string&)>& Exists);
@@ -13,19 +16,22 @@ std::string ResolveResultFileName(const std::string& Text,
 // The same against the file system.
 std::string ResolveResultFileName(const std::string& Text);
 
+// The hidden file beside FileName whose lock claims it: ".NAME.claim".
+std::string ResultClaimFileName(const std::string& FileName);
+
 // The number behind "?" taken for this measurement alone: the name is
-// claimed by creating an empty file of that name exclusively, so that
-// measurements started together (several programs into one folder) each
-// get their own number; on a clash the next number is tried. A name without
-// "?" is not claimed (it is overwritten when the result is saved).
-// One thread; the file system's exclusive create is what makes it safe
-// across processes.
+// claimed by a lock on its hidden claim file (audiofile/NameLock.h), so
+// that measurements started together (several programs into one folder)
+// each get their own number; a number with a file or a living claim is
+// passed over. The claim ends with the object, or with its program however
+// that ends, so a kill leaves no file that looks like a result. A name
+// without "?" is not claimed (it is overwritten when the result is saved).
+// One thread; the file system's locks are what make it safe across
+// processes.
 class TResultNameReservation {
 public:
   // Throws std::runtime_error, saying why, when the folder cannot be written.
   explicit TResultNameReservation(const std::string& Text);
-  // Removes the empty placeholder if it is still there, unchanged: a result
-  // saved under the name has replaced it and stays.
   ~TResultNameReservation();
   TResultNameReservation(const TResultNameReservation&) = delete;
   TResultNameReservation& operator=(const TResultNameReservation&) = delete;
@@ -34,7 +40,5 @@ public:
 
 private:
   std::string FFileName;
-  bool FPlaceholder = false;
-  dev_t FDevice = 0;
-  ino_t FInode = 0;
+  std::optional<TNameLock> FClaim;
 };

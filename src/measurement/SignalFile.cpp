@@ -9,6 +9,7 @@
 #include "audiofile/AudioFileFormats.h"
 #include "audiofile/WaveFile.h"
 #include "measurement/SignalChecks.h"
+#include "measurement/TakeStamp.h"
 
 namespace {
 // The reader's message, with the file's name in front unless it names it.
@@ -103,6 +104,7 @@ TSignalFile ReadSignalFile(const std::string& FileName, TFrame MaximumFrames) {
     TSignalFile signal;
     signal.Rate = file->SampleRate();
     signal.Channels = file->Channels();
+    signal.Take = TakeStampOf(*file);
     signal.Samples = std::move(ReadOpen(*file, FileName, MaximumFrames, 1).front());
     return signal;
   } catch (const std::exception& error) {

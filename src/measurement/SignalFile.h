@@ -2,7 +2,8 @@
 // Signals read from audio files: an excitation chosen as "File", a gear
 // response, a simulated room. Only the first channel of each frame is kept
 // (or, for a room, its first channels), as floats in -1 ... +1; the file's
-// sample rate is ignored. Window thread (or the command line's main thread).
+// sample rate is not used here (DeviceRate.h checks it where it matters). Window thread (or the
+// command line's main thread).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,5 +39,7 @@ struct TSignalFile {
   TSingleArray Samples;
   double Rate = 0;
   int32_t Channels = 0;
+  // The take's identity the file is stamped with (TakeStamp.h); empty if none.
+  std::string Take;
 };
 TSignalFile ReadSignalFile(const std::string& FileName, TFrame MaximumFrames);

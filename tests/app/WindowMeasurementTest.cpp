@@ -62,10 +62,13 @@ private slots:
     struct TClaimSeen : IFinishStep {
       TFmMain* Window = nullptr;
       QString Name;
-      bool ClaimedEmpty = false, NextFree = false;
+      bool ClaimedHidden = false, NextFree = false;
       void Deconvolve(const TFinishInput&) override {
         Name = QString::fromStdString(Window->ResultFile()->FileName);
-        ClaimedEmpty = QFileInfo(Name).exists() && QFileInfo(Name).size() == 0;
+        // Claimed by a hidden file: nothing that looks like a result.
+        ClaimedHidden =
+            !QFileInfo::exists(Name) &&
+            QFileInfo::exists(QString::fromStdString(ResultClaimFileName(Name.toStdString())));
         NextFree = ResolveResultFileName(Name.left(Name.size() - 5).toStdString() + "?.wav") ==
                    Name.left(Name.size() - 5).toStdString() + "2.wav";
         throw std::runtime_error("Wrong IR Size: 0"); // nothing is saved
@@ -78,9 +81,11 @@ private slots:
     measured.Measure();
     QTRY_COMPARE_WITH_TIMEOUT(measured.Rig.Errors.size(), 1, kWait);
     QCOMPARE(finish.Name, measured.Rig.InFolder("ir1.wav"));
-    QVERIFY(finish.ClaimedEmpty);
+    QVERIFY(finish.ClaimedHidden);
     QVERIFY(finish.NextFree);
     QVERIFY(!QFileInfo::exists(finish.Name));
+    QVERIFY(
+        !QFileInfo::exists(QString::fromStdString(ResultClaimFileName(finish.Name.toStdString()))));
   }
 
   void measurementAsAUserWould() {
@@ -276,6 +281,11 @@ private slots:
     QTest::newRow("gear file unreadable") << "ir?.wav"
                                           << "garbage.wav"
                                           << "cannot be read";
+    QTest::newRow("gear at another rate") << "ir?.wav"
+                                          << "gear96k.wav"
+                                          << "runs at 96000 Hz, the device at 44100 Hz";
+    QTest::newRow("result name too long")
+        << QString(300, 'n') + ".wav" << QString() << "the name is too long";
   }
   void startRefusesWhatWouldSpoilTheResult() {
     QFETCH(QString, result);
@@ -288,6 +298,7 @@ private slots:
     QVERIFY(garbage.open(QIODevice::WriteOnly));
     garbage.write("RIFF, but not a wave file at all");
     garbage.close();
+    QVERIFY(WriteWithSndfile(rig.InFolder("gear96k.wav").toStdString(), {1.0f}, 1, 96000));
     rig.Type("FE_Result", rig.InFolder(result));
     if (!gear.isEmpty()) rig.Type("FE_Gear", rig.InFolder(gear));
     QTest::mouseClick(rig.Find<QPushButton>("BtGo"), Qt::LeftButton);

@@ -28,6 +28,9 @@ TEST(CliLatencyOption, OutsideItsRangeOrSkippingTheRecordingIsRefused) {
       // would be skipped, with the 576 samples the simulated device reports.
       {"-1073741824", 1, "skips the whole recording"},
       {"-88776", 1, "skips the whole recording (at most 88200 samples)"},
+      // The same distance the other way waits past it.
+      {"1073741824", 1, "waits past the whole recording"},
+      {"87624", 1, "waits past the whole recording (at most 88200 samples)"},
   };
   for (const TCase& c : cases) {
     const TCliRun run = RunCli({"measure", "--noise-floor", "0", "--max-length", "2", "--size",

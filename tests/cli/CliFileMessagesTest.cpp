@@ -167,10 +167,12 @@ TEST(CliFileMessages, FilesCutShortWarnAndReadWhatIsThere) {
         {"convert", cut, "out.wav"},
         {"response", cut},
         {"plot", "--view", "time", cut, "-o", "time.png"}};
-    // The measurement's own inputs are WAV files.
+    // The measurement's own inputs are WAV files, at the device's rate.
+    const std::string rate = std::string(name) == "float.wav" ? "48000" : "44100";
     if (cut.ends_with(".wav"))
       for (const char* input : {"--excitation", "--gear", "--sim-room"})
-        commands.push_back({"measure", "--quiet", "--noise-floor=0", input, cut, "m.wav"});
+        commands.push_back(
+            {"measure", "--quiet", "--noise-floor=0", "--rate", rate, input, cut, "m.wav"});
     for (const auto& args : commands) {
       const TCliRun run = RunCli(args, folder.Path());
       EXPECT_EQ(run.ExitCode, 0) << args[0] << "\n" << run.Err;

@@ -188,55 +188,61 @@ TEST(CliHarmonics, ADelayedResponseKeepsItsHarmonics) {
 // same, so "distortion" reads the closed forms from them: THD 2.74 % and
 // H5 -54.4 dB re H1 within 0.1 dB (rounded to 16 bits, H5 came out up to
 // 3.8 dB and THD 2.66 ... 2.84 % off).
+// 16-bit WAV and AIFF results: the harmonic files beside them are float
+// WAVs either way (AIFF holds no float), and are read as their set.
 TEST(CliHarmonics, ASixteenBitResultKeepsItsHarmonicLevels) {
   const TChainDevice device{0.5, {0.1, 0.05, 0.0, 0.5}, {}};
-  TScratchFolder folder;
-  WriteWithSndfile(folder / "unit.wav", {0.5f}, 44100);
-  TCliRun run = RunCli({"measure", "--quiet", "--type", "sync", "--size", "65536", "--sim-room",
-                        "unit.wav", "--sim-noise", "-200", "--sim-nonlinear", "0.1,0.05,0,0.5",
-                        "--harmonics", "5", "dut.wav"},
-                       folder.Path());
-  ASSERT_EQ(run.ExitCode, 0) << run.Err;
-  EXPECT_EQ(ReadWithSndfile(folder / "dut.wav").Format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
-  EXPECT_EQ(ReadWithSndfile(folder / "dut-h5.wav").Format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
-  run = RunCli({"distortion", "dut.wav", "--format", "csv"}, folder.Path());
-  ASSERT_EQ(run.ExitCode, 0) << run.Err;
-  const std::vector<std::string> lines = Lines(run.Out);
-  ASSERT_GT(lines.size(), 20u);
-  const auto cells = [](const std::string& Line) {
-    std::vector<std::string> list;
-    std::stringstream in(Line);
-    for (std::string cell; std::getline(in, cell, ',');)
-      list.push_back(cell);
-    return list;
-  };
-  const std::vector<std::string> header = cells(lines[0]);
-  const auto column = [&](const std::string& Name) {
-    const auto at = std::find(header.begin(), header.end(), Name);
-    EXPECT_NE(at, header.end()) << Name;
-    return static_cast<std::size_t>(at - header.begin());
-  };
-  const std::size_t frequency = column("frequency_hz"), h5 = column("h5_db_re_h1"),
-                    thd = column("thd_percent");
-  double expectedThd = 0.0;
-  for (int k = 2; k <= 5; ++k)
-    expectedThd += std::norm(ClosedForm(device, k));
-  expectedThd = 100.0 * std::sqrt(expectedThd) / std::abs(ClosedForm(device, 1));
-  EXPECT_NEAR(expectedThd, 2.74, 0.005);
-  const double h5Expected =
-      20.0 * std::log10(std::abs(ClosedForm(device, 5) / ClosedForm(device, 1)));
-  int read = 0;
-  for (std::size_t i = 1; i < lines.size(); ++i) {
-    const std::vector<std::string> row = cells(lines[i]);
-    const double f = std::stod(row.at(frequency));
-    // Up to where the polynomial's folded products stay out of H5's window
-    // (PolynomialHarmonics.h) at this rate.
-    if (f < 100.0 || f > 2000.0) continue;
-    ++read;
-    EXPECT_NEAR(std::stod(row.at(thd)) / expectedThd, 1.0, 0.012) << lines[i];
-    EXPECT_NEAR(std::stod(row.at(h5)), h5Expected, 0.1) << lines[i];
+  for (const auto& [result, format] : {std::pair{"dut.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+                                       std::pair{"dut.aif", SF_FORMAT_AIFF | SF_FORMAT_PCM_16}}) {
+    SCOPED_TRACE(result);
+    TScratchFolder folder;
+    WriteWithSndfile(folder / "unit.wav", {0.5f}, 44100);
+    TCliRun run = RunCli({"measure", "--quiet", "--type", "sync", "--size", "65536", "--sim-room",
+                          "unit.wav", "--sim-noise", "-200", "--sim-nonlinear", "0.1,0.05,0,0.5",
+                          "--harmonics", "5", result},
+                         folder.Path());
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(ReadWithSndfile(folder / result).Format, format);
+    EXPECT_EQ(ReadWithSndfile(folder / "dut-h5.wav").Format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    run = RunCli({"distortion", result, "--format", "csv"}, folder.Path());
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const std::vector<std::string> lines = Lines(run.Out);
+    ASSERT_GT(lines.size(), 20u);
+    const auto cells = [](const std::string& Line) {
+      std::vector<std::string> list;
+      std::stringstream in(Line);
+      for (std::string cell; std::getline(in, cell, ',');)
+        list.push_back(cell);
+      return list;
+    };
+    const std::vector<std::string> header = cells(lines[0]);
+    const auto column = [&](const std::string& Name) {
+      const auto at = std::find(header.begin(), header.end(), Name);
+      EXPECT_NE(at, header.end()) << Name;
+      return static_cast<std::size_t>(at - header.begin());
+    };
+    const std::size_t frequency = column("frequency_hz"), h5 = column("h5_db_re_h1"),
+                      thd = column("thd_percent");
+    double expectedThd = 0.0;
+    for (int k = 2; k <= 5; ++k)
+      expectedThd += std::norm(ClosedForm(device, k));
+    expectedThd = 100.0 * std::sqrt(expectedThd) / std::abs(ClosedForm(device, 1));
+    EXPECT_NEAR(expectedThd, 2.74, 0.005);
+    const double h5Expected =
+        20.0 * std::log10(std::abs(ClosedForm(device, 5) / ClosedForm(device, 1)));
+    int read = 0;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      const std::vector<std::string> row = cells(lines[i]);
+      const double f = std::stod(row.at(frequency));
+      // Up to where the polynomial's folded products stay out of H5's window
+      // (PolynomialHarmonics.h) at this rate.
+      if (f < 100.0 || f > 2000.0) continue;
+      ++read;
+      EXPECT_NEAR(std::stod(row.at(thd)) / expectedThd, 1.0, 0.012) << lines[i];
+      EXPECT_NEAR(std::stod(row.at(h5)), h5Expected, 0.1) << lines[i];
+    }
+    EXPECT_EQ(read, 14);
   }
-  EXPECT_EQ(read, 14);
 }
 
 // A linear device: every harmonic up to H9 lies more than 100 dB below H1.

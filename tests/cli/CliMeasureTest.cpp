@@ -99,7 +99,7 @@ TEST_F(CliMeasure, EveryExcitationRecoversTheRoom) {
 TEST(CliExcitation, IsPlayedAsTheGeneratorsMakeIt) {
   TScratchFolder folder;
   WriteWithSndfile(folder / "unit.wav", {1.0f}, kRate);
-  RunTool("sox -D -V1 -R -n -r 8000 -c 2 -b 16 tone.wav synth 0.25 sine 300 sine 900",
+  RunTool("sox -D -V1 -R -n -r 44100 -c 2 -b 16 tone.wav synth 0.25 sine 300 sine 900",
           folder.Path());
   constexpr uint32_t kSize = 4096;
   const auto sweep = [](void (*Generate)(TTimeDomainChannel&, float, float), int Rate) {
@@ -129,7 +129,8 @@ TEST(CliExcitation, IsPlayedAsTheGeneratorsMakeIt) {
       {{"--type", "lin", "--rate", "96000"}, sweep(GenerateLinearSweep, 96000), 1e-7f},
       {{"--type", "mls"}, {}, 0},
       {{"--type", "noise"}, {}, 0},
-      // 16-bit samples, read by our reader at a full scale of 32767.
+      // 16-bit samples, read by our reader at a full scale of 32767; at the
+      // device's rate, as an excitation file must be.
       {{"--excitation", "tone.wav"}, toneLeft, 1.0f / 32767},
   };
   for (const Case& c : cases) {

@@ -303,6 +303,11 @@ TEST_F(CliMulti, QualityGateRaisesEachProblemAndStrictExitsWithThree) {
       {"a short excitation in noise",
        {"measure", "--sim-noise", "-40", "--size", "4096"},
        {"0 low_inr"}},
+      // The one-sample sweep's response is noise with a peak but no decay:
+      // an INR that cannot be computed is no pass.
+      {"a response without a decay",
+       {"measure", "--noise-floor", "0", "--type", "lin", "--size", "1"},
+       {"0 low_inr"}},
   };
   for (const TCase& c : cases) {
     for (const bool strict : {false, true}) {

@@ -144,6 +144,40 @@ TEST(FinishStepHarmonics, ASetThatCannotBeWrittenWholeIsNotLeft) {
   EXPECT_EQ(rig.View.Statuses.back(), "Done!");
 }
 
+// Every file of a set carries its take's stamp: the reader (the window's,
+// through ReadSignalFile) takes a set of one take, and refuses, naming the
+// files, one whose files came from two takes, as a save cut short or two
+// measurements racing for the name leave it; a set without stamps passes.
+TEST(FinishStepHarmonics, ASetOfTwoTakesIsRefusedByTheReader) {
+  const fs::path dir = Folder("mixed");
+  const auto read = [](const fs::path& Result) {
+    return ReadHarmonicResponses(
+        Result.string(), [](const std::string& Name) { return ReadSignalFile(Name, 1 << 20); });
+  };
+  TFinishRig rig;
+  ASSERT_EQ(rig.Run(dir / "a.wav", 4), "");
+  ASSERT_EQ(rig.Run(dir / "b.wav", 4), "");
+  EXPECT_EQ(read(dir / "a.wav").Harmonics.size(), 3u);
+  fs::copy_file(dir / "b-h3.wav", dir / "a-h3.wav", fs::copy_options::overwrite_existing);
+  fs::copy_file(dir / "b-h4.wav", dir / "a-h4.wav", fs::copy_options::overwrite_existing);
+  try {
+    read(dir / "a.wav");
+    ADD_FAILURE() << "a mixed set was read";
+  } catch (const std::runtime_error& error) {
+    EXPECT_THAT(error.what(),
+                HasSubstr("a.wav\" and \"" + (dir / "a-h3.wav").string() + "\", \"" +
+                          (dir / "a-h4.wav").string() + "\" are not of one measurement"));
+    EXPECT_THAT(error.what(), HasSubstr("measure again"));
+  }
+  // Files of a writer without stamps are taken as one set.
+  ASSERT_TRUE(WriteWithSndfile(dir / "old.wav", std::vector<float>(64, 0.25f), 1));
+  ASSERT_TRUE(WriteWithSndfile(dir / "old-h2.wav", std::vector<float>(64, 0.01f), 1));
+  EXPECT_EQ(read(dir / "old.wav").Harmonics.size(), 1u);
+  // ... but not beside a stamped one.
+  fs::copy_file(dir / "b-h3.wav", dir / "old-h3.wav");
+  EXPECT_THROW(read(dir / "old.wav"), std::runtime_error);
+}
+
 // Harmonics asked for after an excitation that is no log sweep, or beyond
 // what the sweep allows: the result is saved, the refusal says why, and
 // no harmonic file is written.

@@ -167,7 +167,7 @@ TEST(FinishStep, GearLongerThanHalfTheTransformCountsOnlyItsStart) {
   EXPECT_NEAR(rig.IR()[0], 2.0f, 2e-3);
 }
 
-TEST(FinishStep, BrokenGearFileIsIgnoredAndClosed) {
+TEST(FinishStep, BrokenGearFileIsRefusedAndClosed) {
   const auto openFiles = [] {
     return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{});
   };
@@ -176,10 +176,32 @@ TEST(FinishStep, BrokenGearFileIsIgnoredAndClosed) {
   const fs::path path = TempFile("broken-gear.wav");
   { std::ofstream(path) << "RIFF this is not a wave file at all"; }
   rig.Options.GearFileName = path;
+  const fs::path result = TempFile("broken-gear-result.wav");
+  fs::remove(result);
+  rig.Engine.Settings().ResultFileName = result;
+  rig.Result().FileName = result;
   const auto before = openFiles();
   rig.Measure();
-  EXPECT_NEAR(rig.IR()[0], 1.0f, 1e-4);
+  // Never a result saved without the gear that was asked for.
+  ASSERT_EQ(rig.View.Errors.size(), 1u);
+  EXPECT_THAT(rig.View.Errors[0], ::testing::StartsWith("The gear file \"" + path.string() + "\""));
+  EXPECT_FALSE(fs::exists(result));
   EXPECT_EQ(openFiles(), before);
+}
+
+// A gear read before the take is the one divided out, whatever became of
+// its file meanwhile.
+TEST(FinishStep, GearReadBeforeTheTakeIsKept) {
+  Rig rig(8192);
+  rig.Options.Normalize = false;
+  const fs::path path = TempFile("kept-gear.wav");
+  WriteFloatWav(path, {0.5f}, 1);
+  rig.Options.GearFileName = path;
+  rig.Options.Gear = ReadGearResponse(path);
+  fs::remove(path);
+  rig.Measure();
+  EXPECT_TRUE(rig.View.Errors.empty());
+  EXPECT_NEAR(rig.IR()[0], 2.0f, 2e-3);
 }
 
 TEST(FinishStep, RecordingNoLongerThanTheExcitationIsRefused) {

@@ -84,15 +84,13 @@ TEST(MeasurementEngine, LatenciesSumPastTheDriversIntegerType) {
   rig.Engine.Settings().AdditionalLatency = 1000;
   rig.Engine.Settings().MaximumLengthSeconds = 1; // storage for one second only
   rig.LogSweep(4096);
-  rig.Engine.StartMeasurement();
+  // The sum, whole, is what the refusal names: it waits past the second.
   const TFrame total = 2 * TFrame{INT32_MAX} + 1000;
-  EXPECT_EQ(rig.Engine.TotalLatency(), total);
-  EXPECT_EQ(rig.Engine.RecordingCapacity(), 44100);
-  // The first repetition starts that far before sample 0: one buffer moves
-  // it on by 256 samples, still in the pre-roll.
-  rig.Host.Call(rig.Engine);
-  EXPECT_EQ(rig.Engine.Position(), 256 - total);
-  EXPECT_EQ(rig.Engine.State(), TMeasurementState::msMeasuring);
+  EXPECT_THAT([&] { rig.Engine.StartMeasurement(); },
+              ::testing::ThrowsMessage<EMeasurementError>(::testing::HasSubstr(
+                  "The total latency (" + std::to_string(total) +
+                  " samples) waits past the whole recording (at most 44100 samples)")));
+  EXPECT_FALSE(rig.Engine.Busy());
 }
 
 TEST(MeasurementEngine, LatenciesThatLeaveNothingToRecordAreRefused) {
@@ -109,9 +107,13 @@ TEST(MeasurementEngine, LatenciesThatLeaveNothingToRecordAreRefused) {
       // The recording would start after its last sample.
       {-44100 - 256, 1, "skips the whole recording (at most 44100 samples)"},
       {-kMaxAdditionalLatency, 0, "skips the whole recording"},
+      // ... or after it, the same distance the other way.
+      {44100 - 256, 1, "waits past the whole recording (at most 44100 samples)"},
+      {kMaxAdditionalLatency, 1, "waits past the whole recording"},
       // Within the range and leaving samples to record.
       {-44100 - 255, 1, ""},
-      {kMaxAdditionalLatency, 1, ""},
+      {44100 - 257, 1, ""},
+      {2 * 44100, 0, ""}, // without a maximum length the recording waits for it
   };
   for (const TCase& c : cases) {
     Rig rig(256, 128, 128, 256);

@@ -155,6 +155,14 @@ TEST(QualityGate, EachCheckAtItsThreshold) {
        },
        {},
        ""},
+      // Without any noise there is no INR, and nothing to fault.
+      {"an impulse in digital silence",
+       [](TChannel& c) {
+         c.Response.assign(48000, 0.0f);
+         c.Response[100] = 1.0f;
+       },
+       {},
+       ""},
       {"a reference is checked for clipping and silence only",
        [](TChannel& c) {
          c.Quality.Reference = true;

@@ -2,6 +2,7 @@
 // no other claim holds; the claim goes when nothing replaced it.
 #include "measurement/ResultFileName.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -34,18 +35,27 @@ TEST(ResultNameReservation, ClaimsTakeDistinctFreeNumbers) {
   EXPECT_EQ(claims[0]->FileName(), (folder.Path / "ir2.wav").string());
   EXPECT_EQ(claims[1]->FileName(), (folder.Path / "ir4.wav").string());
   EXPECT_EQ(claims[2]->FileName(), (folder.Path / "ir5.wav").string());
-  for (const auto& claim : claims)
-    EXPECT_TRUE(fs::exists(claim->FileName()));
+  // Claimed by hidden files, never by files that look like results; the
+  // window's count passes over claimed numbers too.
+  for (const auto& claim : claims) {
+    EXPECT_FALSE(fs::exists(claim->FileName()));
+    EXPECT_TRUE(fs::exists(ResultClaimFileName(claim->FileName())));
+  }
+  EXPECT_EQ(ResolveResultFileName(text), (folder.Path / "ir6.wav").string());
 
   // A result saved as a new file under a claimed name stays; unused claims go.
   const std::string saved = claims[1]->FileName();
   std::ofstream(folder.Path / "new.wav") << "result";
   fs::rename(folder.Path / "new.wav", saved);
   claims.clear();
-  EXPECT_FALSE(fs::exists(folder.Path / "ir2.wav"));
   EXPECT_TRUE(fs::exists(saved));
-  EXPECT_FALSE(fs::exists(folder.Path / "ir5.wav"));
   EXPECT_TRUE(fs::exists(folder.Path / "ir1.wav"));
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder.Path))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"ir1.wav", "ir3.wav", "ir4.wav"}));
+  EXPECT_EQ(ResolveResultFileName(text), (folder.Path / "ir2.wav").string());
 }
 
 TEST(ResultNameReservation, NameWithoutMarkIsUsedAsTypedAndNotClaimed) {
