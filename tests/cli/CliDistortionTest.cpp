@@ -7,7 +7,6 @@
 #include <cmath>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 
 #include <gmock/gmock.h>
@@ -25,6 +24,19 @@ using ::testing::HasSubstr;
 using namespace polynomial;
 
 namespace {
+// "-?digits.digits" with exactly Decimals after the point (std::regex warns
+// inside GCC 12's own headers under the sanitizers).
+bool HasFixedDecimals(const std::string& Text, std::size_t Decimals) {
+  const std::size_t start = Text.starts_with('-') ? 1 : 0, point = Text.find('.');
+  const auto digits = [&](std::size_t From, std::size_t To) {
+    return To > From && std::all_of(Text.begin() + static_cast<std::ptrdiff_t>(From),
+                                     Text.begin() + static_cast<std::ptrdiff_t>(To),
+                                     [](char c) { return c >= '0' && c <= '9'; });
+  };
+  return point != std::string::npos && digits(start, point) &&
+         Text.size() - point - 1 == Decimals && digits(point + 1, Text.size());
+}
+
 constexpr double kRate = 96000.0;
 const TChainDevice kDevice{0.7, {0.1, 0.05, 0.0, 0.2}, {0.5, 0.3, 0.15, 0.05}};
 
@@ -161,13 +173,14 @@ TEST(CliDistortion, TableAndCsvHoldTheJsonFigures) {
     ASSERT_EQ(cells.size(), 9u) << csvLines[i + 1];
     EXPECT_EQ(cells[0], centres[i].Label);
     const std::string note = figures["notes"][i];
-    EXPECT_EQ(cells[8], note == "null" ? "" : std::regex_replace(note, std::regex("_"), " "));
+    std::string spaced = note;
+    std::replace(spaced.begin(), spaced.end(), '_', ' ');
+    EXPECT_EQ(cells[8], note == "null" ? "" : spaced);
     // One format per column: fixed decimals (4 for hertz and decibels, 6
     // for the THD in percent), never an exponent.
     for (std::size_t c = 1; c < 8; ++c) {
       if (cells[c].empty()) continue;
-      const std::regex format(c == 7 ? "-?[0-9]+\\.[0-9]{6}" : "-?[0-9]+\\.[0-9]{4}");
-      EXPECT_TRUE(std::regex_match(cells[c], format)) << cells[c];
+      EXPECT_TRUE(HasFixedDecimals(cells[c], c == 7 ? 6 : 4)) << cells[c];
     }
     const std::vector<std::string> fromJson{figures["frequencies_hz"][i],
                                             figures["h1_db"][i],
@@ -196,8 +209,7 @@ TEST(CliDistortion, TableAndCsvHoldTheJsonFigures) {
         continue;
       }
       // Two decimals in dB, three of THD.
-      const std::regex format(c == 6 ? "-?[0-9]+\\.[0-9]{3}" : "-?[0-9]+\\.[0-9]{2}");
-      EXPECT_TRUE(std::regex_match(shown, format)) << shown;
+      EXPECT_TRUE(HasFixedDecimals(shown, c == 6 ? 3 : 2)) << shown;
       EXPECT_NEAR(Value(shown), expected, (c == 6 ? 0.0005 : 0.005) + 5e-6 * std::fabs(expected))
           << tableLines[i + 2];
     }
