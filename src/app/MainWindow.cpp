@@ -25,6 +25,7 @@
 #include "analysis/ResponseSpectrum.h"
 #include "app/AnalysisPage.h"
 #include "app/FirstStart.h"
+#include "app/FormControls.h"
 #include "app/ResponseTools.h"
 #include "asio/AsioHost.h"
 #include "fft/FFTRealSD.h"
@@ -365,8 +366,8 @@ void TFmMain::ASIOHostSampleRateChanged() {
 // --- result, gear, device --------------------------------------------------------
 
 void TFmMain::UpdateGoButton() {
-  BtGo->setEnabled(!FMeasuring && !FE_Result->text().isEmpty() && CBSizeIndex() >= 0 && FDevice &&
-                   FDevice->DeviceSelected());
+  BtGo->setEnabled(FMeasuring || (!FE_Result->text().isEmpty() && CBSizeIndex() >= 0 && FDevice &&
+                                  FDevice->DeviceSelected()));
 }
 
 void TFmMain::UpdateResultFile() {
@@ -551,6 +552,11 @@ void TFmMain::CheckFiles() const {
 }
 
 void TFmMain::BtGoClick() {
+  // During a take the button is the stop button.
+  if (FMeasuring) {
+    StopClick();
+    return;
+  }
   UpdateResultFile();
   FollowSampleRate();
   if (FSweepTime.MaximumTime() == 0)
@@ -593,6 +599,10 @@ void TFmMain::BtGoClick() {
   }
   if (FEngine->State() == TMeasurementState::msNoiseFloor) SpectrumStale(FNoiseSpectrum);
   FPollTimer->start();
+}
+
+void TFmMain::StopClick() {
+  FEngine->Stop();
 }
 
 void TFmMain::PollEngine() {
@@ -673,6 +683,10 @@ void TFmMain::SetGoEnabled(bool Enabled) {
   // Over: a name claimed but not saved under is given back.
   if (Enabled) FResultName.reset();
   FMeasuring = !Enabled;
+  // While a take runs the start button stops it, as Escape does.
+  BtGo->setText(FMeasuring ? QStringLiteral("Stop") : QStringLiteral("Start >>"));
+  Hint(BtGo, FMeasuring ? QStringLiteral("Stop the measurement at once; nothing is saved (Escape)")
+                        : QStringLiteral("Start Impulse Response Measurement"));
   UpdateGoButton();
 }
 

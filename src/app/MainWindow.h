@@ -179,6 +179,8 @@ private:
   void BtSelectClick();
   void BtGearClick();
   void BtGoClick();
+  // The start button during a take, and Escape: the take ends, unsaved.
+  void StopClick();
   void BtASIOClick();
   void BtHelpClick();
   void BtMinimizeClick();
@@ -216,7 +218,7 @@ private:
   // resizing; none inside.
   Qt::Edges ResizeEdges(const QPoint& Position) const;
 
-  // The start button is enabled exactly when no measurement runs, a result
+  // The start button is enabled while it stops a take, or when a result
   // name and a size are given and the device dialog has its selections.
   void UpdateGoButton();
   // The index of the size list item that matches the size text, -1 if none.

@@ -6,11 +6,13 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QIntValidator>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -340,6 +342,11 @@ void TFmMain::CreateSettingsPage() {
   connect(FE_Result, &QLineEdit::textChanged, this, [this] { FE_ResultChange(); });
   connect(BtSelect, &QPushButton::clicked, this, [this] { Guarded([this] { BtSelectClick(); }); });
   connect(BtGo, &QPushButton::clicked, this, [this] { Guarded([this] { BtGoClick(); }); });
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  escape->setObjectName(QStringLiteral("StopShortcut"));
+  connect(escape, &QShortcut::activated, this, [this] {
+    if (FMeasuring) Guarded([this] { StopClick(); });
+  });
 }
 
 QWidget*

@@ -119,7 +119,7 @@ private slots:
       QVERIFY(go->isEnabled());
       errors.clear();
       QTest::mouseClick(go, Qt::LeftButton);
-      QTRY_VERIFY_WITH_TIMEOUT(go->isEnabled(), kWait);
+      QTRY_VERIFY_WITH_TIMEOUT(OffersStart(go), kWait);
       const bool xrun = errors.size() == 1 && errors[0].contains(QStringLiteral("(xrun)"));
       if (!xrun || take == 4) break;
     }

@@ -155,8 +155,8 @@ private slots:
 
     QSignalSpy status(&window, &TFmMain::StatusChanged);
     QTest::mouseClick(go, Qt::LeftButton);
-    QVERIFY(!go->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(go->isEnabled(), kWait);
+    QCOMPARE(go->text(), QStringLiteral("Stop"));
+    QTRY_VERIFY_WITH_TIMEOUT(OffersStart(go), kWait);
     QVERIFY2(rig.Errors.isEmpty(), qPrintable(rig.Errors.join("; ")));
     // The quality gate's say, after "Done!" (posted to the window).
     QCoreApplication::sendPostedEvents();
@@ -277,7 +277,7 @@ private slots:
     QSignalSpy status(&window, &TFmMain::StatusChanged);
     auto* go = Find<QPushButton>(&window, "BtGo");
     QTest::mouseClick(go, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(go->isEnabled(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(OffersStart(go), kWait);
     QVERIFY2(rig.Errors.isEmpty(), qPrintable(rig.Errors.join("; ")));
     QTRY_COMPARE_WITH_TIMEOUT(rig.Warnings.size(), 1, kWait);
     QVERIFY2(rig.Warnings[0].contains("\n- Input 3 recorded nothing above -80 dBFS"),
