@@ -704,6 +704,11 @@ void TFmMain::RepetitionEnded(TFrame RecordingLength) {
 }
 
 void TFmMain::ReportError(const std::string& Message, const std::string& Reason) {
+  // The status line would keep the step that failed ("Saving... "): it
+  // says what ended the take, while the box says the rest.
+  QString failure = QString::fromStdString(Message);
+  if (!Reason.empty()) failure += QStringLiteral(" ") + QString::fromStdString(Reason);
+  SetStatus(QStringLiteral("Failed: %1").arg(failure.simplified()).toStdString());
   if (FKeepingFinishStep->SaveFailed()) {
     // The result is still in memory: say where it could not go and why,
     // and offer another name.

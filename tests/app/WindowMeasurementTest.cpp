@@ -250,10 +250,11 @@ private slots:
     QTest::addColumn<QString>("lastStatus");
     // The recording is exactly as long as the excitation: nothing is left
     // for the response.
+    // The status line says the take failed, not the step it failed in.
     QTest::newRow("wrong IR size") << true << "Wrong IR Size: 0"
-                                   << "Deconvolution in Progress... ";
+                                   << "Failed: Wrong IR Size: 0";
     // The result's name is taken by a folder.
-    QTest::newRow("result cannot be written") << false << QString() << "Saving... ";
+    QTest::newRow("result cannot be written") << false << QString() << "Failed: An error occured! ";
   }
   void finishStepErrorsAreShown() {
     QFETCH(bool, fileExcitation);
