@@ -245,6 +245,16 @@ bool TFmASIO::DeviceSelected() const {
          CBOutput->currentIndex() >= 0;
 }
 
+std::string TFmASIO::DeviceProblem() const {
+  if (DeviceSelected()) return {};
+  if (!FLoadProblem.isEmpty() && CBDrivers->currentIndex() >= 0)
+    return FLoadProblem.toStdString() + " Or choose another driver in \"ASIO Setup\".";
+  if (CBDrivers->currentIndex() >= 0)
+    return "The driver \"" + CBDrivers->currentText().toStdString() +
+           "\" offers no input or no output: choose one in \"ASIO Setup\", or another driver.";
+  return {};
+}
+
 void TFmASIO::ShowModal() {
   if (!FStartProblem.isEmpty())
     QMetaObject::invokeMethod(
@@ -280,6 +290,7 @@ void TFmASIO::CBDriversChange() {
     FHost.SetDriverIndex(CBDrivers->currentIndex());
     // A driver that would not load leaves empty lists: say why.
     FDriverProblem = FHost.DriverLoaded() ? QString() : DriverProblem(FHost.DriverName());
+    FLoadProblem = FDriverProblem;
     FillChannelLists();
     Select(CBInput, 0);
     Select(CBOutput, 0);

@@ -39,6 +39,7 @@ public:
   ~TFmASIO() override;
 
   bool DeviceSelected() const override;
+  std::string DeviceProblem() const override;
   int32_t AdditionalLatency() const override { return FAdditionalLatency; }
   float InputGainFactor() const override { return FInputGainFactor; }
   float OutputAttenuationFactor() const override { return FOutputAttenuationFactor; }
@@ -94,6 +95,8 @@ private:
   QString FDriverProblem;
   // The stored driver's, at start-up, told at the first showing.
   QString FStartProblem;
+  // Why the driver chosen last did not load, kept while it is chosen.
+  QString FLoadProblem;
 
   QComboBox *CBDrivers = nullptr, *CBInput = nullptr, *CBOutput = nullptr;
   QPushButton *BtControlPanel = nullptr, *BtMeasure = nullptr;

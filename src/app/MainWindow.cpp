@@ -61,6 +61,9 @@ std::unique_ptr<TASIOHost> CreateWindowHost() {
   return host;
 }
 
+// The longest excitation a size may ask for: 2^24 samples.
+constexpr uint32_t kLargestExcitationSize = 1u << 24;
+
 // How near the window's edge a press grabs it for resizing, in pixels.
 constexpr int kResizeBorder = 4;
 
@@ -199,7 +202,8 @@ void TFmMain::FormShow() {
       FE_Result->setText(
           QString::fromStdString((FirstResultFolder() / kFirstStartResultName).string()));
   }
-  if (sweepSize > 0) SelectSize(CBSize->findText(QString::number(sweepSize)));
+  // A typed size is restored as typed.
+  if (sweepSize > 0) ShowSize(QString::number(sweepSize));
   Guarded([this] { CBSizeChange(); });
   UpdateResultFile();
   FollowSampleRate();
@@ -244,16 +248,40 @@ void TFmMain::SelectSize(int Index) {
   UpdateGoButton();
 }
 
+void TFmMain::ShowSize(const QString& Size) {
+  const int index = CBSize->findText(Size, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+  SelectSize(index);
+  if (index < 0) {
+    const QSignalBlocker blocker(CBSize);
+    CBSize->setEditText(Size);
+  }
+  UpdateGoButton();
+}
+
+std::optional<uint32_t> TFmMain::UsableSize(const QString& Text) {
+  bool valid = false;
+  const uint32_t size = Text.toUInt(&valid, 10);
+  if (!valid || size == 0 || size > kLargestExcitationSize) return std::nullopt;
+  return size;
+}
+
 void TFmMain::CBSizeChange() {
   const QString text = CBSize->currentText();
-  FAppliedSize = text;
-  if (text.isEmpty()) return;
-  bool valid = false;
-  const uint32_t size = text.toUInt(&valid, 10);
-  if (!valid || size == 0 || size > (1u << 24))
+  if (text.isEmpty()) {
+    FAppliedSize = text;
+    UpdateGoButton();
+    return;
+  }
+  const std::optional<uint32_t> usable = UsableSize(text);
+  if (!usable) {
+    // Refused at once: the box shows again the size the excitation has.
+    ShowSize(FAppliedSize);
     throw std::invalid_argument("'" + text.toStdString() +
                                 "' is not a usable excitation size: type a number of samples "
                                 "from 1 to 16777216.");
+  }
+  FAppliedSize = text;
+  const uint32_t size = *usable;
   update();
   FSweepTime.SetMaximumTime(size);
   // The chart takes the container's new length first, so the range may
@@ -281,7 +309,20 @@ void TFmMain::CBSizeChange() {
   // within the item count. A typed size that is no item is not coupled.
   const int count = CBSize->count();
   const int index = CBSizeIndex();
-  if (index >= 0 && index > count - SEReps->value()) SEReps->setValue(count - index);
+  if (index >= 0 && index > count - SEReps->value()) {
+    const int was = SEReps->value();
+    SEReps->setValue(count - index);
+    NoteCoupling(QStringLiteral("Repetitions lowered from %1 to %2: a sweep of %3 samples allows "
+                                "at most %2 (long sweeps allow fewer).")
+                     .arg(was)
+                     .arg(count - index)
+                     .arg(text));
+  }
+}
+
+void TFmMain::NoteCoupling(const QString& Text) {
+  FCouplingNote = Text;
+  SetStatus(Text.toStdString());
 }
 
 void TFmMain::GenerateExcitation() {
@@ -299,9 +340,22 @@ void TFmMain::SERepsChange() {
   FSettings.WriteInteger(kProgram, "Repetitions", SEReps->value());
   const int count = CBSize->count();
   const int index = CBSizeIndex();
-  if (index >= 0 && index > count - SEReps->value()) {
-    SelectSize(count - SEReps->value());
+  const int reps = SEReps->value();
+  if (index >= 0 && index > count - reps) {
+    const QString was = CBSize->currentText();
+    SelectSize(count - reps);
     CBSizeChange();
+    if (count - reps >= 0)
+      NoteCoupling(QStringLiteral("Size lowered from %1 to %2 samples: %3 repetitions allow at "
+                                  "most %2 (more repetitions allow shorter sweeps).")
+                       .arg(was, CBSize->currentText())
+                       .arg(reps));
+    else
+      NoteCoupling(QStringLiteral("No size in the list allows %1 repetitions (at most %2, with "
+                                  "%3 samples): lower \"Repititions:\" or type a size.")
+                       .arg(reps)
+                       .arg(count)
+                       .arg(CBSize->itemText(0)));
   }
 }
 
@@ -365,9 +419,37 @@ void TFmMain::ASIOHostSampleRateChanged() {
 
 // --- result, gear, device --------------------------------------------------------
 
+QString TFmMain::StartBlockedReason() const {
+  if (!FDevice || !FDevice->DeviceSelected()) {
+    const std::string problem = FDevice ? FDevice->DeviceProblem() : std::string();
+    return problem.empty() ? QStringLiteral("No audio device to measure with: choose a driver, an "
+                                            "input and an output in \"ASIO Setup\".")
+                           : QString::fromStdString(problem);
+  }
+  // A file excitation has its own length; the size box is hidden then.
+  const bool file = CBType->currentIndex() == static_cast<int>(TExcitationType::etFile);
+  if (!file && !UsableSize(CBSize->currentText()))
+    return QStringLiteral("No excitation size: choose one in \"Size:\" or type one.");
+  if (FE_Result->text().isEmpty())
+    return QStringLiteral("No result file: type a name in \"Save to:\" or choose one with "
+                          "\"...\".");
+  return {};
+}
+
 void TFmMain::UpdateGoButton() {
-  BtGo->setEnabled(FMeasuring || (!FE_Result->text().isEmpty() && CBSizeIndex() >= 0 && FDevice &&
-                                  FDevice->DeviceSelected()));
+  const QString reason = FMeasuring ? QString() : StartBlockedReason();
+  BtGo->setEnabled(FMeasuring || reason.isEmpty());
+  // A grey start button is never left without a word: the status line says
+  // why (unless it says already what the coupling did), and forgets it once
+  // it no longer holds.
+  const QString shown = LbProgress->text();
+  if (!reason.isEmpty()) {
+    if (shown != reason && (shown.isEmpty() || shown != FCouplingNote))
+      SetStatus(reason.toStdString());
+  } else if (!shown.isEmpty() && shown == FStartBlockedBy) {
+    SetStatus(std::string());
+  }
+  FStartBlockedBy = reason;
 }
 
 void TFmMain::UpdateResultFile() {

@@ -219,8 +219,20 @@ private:
   Qt::Edges ResizeEdges(const QPoint& Position) const;
 
   // The start button is enabled while it stops a take, or when a result
-  // name and a size are given and the device dialog has its selections.
+  // name and a usable size (from the list or typed) are given and the
+  // device dialog has its selections.
   void UpdateGoButton();
+  // Why the start button is disabled, with what to do; empty when it is
+  // not.
+  QString StartBlockedReason() const;
+  // The size and repetitions coupling changed one of them: the status line
+  // says which and why.
+  void NoteCoupling(const QString& Text);
+  // The size typed or chosen in Text: 1 ... 16777216 samples.
+  static std::optional<uint32_t> UsableSize(const QString& Text);
+  // Shows Size in the size box, as its list item if it is one, without
+  // running handlers.
+  void ShowSize(const QString& Size);
   // The index of the size list item that matches the size text, -1 if none.
   int CBSizeIndex() const;
   // Selects item Index of the size list (-1: none) without running handlers.
@@ -295,6 +307,9 @@ private:
   bool FFirstStart = false;
   // The size text the excitation was last made for.
   QString FAppliedSize;
+  // What the status line was last given to say why the start button is
+  // disabled, and the last note of the size and repetitions coupling.
+  QString FStartBlockedBy, FCouplingNote;
   // The rate of a response file that was dropped; 0 while the measured
   // response (at the host's rate) is shown.
   double FResponseRate = 0.0;

@@ -138,6 +138,9 @@ private slots:
     window.Type("FE_Result", window.InFolder("ir?.wav"));
     window.ChooseSize("1024");
     QVERIFY(!window.Find<QPushButton>("BtGo")->isEnabled());
+    // ... and says why.
+    const QString status = window.Find<QLabel>("LbProgress")->text();
+    QVERIFY2(status.contains("\"ASIO Setup\""), qPrintable(status));
   }
 
   void looksAsSpecified() {
@@ -530,6 +533,16 @@ private slots:
     QVERIFY2(errors[0].contains("jackd") && errors[0].contains("PipeWire"), qPrintable(errors[0]));
     QCOMPARE(Find<QComboBox>(&dialog, "CBInput")->count(), 0);
     QVERIFY(!dialog.DeviceSelected());
+    // The main window's status line says it too, while its start is grey.
+    TAsioMeasurementHost measurementHost(host);
+    TWindowRig window(measurementHost);
+    window.Open().SetDeviceSelection(&dialog);
+    window.Type("FE_Result", window.InFolder("ir?.wav"));
+    window.ChooseSize("1024");
+    QVERIFY(!window.Find<QPushButton>("BtGo")->isEnabled());
+    const QString status = window.Find<QLabel>("LbProgress")->text();
+    QVERIFY2(status.contains("No JACK server answers") && status.contains("\"ASIO Setup\""),
+             qPrintable(status));
   }
 
   void asioSetupShowsItModally() {
