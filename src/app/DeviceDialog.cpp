@@ -68,6 +68,10 @@ QString DriverProblem(const std::string& Name) {
 TFmASIO::TFmASIO(TASIOHost& Host, std::filesystem::path SettingsPath, QWidget* Parent)
     : QDialog(Parent), FHost(Host), FSettings(std::move(SettingsPath)) {
   ErrorBox = [this](const QString& Message) { QMessageBox::warning(this, windowTitle(), Message); };
+  QuestionBox = [this](const QString& Message) {
+    return QMessageBox::question(this, windowTitle(), Message, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::Yes) == QMessageBox::Yes;
+  };
   CreateControls();
   FormCreate();
   FHost.OnReset = [this](TASIOHost*) { HostReloaded(); };
@@ -365,7 +369,19 @@ void TFmASIO::BtMeasureClick() {
     return;
   }
   QApplication::restoreOverrideCursor();
-  SEAddLatency->setValue(extra);
+  // The answer replaces what the user may have set on purpose: shown first,
+  // and taken only when asked.
+  const int64_t reported = int64_t{FHost.InputLatency()} + FHost.OutputLatency();
+  const QString question =
+      QStringLiteral("The round trip measures %1 samples; the driver reports %2 (input %3, output "
+                     "%4).\n\nSet \"Add. Latency:\" to %5 samples (now %6)?")
+          .arg(reported + extra)
+          .arg(reported)
+          .arg(FHost.InputLatency())
+          .arg(FHost.OutputLatency())
+          .arg(extra)
+          .arg(SEAddLatency->value());
+  if (QuestionBox(question)) SEAddLatency->setValue(extra);
 }
 
 void TFmASIO::SEGainChange() {

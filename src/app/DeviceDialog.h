@@ -51,14 +51,17 @@ public:
   // Measures the round trip through the selected channels and answers the
   // samples by which it exceeds the driver's reported latencies; throws
   // with what went wrong when it could not measure. While one is set, a
-  // "Measure" button runs it and puts the answer into the additional
-  // latency.
+  // "Measure" button runs it, shows the round trip and, when the user
+  // agrees, puts the answer into the additional latency.
   using TRoundTripMeasurement = std::function<int32_t()>;
   void SetRoundTripMeasurement(TRoundTripMeasurement Measurement);
 
   // Shows why a measurement of the round trip failed; a message box by
   // default.
   std::function<void(const QString& Message)> ErrorBox;
+  // Shows the measured round trip and asks whether to take it as the
+  // additional latency; true for yes. A question box by default.
+  std::function<bool(const QString& Message)> QuestionBox;
 
   // The host reloaded its driver (a reset the driver asked for): the
   // channel lists follow its channels, keeping the selections that still

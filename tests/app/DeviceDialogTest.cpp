@@ -467,15 +467,35 @@ private slots:
       if (!answer) throw std::runtime_error("no clear return of the sweep");
       return *answer;
     });
+    QStringList questions;
+    bool agree = false;
+    dialog.QuestionBox = [&](const QString& Message) {
+      questions << Message;
+      return agree;
+    };
     auto* measure = rig.Find<QPushButton>("BtMeasure");
     QVERIFY(!measure->isHidden());
+    // The round trip is shown first, and taken only when the user agrees.
+    const int32_t reported = rig.Host->InputLatency() + rig.Host->OutputLatency();
+    QTest::mouseClick(measure, Qt::LeftButton);
+    QCOMPARE(questions.size(), 1);
+    QCOMPARE(questions[0],
+             QStringLiteral("The round trip measures %1 samples; the driver reports %2 (input %3, "
+                            "output %4).\n\nSet \"Add. Latency:\" to 37 samples (now 0)?")
+                 .arg(reported + 37)
+                 .arg(reported)
+                 .arg(rig.Host->InputLatency())
+                 .arg(rig.Host->OutputLatency()));
+    QCOMPARE(dialog.AdditionalLatency(), 0);
+    agree = true;
     QTest::mouseClick(measure, Qt::LeftButton);
     QCOMPARE(dialog.AdditionalLatency(), 37);
     QVERIFY(errors.isEmpty());
     // A failed measurement says why and leaves the latency as it was.
     answer.reset();
     QTest::mouseClick(measure, Qt::LeftButton);
-    QCOMPARE(runs, 2);
+    QCOMPARE(runs, 3);
+    QCOMPARE(questions.size(), 2);
     QCOMPARE(errors, QStringList({"no clear return of the sweep"}));
     QCOMPARE(dialog.AdditionalLatency(), 37);
     dialog.SetRoundTripMeasurement({});

@@ -62,11 +62,17 @@ private slots:
     QStringList warnings;
     window.WarningBox = [&](const QString& Message) { warnings << Message; };
     dialog.ErrorBox = [&](const QString& Message) { errors << Message; };
+    // The measured round trip is offered; the user takes it.
+    QStringList offered;
+    dialog.QuestionBox = [&](const QString& Message) {
+      offered << Message;
+      return true;
+    };
     window.show();
     TASIOHost& host = *window.ASIOHost();
 
     // "ASIO Setup": JACK; its control panel connects channel 1 through the
-    // second loopback pair; "Measure" then sets the additional latency.
+    // second loopback pair; "Measure" then offers the additional latency.
     bool connected = false;
     QTimer::singleShot(0, [&] {
       const TRejectOnExit closing{&dialog};
@@ -102,6 +108,10 @@ private slots:
     // The loopback gives the signal back one period later, whatever the
     // ports' latency ranges report.
     const int32_t reported = host.InputLatency() + host.OutputLatency();
+    QCOMPARE(offered.size(), 1);
+    QVERIFY2(
+        offered[0].startsWith(QStringLiteral("The round trip measures %1 samples").arg(kPeriod)),
+        qPrintable(offered[0]));
     QCOMPARE(dialog.AdditionalLatency(), kPeriod - reported);
     QCOMPARE(Find<QSpinBox>(&dialog, "SEAddLatency")->value(), kPeriod - reported);
 
