@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QSpinBox>
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/FirstStart.h"
@@ -20,6 +21,8 @@
 #include "app/NumberEdits.h"
 #include "asio/AsioHost.h"
 #include "asio/Diagnostics.h"
+#include "asio/drivers/SimulatedLoopback.h"
+#include "asio/drivers/SimulatedLoopbackSettings.h"
 #include "signal/LevelConversions.h"
 
 namespace {
@@ -326,6 +329,30 @@ void TFmASIO::FillChannelLists() {
   }
 }
 
+void TFmASIO::OfferReferences() {
+  const int32_t inputs = CBInput->count();
+  if (FHost.DriverName() != kSimulatedLoopbackName) {
+    // Which input is wired from the output only the user knows.
+    BtInputs->SetReferenceChoices({}, QStringLiteral("A reference needs a loop-back: an input "
+                                                     "wired straight from the output"));
+    return;
+  }
+  // The simulated device tells: an input is a reference when it hears the
+  // chosen output (through its own channel of a room file of several).
+  const TSimulatedLoopbackSettings& settings = SimulatedLoopbackSettings();
+  const auto roomChannels = static_cast<int32_t>(settings.FurtherRoomChannels.size()) + 1;
+  const int32_t output = CBOutput->currentIndex();
+  std::vector<bool> possible(static_cast<std::size_t>(std::max(inputs, 0)), false);
+  // The first output plays into one input per room channel; outputs past
+  // the room's channels each into their own input; the others into none.
+  for (int32_t i = 0; i < inputs; ++i)
+    possible[static_cast<std::size_t>(i)] =
+        output == 0 ? i < roomChannels : output >= roomChannels && i == output;
+  BtInputs->SetReferenceChoices(possible,
+                                QStringLiteral("A reference needs a loop-back; here, a room file "
+                                               "of several channels (\"Control Panel\")"));
+}
+
 void TFmASIO::HostReloaded() {
   const int input = CBInput->currentIndex();
   const int output = CBOutput->currentIndex();
@@ -340,6 +367,7 @@ void TFmASIO::CBChange() {
   FHost.SetInputChannelOffset(static_cast<uint16_t>(CBInput->currentIndex()));
   BtInputs->SetChannels(ChannelNames(FHost.InputChannelDetails()), CBInput->currentIndex());
   FHost.SetOutputChannelOffset(static_cast<uint16_t>(CBOutput->currentIndex()));
+  OfferReferences();
   ShowTotalLatency();
 }
 

@@ -84,6 +84,8 @@ private:
   void SEAddLatencyChange();
   void SESampleRateChange();
   void FillChannelLists();
+  // The "+" menu offers as timing reference only the inputs that can be one.
+  void OfferReferences();
   void ShowTotalLatency();
   // The stored position, or the screen's centre when no screen would show it.
   void PlaceAt(int Left, int Top);

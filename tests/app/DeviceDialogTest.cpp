@@ -349,8 +349,13 @@ private slots:
     const auto action = [&](const char* Text, int Which) {
       return MenuItem(menu, QLatin1String(Text), Which);
     };
-    // "Also record" lists every input; the first (In 1) cannot be checked.
+    // "Also record" lists every input; the first (In 1) cannot be checked,
+    // nor be the reference, whose needs the menu names.
     QVERIFY(!action("In 1", 0)->isEnabled());
+    QVERIFY(!action("In 1", 1)->isEnabled());
+    QVERIFY(action("In 2", 1)->isEnabled());
+    QVERIFY(!action("A reference needs a loop-back: an input wired straight from the output", 0)
+                 ->isEnabled());
     action("In 2", 0)->trigger();
     action("In 3", 0)->trigger(); // unchecks it
     action("None", 0)->trigger();

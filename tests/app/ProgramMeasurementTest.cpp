@@ -221,6 +221,40 @@ private slots:
                              .arg(response[i])));
   }
 
+  // The "+" menu offers as timing reference only inputs that hear the
+  // output: on the simulated device those of a room of several channels
+  // (never the measured first input), and says what a reference needs.
+  void referenceChoicesAreInputsThatHearTheOutput_data() {
+    QTest::addColumn<int>("roomChannels");
+    QTest::addColumn<QList<bool>>("offered"); // In 1 ... In 4
+    QTest::newRow("one-channel room") << 1 << QList<bool>{false, false, false, false};
+    QTest::newRow("three-channel room") << 3 << QList<bool>{false, true, true, false};
+  }
+  void referenceChoicesAreInputsThatHearTheOutput() {
+    QFETCH(int, roomChannels);
+    QFETCH(QList<bool>, offered);
+    TProgramRig rig;
+    std::string room;
+    if (roomChannels > 1) {
+      const QString file = rig.InFolder("rooms.wav");
+      std::vector<float> interleaved(kRoom.size() * static_cast<std::size_t>(roomChannels), 0.0f);
+      for (int c = 0; c < roomChannels; ++c)
+        interleaved[static_cast<std::size_t>(c)] = 0.5f;
+      QVERIFY(WriteWithSndfile(file.toStdString(), interleaved, roomChannels, 44100));
+      room = "Room File=" + file.toStdString() + "\n";
+    }
+    rig.Store("[Setup]\nASIO Driver=0\n[Simulated Loopback]\nChannels=4\n" + room);
+    rig.Start();
+    QMenu* menu = Find<TInputChannelsButton>(&rig.Windows->Device(), "BtInputs")->ChoiceMenu();
+    for (int i = 0; i < 4; ++i) {
+      QAction* reference = MenuItem(menu, QStringLiteral("Loopback In %1").arg(i + 1), 1);
+      QCOMPARE(reference->isEnabled(), offered[i]);
+    }
+    QVERIFY(MenuItem(menu, QStringLiteral("None"))->isEnabled());
+    QVERIFY(MenuItem(menu, QStringLiteral("A reference needs a loop-back; here, a room file of "
+                                          "several channels (\"Control Panel\")")));
+  }
+
   // Three inputs and a timing reference chosen beside the input list: the
   // room's channels 0 and 1 each come back at their own flight time, though
   // the device delays by more than it reports and the dialog adds nothing;
