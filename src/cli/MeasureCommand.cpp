@@ -23,6 +23,7 @@
 #include "measurement/FinishStep.h"
 #include "measurement/HarmonicFiles.h"
 #include "measurement/HostSetup.h"
+#include "measurement/InputLabel.h"
 #include "measurement/InputPlan.h"
 #include "measurement/MeasurementEngine.h"
 #include "measurement/ResultFile.h"
@@ -183,8 +184,7 @@ void CheckInputsExist(const TMeasureOptions& Options, const TASIOHost& Host) {
 }
 
 std::string Named(const std::vector<ASIOChannelInfo>& Channels, int32_t Index) {
-  return std::to_string(Index) + " (" + ChannelName(Channels[static_cast<std::size_t>(Index)]) +
-         ")";
+  return InputLabel(Index, ChannelName(Channels[static_cast<std::size_t>(Index)]));
 }
 
 // The device, the channels, the latency and the excitation, before the

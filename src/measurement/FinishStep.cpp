@@ -10,6 +10,7 @@
 #include "measurement/ContainerChannels.h"
 #include "measurement/Deconvolver.h"
 #include "measurement/HarmonicFiles.h"
+#include "measurement/InputLabel.h"
 #include "measurement/ResultFile.h"
 #include "measurement/SignalChecks.h"
 #include "measurement/SpectralDivision.h"
@@ -108,7 +109,8 @@ void TFinishStep::Deconvolve(const TFinishInput& Input) {
         Input.Take->SampleRate > 0 ? Input.Take->SampleRate : 44100.0);
     if (!(ratios.PnrDb >= kMinimumReferencePnrDb))
       throw std::runtime_error(
-          "The timing reference (input " + std::to_string(InputOf(Input, reference)) +
+          "The timing reference (input " +
+          InputLabel(InputOf(Input, reference), options.Setup.InputNames) +
           ") shows no clear peak (" +
           (std::isnan(ratios.PnrDb) ? std::string("no peak at all")
                                     : "PNR " + Decibels(ratios.PnrDb)) +
@@ -233,6 +235,8 @@ void TFinishStep::Review(const TFinishInput& Input, bool WithResponses) {
   if (!Input.Take) return;
   const TTake& take = *Input.Take;
   const std::vector<int32_t> results = ResultChannels(Input);
+  const std::vector<std::string> names =
+      FOptions ? FOptions().Setup.InputNames : std::vector<std::string>();
   std::vector<TChannelQuality> channels;
   for (std::size_t c = 0; c < take.Channels.size(); ++c) {
     const TChannelTake& recorded = take.Channels[c];
@@ -245,6 +249,8 @@ void TFinishStep::Review(const TFinishInput& Input, bool WithResponses) {
     quality.Recording = Samples(Input.Recording, channel);
     if (take.NoiseFloor) quality.NoiseFloor = Samples(*take.NoiseFloor, channel);
     quality.Reference = channel == take.Reference;
+    if (recorded.Input >= 0 && static_cast<std::size_t>(recorded.Input) < names.size())
+      quality.Name = names[static_cast<std::size_t>(recorded.Input)];
     const auto at = std::find(results.begin(), results.end(), channel);
     if (WithResponses && at != results.end())
       quality.Response = Samples(FIRTime, static_cast<int32_t>(at - results.begin()));

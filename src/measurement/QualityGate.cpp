@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "analysis/RoomAcoustics.h"
+#include "measurement/InputLabel.h"
 #include "signal/NumberFormat.h"
 
 std::string Decibels(double Value) {
@@ -25,8 +26,8 @@ std::string TimeText(double Seconds) {
   return text;
 }
 
-std::string Input(int32_t Index) {
-  return "Input " + std::to_string(Index);
+std::string Input(const TChannelQuality& C) {
+  return "Input " + InputLabel(C.Input, C.Name);
 }
 
 double MeanSquare(std::span<const float> Samples) {
@@ -43,7 +44,7 @@ void CheckChannel(const TChannelQuality& C, TFrame ExcitationLength, double Rate
   };
   if (C.Clipped > 0)
     warn(TQualityProblem::qpClipped,
-         Input(C.Input) + " clipped " + std::to_string(C.Clipped) +
+         Input(C) + " clipped " + std::to_string(C.Clipped) +
              (C.Clipped == 1 ? " time" : " times") + " from " +
              TimeText(static_cast<double>(std::max<TFrame>(C.FirstClip, 0)) / Rate) +
              ": lower the output level or the input gain.");
@@ -51,8 +52,7 @@ void CheckChannel(const TChannelQuality& C, TFrame ExcitationLength, double Rate
                                       : -std::numeric_limits<double>::infinity();
   if (!(peakDb >= kSilentPeakDb)) {
     warn(TQualityProblem::qpSilent,
-         Input(C.Input) + " recorded nothing above " + FloatToStrGeneral(kSilentPeakDb, 3) +
-             " dBFS (" +
+         Input(C) + " recorded nothing above " + FloatToStrGeneral(kSilentPeakDb, 3) + " dBFS (" +
              (C.Peak > 0.0f ? "its peak was " + Decibels(peakDb) + "FS"
                             : std::string("only digital silence")) +
              "): check that it is connected, switched on and the right one.");
@@ -69,8 +69,8 @@ void CheckChannel(const TChannelQuality& C, TFrame ExcitationLength, double Rate
       const double enr = 10.0 * std::log10(signal / noise);
       if (enr < kMinimumEnrDb)
         warn(TQualityProblem::qpLowEnr,
-             Input(C.Input) + " heard the excitation only " + Decibels(enr) +
-                 " above its noise floor (" + Decibels(kMinimumEnrDb) +
+             Input(C) + " heard the excitation only " + Decibels(enr) + " above its noise floor (" +
+                 Decibels(kMinimumEnrDb) +
                  " wanted): raise the output level or lower the background noise.");
     }
   }
@@ -78,7 +78,7 @@ void CheckChannel(const TChannelQuality& C, TFrame ExcitationLength, double Rate
   const TResponseRatios ratios = ResponseRatios(C.Response, Rate);
   if (!(ratios.PnrDb >= kMinimumPnrDb)) {
     warn(TQualityProblem::qpNoResponse,
-         Input(C.Input) + " shows no response above its noise (" +
+         Input(C) + " shows no response above its noise (" +
              (std::isnan(ratios.PnrDb) ? std::string("no peak") : "PNR " + Decibels(ratios.PnrDb)) +
              ", " + Decibels(kMinimumPnrDb) + " needed): check the path from output " +
              std::to_string(Output) + " to this input.");
@@ -86,7 +86,7 @@ void CheckChannel(const TChannelQuality& C, TFrame ExcitationLength, double Rate
   }
   if (ratios.InrDb < kMinimumInrDb)
     warn(TQualityProblem::qpLowInr,
-         Input(C.Input) + "'s response stands only " + Decibels(ratios.InrDb) +
+         Input(C) + "'s response stands only " + Decibels(ratios.InrDb) +
              " above its noise (INR; T20 needs " + Decibels(kMinimumInrDb) +
              "): raise the output level, use a longer excitation or average more repetitions.");
 }

@@ -55,6 +55,8 @@ struct TChannelQuality {
   // The impulse response; empty when there is none (no deconvolution).
   std::span<const float> Response;
   bool Reference = false;
+  // The driver's name of the input; empty when unknown.
+  std::string Name;
 };
 
 // The warnings of every channel, in channel order. ExcitationLength is

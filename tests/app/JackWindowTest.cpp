@@ -136,7 +136,8 @@ private slots:
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
     // The full-scale sweep comes back at full scale: the gate says so.
     QTRY_COMPARE_WITH_TIMEOUT(warnings.size(), 1, kWait);
-    QVERIFY2(warnings[0].contains("\n- Input 0 clipped "), qPrintable(warnings[0]));
+    QVERIFY2(warnings[0].contains("\n- Input 0 (") && warnings[0].contains(") clipped "),
+             qPrintable(warnings[0]));
 
     // A clean impulse at the start: the loopback copies samples unchanged.
     const TSingleArray& response = window.IRTime().Channels().Items(0).ChannelData;

@@ -84,7 +84,7 @@ private slots:
     QTest::addColumn<QString>("warning"); // the gate's, "" for none
     QTest::newRow("normalised") << 0.0 << 0.0 << true << "";
     // The room's answer doubled passes full scale.
-    QTest::newRow("input gain +6 dB") << 6.0 << 0.0 << false << "Input 0 clipped ";
+    QTest::newRow("input gain +6 dB") << 6.0 << 0.0 << false << "Input 0 (Loopback In 1) clipped ";
     QTest::newRow("output attenuation -6 dB") << 0.0 << -6.0 << false << "";
   }
   void measurementAsAUserWould() {
@@ -314,8 +314,9 @@ private slots:
     QTRY_VERIFY_WITH_TIMEOUT(OffersStart(go), kWait);
     QVERIFY2(rig.Errors.isEmpty(), qPrintable(rig.Errors.join("; ")));
     QTRY_COMPARE_WITH_TIMEOUT(rig.Warnings.size(), 1, kWait);
-    QVERIFY2(rig.Warnings[0].contains("\n- Input 3 recorded nothing above -80 dBFS"),
-             qPrintable(rig.Warnings[0]));
+    QVERIFY2(
+        rig.Warnings[0].contains("\n- Input 3 (Loopback In 4) recorded nothing above -80 dBFS"),
+        qPrintable(rig.Warnings[0]));
     QCOMPARE(status.last().at(0).toString(), QStringLiteral("Done!"));
 
     // Inputs 0, 1 and 3, each at its true delay, each shown.
