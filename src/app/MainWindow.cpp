@@ -31,9 +31,11 @@
 #include "fft/FFTRealSD.h"
 #include "fft/MagnitudeSpectrum.h"
 #include "measurement/AsioMeasurementHost.h"
+#include "measurement/ContainerChannels.h"
 #include "measurement/Excitation.h"
 #include "measurement/HarmonicFiles.h"
 #include "measurement/HostSetup.h"
+#include "measurement/InputLabel.h"
 #include "measurement/ResultFileName.h"
 #include "measurement/SaveError.h"
 #include "measurement/SignalFile.h"
@@ -844,18 +846,54 @@ void TFmMain::ResponseChanged() {
   // The measured response, at the host's rate.
   FResponseRate = 0.0;
   FIRFreq.SetSamplerate(HostSampleRate());
-  ShowCurrentResponse(FResultFile ? FResultFile->FileName : std::string(), HostSampleRate(), 1);
-  // Showing the response cleared the last harmonics; this measurement's
-  // follow when it kept some.
-  if (const THarmonicResponses* harmonics = FFinishStep->Harmonics()) ShowHarmonics(*harmonics);
+  // Each result channel is the response of one input, named as the
+  // messages name it.
+  QStringList channels;
+  const TTake& take = FEngine->Take();
+  const std::vector<std::string> names = FinishOptions().Setup.InputNames;
+  for (const int32_t recorded : take.Results)
+    if (recorded >= 0 && static_cast<std::size_t>(recorded) < take.Channels.size())
+      channels << QStringLiteral("input ") +
+                      QString::fromStdString(InputLabel(
+                          take.Channels[static_cast<std::size_t>(recorded)].Input, names));
+  FillResponseChannels(channels);
+  FShownResponse = {FResultFile ? FResultFile->FileName : std::string(), HostSampleRate(), 1,
+                    std::nullopt};
+  ShowCurrentResponse();
 }
 
-void TFmMain::ShowCurrentResponse(const std::string& Name, double Rate, int32_t Channels) {
-  const TSingleArray& data = FIRTime.Channels().Items(0).ChannelData;
+void TFmMain::FillResponseChannels(const QStringList& Channels) {
+  const QSignalBlocker blocker(CBIRChannel);
+  CBIRChannel->clear();
+  CBIRChannel->addItems(Channels);
+  CBIRChannel->setCurrentIndex(0);
+  // One channel needs no choice.
+  CBIRChannel->setVisible(Channels.size() > 1);
+}
+
+void TFmMain::ShowCurrentResponse() {
+  const int32_t count = FIRTime.Channels().Count();
+  const int32_t channel = std::clamp(CBIRChannel->currentIndex(), 0, std::max(count - 1, 0));
+  const TSingleArray& data = FIRTime.Channels().Items(channel).ChannelData;
   const auto length = std::min<TFrame>(FIRTime.MaximumTime(), static_cast<TFrame>(data.size()));
   TSingleArray samples(data.begin(), data.begin() + length);
-  FResponseTools->SetResponse({samples, Rate, Name, Channels});
-  TSAnalysis->ShowResponse(std::move(samples), Rate, QString::fromStdString(Name));
+  const std::string label =
+      CBIRChannel->count() > 1 ? CBIRChannel->itemText(channel).toStdString() : std::string();
+  const std::string& name = FShownResponse.Name;
+  FResponseTools->SetResponse({samples, FShownResponse.Rate, name, FShownResponse.Channels, label});
+  // The legends name the file, not its folder.
+  const QString file = QFileInfo(QString::fromStdString(name)).fileName();
+  TSAnalysis->ShowResponse(
+      std::move(samples), FShownResponse.Rate,
+      label.empty() ? file : file + QStringLiteral(", ") + QString::fromStdString(label));
+  // The harmonics belong to the first channel: shown with it (showing a
+  // response cleared the last ones).
+  if (channel == 0) {
+    if (FShownResponse.Harmonics)
+      ShowHarmonics(*FShownResponse.Harmonics);
+    else if (FResponseRate == 0.0 && FFinishStep->Harmonics())
+      ShowHarmonics(*FFinishStep->Harmonics());
+  }
 }
 
 void TFmMain::LoadResponseFile(const std::string& FileName) {
@@ -867,17 +905,23 @@ void TFmMain::LoadResponseFile(const std::string& FileName) {
     harmonics = ReadHarmonicResponses(FileName, [](const std::string& Name) {
       return ReadSignalFile(Name, kLongestAnalysedResponse);
     });
+  // The file's first channel alone, whatever the last measurement left.
+  MatchChannelCount(FIRTime, 1);
   FIRTime.SetMaximumTime(static_cast<TFrame>(file.Samples.size()));
   std::copy(file.Samples.begin(), file.Samples.end(),
             FIRTime.Channels().Items(0).ChannelData.begin());
+  // Visible before any measurement made it so: the Time and Power views
+  // show what was dropped.
+  FIRTime.Channels().Items(0).SetVisible(true);
   FACIR->Refresh();
   FACIR->ResetRange();
   FACIR->Invalidate();
   SpectrumStale(FIRSpectrum);
   FResponseRate = file.Rate;
   FIRFreq.SetSamplerate(file.Rate);
-  ShowCurrentResponse(FileName, file.Rate, file.Channels);
-  if (harmonics) ShowHarmonics(*harmonics);
+  FillResponseChannels({});
+  FShownResponse = {FileName, file.Rate, file.Channels, std::move(harmonics)};
+  ShowCurrentResponse();
 }
 
 void TFmMain::ShowHarmonics(const THarmonicResponses& Responses) {

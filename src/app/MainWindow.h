@@ -205,8 +205,12 @@ private:
   // complete.
   void RefreshSpectrum(TSpectrumPage& Page);
   void PollEngine();
-  // The response in IRTime goes to the tools and the Analysis page.
-  void ShowCurrentResponse(const std::string& Name, double Rate, int32_t Channels);
+  // The chosen channel of the response in IRTime goes to the tools and the
+  // Analysis page, named in their legends.
+  void ShowCurrentResponse();
+  // The response's channels as the channel choice lists them; hidden for
+  // fewer than two.
+  void FillResponseChannels(const QStringList& Channels);
   // Before a start: a gear file that cannot be read, or a result folder
   // that does not exist, would cost the measurement; throws with what to do.
   void CheckFiles() const;
@@ -310,6 +314,15 @@ private:
   // What the status line was last given to say why the start button is
   // disabled, and the last note of the size and repetitions coupling.
   QString FStartBlockedBy, FCouplingNote;
+  // The response shown: its file, rate and file channels, and a dropped
+  // file's harmonics.
+  struct TShownResponseFile {
+    std::string Name;
+    double Rate = 0;
+    int32_t Channels = 1;
+    std::optional<THarmonicResponses> Harmonics;
+  };
+  TShownResponseFile FShownResponse;
   // The rate of a response file that was dropped; 0 while the measured
   // response (at the host's rate) is shown.
   double FResponseRate = 0.0;
@@ -333,6 +346,9 @@ private:
   QLabel* LbHarmonics = nullptr;
   QSpinBox* SEHarmonics = nullptr;
   TAnalysisPage* TSAnalysis = nullptr;
+  // Which channel of a response of several the tools and the Analysis page
+  // show (the Impulse Response page's chart shows every one).
+  QComboBox* CBIRChannel = nullptr;
   TResponseTools* FResponseTools = nullptr;
   QCheckBox *CBUseDeConv = nullptr, *CBNormalize = nullptr, *CPMinimumPhase = nullptr;
   QLineEdit *FE_Gear = nullptr, *FE_Result = nullptr;

@@ -207,7 +207,10 @@ void TResponseTools::Redraw() {
     try {
       const TResponseSettings settings = ShownSettings();
       const TFrequencyResponse response = EvaluateResponse(Spectrum(settings), settings.View);
-      const TNamedResponse named{ResponseLegend(FResponse->FileName, settings), &response};
+      const std::string name = FResponse->Channel.empty()
+                                   ? FResponse->FileName
+                                   : FResponse->FileName + ", " + FResponse->Channel;
+      const TNamedResponse named{ResponseLegend(name, settings), &response};
       const TResponseQuantity quantity =
           FView == TChartView::cvMagnitude ? TResponseQuantity::rqMagnitude
           : settings.View.GroupDelay       ? TResponseQuantity::rqGroupDelay

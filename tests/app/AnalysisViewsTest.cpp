@@ -260,8 +260,8 @@ private slots:
     QCOMPARE(page.Analysis()->Rate, 44100.0);
     QCOMPARE(page.Analysis()->Length, measured.Window.IRTime().MaximumTime());
     QVERIFY(table->item(0, ColumnOf(table, "T30 s"))->text() != dropped);
-    QVERIFY(page.DecayChart().Figure().Legend.front().Text.starts_with(
-        measured.Rig.InFolder(QStringLiteral("ir1.wav")).toStdString()));
+    // The file's name is enough: its folder would crowd the legend.
+    QVERIFY(page.DecayChart().Figure().Legend.front().Text.starts_with("ir1.wav, "));
   }
 
   // Third octaves replace the octaves in the table; a band chosen in the

@@ -91,12 +91,6 @@ private:
   QTemporaryDir FFolder;
 };
 
-QStringList Lines(const QComboBox* Box) {
-  QStringList items;
-  for (int i = 0; i < Box->count(); ++i)
-    items << Box->itemText(i);
-  return items;
-}
 } // namespace
 
 class TDeviceDialogTest : public QObject {

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -21,8 +22,10 @@
 #include <fstream>
 #include <memory>
 
+#include "FigureLegends.h"
 #include "UserActions.h"
 #include "WindowTests.h"
+#include "app/AnalysisPage.h"
 #include "app/ApplicationWindows.h"
 #include "app/InputChannelsButton.h"
 #include "asio/AsioHost.h"
@@ -341,6 +344,32 @@ private slots:
     const TSndfileRead saved = ReadWithSndfile(rig.InFolder("multi1.wav").toStdString());
     QCOMPARE(saved.Info.channels, 3);
     QCOMPARE(saved.Info.frames, static_cast<sf_count_t>(ir.MaximumTime()));
+
+    // The smoothed view and the Analysis page show the channel chosen, named
+    // as the messages name it.
+    auto* channel = Find<QComboBox>(&window, "CBIRChannel");
+    QVERIFY(!channel->isHidden());
+    QCOMPARE(Lines(channel), QStringList({"input 0 (Loopback In 1)", "input 1 (Loopback In 2)",
+                                          "input 3 (Loopback In 4)"}));
+    QTest::mouseClick(Find<QRadioButton>(&window, "RBIRMagnitude"), Qt::LeftButton);
+    TAnalysisPage& page = window.AnalysisPage();
+    TFrame onsets[2] = {-1, -1};
+    for (int c : {1, 2, 0}) {
+      channel->setCurrentIndex(c);
+      const std::string label = channel->itemText(c).toStdString();
+      const std::string legend = ResponseFigureLegend(window);
+      QVERIFY2(legend.starts_with(rig.InFolder("multi1.wav").toStdString() + ", " + label),
+               legend.c_str());
+      QTRY_VERIFY_WITH_TIMEOUT(!page.Analysing(), kWait);
+      if (c == 2) continue; // silence: no figures worth checking
+      // The room's own channel: the second room's peak comes 3 samples
+      // after the first's, and so does its onset.
+      QVERIFY(page.Analysis());
+      onsets[c] = page.Analysis()->Onset;
+      QVERIFY2(DecayFigureLegend(window).starts_with("multi1.wav, " + label),
+               DecayFigureLegend(window).c_str());
+    }
+    QCOMPARE(onsets[1] - onsets[0], TFrame{3});
   }
 };
 

@@ -35,6 +35,14 @@ inline bool OffersStart(const QPushButton* Go) {
   return Go->isEnabled() && Go->text() == QStringLiteral("Start >>");
 }
 
+// The items of a list, as it shows them.
+inline QStringList Lines(const QComboBox* Box) {
+  QStringList items;
+  for (int i = 0; i < Box->count(); ++i)
+    items << Box->itemText(i);
+  return items;
+}
+
 // As the user picks the item Text of a list.
 inline void Choose(QComboBox* Box, const QString& Text) {
   const int index = Box->findText(Text);
