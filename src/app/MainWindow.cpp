@@ -528,8 +528,12 @@ void TFmMain::ToggleMaximized() {
 bool TFmMain::eventFilter(QObject* Watched, QEvent* Event) {
   const QEvent::Type type = Event->type();
   if (type != QEvent::MouseMove && type != QEvent::MouseButtonPress &&
-      type != QEvent::MouseButtonDblClick)
+      type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick)
     return QWidget::eventFilter(Watched, Event);
+  if (type == QEvent::MouseButtonRelease) {
+    FDragging = false;
+    return QWidget::eventFilter(Watched, Event);
+  }
   auto* widget = qobject_cast<QWidget*>(Watched);
   if (!FDragAreas.contains(widget)) return QWidget::eventFilter(Watched, Event);
   const auto* mouse = static_cast<QMouseEvent*>(Event);
@@ -560,13 +564,22 @@ bool TFmMain::eventFilter(QObject* Watched, QEvent* Event) {
                                                                  : Qt::SizeVerCursor);
     }
     if (Event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton && edges &&
-        windowHandle() && windowHandle()->startSystemResize(edges))
+        windowHandle() && windowHandle()->startSystemResize(edges)) {
+      // The window manager resizes and takes the release: moves that still
+      // report the button held must not drag the window by the distance
+      // the edge went.
+      FDragging = false;
       return true;
+    }
   }
+  if (Event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton)
+    FDragging = true;
+  if (Event->type() == QEvent::MouseMove && !(mouse->buttons() & Qt::LeftButton)) FDragging = false;
   if (Event->type() == QEvent::MouseMove || Event->type() == QEvent::MouseButtonPress) {
     // A press only takes the position, so the drag starts where it is.
-    PCMouseMove(mouse->globalPosition().toPoint(),
-                Event->type() == QEvent::MouseMove && (mouse->buttons() & Qt::LeftButton));
+    PCMouseMove(mouse->globalPosition().toPoint(), Event->type() == QEvent::MouseMove &&
+                                                       (mouse->buttons() & Qt::LeftButton) &&
+                                                       FDragging);
   }
   return QWidget::eventFilter(Watched, Event);
 }

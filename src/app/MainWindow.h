@@ -331,6 +331,8 @@ private:
   // Between the engine disabling the start button and enabling it again.
   bool FMeasuring = false;
   QPoint FLastMouse;
+  // A left press away from the edges started a drag that has not ended.
+  bool FDragging = false;
 
   QTabWidget* PC = nullptr;
   QProgressBar* PB = nullptr;
