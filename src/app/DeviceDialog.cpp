@@ -139,6 +139,13 @@ void TFmASIO::CreateControls() {
   // driver's latencies within 32 bits.
   SEAddLatency->setRange(-kLatencyLimit, kLatencyLimit);
   SEAddLatency->setValue(0);
+  // The units beside the fields: decibels, and samples for the latencies.
+  Caption(this, QStringLiteral("dB"), SEGain->geometry().right() + 3, 37)
+      ->setObjectName(QStringLiteral("LbGainUnit"));
+  Caption(this, QStringLiteral("dB"), SEAttn->geometry().right() + 3, 61)
+      ->setObjectName(QStringLiteral("LbAttnUnit"));
+  Caption(this, QStringLiteral("samples"), SEAddLatency->geometry().right() + 3, 86)
+      ->setObjectName(QStringLiteral("LbAddLatencyUnit"));
   QLabel* totalCaption = Caption(this, QStringLiteral("Total Latency:"), 208, 86, true);
   LbLatencySamples = Make<QLabel>(this, "LbLatencySamples", 298, 86, 36, 14);
   Hint(LbLatencySamples, QStringLiteral("Automatic Offset\nInput + Output + add. Latency"));
