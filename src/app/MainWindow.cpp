@@ -596,6 +596,16 @@ void TFmMain::PCMouseMove(const QPoint& GlobalPosition, bool LeftButtonDown) {
 void TFmMain::ShowSpectrumView(TSpectrumPage& Page, TChartView View) {
   Page.Chart->ShowView(View);
   RefreshSpectrum(Page);
+  FitNewSpectrum(Page);
+}
+
+void TFmMain::FitNewSpectrum(TSpectrumPage& Page) {
+  // A new spectrum's levels set the Magnitude view's range when it is next
+  // shown (a fixed range cuts a response saved without normalisation, or
+  // buries a quiet noise floor); a zoom then stays until the next one.
+  if (!Page.FitPending || Page.Chart->View() != TChartView::cvMagnitude) return;
+  Page.FitPending = false;
+  Page.Chart->FitMagnitude();
 }
 
 void TFmMain::SpectrumStale(TSpectrumPage& Page) {
@@ -620,6 +630,8 @@ void TFmMain::RefreshSpectrum(TSpectrumPage& Page) {
   Page.Frequency.Channels().Items(0).SetVisible(
       std::any_of(samples.begin(), end, [](float Sample) { return Sample != 0.0f; }));
   Page.Chart->Refresh();
+  Page.FitPending = true;
+  FitNewSpectrum(Page);
   Page.Chart->Invalidate();
 }
 

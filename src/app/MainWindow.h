@@ -197,6 +197,8 @@ private:
     // The noise floor's spectrum is scaled by 1/N, the response's is not.
     bool ScaleByLength;
     bool Stale = true;
+    // Computed since the Magnitude view last fitted its range to it.
+    bool FitPending = false;
   };
   void ShowSpectrumView(TSpectrumPage& Page, TChartView View);
   // The time data changed: the old spectrum is no longer shown.
@@ -204,6 +206,7 @@ private:
   // Computes a stale spectrum if a frequency view shows it and its data is
   // complete.
   void RefreshSpectrum(TSpectrumPage& Page);
+  void FitNewSpectrum(TSpectrumPage& Page);
   void PollEngine();
   // The chosen channel of the response in IRTime goes to the tools and the
   // Analysis page, named in their legends.

@@ -183,6 +183,51 @@ private slots:
     }
   }
 
+  // The unsmoothed Magnitude view's range fits each new response (a fixed
+  // 0 ... -140 dB would cut one saved without normalisation, here up to
+  // +20 dB): it spans every level FFTW finds, with less than a step of
+  // room above; a zoom is kept across views until the next response.
+  void magnitudeRangeFitsEachNewResponse() {
+    TLoopbackTestHost host(256, 44100, 0, 512, 512);
+    TWindowRig rig(host);
+    TFmMain& window = rig.Open();
+    rig.Find<QTabWidget>("PC")->setCurrentWidget(rig.Find<QWidget>("TSIR"));
+    TAudioChartYAxis& axis = ControlOf(window.ACIR()).Chart().YAxis();
+    for (const double gain : {10.0, 0.01}) {
+      std::vector<float> block(3000, 0.0f);
+      for (std::size_t i = 0; i < block.size(); ++i)
+        block[i] = static_cast<float>(gain * std::exp(-0.003 * i) * std::cos(0.2 * i));
+      const QString file = rig.InFolder(QStringLiteral("r%1.wav").arg(gain));
+      QVERIFY(WriteWithSndfile(file.toStdString(), block, 1, 44100));
+      window.LoadResponseFile(file.toStdString());
+      QTest::mouseClick(rig.Find<QRadioButton>("RBIRMagnitude"), Qt::LeftButton, Qt::NoModifier,
+                        QPoint(4, 6));
+      block.resize(window.IRFreq().FFTSize(), 0.0f);
+      const std::vector<double> magnitudes = FftwMagnitudes(block);
+      double low = 1e300, high = -1e300;
+      for (std::size_t k = 1; k < magnitudes.size(); ++k) {
+        low = std::min(low, 20 * std::log10(magnitudes[k]));
+        high = std::max(high, 20 * std::log10(magnitudes[k]));
+      }
+      const QString range = QStringLiteral("gain %1: %2 ... %3 dB shown for %4 ... %5 dB")
+                                .arg(gain)
+                                .arg(axis.ValueLower())
+                                .arg(axis.ValueUpper())
+                                .arg(low)
+                                .arg(high);
+      QVERIFY2(axis.ValueUpper() >= high && axis.ValueUpper() - high < 11, qPrintable(range));
+      QVERIFY2(axis.ValueLower() <= low, qPrintable(range));
+
+      // The user's zoom stays across views until the next response.
+      axis.SetValueRange(-5, 5);
+      for (const char* view : {"RBPhase", "RBIRMagnitude"})
+        QTest::mouseClick(rig.Find<QRadioButton>(view), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(4, 6));
+      QCOMPARE(axis.ValueLower(), -5.0);
+      QCOMPARE(axis.ValueUpper(), 5.0);
+    }
+  }
+
   // While a measurement runs, the noise floor's and the recording's charts
   // show all that has come in, until the user zooms.
   void liveChartsFollowTheMeasurement() {
