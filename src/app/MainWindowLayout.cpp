@@ -344,6 +344,8 @@ void TFmMain::CreateSettingsPage() {
   connect(BtGo, &QPushButton::clicked, this, [this] { Guarded([this] { BtGoClick(); }); });
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   escape->setObjectName(QStringLiteral("StopShortcut"));
+  // A key held since before the take (its repeats) does not stop it.
+  escape->setAutoRepeat(false);
   connect(escape, &QShortcut::activated, this, [this] {
     if (FMeasuring) Guarded([this] { StopClick(); });
   });
