@@ -894,6 +894,7 @@ void TFmMain::FillResponseChannels(const QStringList& Channels) {
   CBIRChannel->setCurrentIndex(0);
   // One channel needs no choice.
   CBIRChannel->setVisible(Channels.size() > 1);
+  CBIRChannel->raise();
 }
 
 void TFmMain::ShowCurrentResponse() {

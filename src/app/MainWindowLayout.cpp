@@ -121,7 +121,8 @@ void TFmMain::CreateAnchors() {
   anchor(akLeft | akRight | akBottom, {PB, LbProgress, FE_Gear, FE_Result});
   anchor(akRight | akTop, {BtHelp, BtMinimize, BtExit, BtExFile});
   anchor(akLeft | akRight | akTop, {EdExFile});
-  anchor(akRight | akBottom, {BtGear, BtASIO, BtSelect, BtGo, CBIRChannel});
+  anchor(akRight | akBottom, {BtGear, BtASIO, BtSelect, BtGo});
+  anchor(akRight | akTop, {CBIRChannel});
   // Below the excitation: the rows keep their place at the bottom.
   for (QWidget* child : TSSettings->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
     if (child != GBExcitation && child != FE_Gear && child != FE_Result && child != BtGear &&
@@ -413,8 +414,9 @@ void TFmMain::CreateChartPages() {
     toolsX = std::max(toolsX, button->geometry().right() + 10);
   FResponseTools = new TResponseTools(TSIR, FACIR->Widget(), toolsX);
   FResponseTools->ErrorBox = [this](const QString& Message) { ErrorBox(Message); };
-  // At the row's right end, shown for a response of several channels.
-  CBIRChannel = Make<QComboBox>(TSIR, "CBIRChannel", PC->width() - 2 - 124, 208, 120, 21);
+  // Over the chart's top right corner (the row below is full with the
+  // tools), shown for a response of several channels only.
+  CBIRChannel = Make<QComboBox>(TSIR, "CBIRChannel", PC->width() - 2 - 152, 1, 150, 19);
   CBIRChannel->hide();
   Hint(CBIRChannel, QStringLiteral("The input whose response the smoothed and phase views\n"
                                    "and the Analysis page show"));
