@@ -66,6 +66,10 @@ std::unique_ptr<TASIOHost> CreateWindowHost() {
 // The longest excitation a size may ask for: 2^24 samples.
 constexpr uint32_t kLargestExcitationSize = 1u << 24;
 
+// How far through a step the bar goes on time alone: the rest waits for the
+// step's end.
+constexpr double kStepFractionShown = 0.9;
+
 // How near the window's edge a press grabs it for resizing, in pixels.
 constexpr int kResizeBorder = 4;
 
@@ -707,6 +711,10 @@ void TFmMain::BtGoClick() {
     chart->ResetRange();
   }
   if (FEngine->State() == TMeasurementState::msNoiseFloor) SpectrumStale(FNoiseSpectrum);
+  // Each step (the noise phase, each repetition) spans this much of the bar.
+  FStepWidth = 100 / (std::max(SEReps->value(), 0) + 2);
+  if (FEngine->State() == TMeasurementState::msNoiseFloor)
+    FStep = {0, std::chrono::steady_clock::now()};
   FPollTimer->start();
 }
 
@@ -719,6 +727,7 @@ void TFmMain::PollEngine() {
   // thread, never inside its callback.
   if (FASIOHost) FASIOHost->ServiceDriverRequests();
   FEngine->Poll();
+  ShowProgressWithinStep();
   for (IWindowChart* chart : {FACSweep.get(), FACNF.get(), FACTime.get(), FACIR.get()})
     chart->Refresh();
   RefreshSpectrum(FNoiseSpectrum);
@@ -786,6 +795,30 @@ void TFmMain::SetStatus(const std::string& Text) {
 
 void TFmMain::SetProgress(int32_t Percent) {
   PB->setValue(Percent);
+  // A step begins: the bar moves on through it as time passes.
+  FStep = {Percent, std::chrono::steady_clock::now()};
+}
+
+void TFmMain::ShowProgressWithinStep() {
+  if (!FMeasuring || FEngine->Finishing() || FStepWidth <= 0) return;
+  const TMeasurementState state = FEngine->State();
+  if (state == TMeasurementState::msIdle) return;
+  // The step's expected length: the noise time, or the excitation's with the
+  // latency; the decay after it is open, so the bar stops short of the next
+  // step until that comes.
+  const double rate = HostSampleRate();
+  const double expected =
+      state == TMeasurementState::msNoiseFloor
+          ? SENoiseFloor->value()
+          : (static_cast<double>(FSweepTime.MaximumTime()) +
+             static_cast<double>(std::max<TFrame>(FEngine->TotalLatency(), 0))) /
+                rate;
+  if (!(expected > 0)) return;
+  const double elapsed =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - FStep.Start).count();
+  const double fraction = std::min(elapsed / expected, kStepFractionShown);
+  const int value = FStep.Percent + static_cast<int>(fraction * FStepWidth);
+  if (value > PB->value()) PB->setValue(value);
 }
 
 void TFmMain::SetGoEnabled(bool Enabled) {

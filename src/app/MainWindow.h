@@ -19,6 +19,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -208,6 +209,9 @@ private:
   void RefreshSpectrum(TSpectrumPage& Page);
   void FitNewSpectrum(TSpectrumPage& Page);
   void PollEngine();
+  // Between the engine's steps the progress bar follows the time the step
+  // has run against its expected length.
+  void ShowProgressWithinStep();
   // The chosen channel of the response in IRTime goes to the tools and the
   // Analysis page, named in their legends.
   void ShowCurrentResponse();
@@ -333,6 +337,14 @@ private:
   double FSweepRate = 0.0;
   // Between the engine disabling the start button and enabling it again.
   bool FMeasuring = false;
+  // The progress step shown last, when it began, and a step's share of the
+  // bar.
+  struct TProgressStep {
+    int Percent = 0;
+    std::chrono::steady_clock::time_point Start{};
+  };
+  TProgressStep FStep;
+  int FStepWidth = 0;
   QPoint FLastMouse;
   // A left press away from the edges started a drag that has not ended.
   bool FDragging = false;

@@ -122,10 +122,19 @@ private slots:
       QCOMPARE(texts[2], QStringLiteral("Repetition: 1"));
       QCOMPARE(texts[3], QStringLiteral("Repetition: 2"));
 
+      // The steps' values in order, the bar moving on between them as time
+      // passes (never back), then 0.
       QList<int> percents;
       for (const QList<QVariant>& signal : progress)
         percents << signal.at(0).toInt();
-      QCOMPARE(percents, QList<int>({25, 50, 100, 0}));
+      QList<int> steps;
+      for (int i = 0; i < percents.size(); ++i) {
+        if (i > 0 && i + 1 < percents.size())
+          QVERIFY2(percents[i] > percents[i - 1], qPrintable(QString::number(percents[i])));
+        if (percents[i] == 25 || percents[i] == 50 || percents[i] == 100 || percents[i] == 0)
+          steps << percents[i];
+      }
+      QCOMPARE(steps, QList<int>({25, 50, 100, 0}));
 
       const QString expected = rig.InFolder(QStringLiteral("ir%1.wav").arg(measurement));
       QCOMPARE(finish.Log, QStringList({"deconvolve", "save " + expected}));
@@ -176,6 +185,26 @@ private slots:
     rig.Type("FE_Result", QStringLiteral("third.wav"));
     QVERIFY(go->isEnabled());
     QVERIFY(rig.Errors.isEmpty());
+  }
+
+  // The bar moves within a step as its time passes: here through the noise
+  // phase, before any step's value has come.
+  void progressMovesWithinAStep() {
+    TLoopbackTestHost host(256, 44100, 0, 512, 512);
+    TWindowRig rig(host);
+    TFmMain& window = rig.Open();
+    rig.ChooseSize("4096");
+    rig.Find<QSpinBox>("SENoiseFloor")->setValue(2);
+    rig.Type("FE_Result", rig.InFolder("ir?.wav"));
+    auto* bar = rig.Find<QProgressBar>("PB");
+    QTest::mouseClick(rig.Find<QPushButton>("BtGo"), Qt::LeftButton);
+    QCOMPARE(window.Engine().State(), TMeasurementState::msNoiseFloor);
+    // The noise phase is a third of the bar (one repetition): some time into
+    // its two seconds the bar shows part of it, never all.
+    QTRY_VERIFY(bar->value() > 0);
+    QVERIFY(bar->value() < 33);
+    window.Engine().Stop();
+    QCOMPARE(bar->value(), 0);
   }
 
   // A take can be stopped from the start button, which reads "Stop" while
