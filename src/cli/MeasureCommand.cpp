@@ -283,7 +283,8 @@ void Measure(const TMeasureOptions& Options) {
   settings.ResultFileName = resultName;
 
   engine.StartMeasurement();
-  RunMeasurementLoop(engine, host);
+  RunMeasurementLoop(
+      engine, host, [&view](double Elapsed, double Expected) { view.SetTimes(Elapsed, Expected); });
   host.SetActive(false);
 
   if (view.Error()) throw ECommandError(*view.Error());
