@@ -1,11 +1,13 @@
 #include "app/AboutBox.h"
 
 #include <QFrame>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPalette>
 
 #include "app/InterfaceStyle.h"
 #include "chart/widgets/Label32.h"
+#include "measurement/MeasurementRecord.h"
 
 namespace {
 constexpr int kWidth = 372, kHeight = 63;
@@ -56,6 +58,10 @@ TFmAbout::TFmAbout(QWidget* Parent) : QDialog(Parent) {
 
   FTitle = Text(FPanel, "LbTitle", "Zezavo", 9, 2, 357, 38, 32);
   FLbWrittenBy = Text(FPanel, "LbWrittenBy", "written by: Revevezu", 88, 43, 201, 13, 11);
+  // Which build this is: the name and version the saved results carry.
+  FLbVersion = Text(FPanel, "LbVersion", ProgramName().substr(ProgramName().find(' ') + 1), 296, 43,
+                    72, 13, 11);
+  FLbVersion->SetAlignment(TAlignment::taRightJustify);
   FTitle->OnClick = [this](const void*) { ClickIt(); };
   FLbWrittenBy->OnClick = [this](const void*) { ClickIt(); };
 }
@@ -68,6 +74,15 @@ void TFmAbout::showEvent(QShowEvent* Event) {
   if (QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr)
     move(owner->frameGeometry().center() - rect().center());
   QDialog::showEvent(Event);
+}
+
+void TFmAbout::keyPressEvent(QKeyEvent* Event) {
+  // Return closes it as a click does (Escape, as in any dialog).
+  if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) {
+    ClickIt();
+    return;
+  }
+  QDialog::keyPressEvent(Event);
 }
 
 void TFmAbout::mouseReleaseEvent(QMouseEvent* Event) {

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QSpinBox>
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/FirstStart.h"
@@ -20,6 +21,8 @@
 #include "app/NumberEdits.h"
 #include "asio/AsioHost.h"
 #include "asio/Diagnostics.h"
+#include "asio/drivers/SimulatedLoopback.h"
+#include "asio/drivers/SimulatedLoopbackSettings.h"
 #include "signal/LevelConversions.h"
 
 namespace {
@@ -68,6 +71,10 @@ QString DriverProblem(const std::string& Name) {
 TFmASIO::TFmASIO(TASIOHost& Host, std::filesystem::path SettingsPath, QWidget* Parent)
     : QDialog(Parent), FHost(Host), FSettings(std::move(SettingsPath)) {
   ErrorBox = [this](const QString& Message) { QMessageBox::warning(this, windowTitle(), Message); };
+  QuestionBox = [this](const QString& Message) {
+    return QMessageBox::question(this, windowTitle(), Message, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::Yes) == QMessageBox::Yes;
+  };
   CreateControls();
   FormCreate();
   FHost.OnReset = [this](TASIOHost*) { HostReloaded(); };
@@ -132,6 +139,13 @@ void TFmASIO::CreateControls() {
   // driver's latencies within 32 bits.
   SEAddLatency->setRange(-kLatencyLimit, kLatencyLimit);
   SEAddLatency->setValue(0);
+  // The units beside the fields: decibels, and samples for the latencies.
+  Caption(this, QStringLiteral("dB"), SEGain->geometry().right() + 3, 37)
+      ->setObjectName(QStringLiteral("LbGainUnit"));
+  Caption(this, QStringLiteral("dB"), SEAttn->geometry().right() + 3, 61)
+      ->setObjectName(QStringLiteral("LbAttnUnit"));
+  Caption(this, QStringLiteral("samples"), SEAddLatency->geometry().right() + 3, 86)
+      ->setObjectName(QStringLiteral("LbAddLatencyUnit"));
   QLabel* totalCaption = Caption(this, QStringLiteral("Total Latency:"), 208, 86, true);
   LbLatencySamples = Make<QLabel>(this, "LbLatencySamples", 298, 86, 36, 14);
   Hint(LbLatencySamples, QStringLiteral("Automatic Offset\nInput + Output + add. Latency"));
@@ -245,6 +259,16 @@ bool TFmASIO::DeviceSelected() const {
          CBOutput->currentIndex() >= 0;
 }
 
+std::string TFmASIO::DeviceProblem() const {
+  if (DeviceSelected()) return {};
+  if (!FLoadProblem.isEmpty() && CBDrivers->currentIndex() >= 0)
+    return FLoadProblem.toStdString() + " Or choose another driver in \"ASIO Setup\".";
+  if (CBDrivers->currentIndex() >= 0)
+    return "The driver \"" + CBDrivers->currentText().toStdString() +
+           "\" offers no input or no output: choose one in \"ASIO Setup\", or another driver.";
+  return {};
+}
+
 void TFmASIO::ShowModal() {
   if (!FStartProblem.isEmpty())
     QMetaObject::invokeMethod(
@@ -280,6 +304,7 @@ void TFmASIO::CBDriversChange() {
     FHost.SetDriverIndex(CBDrivers->currentIndex());
     // A driver that would not load leaves empty lists: say why.
     FDriverProblem = FHost.DriverLoaded() ? QString() : DriverProblem(FHost.DriverName());
+    FLoadProblem = FDriverProblem;
     FillChannelLists();
     Select(CBInput, 0);
     Select(CBOutput, 0);
@@ -311,6 +336,30 @@ void TFmASIO::FillChannelLists() {
   }
 }
 
+void TFmASIO::OfferReferences() {
+  const int32_t inputs = CBInput->count();
+  if (FHost.DriverName() != kSimulatedLoopbackName) {
+    // Which input is wired from the output only the user knows.
+    BtInputs->SetReferenceChoices({}, QStringLiteral("A reference needs a loop-back: an input "
+                                                     "wired straight from the output"));
+    return;
+  }
+  // The simulated device tells: an input is a reference when it hears the
+  // chosen output (through its own channel of a room file of several).
+  const TSimulatedLoopbackSettings& settings = SimulatedLoopbackSettings();
+  const auto roomChannels = static_cast<int32_t>(settings.FurtherRoomChannels.size()) + 1;
+  const int32_t output = CBOutput->currentIndex();
+  std::vector<bool> possible(static_cast<std::size_t>(std::max(inputs, 0)), false);
+  // The first output plays into one input per room channel; outputs past
+  // the room's channels each into their own input; the others into none.
+  for (int32_t i = 0; i < inputs; ++i)
+    possible[static_cast<std::size_t>(i)] =
+        output == 0 ? i < roomChannels : output >= roomChannels && i == output;
+  BtInputs->SetReferenceChoices(possible,
+                                QStringLiteral("A reference needs a loop-back; here, a room file "
+                                               "of several channels (\"Control Panel\")"));
+}
+
 void TFmASIO::HostReloaded() {
   const int input = CBInput->currentIndex();
   const int output = CBOutput->currentIndex();
@@ -325,6 +374,7 @@ void TFmASIO::CBChange() {
   FHost.SetInputChannelOffset(static_cast<uint16_t>(CBInput->currentIndex()));
   BtInputs->SetChannels(ChannelNames(FHost.InputChannelDetails()), CBInput->currentIndex());
   FHost.SetOutputChannelOffset(static_cast<uint16_t>(CBOutput->currentIndex()));
+  OfferReferences();
   ShowTotalLatency();
 }
 
@@ -354,7 +404,19 @@ void TFmASIO::BtMeasureClick() {
     return;
   }
   QApplication::restoreOverrideCursor();
-  SEAddLatency->setValue(extra);
+  // The answer replaces what the user may have set on purpose: shown first,
+  // and taken only when asked.
+  const int64_t reported = int64_t{FHost.InputLatency()} + FHost.OutputLatency();
+  const QString question =
+      QStringLiteral("The round trip measures %1 samples; the driver reports %2 (input %3, output "
+                     "%4).\n\nSet \"Add. Latency:\" to %5 samples (now %6)?")
+          .arg(reported + extra)
+          .arg(reported)
+          .arg(FHost.InputLatency())
+          .arg(FHost.OutputLatency())
+          .arg(extra)
+          .arg(SEAddLatency->value());
+  if (QuestionBox(question)) SEAddLatency->setValue(extra);
 }
 
 void TFmASIO::SEGainChange() {

@@ -39,6 +39,7 @@ public:
   ~TFmASIO() override;
 
   bool DeviceSelected() const override;
+  std::string DeviceProblem() const override;
   int32_t AdditionalLatency() const override { return FAdditionalLatency; }
   float InputGainFactor() const override { return FInputGainFactor; }
   float OutputAttenuationFactor() const override { return FOutputAttenuationFactor; }
@@ -50,14 +51,17 @@ public:
   // Measures the round trip through the selected channels and answers the
   // samples by which it exceeds the driver's reported latencies; throws
   // with what went wrong when it could not measure. While one is set, a
-  // "Measure" button runs it and puts the answer into the additional
-  // latency.
+  // "Measure" button runs it, shows the round trip and, when the user
+  // agrees, puts the answer into the additional latency.
   using TRoundTripMeasurement = std::function<int32_t()>;
   void SetRoundTripMeasurement(TRoundTripMeasurement Measurement);
 
   // Shows why a measurement of the round trip failed; a message box by
   // default.
   std::function<void(const QString& Message)> ErrorBox;
+  // Shows the measured round trip and asks whether to take it as the
+  // additional latency; true for yes. A question box by default.
+  std::function<bool(const QString& Message)> QuestionBox;
 
   // The host reloaded its driver (a reset the driver asked for): the
   // channel lists follow its channels, keeping the selections that still
@@ -80,6 +84,8 @@ private:
   void SEAddLatencyChange();
   void SESampleRateChange();
   void FillChannelLists();
+  // The "+" menu offers as timing reference only the inputs that can be one.
+  void OfferReferences();
   void ShowTotalLatency();
   // The stored position, or the screen's centre when no screen would show it.
   void PlaceAt(int Left, int Top);
@@ -94,6 +100,8 @@ private:
   QString FDriverProblem;
   // The stored driver's, at start-up, told at the first showing.
   QString FStartProblem;
+  // Why the driver chosen last did not load, kept while it is chosen.
+  QString FLoadProblem;
 
   QComboBox *CBDrivers = nullptr, *CBInput = nullptr, *CBOutput = nullptr;
   QPushButton *BtControlPanel = nullptr, *BtMeasure = nullptr;

@@ -2,6 +2,7 @@
 // What the main window reads of the device settings dialog, and how it opens
 // it. Window thread only.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class IDeviceSelection {
@@ -9,6 +10,9 @@ public:
   virtual ~IDeviceSelection() = default;
   // The driver, input and output lists each have a selection.
   virtual bool DeviceSelected() const = 0;
+  // While DeviceSelected is false: why (a driver that would not load says
+  // its reason) and what to do; empty when nothing more is known.
+  virtual std::string DeviceProblem() const { return {}; }
   // Samples added to the driver's input and output latency, may be negative.
   virtual int32_t AdditionalLatency() const = 0;
   // Linear factors: the digital gain applied to the recorded input and the

@@ -18,8 +18,24 @@ void TInputChannelsButton::SetChannels(const QStringList& Names, int32_t First) 
   FFirst = First;
   FExtra.resize(static_cast<std::size_t>(Names.size()), false);
   if (First >= 0 && First < Names.size()) FExtra[static_cast<std::size_t>(First)] = false;
-  if (FReference >= Names.size()) FReference = -1;
+  if (!CanBeReference(FReference)) FReference = -1;
   Rebuild();
+}
+
+void TInputChannelsButton::SetReferenceChoices(const std::vector<bool>& Possible,
+                                               const QString& Note) {
+  FPossibleReferences = Possible;
+  FReferenceNote = Note;
+  if (!CanBeReference(FReference)) FReference = -1;
+  Rebuild();
+}
+
+bool TInputChannelsButton::CanBeReference(int32_t Input) const {
+  // The first input is the measured one: it cannot time itself.
+  if (Input < 0 || Input >= FNames.size() || Input == FFirst) return false;
+  return FPossibleReferences.empty() ||
+         (static_cast<std::size_t>(Input) < FPossibleReferences.size() &&
+          FPossibleReferences[static_cast<std::size_t>(Input)]);
 }
 
 std::vector<int32_t> TInputChannelsButton::Extra() const {
@@ -38,7 +54,7 @@ void TInputChannelsButton::SetExtra(const std::vector<int32_t>& Inputs) {
 }
 
 void TInputChannelsButton::SetReference(int32_t Input) {
-  FReference = Input >= 0 && Input < FNames.size() ? Input : -1;
+  FReference = CanBeReference(Input) ? Input : -1;
   Rebuild();
 }
 
@@ -84,12 +100,14 @@ void TInputChannelsButton::Rebuild() {
     action->setCheckable(true);
     action->setChecked(i == FReference);
     action->setData(i);
+    action->setEnabled(i < 0 || CanBeReference(i));
     group->addAction(action);
     connect(action, &QAction::triggered, this, [this, i] {
       FReference = i;
       ShowCount();
     });
   }
+  if (!FReferenceNote.isEmpty()) FMenu->addAction(FReferenceNote)->setEnabled(false);
   FMenu->addSeparator();
   QAction* keep = FMenu->addAction(QStringLiteral("Keep the reference in the result"));
   keep->setCheckable(true);

@@ -98,9 +98,16 @@ QLineEdit, QComboBox, QSpinBox { background: %4; color: %3; border: 1px solid %2
 QComboBox QAbstractItemView { background: %4; color: %3; border: 1px solid %2;
   selection-background-color: %2; }
 QAbstractSpinBox::up-button, QAbstractSpinBox::down-button { width: 9px; }
+QAbstractSpinBox::up-arrow { width: 0; height: 0; border-left: 3px solid transparent;
+  border-right: 3px solid transparent; border-bottom: 4px solid %3; }
+QAbstractSpinBox::down-arrow { width: 0; height: 0; border-left: 3px solid transparent;
+  border-right: 3px solid transparent; border-top: 4px solid %3; }
+QAbstractSpinBox::up-arrow:disabled, QAbstractSpinBox::down-arrow:disabled { border-top-color: %2;
+  border-bottom-color: %2; }
+QLineEdit:disabled, QComboBox:disabled, QSpinBox:disabled { background: %1; color: %2; }
 QCheckBox, QRadioButton { spacing: 3px; color: %3; }
 QProgressBar { background: %4; border: 1px solid %2; }
-QProgressBar::chunk { background: %1; }
+QProgressBar::chunk { background: %6; }
 QLabel#LbProgress { background: transparent; color: %3; }
 QToolTip { background: %4; color: %3; border: 1px solid %2; }
 QLineEdit:focus, QComboBox:focus, QAbstractSpinBox:focus, QPushButton:focus {
@@ -110,7 +117,7 @@ QPushButton#BtHelp:focus, QPushButton#BtMinimize:focus, QPushButton#BtExit:focus
 QCheckBox:focus, QRadioButton:focus { color: %5; text-decoration: underline; }
 *[refused="true"] { border: 1px solid #d00000; }
 )")
-      .arg(face, shadow, text, window, focus);
+      .arg(face, shadow, text, window, focus, Rgb(kProgressColor));
 }
 
 void InstallHintTiming() {

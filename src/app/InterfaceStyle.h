@@ -10,6 +10,9 @@
 // The main window's background, 15718855 (RGB 199, 217, 239); also the colour
 // that turns see-through where the platform can show translucent windows.
 inline constexpr TColor kMainWindowColor = 15718855;
+// The progress bar's fill, #5F8FD0: 3.3:1 against the bar's white and 6.3:1
+// under the black status text, so both the fill and the text read.
+inline constexpr TColor kProgressColor = 0xD08F5F;
 
 // Hints appear after this long and stay this long, in milliseconds.
 inline constexpr int kHintDelay = 1000;

@@ -25,17 +25,20 @@
 #include "analysis/ResponseSpectrum.h"
 #include "app/AnalysisPage.h"
 #include "app/FirstStart.h"
+#include "app/FormControls.h"
 #include "app/ResponseTools.h"
 #include "asio/AsioHost.h"
 #include "audiofile/AtomicFile.h"
 #include "fft/FFTRealSD.h"
 #include "fft/MagnitudeSpectrum.h"
 #include "measurement/AsioMeasurementHost.h"
+#include "measurement/ContainerChannels.h"
 #include "measurement/DeviceRate.h"
 #include "measurement/Excitation.h"
 #include "measurement/GearResponse.h"
 #include "measurement/HarmonicFiles.h"
 #include "measurement/HostSetup.h"
+#include "measurement/InputLabel.h"
 #include "measurement/ResultFileName.h"
 #include "measurement/SaveError.h"
 #include "measurement/SignalFile.h"
@@ -62,6 +65,13 @@ std::unique_ptr<TASIOHost> CreateWindowHost() {
                              TATFlag::atSampleRateValid, TATFlag::atSpeedValid});
   return host;
 }
+
+// The longest excitation a size may ask for: 2^24 samples.
+constexpr uint32_t kLargestExcitationSize = 1u << 24;
+
+// How far through a step the bar goes on time alone: the rest waits for the
+// step's end.
+constexpr double kStepFractionShown = 0.9;
 
 // How near the window's edge a press grabs it for resizing, in pixels.
 constexpr int kResizeBorder = 4;
@@ -201,7 +211,8 @@ void TFmMain::FormShow() {
       FE_Result->setText(
           QString::fromStdString((FirstResultFolder() / kFirstStartResultName).string()));
   }
-  if (sweepSize > 0) SelectSize(CBSize->findText(QString::number(sweepSize)));
+  // A typed size is restored as typed.
+  if (sweepSize > 0) ShowSize(QString::number(sweepSize));
   Guarded([this] { CBSizeChange(); });
   UpdateResultFile();
   FollowSampleRate();
@@ -246,16 +257,40 @@ void TFmMain::SelectSize(int Index) {
   UpdateGoButton();
 }
 
+void TFmMain::ShowSize(const QString& Size) {
+  const int index = CBSize->findText(Size, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+  SelectSize(index);
+  if (index < 0) {
+    const QSignalBlocker blocker(CBSize);
+    CBSize->setEditText(Size);
+  }
+  UpdateGoButton();
+}
+
+std::optional<uint32_t> TFmMain::UsableSize(const QString& Text) {
+  bool valid = false;
+  const uint32_t size = Text.toUInt(&valid, 10);
+  if (!valid || size == 0 || size > kLargestExcitationSize) return std::nullopt;
+  return size;
+}
+
 void TFmMain::CBSizeChange() {
   const QString text = CBSize->currentText();
-  FAppliedSize = text;
-  if (text.isEmpty()) return;
-  bool valid = false;
-  const uint32_t size = text.toUInt(&valid, 10);
-  if (!valid || size == 0 || size > (1u << 24))
+  if (text.isEmpty()) {
+    FAppliedSize = text;
+    UpdateGoButton();
+    return;
+  }
+  const std::optional<uint32_t> usable = UsableSize(text);
+  if (!usable) {
+    // Refused at once: the box shows again the size the excitation has.
+    ShowSize(FAppliedSize);
     throw std::invalid_argument("'" + text.toStdString() +
                                 "' is not a usable excitation size: type a number of samples "
                                 "from 1 to 16777216.");
+  }
+  FAppliedSize = text;
+  const uint32_t size = *usable;
   update();
   FSweepTime.SetMaximumTime(size);
   // The chart takes the container's new length first, so the range may
@@ -283,7 +318,20 @@ void TFmMain::CBSizeChange() {
   // within the item count. A typed size that is no item is not coupled.
   const int count = CBSize->count();
   const int index = CBSizeIndex();
-  if (index >= 0 && index > count - SEReps->value()) SEReps->setValue(count - index);
+  if (index >= 0 && index > count - SEReps->value()) {
+    const int was = SEReps->value();
+    SEReps->setValue(count - index);
+    NoteCoupling(QStringLiteral("Repetitions lowered from %1 to %2: a sweep of %3 samples allows "
+                                "at most %2 (long sweeps allow fewer).")
+                     .arg(was)
+                     .arg(count - index)
+                     .arg(text));
+  }
+}
+
+void TFmMain::NoteCoupling(const QString& Text) {
+  FCouplingNote = Text;
+  SetStatus(Text.toStdString());
 }
 
 void TFmMain::GenerateExcitation() {
@@ -301,9 +349,22 @@ void TFmMain::SERepsChange() {
   FSettings.WriteInteger(kProgram, "Repetitions", SEReps->value());
   const int count = CBSize->count();
   const int index = CBSizeIndex();
-  if (index >= 0 && index > count - SEReps->value()) {
-    SelectSize(count - SEReps->value());
+  const int reps = SEReps->value();
+  if (index >= 0 && index > count - reps) {
+    const QString was = CBSize->currentText();
+    SelectSize(count - reps);
     CBSizeChange();
+    if (count - reps >= 0)
+      NoteCoupling(QStringLiteral("Size lowered from %1 to %2 samples: %3 repetitions allow at "
+                                  "most %2 (more repetitions allow shorter sweeps).")
+                       .arg(was, CBSize->currentText())
+                       .arg(reps));
+    else
+      NoteCoupling(QStringLiteral("No size in the list allows %1 repetitions (at most %2, with "
+                                  "%3 samples): lower \"Repititions:\" or type a size.")
+                       .arg(reps)
+                       .arg(count)
+                       .arg(CBSize->itemText(0)));
   }
 }
 
@@ -367,9 +428,37 @@ void TFmMain::ASIOHostSampleRateChanged() {
 
 // --- result, gear, device --------------------------------------------------------
 
+QString TFmMain::StartBlockedReason() const {
+  if (!FDevice || !FDevice->DeviceSelected()) {
+    const std::string problem = FDevice ? FDevice->DeviceProblem() : std::string();
+    return problem.empty() ? QStringLiteral("No audio device to measure with: choose a driver, an "
+                                            "input and an output in \"ASIO Setup\".")
+                           : QString::fromStdString(problem);
+  }
+  // A file excitation has its own length; the size box is hidden then.
+  const bool file = CBType->currentIndex() == static_cast<int>(TExcitationType::etFile);
+  if (!file && !UsableSize(CBSize->currentText()))
+    return QStringLiteral("No excitation size: choose one in \"Size:\" or type one.");
+  if (FE_Result->text().isEmpty())
+    return QStringLiteral("No result file: type a name in \"Save to:\" or choose one with "
+                          "\"...\".");
+  return {};
+}
+
 void TFmMain::UpdateGoButton() {
-  BtGo->setEnabled(!FMeasuring && !FE_Result->text().isEmpty() && CBSizeIndex() >= 0 && FDevice &&
-                   FDevice->DeviceSelected());
+  const QString reason = FMeasuring ? QString() : StartBlockedReason();
+  BtGo->setEnabled(FMeasuring || reason.isEmpty());
+  // A grey start button is never left without a word: the status line says
+  // why (unless it says already what the coupling did), and forgets it once
+  // it no longer holds.
+  const QString shown = LbProgress->text();
+  if (!reason.isEmpty()) {
+    if (shown != reason && (shown.isEmpty() || shown != FCouplingNote))
+      SetStatus(reason.toStdString());
+  } else if (!shown.isEmpty() && shown == FStartBlockedBy) {
+    SetStatus(std::string());
+  }
+  FStartBlockedBy = reason;
 }
 
 void TFmMain::UpdateResultFile() {
@@ -446,8 +535,12 @@ void TFmMain::ToggleMaximized() {
 bool TFmMain::eventFilter(QObject* Watched, QEvent* Event) {
   const QEvent::Type type = Event->type();
   if (type != QEvent::MouseMove && type != QEvent::MouseButtonPress &&
-      type != QEvent::MouseButtonDblClick)
+      type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick)
     return QWidget::eventFilter(Watched, Event);
+  if (type == QEvent::MouseButtonRelease) {
+    FDragging = false;
+    return QWidget::eventFilter(Watched, Event);
+  }
   auto* widget = qobject_cast<QWidget*>(Watched);
   if (!FDragAreas.contains(widget)) return QWidget::eventFilter(Watched, Event);
   const auto* mouse = static_cast<QMouseEvent*>(Event);
@@ -478,13 +571,22 @@ bool TFmMain::eventFilter(QObject* Watched, QEvent* Event) {
                                                                  : Qt::SizeVerCursor);
     }
     if (Event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton && edges &&
-        windowHandle() && windowHandle()->startSystemResize(edges))
+        windowHandle() && windowHandle()->startSystemResize(edges)) {
+      // The window manager resizes and takes the release: moves that still
+      // report the button held must not drag the window by the distance
+      // the edge went.
+      FDragging = false;
       return true;
+    }
   }
+  if (Event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton)
+    FDragging = true;
+  if (Event->type() == QEvent::MouseMove && !(mouse->buttons() & Qt::LeftButton)) FDragging = false;
   if (Event->type() == QEvent::MouseMove || Event->type() == QEvent::MouseButtonPress) {
     // A press only takes the position, so the drag starts where it is.
-    PCMouseMove(mouse->globalPosition().toPoint(),
-                Event->type() == QEvent::MouseMove && (mouse->buttons() & Qt::LeftButton));
+    PCMouseMove(mouse->globalPosition().toPoint(), Event->type() == QEvent::MouseMove &&
+                                                       (mouse->buttons() & Qt::LeftButton) &&
+                                                       FDragging);
   }
   return QWidget::eventFilter(Watched, Event);
 }
@@ -501,6 +603,16 @@ void TFmMain::PCMouseMove(const QPoint& GlobalPosition, bool LeftButtonDown) {
 void TFmMain::ShowSpectrumView(TSpectrumPage& Page, TChartView View) {
   Page.Chart->ShowView(View);
   RefreshSpectrum(Page);
+  FitNewSpectrum(Page);
+}
+
+void TFmMain::FitNewSpectrum(TSpectrumPage& Page) {
+  // A new spectrum's levels set the Magnitude view's range when it is next
+  // shown (a fixed range cuts a response saved without normalisation, or
+  // buries a quiet noise floor); a zoom then stays until the next one.
+  if (!Page.FitPending || Page.Chart->View() != TChartView::cvMagnitude) return;
+  Page.FitPending = false;
+  Page.Chart->FitMagnitude();
 }
 
 void TFmMain::SpectrumStale(TSpectrumPage& Page) {
@@ -525,6 +637,8 @@ void TFmMain::RefreshSpectrum(TSpectrumPage& Page) {
   Page.Frequency.Channels().Items(0).SetVisible(
       std::any_of(samples.begin(), end, [](float Sample) { return Sample != 0.0f; }));
   Page.Chart->Refresh();
+  Page.FitPending = true;
+  FitNewSpectrum(Page);
   Page.Chart->Invalidate();
 }
 
@@ -570,6 +684,11 @@ void TFmMain::CheckFiles() {
 }
 
 void TFmMain::BtGoClick() {
+  // During a take the button is the stop button.
+  if (FMeasuring) {
+    StopClick();
+    return;
+  }
   UpdateResultFile();
   FollowSampleRate();
   if (FSweepTime.MaximumTime() == 0)
@@ -620,7 +739,15 @@ void TFmMain::BtGoClick() {
     chart->ResetRange();
   }
   if (FEngine->State() == TMeasurementState::msNoiseFloor) SpectrumStale(FNoiseSpectrum);
+  // Each step (the noise phase, each repetition) spans this much of the bar.
+  FStepWidth = 100 / (std::max(SEReps->value(), 0) + 2);
+  if (FEngine->State() == TMeasurementState::msNoiseFloor)
+    FStep = {0, std::chrono::steady_clock::now()};
   FPollTimer->start();
+}
+
+void TFmMain::StopClick() {
+  FEngine->Stop();
 }
 
 void TFmMain::PollEngine() {
@@ -628,6 +755,7 @@ void TFmMain::PollEngine() {
   // thread, never inside its callback.
   if (FASIOHost) FASIOHost->ServiceDriverRequests();
   FEngine->Poll();
+  ShowProgressWithinStep();
   for (IWindowChart* chart : {FACSweep.get(), FACNF.get(), FACTime.get(), FACIR.get()})
     chart->Refresh();
   RefreshSpectrum(FNoiseSpectrum);
@@ -698,12 +826,40 @@ void TFmMain::SetStatus(const std::string& Text) {
 
 void TFmMain::SetProgress(int32_t Percent) {
   PB->setValue(Percent);
+  // A step begins: the bar moves on through it as time passes.
+  FStep = {Percent, std::chrono::steady_clock::now()};
+}
+
+void TFmMain::ShowProgressWithinStep() {
+  if (!FMeasuring || FEngine->Finishing() || FStepWidth <= 0) return;
+  const TMeasurementState state = FEngine->State();
+  if (state == TMeasurementState::msIdle) return;
+  // The step's expected length: the noise time, or the excitation's with the
+  // latency; the decay after it is open, so the bar stops short of the next
+  // step until that comes.
+  const double rate = HostSampleRate();
+  const double expected =
+      state == TMeasurementState::msNoiseFloor
+          ? SENoiseFloor->value()
+          : (static_cast<double>(FSweepTime.MaximumTime()) +
+             static_cast<double>(std::max<TFrame>(FEngine->TotalLatency(), 0))) /
+                rate;
+  if (!(expected > 0)) return;
+  const double elapsed =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - FStep.Start).count();
+  const double fraction = std::min(elapsed / expected, kStepFractionShown);
+  const int value = FStep.Percent + static_cast<int>(fraction * FStepWidth);
+  if (value > PB->value()) PB->setValue(value);
 }
 
 void TFmMain::SetGoEnabled(bool Enabled) {
   // Over: a name claimed but not saved under is given back.
   if (Enabled) FResultName.reset();
   FMeasuring = !Enabled;
+  // While a take runs the start button stops it, as Escape does.
+  BtGo->setText(FMeasuring ? QStringLiteral("Stop") : QStringLiteral("Start >>"));
+  Hint(BtGo, FMeasuring ? QStringLiteral("Stop the measurement at once; nothing is saved (Escape)")
+                        : QStringLiteral("Start Impulse Response Measurement"));
   UpdateGoButton();
 }
 
@@ -721,6 +877,11 @@ void TFmMain::RepetitionEnded(TFrame RecordingLength) {
 }
 
 void TFmMain::ReportError(const std::string& Message, const std::string& Reason) {
+  // The status line would keep the step that failed ("Saving... "): it
+  // says what ended the take, while the box says the rest.
+  QString failure = QString::fromStdString(Message);
+  if (!Reason.empty()) failure += QStringLiteral(" ") + QString::fromStdString(Reason);
+  SetStatus(QStringLiteral("Failed: %1").arg(failure.simplified()).toStdString());
   if (FKeepingFinishStep->SaveFailed()) {
     // The result is still in memory: say where it could not go and why,
     // and offer another name.
@@ -774,18 +935,55 @@ void TFmMain::ResponseChanged() {
   // The measured response, at the host's rate.
   FResponseRate = 0.0;
   FIRFreq.SetSamplerate(HostSampleRate());
-  ShowCurrentResponse(FResultFile ? FResultFile->FileName : std::string(), HostSampleRate(), 1);
-  // Showing the response cleared the last harmonics; this measurement's
-  // follow when it kept some.
-  if (const THarmonicResponses* harmonics = FFinishStep->Harmonics()) ShowHarmonics(*harmonics);
+  // Each result channel is the response of one input, named as the
+  // messages name it.
+  QStringList channels;
+  const TTake& take = FEngine->Take();
+  const std::vector<std::string> names = FinishOptions().Setup.InputNames;
+  for (const int32_t recorded : take.Results)
+    if (recorded >= 0 && static_cast<std::size_t>(recorded) < take.Channels.size())
+      channels << QStringLiteral("input ") +
+                      QString::fromStdString(InputLabel(
+                          take.Channels[static_cast<std::size_t>(recorded)].Input, names));
+  FillResponseChannels(channels);
+  FShownResponse = {FResultFile ? FResultFile->FileName : std::string(), HostSampleRate(), 1,
+                    std::nullopt};
+  ShowCurrentResponse();
 }
 
-void TFmMain::ShowCurrentResponse(const std::string& Name, double Rate, int32_t Channels) {
-  const TSingleArray& data = FIRTime.Channels().Items(0).ChannelData;
+void TFmMain::FillResponseChannels(const QStringList& Channels) {
+  const QSignalBlocker blocker(CBIRChannel);
+  CBIRChannel->clear();
+  CBIRChannel->addItems(Channels);
+  CBIRChannel->setCurrentIndex(0);
+  // One channel needs no choice.
+  CBIRChannel->setVisible(Channels.size() > 1);
+  CBIRChannel->raise();
+}
+
+void TFmMain::ShowCurrentResponse() {
+  const int32_t count = FIRTime.Channels().Count();
+  const int32_t channel = std::clamp(CBIRChannel->currentIndex(), 0, std::max(count - 1, 0));
+  const TSingleArray& data = FIRTime.Channels().Items(channel).ChannelData;
   const auto length = std::min<TFrame>(FIRTime.MaximumTime(), static_cast<TFrame>(data.size()));
   TSingleArray samples(data.begin(), data.begin() + length);
-  FResponseTools->SetResponse({samples, Rate, Name, Channels});
-  TSAnalysis->ShowResponse(std::move(samples), Rate, QString::fromStdString(Name));
+  const std::string label =
+      CBIRChannel->count() > 1 ? CBIRChannel->itemText(channel).toStdString() : std::string();
+  const std::string& name = FShownResponse.Name;
+  FResponseTools->SetResponse({samples, FShownResponse.Rate, name, FShownResponse.Channels, label});
+  // The legends name the file, not its folder.
+  const QString file = QFileInfo(QString::fromStdString(name)).fileName();
+  TSAnalysis->ShowResponse(
+      std::move(samples), FShownResponse.Rate,
+      label.empty() ? file : file + QStringLiteral(", ") + QString::fromStdString(label));
+  // The harmonics belong to the first channel: shown with it (showing a
+  // response cleared the last ones).
+  if (channel == 0) {
+    if (FShownResponse.Harmonics)
+      ShowHarmonics(*FShownResponse.Harmonics);
+    else if (FResponseRate == 0.0 && FFinishStep->Harmonics())
+      ShowHarmonics(*FFinishStep->Harmonics());
+  }
 }
 
 void TFmMain::LoadResponseFile(const std::string& FileName) {
@@ -797,17 +995,23 @@ void TFmMain::LoadResponseFile(const std::string& FileName) {
     harmonics = ReadHarmonicResponses(FileName, [](const std::string& Name) {
       return ReadSignalFile(Name, kLongestAnalysedResponse);
     });
+  // The file's first channel alone, whatever the last measurement left.
+  MatchChannelCount(FIRTime, 1);
   FIRTime.SetMaximumTime(static_cast<TFrame>(file.Samples.size()));
   std::copy(file.Samples.begin(), file.Samples.end(),
             FIRTime.Channels().Items(0).ChannelData.begin());
+  // Visible before any measurement made it so: the Time and Power views
+  // show what was dropped.
+  FIRTime.Channels().Items(0).SetVisible(true);
   FACIR->Refresh();
   FACIR->ResetRange();
   FACIR->Invalidate();
   SpectrumStale(FIRSpectrum);
   FResponseRate = file.Rate;
   FIRFreq.SetSamplerate(file.Rate);
-  ShowCurrentResponse(FileName, file.Rate, file.Channels);
-  if (harmonics) ShowHarmonics(*harmonics);
+  FillResponseChannels({});
+  FShownResponse = {FileName, file.Rate, file.Channels, std::move(harmonics)};
+  ShowCurrentResponse();
 }
 
 void TFmMain::ShowHarmonics(const THarmonicResponses& Responses) {

@@ -19,6 +19,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -180,6 +181,8 @@ private:
   void BtSelectClick();
   void BtGearClick();
   void BtGoClick();
+  // The start button during a take, and Escape: the take ends, unsaved.
+  void StopClick();
   void BtASIOClick();
   void BtHelpClick();
   void BtMinimizeClick();
@@ -196,6 +199,8 @@ private:
     // The noise floor's spectrum is scaled by 1/N, the response's is not.
     bool ScaleByLength;
     bool Stale = true;
+    // Computed since the Magnitude view last fitted its range to it.
+    bool FitPending = false;
   };
   void ShowSpectrumView(TSpectrumPage& Page, TChartView View);
   // The time data changed: the old spectrum is no longer shown.
@@ -203,9 +208,17 @@ private:
   // Computes a stale spectrum if a frequency view shows it and its data is
   // complete.
   void RefreshSpectrum(TSpectrumPage& Page);
+  void FitNewSpectrum(TSpectrumPage& Page);
   void PollEngine();
-  // The response in IRTime goes to the tools and the Analysis page.
-  void ShowCurrentResponse(const std::string& Name, double Rate, int32_t Channels);
+  // Between the engine's steps the progress bar follows the time the step
+  // has run against its expected length.
+  void ShowProgressWithinStep();
+  // The chosen channel of the response in IRTime goes to the tools and the
+  // Analysis page, named in their legends.
+  void ShowCurrentResponse();
+  // The response's channels as the channel choice lists them; hidden for
+  // fewer than two.
+  void FillResponseChannels(const QStringList& Channels);
   // Before a start: a gear file that cannot be read, an excitation or gear
   // file at another rate than the device, or a result folder that does not
   // exist, would cost the measurement; throws with what to do. Keeps the
@@ -219,9 +232,21 @@ private:
   // resizing; none inside.
   Qt::Edges ResizeEdges(const QPoint& Position) const;
 
-  // The start button is enabled exactly when no measurement runs, a result
-  // name and a size are given and the device dialog has its selections.
+  // The start button is enabled while it stops a take, or when a result
+  // name and a usable size (from the list or typed) are given and the
+  // device dialog has its selections.
   void UpdateGoButton();
+  // Why the start button is disabled, with what to do; empty when it is
+  // not.
+  QString StartBlockedReason() const;
+  // The size and repetitions coupling changed one of them: the status line
+  // says which and why.
+  void NoteCoupling(const QString& Text);
+  // The size typed or chosen in Text: 1 ... 16777216 samples.
+  static std::optional<uint32_t> UsableSize(const QString& Text);
+  // Shows Size in the size box, as its list item if it is one, without
+  // running handlers.
+  void ShowSize(const QString& Size);
   // The index of the size list item that matches the size text, -1 if none.
   int CBSizeIndex() const;
   // Selects item Index of the size list (-1: none) without running handlers.
@@ -298,6 +323,18 @@ private:
   bool FFirstStart = false;
   // The size text the excitation was last made for.
   QString FAppliedSize;
+  // What the status line was last given to say why the start button is
+  // disabled, and the last note of the size and repetitions coupling.
+  QString FStartBlockedBy, FCouplingNote;
+  // The response shown: its file, rate and file channels, and a dropped
+  // file's harmonics.
+  struct TShownResponseFile {
+    std::string Name;
+    double Rate = 0;
+    int32_t Channels = 1;
+    std::optional<THarmonicResponses> Harmonics;
+  };
+  TShownResponseFile FShownResponse;
   // The rate of a response file that was dropped; 0 while the measured
   // response (at the host's rate) is shown.
   double FResponseRate = 0.0;
@@ -305,7 +342,17 @@ private:
   double FSweepRate = 0.0;
   // Between the engine disabling the start button and enabling it again.
   bool FMeasuring = false;
+  // The progress step shown last, when it began, and a step's share of the
+  // bar.
+  struct TProgressStep {
+    int Percent = 0;
+    std::chrono::steady_clock::time_point Start{};
+  };
+  TProgressStep FStep;
+  int FStepWidth = 0;
   QPoint FLastMouse;
+  // A left press away from the edges started a drag that has not ended.
+  bool FDragging = false;
 
   QTabWidget* PC = nullptr;
   QProgressBar* PB = nullptr;
@@ -321,6 +368,9 @@ private:
   QLabel* LbHarmonics = nullptr;
   QSpinBox* SEHarmonics = nullptr;
   TAnalysisPage* TSAnalysis = nullptr;
+  // Which channel of a response of several the tools and the Analysis page
+  // show (the Impulse Response page's chart shows every one).
+  QComboBox* CBIRChannel = nullptr;
   TResponseTools* FResponseTools = nullptr;
   QCheckBox *CBUseDeConv = nullptr, *CBNormalize = nullptr, *CPMinimumPhase = nullptr;
   QLineEdit *FE_Gear = nullptr, *FE_Result = nullptr;

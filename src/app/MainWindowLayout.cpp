@@ -6,11 +6,13 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QIntValidator>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -120,6 +122,7 @@ void TFmMain::CreateAnchors() {
   anchor(akRight | akTop, {BtHelp, BtMinimize, BtExit, BtExFile});
   anchor(akLeft | akRight | akTop, {EdExFile});
   anchor(akRight | akBottom, {BtGear, BtASIO, BtSelect, BtGo});
+  anchor(akRight | akTop, {CBIRChannel});
   // Below the excitation: the rows keep their place at the bottom.
   for (QWidget* child : TSSettings->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
     if (child != GBExcitation && child != FE_Gear && child != FE_Result && child != BtGear &&
@@ -340,6 +343,13 @@ void TFmMain::CreateSettingsPage() {
   connect(FE_Result, &QLineEdit::textChanged, this, [this] { FE_ResultChange(); });
   connect(BtSelect, &QPushButton::clicked, this, [this] { Guarded([this] { BtSelectClick(); }); });
   connect(BtGo, &QPushButton::clicked, this, [this] { Guarded([this] { BtGoClick(); }); });
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  escape->setObjectName(QStringLiteral("StopShortcut"));
+  // A key held since before the take (its repeats) does not stop it.
+  escape->setAutoRepeat(false);
+  connect(escape, &QShortcut::activated, this, [this] {
+    if (FMeasuring) Guarded([this] { StopClick(); });
+  });
 }
 
 QWidget*
@@ -404,6 +414,14 @@ void TFmMain::CreateChartPages() {
     toolsX = std::max(toolsX, button->geometry().right() + 10);
   FResponseTools = new TResponseTools(TSIR, FACIR->Widget(), toolsX);
   FResponseTools->ErrorBox = [this](const QString& Message) { ErrorBox(Message); };
+  // Over the chart's top right corner (the row below is full with the
+  // tools), shown for a response of several channels only.
+  CBIRChannel = Make<QComboBox>(TSIR, "CBIRChannel", PC->width() - 2 - 152, 1, 150, 19);
+  CBIRChannel->hide();
+  Hint(CBIRChannel, QStringLiteral("The input whose response the smoothed and phase views\n"
+                                   "and the Analysis page show"));
+  connect(CBIRChannel, &QComboBox::currentIndexChanged, this,
+          [this] { Guarded([this] { ShowCurrentResponse(); }); });
 
   TSAnalysis = new TAnalysisPage(PC->width() - 2);
   PC->addTab(TSAnalysis, QStringLiteral("Analysis"));

@@ -31,9 +31,12 @@ const char* const kPhaseTools[] = {
     "Phase",       "Phase - Delay", "Unwrapped",    "Unwrapped - Delay",
     "Group Delay", "Minimum Phase", "Excess Phase", "Excess GD"};
 
+// The excess phase is the measured phase less the minimum phase, the delay
+// to the peak removed: its group delay is that phase's, so both excess tools
+// remove the delay.
 bool RemovesDelay(TPhaseTool Tool) {
   return Tool == TPhaseTool::ptPhaseLessDelay || Tool == TPhaseTool::ptUnwrappedLessDelay ||
-         Tool == TPhaseTool::ptExcessLessDelay;
+         Tool == TPhaseTool::ptExcessLessDelay || Tool == TPhaseTool::ptExcessGroupDelay;
 }
 
 bool ShowsGroupDelay(TPhaseTool Tool) {
@@ -79,8 +82,8 @@ TResponseTools::TResponseTools(QWidget* Page, QWidget* Chart, int X)
     FPhase->addItem(QString::fromUtf8(tool));
   FPhase->view()->setMinimumWidth(130);
   Hint(FPhase, QStringLiteral("Phase: wrapped or unwrapped, the delay to the peak removed or not;\n"
-                              "the group delay; the minimum phase; the excess phase (delay "
-                              "removed) and excess group delay"));
+                              "the group delay; the minimum phase; the excess phase and its group "
+                              "delay (both with the delay removed)"));
   FExport = Make<QPushButton>(Page, "BtIRExport", X + 60, kRow, 60, 21);
   FExport->setText(QStringLiteral("Export…"));
   FExport->setFocusPolicy(Qt::TabFocus);
@@ -209,7 +212,10 @@ void TResponseTools::Redraw() {
     try {
       const TResponseSettings settings = ShownSettings();
       const TFrequencyResponse response = EvaluateResponse(Spectrum(settings), settings.View);
-      const TNamedResponse named{ResponseLegend(FResponse->FileName, settings), &response};
+      const std::string name = FResponse->Channel.empty()
+                                   ? FResponse->FileName
+                                   : FResponse->FileName + ", " + FResponse->Channel;
+      const TNamedResponse named{ResponseLegend(name, settings), &response};
       const TResponseQuantity quantity =
           FView == TChartView::cvMagnitude ? TResponseQuantity::rqMagnitude
           : settings.View.GroupDelay       ? TResponseQuantity::rqGroupDelay

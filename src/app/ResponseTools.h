@@ -49,6 +49,9 @@ struct TShownResponse {
   double Rate = 0;
   std::string FileName; // the result file, or the file dropped
   int32_t Channels = 1; // of that file; the first is shown
+  // Which of several response channels this is ("input 1 (Loopback In 2)"),
+  // named in the legend; empty for a response of one.
+  std::string Channel;
 };
 
 class TResponseTools : public QObject {

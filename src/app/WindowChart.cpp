@@ -3,6 +3,9 @@
 #include <QMessageBox>
 #include <QString>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "app/MainWindowCharts.h"
@@ -26,6 +29,7 @@ public:
   void ResetRange() override { Chart().XAxis().ResetRange(); }
   void ResetAxes() override { Chart().ResetAxes(); }
   void SetFollowsGrowth(bool Value) override { Chart().SetFollowsGrowth(Value); }
+  void FitMagnitude() override;
   void Invalidate() override { Chart().Invalidate(); }
   void Refresh() override { TAudioChartWidget::Refresh(); }
   void AcceptFileDrops(std::function<void(const std::string& FileName)> OnFile) override;
@@ -110,6 +114,30 @@ TChartView TWindowChart::View() const {
                                                                : TChartView::cvTime;
   return chart.FrequencyDomainType() == TFrequencyDomainType::fdtPhase ? TChartView::cvPhase
                                                                        : TChartView::cvMagnitude;
+}
+
+void TWindowChart::FitMagnitude() {
+  TAudioChart& chart = Chart();
+  const TFrequencyDomain* domain = chart.FrequencyDomain();
+  if (View() != TChartView::cvMagnitude || !domain) return;
+  double low = std::numeric_limits<double>::infinity(), high = -low;
+  for (int32_t c = 0; c < domain->Channels().Count(); ++c) {
+    const TFrequencyDomainChannel& channel = domain->Channels().Items(c);
+    if (!channel.Visible()) continue;
+    // Bin 0 (DC) lies off the logarithmic axis.
+    for (std::size_t k = 1; k < channel.Magnitude.size(); ++k)
+      if (std::isfinite(channel.Magnitude[k])) {
+        low = std::min(low, channel.Magnitude[k]);
+        high = std::max(high, channel.Magnitude[k]);
+      }
+  }
+  if (!(high >= low)) return;
+  constexpr double kStep = 10.0, kDeepest = 160.0;
+  const double upper = std::ceil((high + 1.0) / kStep) * kStep;
+  const double lower = std::max(std::floor((low - 1.0) / kStep) * kStep, upper - kDeepest);
+  chart.YAxis().SetLimits(lower, upper);
+  chart.YAxis().SetValueRange(lower, upper);
+  chart.Invalidate();
 }
 
 void TWindowChart::SetTimeRange(TFrame Lower, TFrame Upper) {

@@ -57,6 +57,13 @@ public:
   // the range is reset.
   virtual void SetFollowsGrowth(bool Value) = 0;
 
+  // The Magnitude view's value axis (its range and its limits) fits the
+  // visible curves, in 10 dB steps with room above and at most 160 dB
+  // below their top: for a new spectrum, whose levels a fixed range may
+  // cut. Other views, and a view without a finite level, stay as they are;
+  // a zoom afterwards is the user's until the next fit.
+  virtual void FitMagnitude() = 0;
+
   // Repaint soon.
   virtual void Invalidate() = 0;
   // Applies what the containers reported since the last call (from any

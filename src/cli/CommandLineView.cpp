@@ -1,6 +1,7 @@
 #include "cli/CommandLineView.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unistd.h>
 
 namespace {
@@ -38,6 +39,16 @@ void TCommandLineView::SetProgress(int32_t Percent) {
   if (FStyle == TProgressStyle::psBar && FPercent > 0) DrawBar();
 }
 
+void TCommandLineView::SetTimes(double ElapsedSeconds, double ExpectedSeconds) {
+  const long elapsed = std::lround(std::max(ElapsedSeconds, 0.0) * 10);
+  const long expected = std::lround(std::max(ExpectedSeconds, 0.0) * 10);
+  if (elapsed == FElapsedTenths && expected == FExpectedTenths) return;
+  FElapsedTenths = elapsed;
+  FExpectedTenths = expected;
+  // A repetition holds one percentage for its whole length: the time moves.
+  if (FStyle == TProgressStyle::psBar && FPercent > 0) DrawBar();
+}
+
 void TCommandLineView::SetGoEnabled(bool Enabled) {
   // The start button comes back when the measurement is over.
   if (Enabled) ClearBar();
@@ -70,6 +81,9 @@ void TCommandLineView::DrawBar() {
   const int filled = FPercent * kBarWidth / 100;
   FOut << kRewind << '[' << std::string(static_cast<std::size_t>(filled), '#')
        << std::string(static_cast<std::size_t>(kBarWidth - filled), '.') << "] " << FPercent << '%';
+  if (FElapsedTenths >= 0)
+    FOut << ' ' << FElapsedTenths / 10 << '.' << FElapsedTenths % 10 << " s / "
+         << FExpectedTenths / 10 << '.' << FExpectedTenths % 10 << " s";
   FOut.flush();
   FBarShown = true;
 }

@@ -29,6 +29,10 @@ public:
   // A line of its own, outside the engine's texts (the device in use, say).
   void Note(const std::string& Text);
 
+  // The bar's time: the seconds since the start and those expected (shown
+  // from 0 s on, to a tenth of a second).
+  void SetTimes(double ElapsedSeconds, double ExpectedSeconds);
+
   void SetStatus(const std::string& Text) override;
   void SetProgress(int32_t Percent) override;
   void SetGoEnabled(bool Enabled) override;
@@ -51,6 +55,8 @@ private:
   TProgressStyle FStyle;
   std::string FStatus;
   int32_t FPercent = 0;
+  // Tenths of a second; -1 before the first.
+  long FElapsedTenths = -1, FExpectedTenths = -1;
   bool FBarShown = false;
   std::optional<std::string> FError;
   std::vector<std::string> FWarnings;

@@ -27,6 +27,7 @@
 #include "measurement/GearResponse.h"
 #include "measurement/HarmonicFiles.h"
 #include "measurement/HostSetup.h"
+#include "measurement/InputLabel.h"
 #include "measurement/InputPlan.h"
 #include "measurement/MeasurementEngine.h"
 #include "measurement/ResultFile.h"
@@ -193,8 +194,7 @@ void CheckInputsExist(const TMeasureOptions& Options, const TASIOHost& Host) {
 }
 
 std::string Named(const std::vector<ASIOChannelInfo>& Channels, int32_t Index) {
-  return std::to_string(Index) + " (" + ChannelName(Channels[static_cast<std::size_t>(Index)]) +
-         ")";
+  return InputLabel(Index, ChannelName(Channels[static_cast<std::size_t>(Index)]));
 }
 
 // The device, the channels, the latency and the excitation, before the
@@ -314,7 +314,8 @@ void Measure(const TMeasureOptions& Options) {
   RequireSavable(resultName);
 
   engine.StartMeasurement();
-  RunMeasurementLoop(engine, host);
+  RunMeasurementLoop(
+      engine, host, [&view](double Elapsed, double Expected) { view.SetTimes(Elapsed, Expected); });
   host.SetActive(false);
 
   if (view.Error()) throw ECommandError(*view.Error());

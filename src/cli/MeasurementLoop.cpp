@@ -1,5 +1,6 @@
 #include "cli/MeasurementLoop.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -12,11 +13,23 @@ namespace {
 constexpr auto kPollInterval = std::chrono::milliseconds(2);
 } // namespace
 
-void RunMeasurementLoop(TMeasurementEngine& Engine, TASIOHost& Host) {
+void RunMeasurementLoop(TMeasurementEngine& Engine, TASIOHost& Host,
+                        const std::function<void(double Elapsed, double Expected)>& OnTime) {
   const TInterruptScope scope;
+  const auto start = std::chrono::steady_clock::now();
+  const double rate = Host.SampleRate() > 0 ? Host.SampleRate() : 44100.0;
+  const TMeasurementSettings& settings = Engine.Settings();
+  const double repetition = (static_cast<double>(Engine.PlayedExcitation().size()) +
+                             static_cast<double>(std::max<TFrame>(Engine.TotalLatency(), 0))) /
+                            rate;
+  const double expected = std::max(settings.NoiseFloorSeconds.load(), 0) +
+                          std::max(settings.Repetitions.load(), 0) * repetition;
 
   while (Engine.Busy()) {
     Engine.Poll();
+    if (OnTime)
+      OnTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+             expected);
     Host.ServiceDriverRequests();
 
     // Once the last repetition has ended, the result is on its way: let the

@@ -3,6 +3,7 @@
 // main thread.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 #include "asio/AsioHost.h"
 #include "measurement/MeasurementEngine.h"
@@ -12,6 +13,11 @@
 // step, stops the host, and ends a measurement whose device stalled) and
 // services the host's deferred driver requests.
 //
+// OnTime, when set, hears at each poll the seconds since the start and the
+// seconds the take is expected to last (the noise phase and each
+// repetition's excitation with the latency; the decays come on top).
+//
 // Throws ECommandError, with the host stopped, when Ctrl-C or a termination
 // request arrives. Main thread.
-void RunMeasurementLoop(TMeasurementEngine& Engine, TASIOHost& Host);
+void RunMeasurementLoop(TMeasurementEngine& Engine, TASIOHost& Host,
+                        const std::function<void(double Elapsed, double Expected)>& OnTime = {});

@@ -59,8 +59,15 @@ std::string ResponseLegend(const std::string& Name, const TResponseSettings& Set
   std::string text = Name;
   if (Settings.View.Smoothing.Mode != TSmoothingMode::smNone)
     text += ", " + SmoothingDescription(Settings.View.Smoothing);
-  if (Settings.View.Phase == TPhaseMode::pmMinimum) text += ", minimum phase";
-  if (Settings.View.Phase == TPhaseMode::pmExcess) text += ", excess phase";
+  // What is drawn: the phase or its group delay, of which response, and
+  // whether the delay to the peak is taken off.
+  const bool groupDelay = Settings.View.GroupDelay;
+  if (Settings.View.Phase == TPhaseMode::pmMinimum)
+    text += groupDelay ? ", minimum-phase group delay" : ", minimum phase";
+  if (Settings.View.Phase == TPhaseMode::pmExcess)
+    text += groupDelay ? ", excess group delay" : ", excess phase";
+  if (Settings.Delay.Mode != TDelayMode::dmNone && Settings.View.Phase != TPhaseMode::pmNone)
+    text += ", delay removed";
   if (Settings.Gate)
     text += ", gated " + Describe(Settings.Gate->StartMs) + " ms + " +
             Describe(Settings.Gate->LengthMs) + " ms";

@@ -12,6 +12,7 @@
 #include "measurement/Deconvolver.h"
 #include "measurement/HarmonicFiles.h"
 #include "measurement/ResponseEnd.h"
+#include "measurement/InputLabel.h"
 #include "measurement/ResultFile.h"
 #include "measurement/SignalChecks.h"
 #include "measurement/SpectralDivision.h"
@@ -119,7 +120,8 @@ void TFinishStep::Deconvolve(const TFinishInput& Input) {
         std::span<const float>(referenceBlock).first(static_cast<std::size_t>(length)), rate);
     if (!(ratios.PnrDb >= kMinimumReferencePnrDb))
       throw std::runtime_error(
-          "The timing reference (input " + std::to_string(InputOf(Input, reference)) +
+          "The timing reference (input " +
+          InputLabel(InputOf(Input, reference), options.Setup.InputNames) +
           ") shows no clear peak (" +
           (std::isnan(ratios.PnrDb) ? std::string("no peak at all")
                                     : "PNR " + Decibels(ratios.PnrDb)) +
@@ -228,6 +230,8 @@ void TFinishStep::Review(const TFinishInput& Input, bool WithResponses) {
   if (!Input.Take) return;
   const TTake& take = *Input.Take;
   const std::vector<int32_t> results = ResultChannels(Input);
+  const std::vector<std::string> names =
+      FOptions ? FOptions().Setup.InputNames : std::vector<std::string>();
   std::vector<TChannelQuality> channels;
   for (std::size_t c = 0; c < take.Channels.size(); ++c) {
     const TChannelTake& recorded = take.Channels[c];
@@ -240,6 +244,8 @@ void TFinishStep::Review(const TFinishInput& Input, bool WithResponses) {
     quality.Recording = Samples(Input.Recording, channel);
     if (take.NoiseFloor) quality.NoiseFloor = Samples(*take.NoiseFloor, channel);
     quality.Reference = channel == take.Reference;
+    if (recorded.Input >= 0 && static_cast<std::size_t>(recorded.Input) < names.size())
+      quality.Name = names[static_cast<std::size_t>(recorded.Input)];
     const auto at = std::find(results.begin(), results.end(), channel);
     if (WithResponses && at != results.end()) {
       const auto k = static_cast<std::size_t>(at - results.begin());

@@ -322,6 +322,30 @@ void TMeasurementEngine::EndWithError(const std::string& Message) {
   Complete();
 }
 
+bool TMeasurementEngine::Stop() {
+  if (!Busy()) return false;
+  if (FHostStopped || (Finishing() && !FFinishPending.load(std::memory_order_acquire))) {
+    // The result is saved already; only the 10 ms wait is left.
+    if (!FHostStopped) StopHost();
+    return false;
+  }
+  // Idle first, so buffer calls still to come leave the recording alone;
+  // once the host is inactive no call runs, and what the last one posted
+  // (a repetition's end, the finish request) is dropped.
+  FState.store(TMeasurementState::msIdle, std::memory_order_release);
+  FHost.SetActive(false);
+  FState.store(TMeasurementState::msIdle, std::memory_order_release);
+  FHostStopped = true;
+  FStopDue.reset();
+  FFinishPending.store(false, std::memory_order_release);
+  FFinishing.store(false, std::memory_order_release);
+  while (FEvents.Pop()) {
+  }
+  if (FView) FView->SetStatus("Stopped");
+  Complete();
+  return true;
+}
+
 void TMeasurementEngine::StopHost() {
   FHost.SetActive(false);
   FHostStopped = true;

@@ -89,6 +89,12 @@ public:
   // The longest a front end may wait before its next Poll: kPollInterval,
   // or less while the host's stop falls due sooner.
   std::chrono::milliseconds PollInterval() const;
+  // Window thread: ends a running take at once, as a user's stop does. The
+  // host is deactivated (it returns once no buffer call is in progress),
+  // nothing is deconvolved or saved, and the view reads "Stopped". True
+  // when a take was stopped; false when none ran or its result was already
+  // handled (then only the host's stop is brought forward).
+  bool Stop();
   // True once the last repetition has ended: the result is on its way (the
   // finish step and the stop remain). Any thread.
   bool Finishing() const { return FFinishing.load(std::memory_order_acquire); }

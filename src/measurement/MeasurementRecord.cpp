@@ -3,6 +3,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "measurement/InputLabel.h"
 #include "signal/NumberFormat.h"
 
 #ifndef ZEZAVO_VERSION
@@ -11,8 +12,7 @@
 
 namespace {
 std::string Channel(const TMeasurementRecord& Record, int32_t Input) {
-  const std::string name = InputName(Record, Input);
-  return std::to_string(Input) + (name.empty() ? "" : " (" + name + ")");
+  return InputLabel(Input, Record.Setup.InputNames);
 }
 } // namespace
 

@@ -7,6 +7,7 @@
 
 #include "analysis/RoomAcoustics.h"
 #include "measurement/ResponseEnd.h"
+#include "measurement/InputLabel.h"
 #include "signal/NumberFormat.h"
 
 std::string Decibels(double Value) {
@@ -26,8 +27,8 @@ std::string TimeText(double Seconds) {
   return text;
 }
 
-std::string Input(int32_t Index) {
-  return "Input " + std::to_string(Index);
+std::string Input(const TChannelQuality& C) {
+  return "Input " + InputLabel(C.Input, C.Name);
 }
 
 double MeanSquare(std::span<const float> Samples) {
@@ -44,7 +45,7 @@ void CheckChannel(const TChannelQuality& C, TFrame ExcitationLength, double Rate
   };
   if (C.Clipped > 0)
     warn(TQualityProblem::qpClipped,
-         Input(C.Input) + " clipped " + std::to_string(C.Clipped) +
+         Input(C) + " clipped " + std::to_string(C.Clipped) +
              (C.Clipped == 1 ? " time" : " times") + " from " +
              TimeText(static_cast<double>(std::max<TFrame>(C.FirstClip, 0)) / Rate) +
              ": lower the output level or the input gain.");
@@ -52,8 +53,7 @@ void CheckChannel(const TChannelQuality& C, TFrame ExcitationLength, double Rate
                                       : -std::numeric_limits<double>::infinity();
   if (!(peakDb >= kSilentPeakDb)) {
     warn(TQualityProblem::qpSilent,
-         Input(C.Input) + " recorded nothing above " + FloatToStrGeneral(kSilentPeakDb, 3) +
-             " dBFS (" +
+         Input(C) + " recorded nothing above " + FloatToStrGeneral(kSilentPeakDb, 3) + " dBFS (" +
              (C.Peak > 0.0f ? "its peak was " + Decibels(peakDb) + "FS"
                             : std::string("only digital silence")) +
              "): check that it is connected, switched on and the right one.");
@@ -70,8 +70,8 @@ void CheckChannel(const TChannelQuality& C, TFrame ExcitationLength, double Rate
       const double enr = 10.0 * std::log10(signal / noise);
       if (enr < kMinimumEnrDb)
         warn(TQualityProblem::qpLowEnr,
-             Input(C.Input) + " heard the excitation only " + Decibels(enr) +
-                 " above its noise floor (" + Decibels(kMinimumEnrDb) +
+             Input(C) + " heard the excitation only " + Decibels(enr) + " above its noise floor (" +
+                 Decibels(kMinimumEnrDb) +
                  " wanted): raise the output level or lower the background noise.");
     }
   }
@@ -81,7 +81,7 @@ void CheckChannel(const TChannelQuality& C, TFrame ExcitationLength, double Rate
     const double quiet = DiedAwayEnergy(C.Response, C.ResponseNoise);
     if (end > quiet)
       warn(TQualityProblem::qpUnfinished,
-           Input(C.Input) + "'s response ends " +
+           Input(C) + "'s response ends " +
                Decibels(kFinishedMarginDb + 10.0 * std::log10(end / quiet)) + " above its noise (" +
                Decibels(kFinishedMarginDb) +
                " at most): it was cut before its sound had died away. Raise \"Max. Length\" (or "
@@ -90,7 +90,7 @@ void CheckChannel(const TChannelQuality& C, TFrame ExcitationLength, double Rate
   const TResponseRatios ratios = ResponseRatios(C.Response, Rate);
   if (!(ratios.PnrDb >= kMinimumPnrDb)) {
     warn(TQualityProblem::qpNoResponse,
-         Input(C.Input) + " shows no response above its noise (" +
+         Input(C) + " shows no response above its noise (" +
              (std::isnan(ratios.PnrDb) ? std::string("no peak") : "PNR " + Decibels(ratios.PnrDb)) +
              ", " + Decibels(kMinimumPnrDb) + " needed): check the path from output " +
              std::to_string(Output) + " to this input.");
@@ -104,7 +104,7 @@ void CheckChannel(const TChannelQuality& C, TFrame ExcitationLength, double Rate
   const bool excused = std::isnan(ratios.InrDb) && (noiseless || ratios.InrUnsettled);
   if (!(ratios.InrDb >= kMinimumInrDb) && !excused)
     warn(TQualityProblem::qpLowInr,
-         Input(C.Input) + "'s response " +
+         Input(C) + "'s response " +
              (std::isnan(ratios.InrDb)
                   ? std::string("shows no decay out of its noise (no INR can be computed")
                   : "stands only " + Decibels(ratios.InrDb) + " above its noise (INR") +

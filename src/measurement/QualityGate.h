@@ -69,6 +69,8 @@ struct TChannelQuality {
   // (ResponseEnd.h); NaN when unknown.
   double ResponseNoise = std::numeric_limits<double>::quiet_NaN();
   bool Reference = false;
+  // The driver's name of the input; empty when unknown.
+  std::string Name;
 };
 
 // The warnings of every channel, in channel order. ExcitationLength is

@@ -57,6 +57,25 @@ private slots:
     }
   }
 
+  // The version the saved results carry, at the author line's right; Return
+  // closes the box as a click on a text does.
+  void itShowsTheVersionAndReturnClosesIt_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+  }
+  void itShowsTheVersionAndReturnClosesIt() {
+    QFETCH(int, key);
+    TFmAbout box;
+    QCOMPARE(box.LbVersion()->Text(), std::string(ZEZAVO_TEST_VERSION));
+    QVERIFY(!box.LbVersion()->geometry().intersects(box.LbWrittenBy()->geometry()));
+    QVERIFY(box.Panel()->rect().contains(box.LbVersion()->geometry()));
+    box.show();
+    QVERIFY(box.isVisible());
+    QTest::keyClick(&box, Qt::Key(key));
+    QVERIFY(!box.isVisible());
+  }
+
   void aThinBlackFrameAroundTheButtonFace() {
     TFmAbout box;
     box.show();

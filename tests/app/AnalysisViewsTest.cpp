@@ -277,8 +277,8 @@ private slots:
     QCOMPARE(page.Analysis()->Rate, 44100.0);
     QCOMPARE(page.Analysis()->Length, measured.Window.IRTime().MaximumTime());
     QVERIFY(table->item(0, ColumnOf(table, "T30 s"))->text() != dropped);
-    QVERIFY(page.DecayChart().Figure().Legend.front().Text.starts_with(
-        measured.Rig.InFolder(QStringLiteral("ir1.wav")).toStdString()));
+    // The file's name is enough: its folder would crowd the legend.
+    QVERIFY(page.DecayChart().Figure().Legend.front().Text.starts_with("ir1.wav, "));
   }
 
   // Third octaves replace the octaves in the table; a band chosen in the
@@ -428,22 +428,28 @@ private slots:
   void phaseToolsShowTheirClosedForms_data() {
     QTest::addColumn<QString>("tool");
     QTest::addColumn<QString>("unit");
-    QTest::addColumn<double>("at1k"); // the value at 1 kHz
+    QTest::addColumn<double>("at1k");    // the value at 1 kHz
+    QTest::addColumn<QString>("legend"); // what the legend adds to the file's name
     QTest::newRow("group delay") << "Group Delay"
-                                 << "ms" << 100.0 / kRate * 1000;
+                                 << "ms" << 100.0 / kRate * 1000 << "late.wav";
     QTest::newRow("phase, delay removed") << "Phase - Delay"
-                                          << "°" << 0.0;
+                                          << "°" << 0.0 << "late.wav, delay removed";
     QTest::newRow("unwrapped") << "Unwrapped"
-                               << "°" << -360.0 * 1000 * 100 / kRate;
+                               << "°" << -360.0 * 1000 * 100 / kRate << "late.wav";
     QTest::newRow("minimum phase") << "Minimum Phase"
-                                   << "°" << 0.0;
-    QTest::newRow("excess group delay") << "Excess GD"
-                                        << "ms" << 100.0 / kRate * 1000;
+                                   << "°" << 0.0 << "late.wav, minimum phase";
+    QTest::newRow("excess phase") << "Excess Phase"
+                                  << "°" << 0.0 << "late.wav, excess phase, delay removed";
+    // The excess phase's group delay: the delay removed, as from the phase.
+    QTest::newRow("excess group delay")
+        << "Excess GD"
+        << "ms" << 0.0 << "late.wav, excess group delay, delay removed";
   }
   void phaseToolsShowTheirClosedForms() {
     QFETCH(QString, tool);
     QFETCH(QString, unit);
     QFETCH(double, at1k);
+    QFETCH(QString, legend);
     TAnalysisRig a;
     a.DropAndWait(Write(a.Rig, QStringLiteral("late.wav"), Impulses(4800, 100, 0, 0)));
     a.ShowPage("TSIR");
@@ -454,6 +460,8 @@ private slots:
     TFigureChart& figure = a.Window.ResponseTools().Figure();
     QVERIFY(figure.isVisible());
     QCOMPARE(QString::fromStdString(figure.Figure().YUnit), unit);
+    const QString named = QString::fromStdString(figure.Figure().Legend.front().Text);
+    QVERIFY2(named.endsWith(legend), qPrintable(named));
     const TPlotSeries& curve = figure.Figure().Series.front();
     const auto at = std::lower_bound(curve.X.begin(), curve.X.end(), 1000.0);
     const auto i = static_cast<std::size_t>(at - curve.X.begin());
@@ -484,10 +492,12 @@ private slots:
         << "none"
         << "Minimum Phase"
         << "csv" << QStringList{"--phase", "minimum", "--format", "csv"};
+    // The excess phase is taken with the delay removed, its group delay too.
     QTest::newRow("var, excess, csv")
         << "var"
         << "Excess GD"
-        << "csv" << QStringList{"--smooth", "var", "--phase", "excess", "--format", "csv"};
+        << "csv" << QStringList{"--smooth", "var",  "--phase",  "excess",
+                                "--delay",  "auto", "--format", "csv"};
   }
   void exportMatchesTheCommandLine() {
     QFETCH(QString, smoothing);

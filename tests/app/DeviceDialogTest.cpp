@@ -91,12 +91,6 @@ private:
   QTemporaryDir FFolder;
 };
 
-QStringList Lines(const QComboBox* Box) {
-  QStringList items;
-  for (int i = 0; i < Box->count(); ++i)
-    items << Box->itemText(i);
-  return items;
-}
 } // namespace
 
 class TDeviceDialogTest : public QObject {
@@ -138,6 +132,9 @@ private slots:
     window.Type("FE_Result", window.InFolder("ir?.wav"));
     window.ChooseSize("1024");
     QVERIFY(!window.Find<QPushButton>("BtGo")->isEnabled());
+    // ... and says why.
+    const QString status = window.Find<QLabel>("LbProgress")->text();
+    QVERIFY2(status.contains("\"ASIO Setup\""), qPrintable(status));
   }
 
   void looksAsSpecified() {
@@ -346,8 +343,13 @@ private slots:
     const auto action = [&](const char* Text, int Which) {
       return MenuItem(menu, QLatin1String(Text), Which);
     };
-    // "Also record" lists every input; the first (In 1) cannot be checked.
+    // "Also record" lists every input; the first (In 1) cannot be checked,
+    // nor be the reference, whose needs the menu names.
     QVERIFY(!action("In 1", 0)->isEnabled());
+    QVERIFY(!action("In 1", 1)->isEnabled());
+    QVERIFY(action("In 2", 1)->isEnabled());
+    QVERIFY(!action("A reference needs a loop-back: an input wired straight from the output", 0)
+                 ->isEnabled());
     action("In 2", 0)->trigger();
     action("In 3", 0)->trigger(); // unchecks it
     action("None", 0)->trigger();
@@ -464,15 +466,35 @@ private slots:
       if (!answer) throw std::runtime_error("no clear return of the sweep");
       return *answer;
     });
+    QStringList questions;
+    bool agree = false;
+    dialog.QuestionBox = [&](const QString& Message) {
+      questions << Message;
+      return agree;
+    };
     auto* measure = rig.Find<QPushButton>("BtMeasure");
     QVERIFY(!measure->isHidden());
+    // The round trip is shown first, and taken only when the user agrees.
+    const int32_t reported = rig.Host->InputLatency() + rig.Host->OutputLatency();
+    QTest::mouseClick(measure, Qt::LeftButton);
+    QCOMPARE(questions.size(), 1);
+    QCOMPARE(questions[0],
+             QStringLiteral("The round trip measures %1 samples; the driver reports %2 (input %3, "
+                            "output %4).\n\nSet \"Add. Latency:\" to 37 samples (now 0)?")
+                 .arg(reported + 37)
+                 .arg(reported)
+                 .arg(rig.Host->InputLatency())
+                 .arg(rig.Host->OutputLatency()));
+    QCOMPARE(dialog.AdditionalLatency(), 0);
+    agree = true;
     QTest::mouseClick(measure, Qt::LeftButton);
     QCOMPARE(dialog.AdditionalLatency(), 37);
     QVERIFY(errors.isEmpty());
     // A failed measurement says why and leaves the latency as it was.
     answer.reset();
     QTest::mouseClick(measure, Qt::LeftButton);
-    QCOMPARE(runs, 2);
+    QCOMPARE(runs, 3);
+    QCOMPARE(questions.size(), 2);
     QCOMPARE(errors, QStringList({"no clear return of the sweep"}));
     QCOMPARE(dialog.AdditionalLatency(), 37);
     dialog.SetRoundTripMeasurement({});
@@ -530,6 +552,16 @@ private slots:
     QVERIFY2(errors[0].contains("jackd") && errors[0].contains("PipeWire"), qPrintable(errors[0]));
     QCOMPARE(Find<QComboBox>(&dialog, "CBInput")->count(), 0);
     QVERIFY(!dialog.DeviceSelected());
+    // The main window's status line says it too, while its start is grey.
+    TAsioMeasurementHost measurementHost(host);
+    TWindowRig window(measurementHost);
+    window.Open().SetDeviceSelection(&dialog);
+    window.Type("FE_Result", window.InFolder("ir?.wav"));
+    window.ChooseSize("1024");
+    QVERIFY(!window.Find<QPushButton>("BtGo")->isEnabled());
+    const QString status = window.Find<QLabel>("LbProgress")->text();
+    QVERIFY2(status.contains("No JACK server answers") && status.contains("\"ASIO Setup\""),
+             qPrintable(status));
   }
 
   void asioSetupShowsItModally() {

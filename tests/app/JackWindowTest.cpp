@@ -62,11 +62,17 @@ private slots:
     QStringList warnings;
     window.WarningBox = [&](const QString& Message) { warnings << Message; };
     dialog.ErrorBox = [&](const QString& Message) { errors << Message; };
+    // The measured round trip is offered; the user takes it.
+    QStringList offered;
+    dialog.QuestionBox = [&](const QString& Message) {
+      offered << Message;
+      return true;
+    };
     window.show();
     TASIOHost& host = *window.ASIOHost();
 
     // "ASIO Setup": JACK; its control panel connects channel 1 through the
-    // second loopback pair; "Measure" then sets the additional latency.
+    // second loopback pair; "Measure" then offers the additional latency.
     bool connected = false;
     QTimer::singleShot(0, [&] {
       const TRejectOnExit closing{&dialog};
@@ -102,6 +108,10 @@ private slots:
     // The loopback gives the signal back one period later, whatever the
     // ports' latency ranges report.
     const int32_t reported = host.InputLatency() + host.OutputLatency();
+    QCOMPARE(offered.size(), 1);
+    QVERIFY2(
+        offered[0].startsWith(QStringLiteral("The round trip measures %1 samples").arg(kPeriod)),
+        qPrintable(offered[0]));
     QCOMPARE(dialog.AdditionalLatency(), kPeriod - reported);
     QCOMPARE(Find<QSpinBox>(&dialog, "SEAddLatency")->value(), kPeriod - reported);
 
@@ -119,14 +129,15 @@ private slots:
       QVERIFY(go->isEnabled());
       errors.clear();
       QTest::mouseClick(go, Qt::LeftButton);
-      QTRY_VERIFY_WITH_TIMEOUT(go->isEnabled(), kWait);
+      QTRY_VERIFY_WITH_TIMEOUT(OffersStart(go), kWait);
       const bool xrun = errors.size() == 1 && errors[0].contains(QStringLiteral("(xrun)"));
       if (!xrun || take == 4) break;
     }
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
     // The full-scale sweep comes back at full scale: the gate says so.
     QTRY_COMPARE_WITH_TIMEOUT(warnings.size(), 1, kWait);
-    QVERIFY2(warnings[0].contains("\n- Input 0 clipped "), qPrintable(warnings[0]));
+    QVERIFY2(warnings[0].contains("\n- Input 0 (") && warnings[0].contains(") clipped "),
+             qPrintable(warnings[0]));
 
     // A clean impulse at the start: the loopback copies samples unchanged.
     const TSingleArray& response = window.IRTime().Channels().Items(0).ChannelData;

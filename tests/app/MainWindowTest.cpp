@@ -100,9 +100,9 @@ private slots:
       QVERIFY2(widget->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, widget) == 1000,
                qPrintable(widget->objectName()));
     }
-    // The specified 13, the Harmonics setting's, the Analysis page's three and
-    // the Impulse Response page's tools' three.
-    QCOMPARE(hints, 20);
+    // The specified 13, the Harmonics setting's, the Analysis page's three,
+    // the Impulse Response page's tools' three and its channel choice.
+    QCOMPARE(hints, 21);
   }
 
   void doubleClickResetsTheExcitationChart() {
@@ -116,7 +116,8 @@ private slots:
     QCOMPARE(window.ACSweep().TimeUpper(), 8192u);
   }
 
-  // The start button needs a size, a result name and the device settings.
+  // The start button needs a size, a result name and the device settings;
+  // while it is disabled the status line says what is missing.
   void goButtonNeedsSizeNameAndDevice_data() {
     QTest::addColumn<bool>("size");
     QTest::addColumn<bool>("name");
@@ -137,6 +138,16 @@ private slots:
     if (name) rig.Type("FE_Result", rig.InFolder("ir?.wav"));
     if (size) rig.ChooseSize("1024");
     QCOMPARE(rig.Find<QPushButton>("BtGo")->isEnabled(), size && name && device);
+    // The first thing missing, in the order device, size, name.
+    const QString status = rig.Find<QLabel>("LbProgress")->text();
+    const char* says = !device ? "\"ASIO Setup\""
+                       : !size ? "\"Size:\""
+                       : !name ? "\"Save to:\""
+                               : "";
+    if (*says)
+      QVERIFY2(status.contains(QLatin1String(says)), qPrintable(status));
+    else
+      QCOMPARE(status, QString());
   }
 
   void valuesReadBackAfterRestart() {
@@ -331,6 +342,16 @@ private slots:
     QCOMPARE(window.ACSweep().TimeLower(), 0u);
     QCOMPARE(window.ACSweep().TimeUpper(), excitation);
     QCOMPARE(window.Engine().Settings().Repetitions.load(), shownRepetitions);
+    // A change the coupling made is said, with why.
+    const QString status = rig.Find<QLabel>("LbProgress")->text();
+    if (shownRepetitions != repetitions)
+      QCOMPARE(status, QStringLiteral("Repetitions lowered from %1 to %2: a sweep of %3 samples "
+                                      "allows at most %2 (long sweeps allow fewer).")
+                           .arg(repetitions)
+                           .arg(shownRepetitions)
+                           .arg(size));
+    else
+      QVERIFY2(!status.contains("lowered"), qPrintable(status));
   }
 
   void repetitionsPickASmallerSize_data() {
@@ -354,6 +375,15 @@ private slots:
     QCOMPARE(
         TSettingsFile(rig.SettingsPath().toStdString()).ReadInteger("Program", "Sweep Size", 0),
         shownSize.toInt());
+    const QString status = rig.Find<QLabel>("LbProgress")->text();
+    if (shownSize != QLatin1String("65536"))
+      QVERIFY2(status.startsWith(QStringLiteral("Size lowered from 65536 to %1 samples: %2 "
+                                                "repetitions allow at most %1")
+                                     .arg(shownSize)
+                                     .arg(repetitions)),
+               qPrintable(status));
+    else
+      QVERIFY2(!status.contains("lowered"), qPrintable(status));
   }
 
   void moreThanElevenRepetitionsLeaveNoSize() {
@@ -368,21 +398,48 @@ private slots:
     QCOMPARE(rig.Find<QComboBox>("CBSize")->currentText(), QString());
     QCOMPARE(Excitation(window), before);
     QVERIFY(!rig.Find<QPushButton>("BtGo")->isEnabled());
+    // Not without a word: the status line says why, and what to do.
+    QCOMPARE(rig.Find<QLabel>("LbProgress")->text(),
+             QStringLiteral("No size in the list allows 12 repetitions (at most 11, with 512 "
+                            "samples): lower \"Repititions:\" or type a size."));
+    // A size typed then is taken.
+    rig.TypeSize(QStringLiteral("3000"));
+    QVERIFY(rig.Find<QPushButton>("BtGo")->isEnabled());
+    QCOMPARE(window.SweepTime().MaximumTime(), 3000u);
   }
 
+  // A size typed in range that is no item is taken as it stands: the
+  // excitation has that length, Start is enabled, and a restart shows it
+  // again. It is not coupled with the repetitions.
+  void typedSizeOutsideTheList_data() {
+    QTest::addColumn<uint>("size");
+    QTest::newRow("1000") << 1000u;
+    QTest::newRow("50000") << 50000u;
+    QTest::newRow("100") << 100u;
+  }
   void typedSizeOutsideTheList() {
+    QFETCH(uint, size);
+    const QString text = QString::number(size);
     TRateHost host;
     TWindowRig rig(host);
     TFmMain& window = rig.Open();
     rig.Type("FE_Result", QStringLiteral("r.wav"));
-    rig.TypeSize(QStringLiteral("1000"));
-    QCOMPARE(window.SweepTime().MaximumTime(), 1000u);
-    QCOMPARE(Excitation(window), ReferenceLogSweep(1000, 44100));
-    // Not an item: no selection, so no start and no coupling.
-    QVERIFY(!rig.Find<QPushButton>("BtGo")->isEnabled());
+    rig.TypeSize(text);
+    QCOMPARE(window.SweepTime().MaximumTime(), size);
+    QCOMPARE(Excitation(window), ReferenceLogSweep(size, 44100));
+    QVERIFY(rig.Find<QPushButton>("BtGo")->isEnabled());
+    QCOMPARE(rig.Find<QLabel>("LbProgress")->text(), QString());
     rig.Find<QSpinBox>("SEReps")->setValue(50);
-    QCOMPARE(rig.Find<QComboBox>("CBSize")->currentText(), QStringLiteral("1000"));
+    QCOMPARE(rig.Find<QComboBox>("CBSize")->currentText(), text);
+    QVERIFY(rig.Find<QPushButton>("BtGo")->isEnabled());
     QVERIFY(rig.Errors.isEmpty());
+
+    rig.Close();
+    TFmMain& again = rig.Open();
+    QCOMPARE(rig.Find<QComboBox>("CBSize")->currentText(), text);
+    QCOMPARE(again.SweepTime().MaximumTime(), size);
+    QCOMPARE(Excitation(again), ReferenceLogSweep(size, 44100));
+    QVERIFY(rig.Find<QPushButton>("BtGo")->isEnabled());
   }
 
   void unusableTypedSizeIsReported() {
@@ -395,6 +452,8 @@ private slots:
     QCOMPARE(rig.Errors.size(), 1);
     QVERIFY2(rig.Errors[0].contains("'0'"), qPrintable(rig.Errors[0]));
     QCOMPARE(Excitation(window), before);
+    // The box shows again the size the excitation has.
+    QCOMPARE(rig.Find<QComboBox>("CBSize")->currentText(), QStringLiteral("2048"));
     // Past the largest size: said once the typing ends, not on the way.
     rig.TypeSize(QStringLiteral("20000000"));
     QCOMPARE(rig.Errors.size(), 2);

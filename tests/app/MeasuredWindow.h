@@ -5,6 +5,7 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include "UserActions.h"
 #include "WindowRig.h"
 #include "measurement/ThreadedLoopbackHost.h"
 
@@ -33,7 +34,7 @@ struct TMeasuredWindow {
     auto* go = Rig.Find<QPushButton>("BtGo");
     QVERIFY(go->isEnabled());
     QTest::mouseClick(go, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(go->isEnabled(), kMeasurementWait);
+    QTRY_VERIFY_WITH_TIMEOUT(OffersStart(go), kMeasurementWait);
   }
   TThreadedLoopbackHost Host{256, 44100, 512};
   TWindowRig Rig{Host};

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -21,8 +22,10 @@
 #include <fstream>
 #include <memory>
 
+#include "FigureLegends.h"
 #include "UserActions.h"
 #include "WindowTests.h"
+#include "app/AnalysisPage.h"
 #include "app/ApplicationWindows.h"
 #include "app/InputChannelsButton.h"
 #include "asio/AsioHost.h"
@@ -84,7 +87,7 @@ private slots:
     QTest::addColumn<QString>("warning"); // the gate's, "" for none
     QTest::newRow("normalised") << 0.0 << 0.0 << true << "";
     // The room's answer doubled passes full scale.
-    QTest::newRow("input gain +6 dB") << 6.0 << 0.0 << false << "Input 0 clipped ";
+    QTest::newRow("input gain +6 dB") << 6.0 << 0.0 << false << "Input 0 (Loopback In 1) clipped ";
     QTest::newRow("output attenuation -6 dB") << 0.0 << -6.0 << false << "";
   }
   void measurementAsAUserWould() {
@@ -155,8 +158,8 @@ private slots:
 
     QSignalSpy status(&window, &TFmMain::StatusChanged);
     QTest::mouseClick(go, Qt::LeftButton);
-    QVERIFY(!go->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(go->isEnabled(), kWait);
+    QCOMPARE(go->text(), QStringLiteral("Stop"));
+    QTRY_VERIFY_WITH_TIMEOUT(OffersStart(go), kWait);
     QVERIFY2(rig.Errors.isEmpty(), qPrintable(rig.Errors.join("; ")));
     // The quality gate's say, after "Done!" (posted to the window).
     QCoreApplication::sendPostedEvents();
@@ -221,6 +224,40 @@ private slots:
                              .arg(response[i])));
   }
 
+  // The "+" menu offers as timing reference only inputs that hear the
+  // output: on the simulated device those of a room of several channels
+  // (never the measured first input), and says what a reference needs.
+  void referenceChoicesAreInputsThatHearTheOutput_data() {
+    QTest::addColumn<int>("roomChannels");
+    QTest::addColumn<QList<bool>>("offered"); // In 1 ... In 4
+    QTest::newRow("one-channel room") << 1 << QList<bool>{false, false, false, false};
+    QTest::newRow("three-channel room") << 3 << QList<bool>{false, true, true, false};
+  }
+  void referenceChoicesAreInputsThatHearTheOutput() {
+    QFETCH(int, roomChannels);
+    QFETCH(QList<bool>, offered);
+    TProgramRig rig;
+    std::string room;
+    if (roomChannels > 1) {
+      const QString file = rig.InFolder("rooms.wav");
+      std::vector<float> interleaved(kRoom.size() * static_cast<std::size_t>(roomChannels), 0.0f);
+      for (int c = 0; c < roomChannels; ++c)
+        interleaved[static_cast<std::size_t>(c)] = 0.5f;
+      QVERIFY(WriteWithSndfile(file.toStdString(), interleaved, roomChannels, 44100));
+      room = "Room File=" + file.toStdString() + "\n";
+    }
+    rig.Store("[Setup]\nASIO Driver=0\n[Simulated Loopback]\nChannels=4\n" + room);
+    rig.Start();
+    QMenu* menu = Find<TInputChannelsButton>(&rig.Windows->Device(), "BtInputs")->ChoiceMenu();
+    for (int i = 0; i < 4; ++i) {
+      QAction* reference = MenuItem(menu, QStringLiteral("Loopback In %1").arg(i + 1), 1);
+      QCOMPARE(reference->isEnabled(), offered[i]);
+    }
+    QVERIFY(MenuItem(menu, QStringLiteral("None"))->isEnabled());
+    QVERIFY(MenuItem(menu, QStringLiteral("A reference needs a loop-back; here, a room file of "
+                                          "several channels (\"Control Panel\")")));
+  }
+
   // Three inputs and a timing reference chosen beside the input list: the
   // room's channels 0 and 1 each come back at their own flight time, though
   // the device delays by more than it reports and the dialog adds nothing;
@@ -277,11 +314,12 @@ private slots:
     QSignalSpy status(&window, &TFmMain::StatusChanged);
     auto* go = Find<QPushButton>(&window, "BtGo");
     QTest::mouseClick(go, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(go->isEnabled(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(OffersStart(go), kWait);
     QVERIFY2(rig.Errors.isEmpty(), qPrintable(rig.Errors.join("; ")));
     QTRY_COMPARE_WITH_TIMEOUT(rig.Warnings.size(), 1, kWait);
-    QVERIFY2(rig.Warnings[0].contains("\n- Input 3 recorded nothing above -80 dBFS"),
-             qPrintable(rig.Warnings[0]));
+    QVERIFY2(
+        rig.Warnings[0].contains("\n- Input 3 (Loopback In 4) recorded nothing above -80 dBFS"),
+        qPrintable(rig.Warnings[0]));
     QCOMPARE(status.last().at(0).toString(), QStringLiteral("Done!"));
 
     // Inputs 0, 1 and 3, each at its true delay, each shown.
@@ -306,6 +344,32 @@ private slots:
     const TSndfileRead saved = ReadWithSndfile(rig.InFolder("multi1.wav").toStdString());
     QCOMPARE(saved.Info.channels, 3);
     QCOMPARE(saved.Info.frames, static_cast<sf_count_t>(ir.MaximumTime()));
+
+    // The smoothed view and the Analysis page show the channel chosen, named
+    // as the messages name it.
+    auto* channel = Find<QComboBox>(&window, "CBIRChannel");
+    QVERIFY(!channel->isHidden());
+    QCOMPARE(Lines(channel), QStringList({"input 0 (Loopback In 1)", "input 1 (Loopback In 2)",
+                                          "input 3 (Loopback In 4)"}));
+    QTest::mouseClick(Find<QRadioButton>(&window, "RBIRMagnitude"), Qt::LeftButton);
+    TAnalysisPage& page = window.AnalysisPage();
+    TFrame onsets[2] = {-1, -1};
+    for (int c : {1, 2, 0}) {
+      channel->setCurrentIndex(c);
+      const std::string label = channel->itemText(c).toStdString();
+      const std::string legend = ResponseFigureLegend(window);
+      QVERIFY2(legend.starts_with(rig.InFolder("multi1.wav").toStdString() + ", " + label),
+               legend.c_str());
+      QTRY_VERIFY_WITH_TIMEOUT(!page.Analysing(), kWait);
+      if (c == 2) continue; // silence: no figures worth checking
+      // The room's own channel: the second room's peak comes 3 samples
+      // after the first's, and so does its onset.
+      QVERIFY(page.Analysis());
+      onsets[c] = page.Analysis()->Onset;
+      QVERIFY2(DecayFigureLegend(window).starts_with("multi1.wav, " + label),
+               DecayFigureLegend(window).c_str());
+    }
+    QCOMPARE(onsets[1] - onsets[0], TFrame{3});
   }
 };
 

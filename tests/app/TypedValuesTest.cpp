@@ -183,6 +183,7 @@ private slots:
     QCOMPARE(rig.Errors.size(), 1);
     QVERIFY2(rig.Errors[0].contains("'655361000'"), qPrintable(rig.Errors[0]));
     QCOMPARE(window.SweepTime().MaximumTime(), 65536u);
+    QCOMPARE(box->currentText(), QStringLiteral("65536"));
     // Leaving the field does not say it again.
     rig.Find<QSpinBox>("SEReps")->setFocus();
     QCOMPARE(rig.Errors.size(), 1);

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QWidget>
 
@@ -26,6 +27,20 @@ inline void Type(QWidget* Edit, const QString& Text) {
   QTest::keyClick(line, Qt::Key_Delete);
   QTest::keyClicks(line, Text);
   if (line != Edit) QTest::keyClick(line, Qt::Key_Return);
+}
+
+// The start button offers a new take: no take runs (during one it is the
+// stop button) and everything a take needs is given.
+inline bool OffersStart(const QPushButton* Go) {
+  return Go->isEnabled() && Go->text() == QStringLiteral("Start >>");
+}
+
+// The items of a list, as it shows them.
+inline QStringList Lines(const QComboBox* Box) {
+  QStringList items;
+  for (int i = 0; i < Box->count(); ++i)
+    items << Box->itemText(i);
+  return items;
 }
 
 // As the user picks the item Text of a list.

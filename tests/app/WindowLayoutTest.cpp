@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
 #include <memory>
 
 #include "DialogRig.h"
@@ -236,6 +237,58 @@ private slots:
     const QImage with = widget->grab().toImage();
     QVERIFY(with != without);
     if (dialog) open.Dialog->hide();
+  }
+
+  // What a user reads off the controls: the progress fill stands apart from
+  // the bar (WCAG contrast 3:1 at least) and from the status text over it; a
+  // disabled spin edit looks disabled (the face colour, grey text); spin
+  // edits show their arrows; the gain fields say "dB".
+  void progressDisabledFieldsArrowsAndUnitsShow() {
+    TLoopbackTestHost host(256, 44100, 0, 512, 512);
+    TWindowRig rig(host);
+    TFmMain& main = rig.Open();
+    const auto luminance = [](QColor c) {
+      const auto linear = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+      };
+      return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const auto contrast = [&](QColor a, QColor b) {
+      const double la = luminance(a), lb = luminance(b);
+      return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    main.View().SetProgress(50);
+    const QImage bar = rig.Find<QWidget>("PB")->grab().toImage();
+    const QColor fill = bar.pixelColor(bar.width() / 8, bar.height() / 2);
+    const QColor empty = bar.pixelColor(bar.width() * 7 / 8, bar.height() / 2);
+    QVERIFY2(contrast(fill, empty) >= 3.0, qPrintable(fill.name() + " on " + empty.name()));
+    QVERIFY2(contrast(fill, Qt::black) >= 4.5, qPrintable(fill.name()));
+
+    // Harmonics is disabled for noise; Repetitions stays enabled.
+    rig.ChooseSize("1024");
+    rig.Find<QComboBox>("CBType")->setCurrentIndex(2);
+    auto* harmonics = rig.Find<QSpinBox>("SEHarmonics");
+    auto* repetitions = rig.Find<QSpinBox>("SEReps");
+    QVERIFY(!harmonics->isEnabled());
+    const QImage off = harmonics->grab().toImage(), on = repetitions->grab().toImage();
+    const QPoint inside(3, off.height() / 2);
+    QVERIFY2(off.pixelColor(inside) != on.pixelColor(inside),
+             qPrintable(off.pixelColor(inside).name()));
+    // The up arrow: dark pixels in the enabled box's button column.
+    int dark = 0;
+    for (int y = 0; y < on.height() / 2; ++y)
+      for (int x = on.width() - 9; x < on.width() - 1; ++x)
+        dark += qGray(on.pixel(x, y)) < 96;
+    QVERIFY2(dark >= 4, qPrintable(QString::number(dark)));
+
+    TOpenDialog open;
+    for (const char* unit : {"LbGainUnit", "LbAttnUnit"}) {
+      auto* label = Find<QLabel>(open.Dialog.get(), unit);
+      QCOMPARE(label->text(), QStringLiteral("dB"));
+      QVERIFY(open.Dialog->rect().contains(label->geometry()));
+    }
+    QCOMPARE(Find<QLabel>(open.Dialog.get(), "LbAddLatencyUnit")->text(),
+             QStringLiteral("samples"));
   }
 };
 

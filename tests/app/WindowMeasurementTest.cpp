@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -113,8 +114,8 @@ private slots:
       QSignalSpy progress(rig.Find<QProgressBar>("PB"), &QProgressBar::valueChanged);
       finish.Log.clear();
       QTest::mouseClick(go, Qt::LeftButton);
-      QVERIFY(!go->isEnabled());
-      QTRY_VERIFY_WITH_TIMEOUT(go->isEnabled(), kWait);
+      QCOMPARE(go->text(), QStringLiteral("Stop"));
+      QTRY_VERIFY_WITH_TIMEOUT(OffersStart(go), kWait);
 
       QStringList texts;
       for (const QList<QVariant>& signal : status)
@@ -126,10 +127,19 @@ private slots:
       QCOMPARE(texts[2], QStringLiteral("Repetition: 1"));
       QCOMPARE(texts[3], QStringLiteral("Repetition: 2"));
 
+      // The steps' values in order, the bar moving on between them as time
+      // passes (never back), then 0.
       QList<int> percents;
       for (const QList<QVariant>& signal : progress)
         percents << signal.at(0).toInt();
-      QCOMPARE(percents, QList<int>({25, 50, 100, 0}));
+      QList<int> steps;
+      for (int i = 0; i < percents.size(); ++i) {
+        if (i > 0 && i + 1 < percents.size())
+          QVERIFY2(percents[i] > percents[i - 1], qPrintable(QString::number(percents[i])));
+        if (percents[i] == 25 || percents[i] == 50 || percents[i] == 100 || percents[i] == 0)
+          steps << percents[i];
+      }
+      QCOMPARE(steps, QList<int>({25, 50, 100, 0}));
 
       const QString expected = rig.InFolder(QStringLiteral("ir%1.wav").arg(measurement));
       QCOMPARE(finish.Log, QStringList({"deconvolve", "save " + expected}));
@@ -143,7 +153,7 @@ private slots:
     QVERIFY(rig.Errors.isEmpty());
   }
 
-  // During a measurement every control stays usable except the start button.
+  // During a measurement every control stays usable; the start button stops.
   void controlsStayUsableWhileMeasuring() {
     TLoopbackTestHost host(256, 44100, 0, 512, 512);
     TWindowRig rig(host);
@@ -159,10 +169,11 @@ private slots:
       host.Call(window.Engine());
     window.Engine().Poll();
 
-    // Edits that would enable the button leave it disabled while measuring.
+    // Edits that would enable the start leave the button a stop button
+    // while measuring.
     rig.Type("FE_Result", QStringLiteral("second.wav"));
     rig.ChooseSize("2048");
-    QVERIFY(!go->isEnabled());
+    QCOMPARE(go->text(), QStringLiteral("Stop"));
     QVERIFY(rig.Find<QSpinBox>("SEReps")->isEnabled());
     rig.Find<QSpinBox>("SEReps")->setValue(3);
     QCOMPARE(window.Engine().Settings().Repetitions.load(), 3);
@@ -181,6 +192,89 @@ private slots:
     QVERIFY(rig.Errors.isEmpty());
   }
 
+  // The bar moves within a step as its time passes: here through the noise
+  // phase, before any step's value has come.
+  void progressMovesWithinAStep() {
+    TLoopbackTestHost host(256, 44100, 0, 512, 512);
+    TWindowRig rig(host);
+    TFmMain& window = rig.Open();
+    rig.ChooseSize("4096");
+    rig.Find<QSpinBox>("SENoiseFloor")->setValue(2);
+    rig.Type("FE_Result", rig.InFolder("ir?.wav"));
+    auto* bar = rig.Find<QProgressBar>("PB");
+    QTest::mouseClick(rig.Find<QPushButton>("BtGo"), Qt::LeftButton);
+    QCOMPARE(window.Engine().State(), TMeasurementState::msNoiseFloor);
+    // The noise phase is a third of the bar (one repetition): some time into
+    // its two seconds the bar shows part of it, never all.
+    QTRY_VERIFY(bar->value() > 0);
+    QVERIFY(bar->value() < 33);
+    window.Engine().Stop();
+    QCOMPARE(bar->value(), 0);
+  }
+
+  // A take can be stopped from the start button, which reads "Stop" while
+  // it runs, or with Escape: it ends at once, the device stops, nothing is
+  // saved and the number claimed is given back for the next take.
+  void aTakeCanBeStopped_data() {
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Stop button") << false;
+    QTest::newRow("Escape") << true;
+  }
+  void aTakeCanBeStopped() {
+    QFETCH(bool, escape);
+    TLoopbackTestHost host(256, 44100, 0, 512, 512);
+    TWindowRig rig(host);
+    TFmMain& window = rig.Open();
+    // Shortcuts reach the active window only.
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    rig.ChooseSize("4096");
+    rig.Find<QSpinBox>("SENoiseFloor")->setValue(1);
+    rig.Find<QSpinBox>("SEMaxLength")->setValue(1);
+    rig.Find<QSpinBox>("SEReps")->setValue(2);
+    rig.Type("FE_Result", rig.InFolder("ir?.wav"));
+    auto* go = rig.Find<QPushButton>("BtGo");
+    QVERIFY(OffersStart(go));
+    QTest::mouseClick(go, Qt::LeftButton);
+    // Through the noise phase into the first repetition.
+    for (int i = 0; i < 200; ++i)
+      host.Call(window.Engine());
+    window.Engine().Poll();
+    QCOMPARE(window.Engine().State(), TMeasurementState::msMeasuring);
+    QCOMPARE(go->text(), QStringLiteral("Stop"));
+    QVERIFY(go->isEnabled());
+
+    QSignalSpy status(&window, &TFmMain::StatusChanged);
+    if (escape)
+      QTest::keyClick(rig.Find<QSpinBox>("SEReps"), Qt::Key_Escape);
+    else
+      QTest::mouseClick(go, Qt::LeftButton);
+    QVERIFY(!window.Engine().Busy());
+    QVERIFY(!host.Active());
+    QCOMPARE(status.size(), 1);
+    QCOMPARE(status.last().at(0).toString(), QStringLiteral("Stopped"));
+    QCOMPARE(rig.Find<QLabel>("LbProgress")->text(), QStringLiteral("Stopped"));
+    QCOMPARE(rig.Find<QProgressBar>("PB")->value(), 0);
+    QVERIFY(OffersStart(go));
+    QCoreApplication::processEvents();
+    QVERIFY(rig.Errors.isEmpty());
+    QCOMPARE(QDir(rig.Folder()).entryList({"*.wav"}, QDir::Files), QStringList());
+    // Escape outside a take does nothing.
+    QTest::keyClick(rig.Find<QSpinBox>("SEReps"), Qt::Key_Escape);
+    QVERIFY(OffersStart(go));
+
+    // The next take runs whole and is saved under the first number.
+    rig.Find<QSpinBox>("SENoiseFloor")->setValue(0);
+    QTest::mouseClick(go, Qt::LeftButton);
+    while (window.Engine().Busy()) {
+      if (host.Active()) host.Call(window.Engine());
+      window.Engine().Poll();
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    QCOMPARE(QDir(rig.Folder()).entryList({"*.wav"}, QDir::Files), QStringList({"ir1.wav"}));
+    QCOMPARE(status.last().at(0).toString(), QStringLiteral("Done!"));
+  }
+
   // The window's own finish step reports its errors once the measurement
   // has ended: a response that cannot be made in a message box, a result
   // that cannot be saved with its path and reason, offering another name.
@@ -190,10 +284,11 @@ private slots:
     QTest::addColumn<QString>("lastStatus");
     // The recording is exactly as long as the excitation: nothing is left
     // for the response.
+    // The status line says the take failed, not the step it failed in.
     QTest::newRow("wrong IR size") << true << "Wrong IR Size: 0"
-                                   << "Deconvolution in Progress... ";
+                                   << "Failed: Wrong IR Size: 0";
     // The result's name is taken by a folder.
-    QTest::newRow("result cannot be written") << false << QString() << "Saving... ";
+    QTest::newRow("result cannot be written") << false << QString() << "Failed: An error occured! ";
   }
   void finishStepErrorsAreShown() {
     QFETCH(bool, fileExcitation);
@@ -226,7 +321,9 @@ private slots:
       QVERIFY2(question.contains("another name"), qPrintable(question));
       QVERIFY(rig.Errors.isEmpty());
     }
-    QCOMPARE(status.last().at(0).toString(), lastStatus);
+    const QString shown = status.last().at(0).toString();
+    QVERIFY2(shown.startsWith(lastStatus), qPrintable(shown));
+    QCOMPARE(rig.Find<QLabel>("LbProgress")->text(), shown);
     QVERIFY(QFileInfo(taken).isDir());
   }
 

@@ -20,6 +20,7 @@
 #include "measurement/LoopbackTestHost.h"
 #include "measurement/ThreadedLoopbackHost.h"
 #include "signal/RandomGenerator.h"
+#include "support/SndfileOracle.h"
 
 namespace {
 constexpr int kWait = 120000; // ms: a generous bound against a hang, not a speed goal
@@ -151,6 +152,80 @@ private slots:
     QVERIFY(window.IRFreq().Channels().Items(0).Visible());
     QCOMPARE(window.IRFreq().FFTSize(), 4096u);
     ExpectSpectrumOf(ir, window.IRFreq());
+  }
+
+  // A response dropped before any measurement shows in the Time and Power
+  // views too, not only in those computed from it: the chart draws its
+  // curve (magenta pixels), not an empty plot.
+  void dropBeforeAMeasurementShowsInTheTimeViews() {
+    TLoopbackTestHost host(256, 44100, 0, 512, 512);
+    TWindowRig rig(host);
+    TFmMain& window = rig.Open();
+    rig.Find<QTabWidget>("PC")->setCurrentWidget(rig.Find<QWidget>("TSIR"));
+    const QString file = rig.InFolder("dropped.wav");
+    std::vector<float> response(2000, 0.0f);
+    for (std::size_t i = 0; i < response.size(); ++i)
+      response[i] = static_cast<float>(0.8 * std::exp(-0.004 * i) * std::cos(0.3 * i));
+    QVERIFY(WriteWithSndfile(file.toStdString(), response, 1, 44100));
+    window.LoadResponseFile(file.toStdString());
+    QVERIFY(window.IRTime().Channels().Items(0).Visible());
+    for (const char* view : {"RBIRTime", "RBIRPower"}) {
+      QTest::mouseClick(rig.Find<QRadioButton>(view), Qt::LeftButton, Qt::NoModifier, QPoint(4, 6));
+      const QImage shown = Fresh(window.ACIR());
+      int magenta = 0;
+      for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+          const QColor c = shown.pixelColor(x, y);
+          if (c.red() > 200 && c.blue() > 200 && c.green() < 80) ++magenta;
+        }
+      QVERIFY2(magenta > 50,
+               qPrintable(QStringLiteral("%1: %2 curve pixels").arg(view).arg(magenta)));
+    }
+  }
+
+  // The unsmoothed Magnitude view's range fits each new response (a fixed
+  // 0 ... -140 dB would cut one saved without normalisation, here up to
+  // +20 dB): it spans every level FFTW finds, with less than a step of
+  // room above; a zoom is kept across views until the next response.
+  void magnitudeRangeFitsEachNewResponse() {
+    TLoopbackTestHost host(256, 44100, 0, 512, 512);
+    TWindowRig rig(host);
+    TFmMain& window = rig.Open();
+    rig.Find<QTabWidget>("PC")->setCurrentWidget(rig.Find<QWidget>("TSIR"));
+    TAudioChartYAxis& axis = ControlOf(window.ACIR()).Chart().YAxis();
+    for (const double gain : {10.0, 0.01}) {
+      std::vector<float> block(3000, 0.0f);
+      for (std::size_t i = 0; i < block.size(); ++i)
+        block[i] = static_cast<float>(gain * std::exp(-0.003 * i) * std::cos(0.2 * i));
+      const QString file = rig.InFolder(QStringLiteral("r%1.wav").arg(gain));
+      QVERIFY(WriteWithSndfile(file.toStdString(), block, 1, 44100));
+      window.LoadResponseFile(file.toStdString());
+      QTest::mouseClick(rig.Find<QRadioButton>("RBIRMagnitude"), Qt::LeftButton, Qt::NoModifier,
+                        QPoint(4, 6));
+      block.resize(window.IRFreq().FFTSize(), 0.0f);
+      const std::vector<double> magnitudes = FftwMagnitudes(block);
+      double low = 1e300, high = -1e300;
+      for (std::size_t k = 1; k < magnitudes.size(); ++k) {
+        low = std::min(low, 20 * std::log10(magnitudes[k]));
+        high = std::max(high, 20 * std::log10(magnitudes[k]));
+      }
+      const QString range = QStringLiteral("gain %1: %2 ... %3 dB shown for %4 ... %5 dB")
+                                .arg(gain)
+                                .arg(axis.ValueLower())
+                                .arg(axis.ValueUpper())
+                                .arg(low)
+                                .arg(high);
+      QVERIFY2(axis.ValueUpper() >= high && axis.ValueUpper() - high < 11, qPrintable(range));
+      QVERIFY2(axis.ValueLower() <= low, qPrintable(range));
+
+      // The user's zoom stays across views until the next response.
+      axis.SetValueRange(-5, 5);
+      for (const char* view : {"RBPhase", "RBIRMagnitude"})
+        QTest::mouseClick(rig.Find<QRadioButton>(view), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(4, 6));
+      QCOMPARE(axis.ValueLower(), -5.0);
+      QCOMPARE(axis.ValueUpper(), 5.0);
+    }
   }
 
   // While a measurement runs, the noise floor's and the recording's charts

@@ -498,7 +498,14 @@ TEST(CliProgress, TerminalShowsABar) {
   EXPECT_THAT(run.Err, ::testing::HasSubstr(redraw + "[#########.....................] 33%"));
   EXPECT_THAT(run.Err, ::testing::HasSubstr(redraw + "[##############################] 100%"));
   EXPECT_THAT(run.Err, ::testing::HasSubstr(redraw + "Done!"));
-  EXPECT_THAT(run.Err, ::testing::EndsWith("100%" + redraw));
+  // The bar says the time as well: a percentage stays through a whole
+  // repetition. It is gone at the end.
+  EXPECT_THAT(run.Err, ::testing::ContainsRegex("33% [0-9]+\\.[0-9] s / [0-9]+\\.[0-9] s"));
+  ASSERT_THAT(run.Err, ::testing::EndsWith(redraw));
+  const std::size_t last = run.Err.rfind(redraw, run.Err.size() - redraw.size() - 1);
+  ASSERT_NE(last, std::string::npos);
+  EXPECT_THAT(run.Err.substr(last),
+              ::testing::StartsWith(redraw + "[##############################] 100%"));
   // Every status text is a line of its own, as without a terminal (the
   // terminal turns each line end into CR LF).
   for (const char* text : {"Repetition: 1", "Saving... ", "Done!"})

@@ -275,7 +275,8 @@ TEST_F(CliMulti, ReferenceWithoutAClearPeakFails) {
     args[4] = c.Noise;
     const TCliRun run = RunCli(args, Folder.Path());
     EXPECT_EQ(run.ExitCode, 1) << c.Noise << ": " << run.Err;
-    EXPECT_THAT(run.Err, HasSubstr("The timing reference (input 5) " + std::string(c.Reason)));
+    EXPECT_THAT(run.Err, HasSubstr("The timing reference (input 5 (Loopback In 6)) " +
+                                   std::string(c.Reason)));
     EXPECT_FALSE(std::filesystem::exists(Folder / "ir.wav")) << c.Noise;
   }
 }
@@ -347,8 +348,10 @@ TEST_F(CliMulti, ClippingWarningCountsAndTimesTheClippedSamples) {
                              Folder.Path());
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   // Sample 2 of the recording, at 44.1 kHz.
-  EXPECT_THAT(run.Err, HasSubstr("Warning: Input 0 clipped 3 times from 0.0454 ms: lower the "
-                                 "output level or the input gain."));
+  EXPECT_THAT(
+      run.Err,
+      HasSubstr("Warning: Input 0 (Loopback In 1) clipped 3 times from 0.0454 ms: lower the "
+                "output level or the input gain."));
 }
 
 // The record as JSON, in the INFO chunk that libsndfile and ffprobe read,

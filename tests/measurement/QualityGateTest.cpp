@@ -92,6 +92,16 @@ TEST(QualityGate, EachCheckAtItsThreshold) {
        },
        {"2 clipped"},
        "Input 2 clipped 1 time from 1.25 s: lower the output level or the input gain."},
+      // Named as the device dialog lists it, beside the number the options take.
+      {"named input clipped",
+       [](TChannel& c) {
+         c.Quality.Name = "Loopback In 3";
+         c.Quality.Clipped = 1;
+         c.Quality.FirstClip = 60000;
+       },
+       {"2 clipped"},
+       "Input 2 (Loopback In 3) clipped 1 time from 1.25 s: lower the output level or the input "
+       "gain."},
       {"clipped early",
        [](TChannel& c) {
          c.Quality.Clipped = 312;
