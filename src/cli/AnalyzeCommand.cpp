@@ -8,11 +8,13 @@
 #include <memory>
 #include <optional>
 
+#include "analysis/MicrophoneCorrection.h"
 #include "analysis/ParallelFor.h"
 #include "analysis/RoomAcoustics.h"
 #include "cli/AudioFileReading.h"
 #include "cli/CliCommand.h"
 #include "cli/CliErrors.h"
+#include "cli/MicrophoneCalibrationOption.h"
 #include "cli/RoomFiguresOutput.h"
 
 namespace {
@@ -21,6 +23,9 @@ struct TAnalyzeOptions {
   std::string Bands = "octave";
   std::optional<int32_t> Channel;
   std::string Format = "table";
+  std::string MicCal;
+  // Read from MicCal before the files are.
+  std::optional<TMicrophoneCalibration> Calibration;
 };
 
 const std::map<std::string, TBandSet>& BandSetNames() {
@@ -39,7 +44,7 @@ struct TFileResult {
 TFileResult AnalyzeFile(const std::string& File, const TAnalyzeOptions& Options, int32_t Threads) {
   TFileResult result;
   try {
-    const TAudioChannels audio = ReadAllChannels(File);
+    TAudioChannels audio = ReadAllChannels(File);
     const auto count = static_cast<int32_t>(audio.Channels.size());
     if (Options.Channel && *Options.Channel >= count)
       throw ECommandError("\"" + File + "\" has " + std::to_string(count) +
@@ -50,17 +55,22 @@ TFileResult AnalyzeFile(const std::string& File, const TAnalyzeOptions& Options,
     analysis.Bands = BandSetNames().at(Options.Bands);
     analysis.Threads = Threads;
     for (int32_t c = Options.Channel.value_or(0);
-         c < (Options.Channel ? *Options.Channel + 1 : count); ++c)
+         c < (Options.Channel ? *Options.Channel + 1 : count); ++c) {
+      if (Options.Calibration)
+        DivideOutMicrophone(audio.Channels[static_cast<std::size_t>(c)], audio.Rate,
+                            *Options.Calibration);
       result.Channels.push_back(
           {File, c,
            AnalyzeRoom(audio.Channels[static_cast<std::size_t>(c)], audio.Rate, analysis)});
+    }
   } catch (const std::exception& error) {
     result.Error = error.what();
   }
   return result;
 }
 
-void Analyze(const TAnalyzeOptions& Options) {
+void Analyze(TAnalyzeOptions& Options) {
+  Options.Calibration = MicCalFrom(Options.MicCal);
   std::vector<TFileResult> results(Options.Files.size());
   // Files in parallel; a single file's bands in parallel instead.
   const bool several = Options.Files.size() > 1;
@@ -111,6 +121,7 @@ TCliCommand AnalyzeCommand() {
         Command.add_option("--format", options->Format, "table, csv or json")
             ->check(CLI::IsMember({"table", "csv", "json"}))
             ->capture_default_str();
+        AddMicCalOption(Command, options->MicCal);
         Command.footer("EDT, T20, T30 (s), C50, C80 (dB), D50, Ts (ms), PNR and INR (dB) for the "
                        "broadband response and each band; a figure the band's dynamic range "
                        "cannot support is missing (\u2014, empty, null) and the warnings say why.");

@@ -17,6 +17,7 @@
 #include "cli/DeviceOptions.h"
 #include "cli/MeasurementJson.h"
 #include "cli/MeasurementLoop.h"
+#include "cli/MicrophoneCalibrationOption.h"
 #include "cli/ResultFormat.h"
 #include "measurement/AsioMeasurementHost.h"
 #include "measurement/Excitation.h"
@@ -41,6 +42,7 @@ struct TMeasureOptions {
   int32_t NoiseFloor = 2;
   int32_t MaxLength = 20;
   std::string Gear;
+  std::string MicCal;
   bool NoDeconvolve = false;
   bool NoNormalize = false;
   std::optional<int32_t> Bits;
@@ -126,6 +128,8 @@ void CheckFiles(const TMeasureOptions& Options) {
       throw ECommandError("The gear file \"" + Options.Gear + "\" does not exist: check the name.");
     ReadFirstChannel(Options.Gear, kMaximumGearLength);
   }
+  // A calibration that cannot be read would fail the measurement at its end.
+  if (!Options.MicCal.empty()) MicCalFrom(Options.MicCal);
   const fs::path folder = fs::path(Options.Output).parent_path();
   if (!folder.empty() && !fs::is_directory(folder, error))
     throw ECommandError("The folder \"" + folder.string() + "\" of the result file does not " +
@@ -160,6 +164,9 @@ void CheckInputOptions(const TMeasureOptions& Options) {
     throw EUsageError("--input and --inputs both choose the inputs: give one of them.");
   if (Options.KeepReference && !Options.Reference)
     throw EUsageError("--keep-reference keeps the timing reference: give it with --reference N.");
+  if (!Options.MicCal.empty() && Options.NoDeconvolve)
+    throw EUsageError("--mic-cal is divided out of the impulse response: drop --no-deconvolve or "
+                      "--mic-cal.");
   if (Options.Reference && Options.NoDeconvolve)
     throw EUsageError("--reference needs the deconvolution to find the delay: drop "
                       "--no-deconvolve or --reference.");
@@ -250,6 +257,7 @@ void Measure(const TMeasureOptions& Options) {
   // per result channel. Its name is resolved when the measurement starts.
   TFinishOptions finishOptions;
   finishOptions.GearFileName = Options.Gear;
+  finishOptions.MicCalFileName = Options.MicCal;
   finishOptions.Normalize = !Options.NoNormalize;
   finishOptions.Result = ResultTargetFor({}, rate, Options.Bits.value_or(16));
   finishOptions.Setup = HostMeasurementSetup(host, ExcitationTypeCaption(type));
@@ -379,6 +387,7 @@ TCliCommand MeasureCommand() {
             .add_option("--gear", o.Gear,
                         "WAV file with the measurement gear's impulse response, divided out")
             ->group(result);
+        AddMicCalOption(Command, o.MicCal)->group(result);
         Command.add_flag("--no-deconvolve", o.NoDeconvolve, "save the averaged recording instead")
             ->group(result);
         Command

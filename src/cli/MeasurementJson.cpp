@@ -45,6 +45,10 @@ std::string MeasurementJson(const TMeasurementRecord& R) {
          (R.Deconvolved ? "impulse_response" : "averaged_recording") +
          "\", \"gear\": " + OrNull(R.Gear) + ", \"normalization_factor\": " +
          (R.NormalizationFactor ? JsonNumber(*R.NormalizationFactor, "%.9g") : "null") +
+         ", \"mic_cal\": " +
+         (R.MicCal.empty() ? "null"
+                           : "{\"file\": " + JsonString(R.MicCal) +
+                                 ", \"summary\": " + JsonString(R.MicCalSummary) + "}") +
          ", \"format\": {\"channels\": " + std::to_string(R.Inputs.size()) +
          ", \"frames\": " + std::to_string(R.Frames) +
          ", \"bits\": " + std::to_string(R.BitsPerSample) +

@@ -8,6 +8,8 @@
 #include "cli/AudioFileReading.h"
 #include "cli/CliErrors.h"
 #include "cli/PlotViews.h"
+
+#include "cli/MicrophoneCalibrationOption.h"
 #include "figures/DecayFigure.h"
 #include "signal/NumberFormat.h"
 
@@ -42,7 +44,8 @@ TPlotFigure DecayFigure(const TPlotRequest& Request) {
   std::vector<TDecayEntry> entries;
   analyses.reserve(Request.Files.size());
   for (const std::string& file : Request.Files) {
-    const TChannelSamples samples = ReadChannel(file, Request.Channel);
+    const TChannelSamples samples =
+        ReadCalibratedChannel(file, Request.Channel, Request.Calibration);
     try {
       analyses.push_back(AnalyzeRoom(samples.Samples, samples.Rate, options));
     } catch (const std::invalid_argument& error) {

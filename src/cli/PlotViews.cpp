@@ -1,6 +1,8 @@
 // The time, power, magnitude, phase and group-delay views of "plot".
 #include "cli/PlotViews.h"
 
+#include "cli/MicrophoneCalibrationOption.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iostream>
@@ -59,7 +61,7 @@ TPlotFigure TimeFigure(const TPlotRequest& Request) {
   std::string rateFile;
   for (std::size_t i = 0; i < Request.Files.size(); ++i) {
     const std::string& file = Request.Files[i];
-    TChannelSamples samples = ReadChannel(file, Request.Channel);
+    TChannelSamples samples = ReadCalibratedChannel(file, Request.Channel, Request.Calibration);
     if (rate == 0) {
       rate = samples.Rate;
       rateFile = file;
@@ -97,7 +99,8 @@ TPlotFigure ResponseFigure(const TPlotRequest& Request) {
   const TResponseSettings settings = ViewSettings(Request);
   std::vector<TFrequencyResponse> responses;
   for (const std::string& file : Request.Files) {
-    const TChannelSamples samples = ReadChannel(file, Request.Channel);
+    const TChannelSamples samples =
+        ReadCalibratedChannel(file, Request.Channel, Request.Calibration);
     responses.push_back(ResponseOf(samples.Samples, samples.Rate, settings, file));
     const TFrequencyResponse& response = responses.back();
     if (response.MinimumPhaseDeviationDB > kMinimumPhaseToleranceDB)

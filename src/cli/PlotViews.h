@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/MicrophoneCalibration.h"
 #include "cli/ResponseOptions.h"
 #include "figures/PlotFigure.h"
 
@@ -26,6 +27,8 @@ struct TPlotRequest {
   TResponseShapeOptions Shape;    // magnitude, phase, group delay; From and To also distortion
   std::string Band = "broadband"; // decay
   int32_t Channel = 0;            // all but distortion, which reads the first
+  // Divided out of every file read (all but distortion).
+  std::optional<TMicrophoneCalibration> Calibration;
 };
 
 // Time and power: the chart's time renderer over samples, the files at one rate.

@@ -12,6 +12,7 @@
 #include "cli/AudioFileReading.h"
 #include "cli/CliCommand.h"
 #include "cli/CliErrors.h"
+#include "cli/MicrophoneCalibrationOption.h"
 #include "cli/ResponseOptions.h"
 #include "signal/NumberFormat.h"
 
@@ -22,6 +23,7 @@ struct TResponseOptions {
   std::string PointsPerOctave = "48";
   std::string Format = "txt";
   int32_t Channel = 0;
+  std::string MicCal;
 };
 
 const std::map<std::string, TListingFormat>& FormatNames() {
@@ -77,7 +79,8 @@ void ShowResponse(const TResponseOptions& Options) {
   const TListingFormat format = FormatNames().at(Options.Format);
   TListingSource source;
   source.Settings = SettingsFrom(Options, format);
-  const TChannelSamples samples = ReadChannel(Options.Input, Options.Channel);
+  const TChannelSamples samples =
+      ReadCalibratedChannel(Options.Input, Options.Channel, MicCalFrom(Options.MicCal));
   source.FileName = Options.Input;
   source.Channel = Options.Channel;
   source.Channels = samples.Channels;
@@ -102,6 +105,7 @@ TCliCommand ResponseCommand() {
         Command.add_option("--channel", o.Channel, "the file's channel to analyse (default 0)")
             ->check(CLI::Range(0, 1023));
         AddResponseShapeOptions(Command, o.Shape);
+        AddMicCalOption(Command, o.MicCal);
         Command.add_option("--ppo", o.PointsPerOctave,
                            "points per octave on a logarithmic axis (1 to 1000, default 48), or "
                            "\"bins\" for every bin of the transform");

@@ -1,4 +1,6 @@
 #include "measurement/FinishStep.h"
+#include "analysis/MicrophoneCorrection.h"
+#include "measurement/MicrophoneCalibrationFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -156,6 +158,7 @@ void TFinishStep::Deconvolve(const TFinishInput& Input) {
   FIRTime.SetMaximumTime(keep);
   if (first) KeepHarmonics(*first, shift, keep, options, Input);
   FReferenceDelay = shift;
+  DivideOutMicrophone(options.MicCalFileName, results, reference, rate);
 
   FNormalization.reset();
   if (options.Normalize) {
@@ -188,6 +191,22 @@ void TFinishStep::Deconvolve(const TFinishInput& Input) {
   FView.RedrawRecordingChart();
   Review(Input, true);
   FView.ResponseChanged();
+}
+
+void TFinishStep::DivideOutMicrophone(const std::string& FileName,
+                                      const std::vector<int32_t>& Results, int32_t Reference,
+                                      double Rate) {
+  FMicCalUsed.clear();
+  FMicCalSummary.clear();
+  if (FileName.empty()) return;
+  const TMicrophoneCalibration calibration = ReadMicrophoneCalibration(FileName);
+  // A reference is a cable, not the microphone.
+  for (std::size_t k = 0; k < Results.size(); ++k)
+    if (Results[k] != Reference)
+      ::DivideOutMicrophone(FIRTime.Channels().Items(static_cast<int32_t>(k)).ChannelData, Rate,
+                            calibration);
+  FMicCalUsed = FileName;
+  FMicCalSummary = CalibrationSummary(calibration);
 }
 
 void TFinishStep::KeepHarmonics(std::vector<float>& Circular, TFrame Shift, TFrame Kept,
@@ -312,6 +331,8 @@ TMeasurementRecord TFinishStep::MakeRecord(const TFinishInput& Input, const TFin
   record.Deconvolved = Input.Deconvolved;
   if (Input.Deconvolved) {
     record.Gear = FGearUsed;
+    record.MicCal = FMicCalUsed;
+    record.MicCalSummary = FMicCalSummary;
     record.NormalizationFactor = FNormalization;
   }
   record.BitsPerSample = Target.BitsPerSample;

@@ -62,6 +62,7 @@ std::string ProvenanceComment(const TMeasurementRecord& R) {
          " samples; Result: " + (R.Deconvolved ? "impulse response" : "averaged recording") +
          "; Gear: " + (R.Gear.empty() ? "none" : R.Gear) + "; Normalization: " +
          (R.NormalizationFactor ? FloatToStrGeneral(*R.NormalizationFactor, 7) : "none") +
+         "; Mic cal: " + (R.MicCal.empty() ? "none" : R.MicCal + " (" + R.MicCalSummary + ")") +
          "; Warnings: " + (warnings.empty() ? "none" : warnings);
 }
 

@@ -46,6 +46,9 @@ struct TMeasurementRecord {
   bool Deconvolved = false;
   // The gear file divided out; empty when none was.
   std::string Gear;
+  // The microphone calibration file divided out, and what it holds
+  // (analysis/MicrophoneCalibration.h); empty when none was.
+  std::string MicCal, MicCalSummary;
   std::optional<double> NormalizationFactor;
   int32_t BitsPerSample = 0;
   bool Float = false;

@@ -1,7 +1,7 @@
 #pragma once
 // A room with a closed-form response for the calibration tests: a low shelf
 // of -3 dB below 50 Hz and a +6 dB peak at 8 kHz (the audio-EQ cookbook's
-// biquads), after a delay. Its impulse response comes from the recursion,
+// biquads), after a delay and a gain. Its impulse response comes from the recursion,
 // its magnitude from the transfer function evaluated at e^jw.
 #include <cmath>
 #include <complex>
@@ -38,18 +38,20 @@ inline TBiquad LowShelf(double Hz, double GainDB, double Rate) {
 struct TRoom {
   double Rate = 48000;
   std::size_t Delay = 100;
+  // Broadband, so that a full-scale sweep through the peak does not clip.
+  double Gain = 1;
   std::vector<TBiquad> Sections() const {
     return {LowShelf(50, -3, Rate), Peak(8000, 6, 1.0, Rate)};
   }
   double LevelDB(double Hz) const {
-    std::complex<double> h = 1;
+    std::complex<double> h = Gain;
     for (const TBiquad& s : Sections())
       h *= s.At(Hz, Rate);
     return 20 * std::log10(std::abs(h));
   }
   std::vector<double> Impulse(std::size_t Length) const {
     std::vector<double> x(Length, 0.0);
-    x[Delay] = 1;
+    x[Delay] = Gain;
     for (const TBiquad& s : Sections()) {
       double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
       for (double& v : x) {
