@@ -31,5 +31,6 @@ TCliCommand DistortionCommand();
 TCliCommand AnalyzeCommand();
 TCliCommand PlotCommand();
 TCliCommand CalibrateCommand();
+TCliCommand ToneCommand();
 
 const std::vector<TCliCommand>& CliCommands();

@@ -43,6 +43,7 @@ struct TMeasureOptions {
   int32_t MaxLength = 20;
   std::string Gear;
   std::string MicCal;
+  std::optional<double> InputFullScale, OutputFullScale;
   bool NoDeconvolve = false;
   bool NoNormalize = false;
   std::optional<int32_t> Bits;
@@ -258,6 +259,8 @@ void Measure(const TMeasureOptions& Options) {
   TFinishOptions finishOptions;
   finishOptions.GearFileName = Options.Gear;
   finishOptions.MicCalFileName = Options.MicCal;
+  finishOptions.InputFullScaleDbSpl = Options.InputFullScale;
+  finishOptions.OutputFullScaleVolts = Options.OutputFullScale;
   finishOptions.Normalize = !Options.NoNormalize;
   finishOptions.Result = ResultTargetFor({}, rate, Options.Bits.value_or(16));
   finishOptions.Setup = HostMeasurementSetup(host, ExcitationTypeCaption(type));
@@ -388,6 +391,18 @@ TCliCommand MeasureCommand() {
                         "WAV file with the measurement gear's impulse response, divided out")
             ->group(result);
         AddMicCalOption(Command, o.MicCal)->group(result);
+        Command
+            .add_option("--input-full-scale", o.InputFullScale,
+                        "the input's full-scale level in dB SPL (a sine peaking at sample value "
+                        "1.0), as calibrate prints it; recorded for response --spl (0 to 200)")
+            ->check(CLI::Range(0.0, 200.0))
+            ->group(result);
+        Command
+            .add_option("--output-full-scale", o.OutputFullScale,
+                        "volts RMS of a full-scale sine at the output, as a voltmeter reads "
+                        "during tone; recorded for response --spl --volts (above 0, up to 1000)")
+            ->check(CLI::Range(1e-6, 1000.0))
+            ->group(result);
         Command.add_flag("--no-deconvolve", o.NoDeconvolve, "save the averaged recording instead")
             ->group(result);
         Command

@@ -49,6 +49,10 @@ std::string MeasurementJson(const TMeasurementRecord& R) {
          (R.MicCal.empty() ? "null"
                            : "{\"file\": " + JsonString(R.MicCal) +
                                  ", \"summary\": " + JsonString(R.MicCalSummary) + "}") +
+         ", \"input_full_scale_db_spl\": " +
+         (R.InputFullScaleDbSpl ? JsonNumber(*R.InputFullScaleDbSpl) : "null") +
+         ", \"output_full_scale_v\": " +
+         (R.OutputFullScaleVolts ? JsonNumber(*R.OutputFullScaleVolts) : "null") +
          ", \"format\": {\"channels\": " + std::to_string(R.Inputs.size()) +
          ", \"frames\": " + std::to_string(R.Frames) +
          ", \"bits\": " + std::to_string(R.BitsPerSample) +

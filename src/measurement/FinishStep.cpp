@@ -308,6 +308,8 @@ TMeasurementRecord TFinishStep::MakeRecord(const TFinishInput& Input, const TFin
   record.Date = CurrentDate();
   record.File = Target.FileName;
   record.Setup = Options.Setup;
+  record.InputFullScaleDbSpl = Options.InputFullScaleDbSpl;
+  record.OutputFullScaleVolts = Options.OutputFullScaleVolts;
   record.ExcitationLength = Length(Input.Excitation);
   record.SampleRate = Target.SampleRate;
   for (int32_t channel : ResultChannels(Input))

@@ -71,6 +71,9 @@ struct TFinishOptions {
   // result channel but a timing reference (MicrophoneCalibrationFile.h);
   // one that cannot be read fails the deconvolution. Empty for none.
   std::string MicCalFileName = std::string();
+  // The levels of a calibrated chain, for the record (MeasurementRecord.h).
+  std::optional<double> InputFullScaleDbSpl = std::nullopt;
+  std::optional<double> OutputFullScaleVolts = std::nullopt;
 };
 
 // A timing reference's response must peak this far above its noise.

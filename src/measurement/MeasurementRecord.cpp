@@ -63,6 +63,12 @@ std::string ProvenanceComment(const TMeasurementRecord& R) {
          "; Gear: " + (R.Gear.empty() ? "none" : R.Gear) + "; Normalization: " +
          (R.NormalizationFactor ? FloatToStrGeneral(*R.NormalizationFactor, 7) : "none") +
          "; Mic cal: " + (R.MicCal.empty() ? "none" : R.MicCal + " (" + R.MicCalSummary + ")") +
+         "; Input full scale: " +
+         (R.InputFullScaleDbSpl ? FloatToStrGeneral(*R.InputFullScaleDbSpl, 7) + " dB SPL"
+                                : "none") +
+         "; Output full scale: " +
+         (R.OutputFullScaleVolts ? FloatToStrGeneral(*R.OutputFullScaleVolts, 7) + " V RMS"
+                                 : "none") +
          "; Warnings: " + (warnings.empty() ? "none" : warnings);
 }
 

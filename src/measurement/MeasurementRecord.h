@@ -49,6 +49,9 @@ struct TMeasurementRecord {
   // The microphone calibration file divided out, and what it holds
   // (analysis/MicrophoneCalibration.h); empty when none was.
   std::string MicCal, MicCalSummary;
+  // The input's full-scale level (dB SPL of a sine peaking at 1.0) and the
+  // output's (volts RMS of a full-scale sine), when known.
+  std::optional<double> InputFullScaleDbSpl, OutputFullScaleVolts;
   std::optional<double> NormalizationFactor;
   int32_t BitsPerSample = 0;
   bool Float = false;

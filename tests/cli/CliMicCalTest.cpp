@@ -19,19 +19,6 @@ void WriteText(const std::filesystem::path& File, const std::string& Text) {
   std::ofstream(File) << Text;
 }
 
-// The dB column of an FRD listing.
-std::vector<double> LevelsOf(const std::string& Listing) {
-  std::vector<double> levels;
-  for (const std::string& line : Lines(Listing)) {
-    if (line.empty() || line[0] == '*') continue;
-    std::istringstream in(line);
-    double hz = 0, db = 0;
-    in >> hz >> db;
-    levels.push_back(db);
-  }
-  return levels;
-}
-
 double WorstDeviation(const std::vector<double>& Levels) {
   double worst = 0;
   for (const double db : Levels)
@@ -64,7 +51,7 @@ protected:
     args.insert(args.end(), More.begin(), More.end());
     const TCliRun run = RunCli(args, folder.Path());
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
-    return LevelsOf(run.Out);
+    return FrdLevels(run.Out);
   }
   ShapedRoom::TRoom room;
   TScratchFolder folder;

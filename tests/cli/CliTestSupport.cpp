@@ -170,3 +170,15 @@ std::vector<std::string> Lines(const std::string& Text) {
     lines.push_back(line);
   return lines;
 }
+
+std::vector<double> FrdLevels(const std::string& Listing) {
+  std::vector<double> levels;
+  for (const std::string& line : Lines(Listing)) {
+    if (line.empty() || line[0] == '*') continue;
+    std::istringstream in(line);
+    double hz = 0, db = 0;
+    in >> hz >> db;
+    levels.push_back(db);
+  }
+  return levels;
+}

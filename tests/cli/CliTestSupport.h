@@ -67,3 +67,6 @@ void WriteWithSndfile(const std::filesystem::path& File, const std::vector<float
 
 // The lines of a text, without their line ends.
 std::vector<std::string> Lines(const std::string& Text);
+
+// The second column (dB) of an FRD or text listing's rows; "*" lines skipped.
+std::vector<double> FrdLevels(const std::string& Listing);
