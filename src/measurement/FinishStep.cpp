@@ -301,6 +301,25 @@ void TFinishStep::Review(const TFinishInput& Input, bool WithResponses) {
   FWarnings = CheckQuality(channels, Length(Input.Excitation), take.SampleRate, take.Output);
 }
 
+namespace {
+// The levels of the first result channel's noise floor, when there is one.
+std::optional<TNoiseLevels> NoiseFloorLevels(const TFinishInput& Input,
+                                             const TFinishOptions& Options) {
+  const TTake* take = Input.Take;
+  const std::vector<int32_t> results = ResultChannels(Input);
+  if (!take || !take->NoiseFloor || results.empty() ||
+      results.front() >= take->NoiseFloor->Channels().Count() ||
+      take->NoiseFloor->MaximumTime() < 1 || !(take->SampleRate > 0))
+    return std::nullopt;
+  try {
+    return NoiseLevelsOf(Samples(*take->NoiseFloor, results.front()), take->SampleRate,
+                         Options.InputFullScaleDbSpl.value_or(0));
+  } catch (const std::invalid_argument&) {
+    return std::nullopt; // a silent noise floor has no level
+  }
+}
+} // namespace
+
 TMeasurementRecord TFinishStep::MakeRecord(const TFinishInput& Input, const TFinishOptions& Options,
                                            const TResultTarget& Target, TFrame Frames) const {
   TMeasurementRecord record;
@@ -310,6 +329,7 @@ TMeasurementRecord TFinishStep::MakeRecord(const TFinishInput& Input, const TFin
   record.Setup = Options.Setup;
   record.InputFullScaleDbSpl = Options.InputFullScaleDbSpl;
   record.OutputFullScaleVolts = Options.OutputFullScaleVolts;
+  record.NoiseFloor = NoiseFloorLevels(Input, Options);
   record.ExcitationLength = Length(Input.Excitation);
   record.SampleRate = Target.SampleRate;
   for (int32_t channel : ResultChannels(Input))
