@@ -49,6 +49,8 @@ struct TBandFigures {
   TRoomFigure D50;                                          // 0 ... 1
   TRoomFigure Ts;                                           // seconds
   TRoomFigure Pnr, Inr;                                     // dB
+  // Sound strength (SoundStrength.h), dB; none when no distance was given.
+  std::optional<TRoomFigure> G;
   TBandDecay Decay;
   // The flags, then the missing figures with their reasons, one line per
   // reason ("T20, T30: INR 31.0 dB, below the 35 dB T20 needs").

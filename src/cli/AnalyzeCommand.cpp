@@ -11,6 +11,7 @@
 #include "analysis/MicrophoneCorrection.h"
 #include "analysis/ParallelFor.h"
 #include "analysis/RoomAcoustics.h"
+#include "analysis/SoundStrength.h"
 #include "cli/AudioFileReading.h"
 #include "cli/CliCommand.h"
 #include "cli/CliErrors.h"
@@ -24,6 +25,8 @@ struct TAnalyzeOptions {
   std::optional<int32_t> Channel;
   std::string Format = "table";
   std::string MicCal;
+  // Metres from the source; unset: no sound strength.
+  std::optional<double> Distance;
   // Read from MicCal before the files are.
   std::optional<TMicrophoneCalibration> Calibration;
 };
@@ -59,9 +62,10 @@ TFileResult AnalyzeFile(const std::string& File, const TAnalyzeOptions& Options,
       if (Options.Calibration)
         DivideOutMicrophone(audio.Channels[static_cast<std::size_t>(c)], audio.Rate,
                             *Options.Calibration);
-      result.Channels.push_back(
-          {File, c,
-           AnalyzeRoom(audio.Channels[static_cast<std::size_t>(c)], audio.Rate, analysis)});
+      const TSingleArray& samples = audio.Channels[static_cast<std::size_t>(c)];
+      TRoomAnalysis room = AnalyzeRoom(samples, audio.Rate, analysis);
+      if (Options.Distance) AddSoundStrength(room, samples, *Options.Distance);
+      result.Channels.push_back({File, c, std::move(room)});
     }
   } catch (const std::exception& error) {
     result.Error = error.what();
@@ -122,6 +126,12 @@ TCliCommand AnalyzeCommand() {
             ->check(CLI::IsMember({"table", "csv", "json"}))
             ->capture_default_str();
         AddMicCalOption(Command, options->MicCal);
+        Command
+            .add_option("--distance", options->Distance,
+                        "source-receiver distance in metres (at least 3): adds sound strength G, "
+                        "the direct sound taken as the free-field reference (6 ms around the "
+                        "onset)")
+            ->check(CLI::Range(kLeastSourceDistanceM, 1e4));
         Command.footer("EDT, T20, T30 (s), C50, C80 (dB), D50, Ts (ms), PNR and INR (dB) for the "
                        "broadband response and each band; a figure the band's dynamic range "
                        "cannot support is missing (\u2014, empty, null) and the warnings say why.");
