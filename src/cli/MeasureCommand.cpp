@@ -44,6 +44,8 @@ struct TMeasureOptions {
   std::string Gear;
   std::string MicCal;
   std::optional<double> InputFullScale, OutputFullScale;
+  TSweepRange Sweep;
+  std::optional<double> SweepTo;
   bool NoDeconvolve = false;
   bool NoNormalize = false;
   std::optional<int32_t> Bits;
@@ -93,6 +95,10 @@ TExcitationType CheckedType(const TMeasureOptions& Options) {
   if (type == TExcitationType::etFile && Options.SizeGiven)
     throw EUsageError("--size does not apply to --type file: the file sets the length.");
   return type;
+}
+
+bool IsSweep(TExcitationType Type) {
+  return IsLogarithmicSweep(Type) || Type == TExcitationType::etLinearSweep;
 }
 
 // What the command line can tell before the device starts, so that a typo
@@ -239,7 +245,18 @@ void Measure(const TMeasureOptions& Options) {
   const double rate = host.SampleRate();
 
   TContainers containers;
-  GenerateExcitation(containers.SweepTime, type, Options.Size, Options.Excitation, rate);
+  TSweepRange sweep = Options.Sweep;
+  sweep.ToHz = Options.SweepTo;
+  if (sweep != TSweepRange()) {
+    if (!IsSweep(type))
+      throw EUsageError("--sweep-from, --sweep-to, --fade-in and --fade-out shape a sweep: "
+                        "choose --type log, lin or sync.");
+    if (const std::string problem =
+            SweepRangeProblem(sweep, rate, ExcitationLength(type, Options.Size, rate, sweep));
+        !problem.empty())
+      throw EUsageError(problem);
+  }
+  GenerateExcitation(containers.SweepTime, type, Options.Size, Options.Excitation, rate, sweep);
 
   TAsioMeasurementHost measurementHost(host);
   TMeasurementEngine engine(measurementHost, containers.SweepTime, containers.TimeDomain,
@@ -266,6 +283,7 @@ void Measure(const TMeasureOptions& Options) {
   finishOptions.Setup = HostMeasurementSetup(host, ExcitationTypeCaption(type));
   finishOptions.Harmonics = Options.Harmonics >= 2 ? Options.Harmonics : 0;
   finishOptions.ExcitationType = type;
+  finishOptions.Sweep = sweep;
   TFinishStep finishStep(containers.IRTime, view, [&finishOptions] { return finishOptions; });
   engine.SetView(&view);
   engine.SetFinishStep(&finishStep);
@@ -364,6 +382,23 @@ TCliCommand MeasureCommand() {
             Command.add_option("--size", o.Size, "excitation length in samples (default 65536)")
                 ->check(CLI::Range(1u, 1u << 24))
                 ->group(excitation);
+        Command
+            .add_option("--sweep-from", o.Sweep.FromHz,
+                        "where the log, lin or sync sweep starts, Hz (default 20)")
+            ->group(excitation);
+        Command
+            .add_option("--sweep-to", o.SweepTo,
+                        "where the sweep ends, Hz (default half the rate); 1 Hz ... half the "
+                        "rate, above --sweep-from")
+            ->group(excitation);
+        Command
+            .add_option("--fade-in", o.Sweep.FadeInMs,
+                        "half-cosine fade over the sweep's first MS milliseconds (default none)")
+            ->group(excitation);
+        Command
+            .add_option("--fade-out", o.Sweep.FadeOutMs,
+                        "half-cosine fade over the sweep's last MS milliseconds (default none)")
+            ->group(excitation);
         Command
             .add_option("--excitation", o.Excitation,
                         "WAV file whose first channel is the excitation (--type file)")

@@ -216,7 +216,7 @@ void TFinishStep::KeepHarmonics(std::vector<float>& Circular, TFrame Shift, TFra
                                                                : 0.0;
   const std::optional<TSweepParameters> sweep =
       Options.ExcitationType
-          ? ExcitationSweep(*Options.ExcitationType, Length(Input.Excitation), rate)
+          ? ExcitationSweep(*Options.ExcitationType, Length(Input.Excitation), rate, Options.Sweep)
           : std::nullopt;
   if (!sweep) {
     FHarmonicsRefusal = "Harmonic responses need a log or sync sweep as the excitation: choose "

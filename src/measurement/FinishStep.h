@@ -74,6 +74,8 @@ struct TFinishOptions {
   // The levels of a calibrated chain, for the record (MeasurementRecord.h).
   std::optional<double> InputFullScaleDbSpl = std::nullopt;
   std::optional<double> OutputFullScaleVolts = std::nullopt;
+  // The sweep's range, which its harmonics' positions follow.
+  TSweepRange Sweep = TSweepRange();
 };
 
 // A timing reference's response must peak this far above its noise.
