@@ -58,7 +58,8 @@ TFrame LongEnough(const TSweepParameters& Sweep, int Order) {
     ++length;
   while (length > 1 && !WindowTooShort(Resized(Sweep, length - 1), Order))
     --length;
-  if (Sweep.Synchronized) return SyncSweepLengthAtLeast(length, Sweep.SampleRate);
+  if (Sweep.Synchronized)
+    return SyncSweepLengthAtLeast(length, Sweep.SampleRate, SweepFractionsOf(Sweep));
   return length;
 }
 
@@ -73,7 +74,7 @@ TFrame ShortEnough(const TSweepParameters& Sweep, int Order, double Room) {
   while (Reach(Resized(Sweep, length + 1), Order) <= Room)
     ++length;
   if (!Sweep.Synchronized || length <= 0) return length;
-  return SyncSweepLengthAtMost(length, Sweep.SampleRate);
+  return SyncSweepLengthAtMost(length, Sweep.SampleRate, SweepFractionsOf(Sweep));
 }
 } // namespace
 
@@ -130,7 +131,8 @@ std::string ArrivalRefusal(const TSweepParameters& Sweep, TFrame Arrival) {
       static_cast<TFrame>(std::ceil(rate * static_cast<double>(Sweep.Length) / Sweep.RateConstant));
   while (LatestArrival(Resized(Sweep, length)) < Arrival)
     ++length;
-  if (Sweep.Synchronized) length = SyncSweepLengthAtLeast(length, Sweep.SampleRate);
+  if (Sweep.Synchronized)
+    length = SyncSweepLengthAtLeast(length, Sweep.SampleRate, SweepFractionsOf(Sweep));
   return "The harmonics cannot be separated: the linear response arrives " +
          std::to_string(Arrival) + " samples (" +
          Milliseconds(static_cast<double>(Arrival) / Sweep.SampleRate) +

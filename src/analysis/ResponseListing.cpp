@@ -55,12 +55,13 @@ std::vector<std::string> Notes(const TListingSource& Source, const TFrequencyRes
   const TResponseSettings& settings = Source.Settings;
   const TResponseView& view = settings.View;
   const auto ms = [&](double Samples) { return General(1000 * Samples / Source.Rate) + " ms"; };
-  std::vector<std::string> notes{"Frequency response of " + Source.FileName + " (Zezavo)",
-                                 "Channel " + std::to_string(Source.Channel) + " of " +
-                                     std::to_string(Source.Channels) + ", " + General(Source.Rate) +
-                                     " Hz, " + std::to_string(Source.Samples) + " samples",
-                                 "Level: dB re a unit impulse (an impulse of 1.0 is 0 dB)",
-                                 "Smoothing: " + SmoothingDescription(view.Smoothing)};
+  std::vector<std::string> notes{
+      "Frequency response of " + Source.FileName + " (Zezavo)",
+      "Channel " + std::to_string(Source.Channel) + " of " + std::to_string(Source.Channels) +
+          ", " + General(Source.Rate) + " Hz, " + std::to_string(Source.Samples) + " samples",
+      Source.LevelNote.empty() ? "Level: dB re a unit impulse (an impulse of 1.0 is 0 dB)"
+                               : Source.LevelNote,
+      "Smoothing: " + SmoothingDescription(view.Smoothing)};
   if (settings.Gate)
     notes.push_back("Gate: " + GateNote(*settings.Gate, Response));
   else {

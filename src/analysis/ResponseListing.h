@@ -22,6 +22,8 @@ struct TListingSource {
   double Rate = 0;
   TFrame Samples = 0;
   TResponseSettings Settings;
+  // What the levels are, when not dB re a unit impulse (dB SPL, say).
+  std::string LevelNote;
 };
 
 // Writes Response to Out. Text and FRD carry the phase column unless the

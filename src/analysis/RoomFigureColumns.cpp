@@ -24,6 +24,13 @@ std::span<const TRoomFigureColumn> RoomFigureColumns() {
   return kColumns;
 }
 
+const TRoomFigureColumn& SoundStrengthColumn() {
+  static const TRoomFigureColumn column{"G dB", "g_db", 1, 2, [](const TBandFigures& B) {
+                                          return B.G.value_or(TRoomFigure::None("no distance"));
+                                        }};
+  return column;
+}
+
 std::string FixedDecimals(double Value, int Decimals) {
   char text[64];
   std::snprintf(text, sizeof text, "%.*f", Decimals, Value);

@@ -17,6 +17,8 @@ struct TRoomFigureColumn {
 };
 
 std::span<const TRoomFigureColumn> RoomFigureColumns();
+// G, shown after those when a band has one (a distance was given).
+const TRoomFigureColumn& SoundStrengthColumn();
 
 // "—", the mark of a missing figure in a table.
 inline constexpr const char* kMissingFigure = "\u2014";

@@ -53,6 +53,8 @@ struct TBandFigures {
   // The decay rose out of its noise, but where it meets the noise did not
   // settle (every decay figure is then missing for that reason).
   bool CrossingUnsettled = false;
+  // Sound strength (SoundStrength.h), dB; none when no distance was given.
+  std::optional<TRoomFigure> G;
   TBandDecay Decay;
   // The flags, then the missing figures with their reasons, one line per
   // reason ("T20, T30: INR 31.0 dB, below the 35 dB T20 needs").

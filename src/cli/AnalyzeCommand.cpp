@@ -13,13 +13,16 @@
 #include <new>
 #include <optional>
 
+#include "analysis/MicrophoneCorrection.h"
 #include "analysis/ParallelFor.h"
 #include "analysis/RoomAcoustics.h"
+#include "analysis/SoundStrength.h"
 #include "cli/AudioFileReading.h"
 #include "cli/CliCommand.h"
 #include "cli/CliErrors.h"
 #include "cli/ErrorHints.h"
 #include "cli/MemoryBudget.h"
+#include "cli/MicrophoneCalibrationOption.h"
 #include "cli/RoomFiguresOutput.h"
 #include "cli/SampleRefusal.h"
 
@@ -29,6 +32,11 @@ struct TAnalyzeOptions {
   std::string Bands = "octave";
   std::optional<int32_t> Channel;
   std::string Format = "table";
+  std::string MicCal;
+  // Metres from the source; unset: no sound strength.
+  std::optional<double> Distance;
+  // Read from MicCal before the files are.
+  std::optional<TMicrophoneCalibration> Calibration;
 };
 
 const std::map<std::string, TBandSet>& BandSetNames() {
@@ -70,8 +78,9 @@ void RefuseTooLong(const std::string& File, TFrame Frames, double Rate) {
 // the memory budget holds.
 TRoomAnalysis AnalyzeChannel(const std::string& File, int32_t Channel,
                              const TAnalyzeOptions& Options, int32_t Threads) {
-  const TChannelSamples samples = ReadChannel(File, Channel);
+  TChannelSamples samples = ReadChannel(File, Channel);
   RefuseUnanalysableResponse(File, samples.Samples, Channel);
+  if (Options.Calibration) DivideOutMicrophone(samples.Samples, samples.Rate, *Options.Calibration);
   const auto frames = static_cast<TFrame>(samples.Samples.size());
   const std::size_t perBand = std::max<std::size_t>(RoomAnalysisBandBytes(frames), 1);
   const std::size_t free = AnalysisMemoryBudget();
@@ -80,7 +89,9 @@ TRoomAnalysis AnalyzeChannel(const std::string& File, int32_t Channel,
   analysis.Threads = static_cast<int32_t>(std::clamp<std::size_t>(
       free / perBand, 1, static_cast<std::size_t>(Threads > 0 ? Threads : UsableCores())));
   try {
-    return AnalyzeRoom(samples.Samples, samples.Rate, analysis);
+    TRoomAnalysis room = AnalyzeRoom(samples.Samples, samples.Rate, analysis);
+    if (Options.Distance) AddSoundStrength(room, samples.Samples, *Options.Distance);
+    return room;
   } catch (const std::bad_alloc&) {
     throw ECommandError("\"" + File + "\": the memory ran out analysing its " +
                         std::to_string(frames) + " frames (about " + MemoryText(perBand) +
@@ -129,7 +140,8 @@ int32_t FilesInFlight(const std::vector<std::string>& Files) {
       UsableCores());
 }
 
-void Analyze(const TAnalyzeOptions& Options) {
+void Analyze(TAnalyzeOptions& Options) {
+  Options.Calibration = MicCalFrom(Options.MicCal);
   std::vector<TFileResult> results(Options.Files.size());
   // Files in parallel; a single file's bands in parallel instead.
   const bool several = Options.Files.size() > 1;
@@ -189,6 +201,13 @@ TCliCommand AnalyzeCommand() {
         Command.add_option("--format", options->Format, "table, csv or json")
             ->check(CLI::IsMember({"table", "csv", "json"}))
             ->capture_default_str();
+        AddMicCalOption(Command, options->MicCal);
+        Command
+            .add_option("--distance", options->Distance,
+                        "source-receiver distance in metres (at least 3): adds sound strength G, "
+                        "the direct sound taken as the free-field reference (6 ms around the "
+                        "onset)")
+            ->check(CLI::Range(kLeastSourceDistanceM, 1e4));
         Command.footer(
             "EDT, T20, T30 (s), C50, C80 (dB), D50, Ts (ms), PNR and INR (dB) for the "
             "broadband response and each band; a figure the band's dynamic range "

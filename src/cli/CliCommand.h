@@ -30,5 +30,7 @@ TCliCommand ResponseCommand();
 TCliCommand DistortionCommand();
 TCliCommand AnalyzeCommand();
 TCliCommand PlotCommand();
+TCliCommand CalibrateCommand();
+TCliCommand ToneCommand();
 
 const std::vector<TCliCommand>& CliCommands();

@@ -19,6 +19,7 @@
 #include "cli/DeviceOptions.h"
 #include "cli/MeasurementJson.h"
 #include "cli/MeasurementLoop.h"
+#include "cli/MicrophoneCalibrationOption.h"
 #include "cli/ResultFormat.h"
 #include "measurement/AsioMeasurementHost.h"
 #include "measurement/DeviceRate.h"
@@ -46,6 +47,10 @@ struct TMeasureOptions {
   int32_t NoiseFloor = 2;
   int32_t MaxLength = 20;
   std::string Gear;
+  std::string MicCal;
+  std::optional<double> InputFullScale, OutputFullScale;
+  TSweepRange Sweep;
+  std::optional<double> SweepTo;
   bool NoDeconvolve = false;
   bool NoNormalize = false;
   std::optional<int32_t> Bits;
@@ -97,6 +102,10 @@ TExcitationType CheckedType(const TMeasureOptions& Options) {
   return type;
 }
 
+bool IsSweep(TExcitationType Type) {
+  return IsLogarithmicSweep(Type) || Type == TExcitationType::etLinearSweep;
+}
+
 // What the command line can tell before the device starts, so that a typo
 // does not cost a measurement.
 void CheckOutput(const TMeasureOptions& Options) {
@@ -137,6 +146,8 @@ void CheckFiles(const TMeasureOptions& Options) {
   }
   for (const std::string* input : {&Options.Excitation, &Options.Gear})
     if (!input->empty()) WarnIfCutShort(*input);
+  // A calibration that cannot be read would fail the measurement at its end.
+  if (!Options.MicCal.empty()) MicCalFrom(Options.MicCal);
   const fs::path folder = fs::path(Options.Output).parent_path();
   if (!folder.empty() && !fs::is_directory(folder, error))
     throw ECommandError("The folder \"" + folder.string() + "\" of the result file does not " +
@@ -171,6 +182,9 @@ void CheckInputOptions(const TMeasureOptions& Options) {
     throw EUsageError("--input and --inputs both choose the inputs: give one of them.");
   if (Options.KeepReference && !Options.Reference)
     throw EUsageError("--keep-reference keeps the timing reference: give it with --reference N.");
+  if (!Options.MicCal.empty() && Options.NoDeconvolve)
+    throw EUsageError("--mic-cal is divided out of the impulse response: drop --no-deconvolve or "
+                      "--mic-cal.");
   if (Options.Reference && Options.NoDeconvolve)
     throw EUsageError("--reference needs the deconvolution to find the delay: drop "
                       "--no-deconvolve or --reference.");
@@ -255,7 +269,18 @@ void Measure(const TMeasureOptions& Options) {
                       rate);
 
   TContainers containers;
-  GenerateExcitation(containers.SweepTime, type, Options.Size, Options.Excitation, rate);
+  TSweepRange sweep = Options.Sweep;
+  sweep.ToHz = Options.SweepTo;
+  if (sweep != TSweepRange()) {
+    if (!IsSweep(type))
+      throw EUsageError("--sweep-from, --sweep-to, --fade-in and --fade-out shape a sweep: "
+                        "choose --type log, lin or sync.");
+    if (const std::string problem =
+            SweepRangeProblem(sweep, rate, ExcitationLength(type, Options.Size, rate, sweep));
+        !problem.empty())
+      throw EUsageError(problem);
+  }
+  GenerateExcitation(containers.SweepTime, type, Options.Size, Options.Excitation, rate, sweep);
 
   TAsioMeasurementHost measurementHost(host);
   TMeasurementEngine engine(measurementHost, containers.SweepTime, containers.TimeDomain,
@@ -275,11 +300,15 @@ void Measure(const TMeasureOptions& Options) {
   TFinishOptions finishOptions;
   finishOptions.GearFileName = Options.Gear;
   finishOptions.Gear = gear;
+  finishOptions.MicCalFileName = Options.MicCal;
+  finishOptions.InputFullScaleDbSpl = Options.InputFullScale;
+  finishOptions.OutputFullScaleVolts = Options.OutputFullScale;
   finishOptions.Normalize = !Options.NoNormalize;
   finishOptions.Result = ResultTargetFor({}, rate, Options.Bits.value_or(16));
   finishOptions.Setup = HostMeasurementSetup(host, ExcitationTypeCaption(type));
   finishOptions.Harmonics = Options.Harmonics >= 2 ? Options.Harmonics : 0;
   finishOptions.ExcitationType = type;
+  finishOptions.Sweep = sweep;
   TFinishStep finishStep(containers.IRTime, view, [&finishOptions] { return finishOptions; });
   engine.SetView(&view);
   engine.SetFinishStep(&finishStep);
@@ -386,6 +415,23 @@ TCliCommand MeasureCommand() {
                 ->check(CLI::Range(1u, 1u << 24))
                 ->group(excitation);
         Command
+            .add_option("--sweep-from", o.Sweep.FromHz,
+                        "where the log, lin or sync sweep starts, Hz (default 20)")
+            ->group(excitation);
+        Command
+            .add_option("--sweep-to", o.SweepTo,
+                        "where the sweep ends, Hz (default half the rate); 1 Hz ... half the "
+                        "rate, above --sweep-from")
+            ->group(excitation);
+        Command
+            .add_option("--fade-in", o.Sweep.FadeInMs,
+                        "half-cosine fade over the sweep's first MS milliseconds (default none)")
+            ->group(excitation);
+        Command
+            .add_option("--fade-out", o.Sweep.FadeOutMs,
+                        "half-cosine fade over the sweep's last MS milliseconds (default none)")
+            ->group(excitation);
+        Command
             .add_option("--excitation", o.Excitation,
                         "WAV file whose first channel is the excitation (--type file)")
             ->group(excitation);
@@ -410,6 +456,19 @@ TCliCommand MeasureCommand() {
         Command
             .add_option("--gear", o.Gear,
                         "WAV file with the measurement gear's impulse response, divided out")
+            ->group(result);
+        AddMicCalOption(Command, o.MicCal)->group(result);
+        Command
+            .add_option("--input-full-scale", o.InputFullScale,
+                        "the input's full-scale level in dB SPL (a sine peaking at sample value "
+                        "1.0), as calibrate prints it; recorded for response --spl (0 to 200)")
+            ->check(CLI::Range(0.0, 200.0))
+            ->group(result);
+        Command
+            .add_option("--output-full-scale", o.OutputFullScale,
+                        "volts RMS of a full-scale sine at the output, as a voltmeter reads "
+                        "during tone; recorded for response --spl --volts (above 0, up to 1000)")
+            ->check(CLI::Range(1e-6, 1000.0))
             ->group(result);
         Command.add_flag("--no-deconvolve", o.NoDeconvolve, "save the averaged recording instead")
             ->group(result);

@@ -13,6 +13,20 @@ std::string OrNull(const std::string& Text) {
 }
 } // namespace
 
+namespace {
+std::string NoiseFloorJson(const TMeasurementRecord& R) {
+  if (!R.NoiseFloor) return "null";
+  std::string octaves;
+  for (const TOctaveLeq& octave : R.NoiseFloor->Octaves)
+    octaves += std::string(octaves.empty() ? "" : ", ") +
+               "{\"center_hz\": " + JsonNumber(octave.CenterHz) +
+               ", \"leq\": " + (octave.LeqDB ? JsonNumber(*octave.LeqDB, "%.4f") : "null") + "}";
+  return "{\"unit\": " + JsonString(NoiseFloorUnit(R)) +
+         ", \"laeq\": " + JsonNumber(R.NoiseFloor->LAeqDB, "%.4f") + ", \"octaves\": [" + octaves +
+         "]}";
+}
+} // namespace
+
 std::string MeasurementJson(const TMeasurementRecord& R) {
   std::string channels;
   for (int32_t input : R.Inputs)
@@ -45,6 +59,15 @@ std::string MeasurementJson(const TMeasurementRecord& R) {
          (R.Deconvolved ? "impulse_response" : "averaged_recording") +
          "\", \"gear\": " + OrNull(R.Gear) + ", \"normalization_factor\": " +
          (R.NormalizationFactor ? JsonNumber(*R.NormalizationFactor, "%.9g") : "null") +
+         ", \"mic_cal\": " +
+         (R.MicCal.empty() ? "null"
+                           : "{\"file\": " + JsonString(R.MicCal) +
+                                 ", \"summary\": " + JsonString(R.MicCalSummary) + "}") +
+         ", \"input_full_scale_db_spl\": " +
+         (R.InputFullScaleDbSpl ? JsonNumber(*R.InputFullScaleDbSpl) : "null") +
+         ", \"output_full_scale_v\": " +
+         (R.OutputFullScaleVolts ? JsonNumber(*R.OutputFullScaleVolts) : "null") +
+         ", \"noise_floor\": " + NoiseFloorJson(R) +
          ", \"format\": {\"channels\": " + std::to_string(R.Inputs.size()) +
          ", \"frames\": " + std::to_string(R.Frames) +
          ", \"bits\": " + std::to_string(R.BitsPerSample) +

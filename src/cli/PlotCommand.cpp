@@ -6,6 +6,7 @@
 
 #include "cli/CliCommand.h"
 #include "cli/CliErrors.h"
+#include "cli/MicrophoneCalibrationOption.h"
 #include "cli/PlotViews.h"
 #include "plot/PlotPicture.h"
 
@@ -15,6 +16,7 @@ struct TPlotOptions {
   std::string View;
   std::string Size = "800x500";
   std::string Output;
+  std::string MicCal;
   // The options that only some views take, to refuse them elsewhere.
   std::vector<const CLI::Option*> ResponseOnly, FrequencyRange, DecayOnly, NotDistortion;
 };
@@ -76,9 +78,13 @@ void Plot(const TPlotOptions& Options) {
     throw EUsageError("-o names no file: give the picture's name, ending in .png or .svg.");
   if (!PictureFormatOf(Options.Output))
     throw EUsageError("-o " + Options.Output + " names no picture format: end it in .png or .svg.");
+  if (!Options.MicCal.empty() && view == TPlotView::pvDistortion)
+    throw EUsageError("--mic-cal is not applied to --view distortion, which reads the harmonic "
+                      "files as they were saved: leave it out.");
   TPlotRequest request = Options.Request;
   request.View = view;
   request.Columns = size.Width;
+  request.Calibration = MicCalFrom(Options.MicCal);
   TPlotFigure figure;
   switch (view) {
   case TPlotView::pvTime:
@@ -130,6 +136,7 @@ TCliCommand PlotCommand() {
             Command.add_option("--channel", r.Channel, "the files' channel to draw (default 0)")
                 ->check(CLI::Range(0, 1023));
         AddResponseShapeOptions(Command, r.Shape);
+        AddMicCalOption(Command, o.MicCal);
         AddPhaseOptions(Command, r.Shape,
                         "raw in the phase view, none (the response's own) in the group-delay "
                         "view");

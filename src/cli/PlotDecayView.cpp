@@ -7,6 +7,7 @@
 #include "analysis/RoomAcoustics.h"
 #include "cli/AudioFileReading.h"
 #include "cli/CliErrors.h"
+#include "cli/MicrophoneCalibrationOption.h"
 #include "cli/PlotViews.h"
 #include "cli/SampleRefusal.h"
 #include "figures/DecayFigure.h"
@@ -43,7 +44,8 @@ TPlotFigure DecayFigure(const TPlotRequest& Request) {
   std::vector<TDecayEntry> entries;
   analyses.reserve(Request.Files.size());
   for (const std::string& file : Request.Files) {
-    const TChannelSamples samples = ReadFiniteChannel(file, Request.Channel);
+    const TChannelSamples samples =
+        ReadCalibratedChannel(file, Request.Channel, Request.Calibration);
     try {
       analyses.push_back(AnalyzeRoom(samples.Samples, samples.Rate, options));
     } catch (const std::invalid_argument& error) {

@@ -1,6 +1,8 @@
 // The time, power, magnitude, phase and group-delay views of "plot".
 #include "cli/PlotViews.h"
 
+#include "cli/MicrophoneCalibrationOption.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iostream>
@@ -63,29 +65,40 @@ TPlotFigure TimeFigure(const TPlotRequest& Request) {
   for (std::size_t i = 0; i < Request.Files.size(); ++i) {
     const std::string& file = Request.Files[i];
     std::optional<TSampleReduction> reduction;
-    StreamChannel(
-        file, Request.Channel,
-        [&](const TChannelStream& Stream) {
-          if (figure.SampleRate == 0) {
-            figure.SampleRate = Stream.Rate;
-            rateFile = file;
-          } else if (Stream.Rate != figure.SampleRate) {
-            throw ECommandError("\"" + file + "\" runs at " + Describe(Stream.Rate) + " Hz, \"" +
-                                rateFile + "\" at " + Describe(figure.SampleRate) +
-                                " Hz: a time axis in samples needs one rate; convert the files to "
-                                "one rate (sox FILE -r RATE OUT) or plot them apart.");
-          }
-          figure.XUpper = std::max(figure.XUpper, static_cast<double>(Stream.Frames));
-          const int32_t runs = Request.Columns > 0 ? kRunsPerColumn * Request.Columns
-                                                   : std::numeric_limits<int32_t>::max() / 2;
-          reduction.emplace(Stream.Frames, runs, figure.Power);
-        },
-        [&, read = TFrame{0}](const float* Piece, int32_t Frames, std::size_t Stride) mutable {
-          RefuseBadPiece(file, Piece, Frames, Stride, read, Request.Channel);
-          read += Frames;
-          reduction->Add(Piece, static_cast<std::size_t>(Frames), Stride);
-          if (levels) levels->Add(Piece, static_cast<std::size_t>(Frames), Stride);
-        });
+    const auto start = [&](const TChannelStream& Stream) {
+      if (figure.SampleRate == 0) {
+        figure.SampleRate = Stream.Rate;
+        rateFile = file;
+      } else if (Stream.Rate != figure.SampleRate) {
+        throw ECommandError("\"" + file + "\" runs at " + Describe(Stream.Rate) + " Hz, \"" +
+                            rateFile + "\" at " + Describe(figure.SampleRate) +
+                            " Hz: a time axis in samples needs one rate; convert the files to "
+                            "one rate (sox FILE -r RATE OUT) or plot them apart.");
+      }
+      figure.XUpper = std::max(figure.XUpper, static_cast<double>(Stream.Frames));
+      const int32_t runs = Request.Columns > 0 ? kRunsPerColumn * Request.Columns
+                                               : std::numeric_limits<int32_t>::max() / 2;
+      reduction.emplace(Stream.Frames, runs, figure.Power);
+    };
+    TFrame read = 0;
+    const auto consume = [&](const float* Piece, int32_t Frames, std::size_t Stride) {
+      RefuseBadPiece(file, Piece, Frames, Stride, read, Request.Channel);
+      read += Frames;
+      reduction->Add(Piece, static_cast<std::size_t>(Frames), Stride);
+      if (levels) levels->Add(Piece, static_cast<std::size_t>(Frames), Stride);
+    };
+    if (Request.Calibration) {
+      // The microphone is divided out of the whole response, then reduced.
+      const TChannelSamples samples =
+          ReadCalibratedChannel(file, Request.Channel, Request.Calibration);
+      const auto frames = static_cast<TFrame>(samples.Samples.size());
+      start({samples.Rate, frames});
+      for (TFrame at = 0; at < frames; at += 1 << 16)
+        consume(samples.Samples.data() + at,
+                static_cast<int32_t>(std::min<TFrame>(1 << 16, frames - at)), 1);
+    } else {
+      StreamChannel(file, Request.Channel, start, consume);
+    }
     peak = std::max(peak, reduction->Peak());
     figure.Samples.push_back(reduction->Take(static_cast<int32_t>(i)));
     figure.Legend.push_back({file, static_cast<int32_t>(i), TSeriesRole::srCurve});
@@ -109,7 +122,8 @@ TPlotFigure ResponseFigure(const TPlotRequest& Request) {
   const TResponseSettings settings = ViewSettings(Request);
   std::vector<TFrequencyResponse> responses;
   for (const std::string& file : Request.Files) {
-    const TChannelSamples samples = ReadFiniteChannel(file, Request.Channel);
+    const TChannelSamples samples =
+        ReadCalibratedChannel(file, Request.Channel, Request.Calibration);
     responses.push_back(ResponseOf(samples.Samples, samples.Rate, settings, file));
     const TFrequencyResponse& response = responses.back();
     if (response.MinimumPhaseDeviationDB > kMinimumPhaseToleranceDB)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/MicrophoneCalibration.h"
 #include "cli/ResponseOptions.h"
 #include "figures/PlotFigure.h"
 
@@ -29,6 +30,8 @@ struct TPlotRequest {
   // Time and power: the picture's width; each file is reduced to a few runs
   // per pixel column as it is read (0: kept whole).
   int32_t Columns = 0;
+  // Divided out of every file read (all but distortion).
+  std::optional<TMicrophoneCalibration> Calibration;
 };
 
 // Time and power: the chart's time renderer over samples, the files at one rate.

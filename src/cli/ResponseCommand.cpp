@@ -12,7 +12,9 @@
 #include "cli/AudioFileReading.h"
 #include "cli/CliCommand.h"
 #include "cli/CliErrors.h"
+#include "cli/MicrophoneCalibrationOption.h"
 #include "cli/ResponseOptions.h"
+#include "cli/SplOption.h"
 #include "signal/NumberFormat.h"
 
 namespace {
@@ -22,6 +24,8 @@ struct TResponseOptions {
   std::string PointsPerOctave = "48";
   std::string Format = "txt";
   int32_t Channel = 0;
+  std::string MicCal;
+  TSplOptions Spl;
 };
 
 const std::map<std::string, TListingFormat>& FormatNames() {
@@ -77,7 +81,16 @@ void ShowResponse(const TResponseOptions& Options) {
   const TListingFormat format = FormatNames().at(Options.Format);
   TListingSource source;
   source.Settings = SettingsFrom(Options, format);
-  const TChannelSamples samples = ReadChannel(Options.Input, Options.Channel);
+  const std::optional<TSplLevel> spl = SplLevelOf(Options.Input, Options.Spl);
+  TChannelSamples samples =
+      ReadCalibratedChannel(Options.Input, Options.Channel, MicCalFrom(Options.MicCal));
+  // The levels scale with the samples; the phase does not change.
+  if (spl) {
+    const auto factor = static_cast<float>(std::pow(10.0, spl->OffsetDB / 20));
+    for (float& v : samples.Samples)
+      v *= factor;
+    source.LevelNote = spl->Note;
+  }
   source.FileName = Options.Input;
   source.Channel = Options.Channel;
   source.Channels = samples.Channels;
@@ -102,6 +115,8 @@ TCliCommand ResponseCommand() {
         Command.add_option("--channel", o.Channel, "the file's channel to analyse (default 0)")
             ->check(CLI::Range(0, 1023));
         AddResponseShapeOptions(Command, o.Shape);
+        AddMicCalOption(Command, o.MicCal);
+        AddSplOptions(Command, o.Spl);
         Command.add_option("--ppo", o.PointsPerOctave,
                            "points per octave on a logarithmic axis (1 to 1000, default 48), or "
                            "\"bins\" for every bin of the transform");

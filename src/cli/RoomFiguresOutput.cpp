@@ -11,8 +11,17 @@
 namespace {
 using TColumn = TRoomFigureColumn;
 
-std::span<const TRoomFigureColumn> Columns() {
-  return RoomFigureColumns();
+// The figures' columns, and G's when a band of Channels has one.
+std::vector<TRoomFigureColumn> Columns(const std::vector<TAnalyzedChannel>& Channels) {
+  const std::span<const TRoomFigureColumn> figures = RoomFigureColumns();
+  std::vector<TRoomFigureColumn> columns(figures.begin(), figures.end());
+  for (const TAnalyzedChannel& c : Channels)
+    for (const TBandFigures& b : c.Analysis.Bands)
+      if (b.G) {
+        columns.push_back(SoundStrengthColumn());
+        return columns;
+      }
+  return columns;
 }
 
 const char* const kMissing = kMissingFigure;
@@ -92,6 +101,7 @@ std::vector<std::string> ResponseWarnings(const std::vector<TAnalyzedChannel>& C
 }
 
 void WriteRoomTable(std::ostream& Out, const std::vector<TAnalyzedChannel>& Channels) {
+  const std::vector<TRoomFigureColumn> columns = Columns(Channels);
   bool first = true;
   for (const TAnalyzedChannel& c : Channels) {
     const TRoomAnalysis& a = c.Analysis;
@@ -103,11 +113,11 @@ void WriteRoomTable(std::ostream& Out, const std::vector<TAnalyzedChannel>& Chan
     Out << '\n';
 
     std::vector<std::vector<std::string>> rows{{"band"}};
-    for (const TColumn& column : Columns())
+    for (const TColumn& column : columns)
       rows[0].push_back(column.Heading);
     for (const TBandFigures& b : a.Bands) {
       std::vector<std::string> row{b.Band.Label};
-      for (const TColumn& column : Columns()) {
+      for (const TColumn& column : columns) {
         const TRoomFigure figure = column.Value(b);
         row.push_back(figure.Value ? Fixed(*figure.Value, column.TableDecimals) : kMissing);
       }
@@ -138,8 +148,9 @@ void WriteRoomTable(std::ostream& Out, const std::vector<TAnalyzedChannel>& Chan
 }
 
 void WriteRoomCsv(std::ostream& Out, const std::vector<TAnalyzedChannel>& Channels) {
+  const std::vector<TRoomFigureColumn> columns = Columns(Channels);
   Out << "file,channel,rate,onset_s,band,center_hz";
-  for (const TColumn& column : Columns())
+  for (const TColumn& column : columns)
     Out << ',' << column.Key;
   Out << ",warnings\n";
   for (const TAnalyzedChannel& c : Channels)
@@ -147,7 +158,7 @@ void WriteRoomCsv(std::ostream& Out, const std::vector<TAnalyzedChannel>& Channe
       Out << CsvField(c.File) << ',' << c.Channel << ',' << RateText(c.Analysis.Rate) << ','
           << Number(c.Analysis.OnsetS(), 6) << ',' << CsvField(b.Band.Label) << ','
           << CentreText(b.Band, false);
-      for (const TColumn& column : Columns()) {
+      for (const TColumn& column : columns) {
         const TRoomFigure figure = column.Value(b);
         Out << ',' << (figure.Value ? Number(*figure.Value, column.Decimals) : "");
       }
@@ -156,6 +167,7 @@ void WriteRoomCsv(std::ostream& Out, const std::vector<TAnalyzedChannel>& Channe
 }
 
 void WriteRoomJson(std::ostream& Out, const std::vector<TAnalyzedChannel>& Channels) {
+  const std::vector<TRoomFigureColumn> columns = Columns(Channels);
   const bool array = Channels.size() != 1;
   if (array) Out << "[";
   for (std::size_t k = 0; k < Channels.size(); ++k) {
@@ -171,7 +183,8 @@ void WriteRoomJson(std::ostream& Out, const std::vector<TAnalyzedChannel>& Chann
       const TBandFigures& b = a.Bands[i];
       Out << (i ? ",\n            " : "") << "{\"band\": " << JsonString(b.Band.Label)
           << ", \"center_hz\": " << CentreText(b.Band, true);
-      for (const TColumn& column : Columns()) {
+      for (const TColumn& column : columns) {
+        if (std::string(column.Key) == "pnr_db") continue; // the response's, above
         const TRoomFigure figure = column.Value(b);
         Out << ", \"" << column.Key
             << "\": " << (figure.Value ? JsonTrimmed(*figure.Value, column.Decimals) : "null");

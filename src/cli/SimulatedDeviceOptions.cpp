@@ -40,6 +40,19 @@ std::vector<double> ParseCoefficients(const std::string& Text, std::string& Prob
               std::to_string(coefficients.size());
   return coefficients;
 }
+
+// "FREQ,LEVEL" as the device's input tone.
+TSimulatedLoopbackSettings::TInputTone InputToneFrom(const std::string& Text,
+                                                     std::string& Problem) {
+  const std::vector<double> values = ParseCoefficients(Text, Problem);
+  if (!Problem.empty() || values.size() != 2 || !(values[0] > 0) || !(values[1] <= 0)) {
+    Problem = "\"" + Text +
+              "\" is no input tone: give FREQ,LEVEL, a frequency above 0 Hz and a peak level of "
+              "at most 0 dBFS, such as 1000,-20";
+    return {};
+  }
+  return {values[0], values[1]};
+}
 } // namespace
 
 void AddSimulatedDeviceOptions(CLI::App& Command, TSimulatedDeviceOptions& Options) {
@@ -89,6 +102,16 @@ void AddSimulatedDeviceOptions(CLI::App& Command, TSimulatedDeviceOptions& Optio
       ->check(FiniteRange(-200.0, 0.0))
       ->group(group);
   Command
+      .add_option("--sim-input-tone", Options.InputTone,
+                  "FREQ,LEVEL: the inputs hear a sine of FREQ Hz and peak LEVEL dBFS (at most 0) "
+                  "instead of the room's output, as from an acoustic calibrator")
+      ->check([](const std::string& Text) {
+        std::string problem;
+        InputToneFrom(Text, problem);
+        return problem;
+      })
+      ->group(group);
+  Command
       .add_flag("--sim-realtime", Options.RealTime,
                 "run in real time (default: as fast as the measurement takes the buffers)")
       ->group(group);
@@ -109,6 +132,11 @@ void ApplySimulatedDeviceOptions(const TSimulatedDeviceOptions& Options) {
     std::string problem;
     settings.Nonlinearity = ParseCoefficients(Options.Nonlinear, problem);
     if (!problem.empty()) throw EUsageError("--sim-nonlinear: " + problem);
+  }
+  if (!Options.InputTone.empty()) {
+    std::string problem;
+    settings.InputTone = InputToneFrom(Options.InputTone, problem);
+    if (!problem.empty()) throw EUsageError("--sim-input-tone: " + problem);
   }
   if (!Options.Room.empty()) {
     // Refused when silent or empty, which would otherwise become the

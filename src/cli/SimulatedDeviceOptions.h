@@ -32,11 +32,14 @@ struct TSimulatedDeviceOptions {
   std::optional<float> Noise;
   // One buffer per buffer duration instead of as fast as the host takes them.
   bool RealTime = false;
+  // "FREQ,LEVEL": the inputs hear a sine of that frequency and peak level
+  // (dBFS) instead of the room, as from a calibrator.
+  std::string InputTone;
 
   // True when any option was given on the command line.
   bool Given() const {
     return !Room.empty() || Delay || ReportLatency || Channels || Buffer || !Nonlinear.empty() ||
-           Noise || RealTime;
+           Noise || RealTime || !InputTone.empty();
   }
 };
 

@@ -1,7 +1,9 @@
 #include "measurement/Excitation.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <numbers>
 #include <stdexcept>
 #include <system_error>
 
@@ -49,38 +51,90 @@ const char* ExcitationTypeCaption(TExcitationType Type) {
 }
 
 TFrame ExcitationLength(TExcitationType Type, TFrame Size, double SampleRate) {
-  if (Type != TExcitationType::etSyncSweep) return Size;
-  const TFrame nearest = SyncSweepLength(Size, SampleRate);
-  return nearest <= kMaximumExcitationLength
-             ? nearest
-             : SyncSweepLengthAtMost(kMaximumExcitationLength, SampleRate);
+  return ExcitationLength(Type, Size, SampleRate, {});
 }
 
 std::optional<TSweepParameters> ExcitationSweep(TExcitationType Type, TFrame Length,
                                                 double SampleRate) {
-  if (!IsLogarithmicSweep(Type) || Length < 1 || !(SampleRate > 0.0)) return std::nullopt;
-  TSweepParameters sweep = LogSweepParameters(Length, SampleRate);
-  sweep.Synchronized =
-      Type == TExcitationType::etSyncSweep && SyncSweepLength(Length, SampleRate) == Length;
-  return sweep;
+  return ExcitationSweep(Type, Length, SampleRate, {});
 }
 
 bool GenerateExcitation(TTimeDomain& SweepTime, TExcitationType Type, TFrame Size,
                         const std::string& FileName, double SampleRate) {
+  return GenerateExcitation(SweepTime, Type, Size, FileName, SampleRate, {});
+}
+
+namespace {
+// The generators' fractions of Range; the default range keeps the float
+// fraction of 20 Hz the sweeps always had.
+TSweepFractions FractionsOf(const TSweepRange& Range, double SampleRate) {
+  if (Range.FromHz == kSweepStartHz && !Range.ToHz) return {SweepStartFraction(SampleRate), 0.5f};
+  return SweepFractions(SampleRate, Range.FromHz, Range.ToHz.value_or(SampleRate / 2));
+}
+
+void Fade(TSingleArray& Samples, TFrame Length, const TSweepRange& Range, double SampleRate) {
+  const auto in = static_cast<TFrame>(std::llround(Range.FadeInMs * SampleRate / 1000));
+  const auto out = static_cast<TFrame>(std::llround(Range.FadeOutMs * SampleRate / 1000));
+  for (TFrame i = 0; i < in && i < Length; ++i)
+    Samples[static_cast<std::size_t>(i)] *=
+        static_cast<float>(0.5 - 0.5 * std::cos(std::numbers::pi * (i + 0.5) / in));
+  for (TFrame i = 0; i < out && i < Length; ++i)
+    Samples[static_cast<std::size_t>(Length - 1 - i)] *=
+        static_cast<float>(0.5 - 0.5 * std::cos(std::numbers::pi * (i + 0.5) / out));
+}
+} // namespace
+
+std::string SweepRangeProblem(const TSweepRange& Range, double SampleRate, TFrame Length) {
+  const double to = Range.ToHz.value_or(SampleRate / 2);
+  const std::string half = std::to_string(static_cast<int64_t>(SampleRate / 2));
+  if (!(Range.FromHz >= 1 && Range.FromHz <= SampleRate / 2) || !(to >= 1 && to <= SampleRate / 2))
+    return "The sweep's range must lie within 1 Hz and half the rate (" + half +
+           " Hz): choose --sweep-from and --sweep-to within it.";
+  if (!(Range.FromHz < to)) return "The sweep must rise: give --sweep-from below --sweep-to.";
+  if (!(Range.FadeInMs >= 0 && Range.FadeOutMs >= 0))
+    return "A fade lasts 0 ms or more: give --fade-in and --fade-out as milliseconds.";
+  if ((Range.FadeInMs + Range.FadeOutMs) * SampleRate / 1000 > static_cast<double>(Length))
+    return "The fades (" + std::to_string(Range.FadeInMs + Range.FadeOutMs) +
+           " ms together) are longer than the sweep: shorten them or lengthen the sweep.";
+  return {};
+}
+
+TFrame ExcitationLength(TExcitationType Type, TFrame Size, double SampleRate,
+                        const TSweepRange& Range) {
+  if (Type != TExcitationType::etSyncSweep) return Size;
+  const TSweepFractions fractions = FractionsOf(Range, SampleRate);
+  const TFrame nearest = SyncSweepLength(Size, SampleRate, fractions);
+  return nearest <= kMaximumExcitationLength
+             ? nearest
+             : SyncSweepLengthAtMost(kMaximumExcitationLength, SampleRate, fractions);
+}
+
+std::optional<TSweepParameters> ExcitationSweep(TExcitationType Type, TFrame Length,
+                                                double SampleRate, const TSweepRange& Range) {
+  if (!IsLogarithmicSweep(Type) || Length < 1 || !(SampleRate > 0.0)) return std::nullopt;
+  const TSweepFractions fractions = FractionsOf(Range, SampleRate);
+  TSweepParameters sweep = LogSweepParameters(Length, SampleRate, fractions);
+  sweep.Synchronized = Type == TExcitationType::etSyncSweep &&
+                       SyncSweepLength(Length, SampleRate, fractions) == Length;
+  return sweep;
+}
+
+bool GenerateExcitation(TTimeDomain& SweepTime, TExcitationType Type, TFrame Size,
+                        const std::string& FileName, double SampleRate, const TSweepRange& Range) {
   if (Type == TExcitationType::etFile) return LoadExcitationFile(SweepTime, FileName);
   if (Size < 1 || Size > kMaximumExcitationLength)
     throw std::invalid_argument("An excitation of " + std::to_string(Size) +
                                 " samples cannot be generated: choose a size from 1 to " +
                                 std::to_string(kMaximumExcitationLength) + ".");
-  SweepTime.SetMaximumTime(ExcitationLength(Type, Size, SampleRate));
+  SweepTime.SetMaximumTime(ExcitationLength(Type, Size, SampleRate, Range));
   TTimeDomainChannel& channel = SweepTime.Channels().Items(0);
-  const auto start = static_cast<float>(20.0 / SampleRate);
+  const TSweepFractions fractions = FractionsOf(Range, SampleRate);
   switch (Type) {
   case TExcitationType::etLogSweep:
-    GenerateLogSweep(channel, start, 0.5f);
+    GenerateLogSweep(channel, fractions.Start, fractions.Stop);
     break;
   case TExcitationType::etLinearSweep:
-    GenerateLinearSweep(channel, start, 0.5f);
+    GenerateLinearSweep(channel, fractions.Start, fractions.Stop);
     break;
   case TExcitationType::etMLSNoise:
     GenerateSignNoise(channel);
@@ -89,10 +143,12 @@ bool GenerateExcitation(TTimeDomain& SweepTime, TExcitationType Type, TFrame Siz
     GenerateNoise(channel);
     break;
   case TExcitationType::etSyncSweep:
-    GenerateSyncSweep(channel, SampleRate);
+    GenerateSyncSweep(channel, SampleRate, fractions);
     break;
   case TExcitationType::etFile:
     break;
   }
+  if (Type != TExcitationType::etMLSNoise && Type != TExcitationType::etRandomNoise)
+    Fade(channel.ChannelData, SweepTime.MaximumTime(), Range, SampleRate);
   return false;
 }

@@ -63,3 +63,25 @@ std::optional<TSweepParameters> ExcitationSweep(TExcitationType Type, TFrame Len
 // SweepTime is then as it was.
 bool GenerateExcitation(TTimeDomain& SweepTime, TExcitationType Type, TFrame Size,
                         const std::string& FileName, double SampleRate);
+
+// The range and the fades of the log, linear and sync sweeps; the default
+// is the sweeps' own, 20 Hz to half the rate without fades.
+struct TSweepRange {
+  double FromHz = kSweepStartHz;
+  std::optional<double> ToHz; // none: half the rate
+  double FadeInMs = 0, FadeOutMs = 0;
+  bool operator==(const TSweepRange&) const = default;
+};
+// Empty when Range suits a sweep of Length samples at SampleRate: 1 Hz <=
+// from < to <= half the rate, fades of 0 ms or more that fit the sweep;
+// otherwise what is wrong and what to do.
+std::string SweepRangeProblem(const TSweepRange& Range, double SampleRate, TFrame Length);
+// The same as the three above for a sweep over Range; the other types
+// ignore it. The fades are half-cosine, over the sweep's first and last
+// samples.
+TFrame ExcitationLength(TExcitationType Type, TFrame Size, double SampleRate,
+                        const TSweepRange& Range);
+std::optional<TSweepParameters> ExcitationSweep(TExcitationType Type, TFrame Length,
+                                                double SampleRate, const TSweepRange& Range);
+bool GenerateExcitation(TTimeDomain& SweepTime, TExcitationType Type, TFrame Size,
+                        const std::string& FileName, double SampleRate, const TSweepRange& Range);

@@ -1,4 +1,6 @@
 #include "measurement/FinishStep.h"
+#include "analysis/MicrophoneCorrection.h"
+#include "measurement/MicrophoneCalibrationFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -168,6 +170,7 @@ void TFinishStep::Deconvolve(const TFinishInput& Input) {
   FIRTime.SetMaximumTime(keep);
   if (first) KeepHarmonics(*first, shift, keep, options, Input);
   FReferenceDelay = shift;
+  DivideOutMicrophone(options.MicCalFileName, results, reference, rate);
 
   FNormalization.reset();
   if (options.Normalize) {
@@ -202,6 +205,22 @@ void TFinishStep::Deconvolve(const TFinishInput& Input) {
   FView.ResponseChanged();
 }
 
+void TFinishStep::DivideOutMicrophone(const std::string& FileName,
+                                      const std::vector<int32_t>& Results, int32_t Reference,
+                                      double Rate) {
+  FMicCalUsed.clear();
+  FMicCalSummary.clear();
+  if (FileName.empty()) return;
+  const TMicrophoneCalibration calibration = ReadMicrophoneCalibration(FileName);
+  // A reference is a cable, not the microphone.
+  for (std::size_t k = 0; k < Results.size(); ++k)
+    if (Results[k] != Reference)
+      ::DivideOutMicrophone(FIRTime.Channels().Items(static_cast<int32_t>(k)).ChannelData, Rate,
+                            calibration);
+  FMicCalUsed = FileName;
+  FMicCalSummary = CalibrationSummary(calibration);
+}
+
 void TFinishStep::KeepHarmonics(std::vector<float>& Circular, TFrame Shift, TFrame Kept,
                                 const TFinishOptions& Options, const TFinishInput& Input) {
   const double rate = Input.Take && Input.Take->SampleRate > 0 ? Input.Take->SampleRate
@@ -209,7 +228,7 @@ void TFinishStep::KeepHarmonics(std::vector<float>& Circular, TFrame Shift, TFra
                                                                : 0.0;
   const std::optional<TSweepParameters> sweep =
       Options.ExcitationType
-          ? ExcitationSweep(*Options.ExcitationType, Length(Input.Excitation), rate)
+          ? ExcitationSweep(*Options.ExcitationType, Length(Input.Excitation), rate, Options.Sweep)
           : std::nullopt;
   if (!sweep) {
     FHarmonicsRefusal = "Harmonic responses need a log or sync sweep as the excitation: choose "
@@ -257,6 +276,25 @@ void TFinishStep::Review(const TFinishInput& Input, bool WithResponses) {
   FWarnings = CheckQuality(channels, Length(Input.Excitation), take.SampleRate, take.Output);
 }
 
+namespace {
+// The levels of the first result channel's noise floor, when there is one.
+std::optional<TNoiseLevels> NoiseFloorLevels(const TFinishInput& Input,
+                                             const TFinishOptions& Options) {
+  const TTake* take = Input.Take;
+  const std::vector<int32_t> results = ResultChannels(Input);
+  if (!take || !take->NoiseFloor || results.empty() ||
+      results.front() >= take->NoiseFloor->Channels().Count() ||
+      take->NoiseFloor->MaximumTime() < 1 || !(take->SampleRate > 0))
+    return std::nullopt;
+  try {
+    return NoiseLevelsOf(Samples(*take->NoiseFloor, results.front()), take->SampleRate,
+                         Options.InputFullScaleDbSpl.value_or(0));
+  } catch (const std::invalid_argument&) {
+    return std::nullopt; // a silent noise floor has no level
+  }
+}
+} // namespace
+
 TMeasurementRecord TFinishStep::MakeRecord(const TFinishInput& Input, const TFinishOptions& Options,
                                            const TResultTarget& Target, TFrame Frames) const {
   TMeasurementRecord record;
@@ -264,6 +302,9 @@ TMeasurementRecord TFinishStep::MakeRecord(const TFinishInput& Input, const TFin
   record.Date = CurrentDate();
   record.File = Target.FileName;
   record.Setup = Options.Setup;
+  record.InputFullScaleDbSpl = Options.InputFullScaleDbSpl;
+  record.OutputFullScaleVolts = Options.OutputFullScaleVolts;
+  record.NoiseFloor = NoiseFloorLevels(Input, Options);
   record.ExcitationLength = Length(Input.Excitation);
   record.SampleRate = Target.SampleRate;
   for (int32_t channel : ResultChannels(Input))
@@ -287,6 +328,8 @@ TMeasurementRecord TFinishStep::MakeRecord(const TFinishInput& Input, const TFin
   record.Deconvolved = Input.Deconvolved;
   if (Input.Deconvolved) {
     record.Gear = FGearUsed;
+    record.MicCal = FMicCalUsed;
+    record.MicCalSummary = FMicCalSummary;
     record.NormalizationFactor = FNormalization;
   }
   record.BitsPerSample = Target.BitsPerSample;

@@ -70,6 +70,15 @@ struct TFinishOptions {
   std::optional<TExcitationType> ExcitationType = std::nullopt;
   // The gear as read when the take started.
   std::shared_ptr<const TGearResponse> Gear = nullptr;
+  // The measurement microphone's calibration file, divided out of every
+  // result channel but a timing reference (MicrophoneCalibrationFile.h);
+  // one that cannot be read fails the deconvolution. Empty for none.
+  std::string MicCalFileName = std::string();
+  // The levels of a calibrated chain, for the record (MeasurementRecord.h).
+  std::optional<double> InputFullScaleDbSpl = std::nullopt;
+  std::optional<double> OutputFullScaleVolts = std::nullopt;
+  // The sweep's range, which its harmonics' positions follow.
+  TSweepRange Sweep = TSweepRange();
 };
 
 // A timing reference's response must peak this far above its noise.
@@ -121,6 +130,10 @@ private:
   // keeping Kept samples of it; or the refusal, noted for the save.
   void KeepHarmonics(std::vector<float>& Circular, TFrame Shift, TFrame Kept,
                      const TFinishOptions& Options, const TFinishInput& Input);
+  // Divides the calibration in FileName out of IRTime's channels of
+  // Results but Reference's, and notes it for the record.
+  void DivideOutMicrophone(const std::string& FileName, const std::vector<int32_t>& Results,
+                           int32_t Reference, double Rate);
   // The gate's look at every recorded channel (a take is needed).
   void Review(const TFinishInput& Input, bool WithResponses);
   TMeasurementRecord MakeRecord(const TFinishInput& Input, const TFinishOptions& Options,
@@ -133,6 +146,7 @@ private:
   TDeconvolutionWorkspace FWorkspace;
   // What the last deconvolution did, for the record.
   std::string FGearUsed;
+  std::string FMicCalUsed, FMicCalSummary;
   std::optional<double> FNormalization;
   TFrame FReferenceDelay = 0;
   // Per result channel, the response's noise (ResponseEnd.h), for the gate.

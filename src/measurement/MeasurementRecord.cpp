@@ -1,5 +1,7 @@
 #include "measurement/MeasurementRecord.h"
 
+#include <cmath>
+
 #include <chrono>
 #include <ctime>
 
@@ -36,6 +38,19 @@ std::string InputName(const TMeasurementRecord& Record, int32_t Input) {
              : std::string();
 }
 
+namespace {
+// "LAeq 31.2 dB SPL, octaves 31.5 Hz 40.1, 63 Hz 35, ... 16k Hz -", or "none".
+std::string NoiseFloorText(const TMeasurementRecord& R) {
+  if (!R.NoiseFloor) return "none";
+  const auto level = [](double DB) { return FloatToStrGeneral(std::round(DB * 10) / 10, 6); };
+  std::string text = "LAeq " + level(R.NoiseFloor->LAeqDB) + " " + NoiseFloorUnit(R) + ", octaves";
+  for (const TOctaveLeq& octave : R.NoiseFloor->Octaves)
+    text += std::string(&octave == R.NoiseFloor->Octaves.data() ? " " : ", ") + octave.Label +
+            " Hz " + (octave.LeqDB ? level(*octave.LeqDB) : "-");
+  return text;
+}
+} // namespace
+
 std::string ProvenanceComment(const TMeasurementRecord& R) {
   std::string inputs;
   for (int32_t input : R.Inputs)
@@ -62,7 +77,19 @@ std::string ProvenanceComment(const TMeasurementRecord& R) {
          " samples; Result: " + (R.Deconvolved ? "impulse response" : "averaged recording") +
          "; Gear: " + (R.Gear.empty() ? "none" : R.Gear) + "; Normalization: " +
          (R.NormalizationFactor ? FloatToStrGeneral(*R.NormalizationFactor, 7) : "none") +
+         "; Mic cal: " + (R.MicCal.empty() ? "none" : R.MicCal + " (" + R.MicCalSummary + ")") +
+         "; Input full scale: " +
+         (R.InputFullScaleDbSpl ? FloatToStrGeneral(*R.InputFullScaleDbSpl, 7) + " dB SPL"
+                                : "none") +
+         "; Output full scale: " +
+         (R.OutputFullScaleVolts ? FloatToStrGeneral(*R.OutputFullScaleVolts, 7) + " V RMS"
+                                 : "none") +
+         "; Noise floor: " + NoiseFloorText(R) +
          "; Warnings: " + (warnings.empty() ? "none" : warnings);
+}
+
+std::string NoiseFloorUnit(const TMeasurementRecord& Record) {
+  return Record.InputFullScaleDbSpl ? "dB SPL" : "dBFS";
 }
 
 std::vector<TInfoField> ProvenanceFields(const TMeasurementRecord& Record) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/NoiseLevels.h"
 #include "audiofile/InfoChunk.h"
 #include "measurement/QualityGate.h"
 #include "signal/Frames.h"
@@ -46,6 +47,16 @@ struct TMeasurementRecord {
   bool Deconvolved = false;
   // The gear file divided out; empty when none was.
   std::string Gear;
+  // The microphone calibration file divided out, and what it holds
+  // (analysis/MicrophoneCalibration.h); empty when none was.
+  std::string MicCal, MicCalSummary;
+  // The input's full-scale level (dB SPL of a sine peaking at 1.0) and the
+  // output's (volts RMS of a full-scale sine), when known.
+  std::optional<double> InputFullScaleDbSpl, OutputFullScaleVolts;
+  // The noise floor's levels (the first result channel's input), in dB SPL
+  // with the input's full scale, else re a full-scale sine; none without a
+  // noise phase.
+  std::optional<TNoiseLevels> NoiseFloor;
   std::optional<double> NormalizationFactor;
   int32_t BitsPerSample = 0;
   bool Float = false;
@@ -59,6 +70,9 @@ std::string ProgramName();
 std::string CurrentDate();
 // The input's name from the setup, or empty.
 std::string InputName(const TMeasurementRecord& Record, int32_t Input);
+
+// "dB SPL" with the input's full scale, else "dBFS".
+std::string NoiseFloorUnit(const TMeasurementRecord& Record);
 
 // The settings in one line of "Key: value" items separated by "; ".
 std::string ProvenanceComment(const TMeasurementRecord& Record);

@@ -37,3 +37,15 @@ struct TSweepParameters {
 // The log sweep of Length samples that GenerateLogSweep makes from 20 Hz to
 // half of SampleRate.
 TSweepParameters LogSweepParameters(TFrame Length, double SampleRate);
+
+// A sweep's range as the generators take it: fractions of the rate, as
+// 32-bit floats. The default is 20 Hz to half the rate.
+struct TSweepFractions {
+  float Start = 0;
+  float Stop = 0.5f;
+};
+TSweepFractions SweepFractions(double SampleRate, double FromHz, double ToHz);
+// The range a sweep's parameters were made from.
+TSweepFractions SweepFractionsOf(const TSweepParameters& Sweep);
+// The log sweep of Length samples over Range.
+TSweepParameters LogSweepParameters(TFrame Length, double SampleRate, TSweepFractions Range);

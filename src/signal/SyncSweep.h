@@ -19,15 +19,17 @@
 class TTimeDomainChannel;
 
 // The synchronized length nearest to Size (at least one step).
-TFrame SyncSweepLength(TFrame Size, double SampleRate);
+TFrame SyncSweepLength(TFrame Size, double SampleRate, TSweepFractions Range = {});
 // The shortest synchronized length of at least Minimum samples.
-TFrame SyncSweepLengthAtLeast(TFrame Minimum, double SampleRate);
+TFrame SyncSweepLengthAtLeast(TFrame Minimum, double SampleRate, TSweepFractions Range = {});
 // The longest synchronized length of at most Maximum samples; 0 for none.
-TFrame SyncSweepLengthAtMost(TFrame Maximum, double SampleRate);
+TFrame SyncSweepLengthAtMost(TFrame Maximum, double SampleRate, TSweepFractions Range = {});
+
+// Range: the sweep's, its Start 0 standing for 20 Hz (the default sweep).
 
 // The sweep that SyncSweepLength(Size, SampleRate) gives.
-TSweepParameters SyncSweepParameters(TFrame Size, double SampleRate);
+TSweepParameters SyncSweepParameters(TFrame Size, double SampleRate, TSweepFractions Range = {});
 
 // Fills the whole channel (sized by the caller to a SyncSweepLength) with the
 // synchronized sweep at SampleRate.
-void GenerateSyncSweep(TTimeDomainChannel& Channel, double SampleRate);
+void GenerateSyncSweep(TTimeDomainChannel& Channel, double SampleRate, TSweepFractions Range = {});

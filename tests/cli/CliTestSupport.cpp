@@ -190,3 +190,15 @@ std::string BE(uint32_t Value, int Bytes) {
     text += static_cast<char>(Value >> (8 * i));
   return text;
 }
+
+std::vector<double> FrdLevels(const std::string& Listing) {
+  std::vector<double> levels;
+  for (const std::string& line : Lines(Listing)) {
+    if (line.empty() || line[0] == '*') continue;
+    std::istringstream in(line);
+    double hz = 0, db = 0;
+    in >> hz >> db;
+    levels.push_back(db);
+  }
+  return levels;
+}

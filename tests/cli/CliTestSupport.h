@@ -75,3 +75,6 @@ std::string BE(uint32_t Value, int Bytes);
 
 // The lines of a text, without their line ends.
 std::vector<std::string> Lines(const std::string& Text);
+
+// The second column (dB) of an FRD or text listing's rows; "*" lines skipped.
+std::vector<double> FrdLevels(const std::string& Listing);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "asio/drivers/SimulatedRoom.h"
 #include "signal/LevelConversions.h"
@@ -192,6 +194,10 @@ ASIOError TSimulatedLoopbackDriver::createBuffers(ASIOBufferInfo* bufferInfos, i
   FBlock.assign(static_cast<std::size_t>(FBufferSize), 0.0f);
   FRaw.assign(half, 0);
   FNoiseAmplitude = DecibelToAmplitude(FSettings.NoiseLevel);
+  if (FSettings.InputTone) {
+    FToneAmplitude = static_cast<float>(std::pow(10.0, FSettings.InputTone->PeakDBFS / 20));
+    FToneStep = 2 * std::numbers::pi * FSettings.InputTone->FrequencyHz / FSettings.SampleRate;
+  }
 
   FCallbacks = callbacks;
   FUseTimeInfo =
@@ -241,6 +247,7 @@ ASIOError TSimulatedLoopbackDriver::start() {
   for (TLoopbackConvolver& loop : FLoops)
     loop.Clear();
   FNoiseState = FSettings.NoiseSeed;
+  FTonePhase = 0.0;
   std::fill(FMemory.begin(), FMemory.end(), 0);
   FCycles = 0;
   FLateCycles = 0;
@@ -333,7 +340,10 @@ void TSimulatedLoopbackDriver::RenderInputs(int Index) {
     void* half = FInputHalves[static_cast<std::size_t>(c) * 2 + Index];
     if (!half) continue;
     const TRoute& route = FRoutes[static_cast<std::size_t>(c)];
-    if (route.Loop >= 0) {
+    if (FSettings.InputTone) {
+      for (int32_t j = 0; j < FBufferSize; ++j)
+        block[j] = FToneAmplitude * static_cast<float>(std::sin(FTonePhase + FToneStep * j));
+    } else if (route.Loop >= 0) {
       FLoops[static_cast<std::size_t>(route.Loop)].Render(block, route.RoomChannel);
       FNonlinearity.Apply(block, FBufferSize);
     } else {
@@ -347,6 +357,7 @@ void TSimulatedLoopbackDriver::RenderInputs(int Index) {
       }
     FEncode(block, half, FBufferSize);
   }
+  FTonePhase = std::fmod(FTonePhase + FToneStep * FBufferSize, 2 * std::numbers::pi);
 }
 
 void TSimulatedLoopbackDriver::Deliver(int Index, int64_t Position) {

@@ -104,6 +104,10 @@ private:
   std::vector<unsigned char> FRaw;
   float FNoiseAmplitude = 0.0f;
   uint32_t FNoiseState = 1;
+  // The input tone, when the settings ask for one: its peak, its step per
+  // sample and its phase at the next buffer (radians, kept within 2 pi).
+  float FToneAmplitude = 0.0f;
+  double FToneStep = 0.0, FTonePhase = 0.0;
   ASIOTime FTime{};
 
   std::thread FThread;

@@ -85,6 +85,15 @@ std::string CheckSimulatedLoopbackSettings(const TSimulatedLoopbackSettings& Set
     if (!std::isfinite(a))
       return "The nonlinearity's coefficients must be finite numbers: replace the infinite or "
              "undefined one.";
+  if (const auto& tone = Settings.InputTone) {
+    if (!(tone->FrequencyHz > 0 && tone->FrequencyHz < Settings.SampleRate / 2))
+      return "The input tone's frequency must lie above 0 Hz and below half the rate (" +
+             std::to_string(static_cast<int64_t>(Settings.SampleRate / 2)) +
+             " Hz): choose another.";
+    if (!(std::isfinite(tone->PeakDBFS) && tone->PeakDBFS <= 0))
+      return "The input tone's peak level must be a finite number of dBFS, at most 0: choose "
+             "another.";
+  }
   return {};
 }
 

@@ -56,6 +56,14 @@ struct TSimulatedLoopbackSettings {
   // Peak of the uniform noise added to every input, dBFS; -144 or less for
   // none.
   float NoiseLevel = -90.0f;
+  // Set: every input hears this sine instead of the room's output, as from
+  // an acoustic calibrator (the noise still added). Frequency above 0 and
+  // below half the rate; peak level in dBFS, finite and at most 0.
+  struct TInputTone {
+    double FrequencyHz = 1000;
+    double PeakDBFS = -20;
+  };
+  std::optional<TInputTone> InputTone;
   uint32_t NoiseSeed = 1;
   // True: one buffer per buffer duration. False: as fast as the host
   // consumes them (tests, the command line).
