@@ -1,12 +1,12 @@
 #pragma once
 // Named signal containers: a time domain of equally long sample channels and
-// a frequency domain of spectra of one transform length. Each is shown by at
-// most one chart, which it tells about changes (IDomainChart).
+// a frequency domain of spectra of one transform length. Each tells at most
+// one subscribed observer about its changes (IDomainObserver).
 #include <atomic>
 #include <cstdint>
 
 #include "signal/DomainChannel.h"
-#include "signal/DomainChart.h"
+#include "signal/DomainObserver.h"
 #include "signal/Frames.h"
 
 class TDomain : public TPersistent {
@@ -15,17 +15,21 @@ public:
   TDomain& operator=(const TDomain&) = delete;
   ~TDomain() override;
 
-  IDomainChart* Chart() const { return FChart; }
-  // Called by a chart that links this container. Same chart: nothing.
-  virtual void AttachChart(IDomainChart* Chart);
-  // Called by a chart that stops showing this container.
-  void DetachChart(const IDomainChart* Chart);
+  IDomainObserver* Observer() const { return FObserver.load(std::memory_order_acquire); }
+  // Makes Value the one observer told about changes. Same observer: nothing.
+  virtual void Subscribe(IDomainObserver* Value);
+  // Called by an observer that stops following this container.
+  void Unsubscribe(const IDomainObserver* Value);
+  // Tells the observer that a channel's colour, visibility or data changed.
+  // Lock- and allocation-free, as the audio thread calls it.
+  void NotifyContentChanged() const;
 
   virtual TDomainChannels& BaseChannels() = 0;
 
 protected:
   TDomain() = default;
-  IDomainChart* FChart = nullptr;
+  // Read by whichever thread changes the container, set on another.
+  std::atomic<IDomainObserver*> FObserver{nullptr};
 };
 
 class TTimeDomain : public TDomain {
@@ -55,7 +59,7 @@ public:
   // Clamped to 0 ... MaximumTime.
   void SetPlayPosition(TFrame Value);
 
-  void AttachChart(IDomainChart* Chart) override;
+  void Subscribe(IDomainObserver* Value) override;
   void Assign(const TPersistent& Source) override;
 
 private:

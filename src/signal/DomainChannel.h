@@ -42,8 +42,8 @@ public:
   int32_t Index() const;
   TDomainChannels* Collection() const { return FCollection; }
 
-  // Asks the container's chart, if any, to redraw.
-  virtual void NotifyChart();
+  // Tells the container's observer, if any, that this channel changed.
+  virtual void NotifyChanged();
   virtual void ClearData() = 0;
   // Copies the data of channel Index of the own container into this one.
   virtual void CopyChannel(int32_t Index) = 0;
