@@ -10,9 +10,9 @@
 // IDomainObserver calls, which may come from the audio thread while a
 // measurement grows a container. Those only record the change in atomics;
 // ApplyDomainChanges, called by the window from a ~30 Hz timer and by every
-// repaint, applies it. Painting reads a time container's length through its
-// atomic MaximumTime and only the samples below it, which the measurement
-// never moves (their storage is reserved before it starts).
+// repaint, applies it. Painting reads only the samples a time container
+// calls Readable (acquire): those the measurement has published as written,
+// in storage it never moves (reserved before it starts).
 #include <atomic>
 #include <cstdint>
 #include <functional>
