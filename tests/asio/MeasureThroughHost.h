@@ -1,8 +1,9 @@
 #pragma once
 // Measuring through a real host as the command line and the window will:
 // the round trip first, then an engine measurement aligned by it. An xrun
-// spoils a take (and is reported as such); on a loaded machine one may come,
-// so these measure again, as a user would, a bounded number of times.
+// spoils a take (and is reported as such); on a loaded machine (load near the
+// core count) several in a row are common, so these measure again, as a user
+// would, a bounded number of times.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -19,7 +20,7 @@
 #include "measurement/WindowLoop.h"
 #include "signal/Generators.h"
 
-inline constexpr int kTakes = 5;
+inline constexpr int kTakes = 12;
 inline constexpr float kExcitationLevel = 0.25f;
 
 inline TRoundTripLatency MeasureLatency(TASIOHost& Host) {
