@@ -53,8 +53,8 @@ void TDomainChannel::SetAlpha(uint8_t Value) {
 }
 
 void TDomainChannel::SetVisible(bool Value) {
-  if (Value == FVisible) return;
-  FVisible = Value;
+  if (Value == Visible()) return;
+  FVisible.store(Value, std::memory_order_relaxed);
   NotifyChanged();
 }
 
@@ -66,7 +66,7 @@ void TDomainChannel::Assign(const TPersistent& Source) {
   const auto* source = dynamic_cast<const TDomainChannel*>(&Source);
   if (!source) return;
   FDisplayName = source->FDisplayName;
-  SetVisible(source->FVisible);
+  SetVisible(source->Visible());
   SetColor(source->Color());
 }
 

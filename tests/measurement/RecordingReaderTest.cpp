@@ -49,7 +49,10 @@ TEST(RecordingReader, SeesOnlyWrittenSamplesWhileTheEngineRecords) {
   const float* samples = recording.Channels().Items(0).ChannelData.data();
   int64_t reads = 0, wrong = 0;
   TFrame mostSeen = 0;
+  bool shown = false;
   while (!done.load()) {
+    // As the chart paints: visible channels, up to what may be read.
+    shown = shown || recording.Channels().Items(0).Visible();
     const TFrame n = std::min(recording.Readable(), kSweep);
     for (TFrame k = 0; k < n; ++k)
       if (samples[k] != excitation[static_cast<std::size_t>(k)]) ++wrong;
@@ -63,6 +66,7 @@ TEST(RecordingReader, SeesOnlyWrittenSamplesWhileTheEngineRecords) {
   // The reads overlapped the take, not only its end.
   EXPECT_GT(reads, 1);
   EXPECT_GT(mostSeen, 0);
+  EXPECT_TRUE(shown) << "the engine shows the channel as it starts recording";
   EXPECT_EQ(recording.Readable(), recording.MaximumTime());
   ASSERT_GE(recording.MaximumTime(), kSweep);
 }
