@@ -91,13 +91,8 @@ TCounts Measure(const TCase& Case) {
   // anything: measure again, a bounded number of times, and count the clean
   // take.
   for (int take = 0; take < kTakes; ++take) {
-    TRecordingView view;
-    TAsioMeasurementHost measurementHost(host);
-    TMeasurementEngine engine(measurementHost, m.SweepTime, m.TimeDomain, m.NoiseFloorTime);
-    engine.SetView(&view);
-    engine.Settings().NoiseFloorSeconds = 0;
-    engine.Settings().Repetitions = 2;
-    engine.Settings().MaximumLengthSeconds = 0;
+    TTakeOnHost run(host, m, 2);
+    TMeasurementEngine& engine = run.Engine;
     if (Case.Channels > 2) {
       EXPECT_GE(host.InputChannels(), Case.Channels);
       for (int32_t c = 0; c < Case.Channels; ++c)
@@ -121,7 +116,7 @@ TCounts Measure(const TCase& Case) {
     gAllocations = 0;
     gLocks = 0;
     engine.StartMeasurement();
-    EXPECT_TRUE(RunWindowLoop(engine, host, view, std::chrono::seconds(60)));
+    EXPECT_TRUE(RunWindowLoop(engine, host, run.View, std::chrono::seconds(60)));
     host.SetActive(false);
     counts = {gAllocations.load(), gLocks.load(), calls.load(), m.TimeDomain.Channels().Count()};
     gAudioThread.store(std::thread::id{});
