@@ -33,7 +33,8 @@ public:
     const std::size_t half = kBufferSize * 4;
     for (std::size_t c = 0; c < FIn.size() && c < FOut.size(); ++c)
       std::memcpy(FIn[c].data() + FIndex * half, FOut[c].data() + (1 - FIndex) * half, half);
-    ASIOTime* result = FCallbacks->bufferSwitchTimeInfo(&FTime, FIndex, ASIOTrue);
+    ASIOTime* result =
+        FCallbacks->bufferSwitchTimeInfo(FCallbacks->context, &FTime, FIndex, ASIOTrue);
     FIndex = 1 - FIndex;
     return result;
   }

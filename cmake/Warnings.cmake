@@ -23,3 +23,14 @@ if(ZEZAVO_SANITIZE)
     add_link_options(-fsanitize=float-cast-overflow)
   endif()
 endif()
+
+if(ZEZAVO_TSAN)
+  if(ZEZAVO_SANITIZE)
+    message(FATAL_ERROR "ZEZAVO_TSAN and ZEZAVO_SANITIZE exclude each other: "
+      "ThreadSanitizer cannot share a build with AddressSanitizer. Configure two build trees.")
+  endif()
+  # GCC's instrumentation hides how arrays filled in a loop are then read,
+  # and it warns of uninitialised reads that the other builds show are none.
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -Wno-maybe-uninitialized)
+  add_link_options(-fsanitize=thread)
+endif()

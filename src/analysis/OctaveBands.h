@@ -24,8 +24,14 @@ struct TOctaveBand {
 // G = 10^(3/10), the base-10 octave ratio.
 double OctaveRatio();
 
-// Band x of the 1/b-octave set (b = 1 or 3), with its nominal label when x
-// lies in the nominal range, else the exact mid-band frequency rounded.
+// The nominal mid-band frequency of third octave x, any x (20, 25, 31.5,
+// ..., 1000, 1250, ..., 20000, 25000, 31500 Hz), and its label ("31.5",
+// "1.25k", "25k"): the one table of names octaves and third octaves share.
+double NominalThirdOctaveHz(int32_t Index);
+std::string NominalThirdOctaveLabel(int32_t Index);
+
+// Band x of the 1/b-octave set (b = 1 or 3, labelled by its nominal
+// frequency; other b by the exact one rounded).
 TOctaveBand FractionalOctaveBand(int32_t Fraction, int32_t Index);
 
 // The whole response, unfiltered.

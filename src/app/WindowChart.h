@@ -4,7 +4,7 @@
 // CreateWindowChart without touching the window.
 //
 // Threads: every call here is for the window thread only. The containers a
-// chart shows may tell it about changes from the audio thread (IDomainChart);
+// chart shows may tell it about changes from the audio thread (IDomainObserver);
 // the chart notes those and applies them in Refresh (and on its own about
 // 30 times a second while it is visible).
 #include <cstdint>

@@ -11,9 +11,6 @@
 #include "signal/RandomGenerator.h"
 
 namespace {
-// The single receiver of every driver's callbacks: the host created last.
-std::atomic<TASIOHost*> gCallbackTarget{nullptr};
-
 constexpr double kDefaultSampleRate = 44100.0;
 // A driver reporting more channels than this is taken at this many: its
 // answer sizes allocations.
@@ -46,12 +43,12 @@ void TASIOHost::TAlignedDelete::operator()(ASIOBufferInfo* Block) const {
 
 TASIOHost::TASIOHost(TNotifyEvent OnCreate) {
   FLimiter = InstalledLimitHard();
-  gCallbackTarget.store(this, std::memory_order_release);
   FASIOTime = std::make_unique<TASIOTimeSub>();
   ListAsioDrivers(FDriverEntries, &FDiscoveryProblems);
   for (const TAsioDriverEntry& entry : FDriverEntries)
     FDriverList.push_back(entry.Name);
   FConvertOptimizations = {TConvertOptimization::coSSE, TConvertOptimization::co3DNow};
+  FCallbacks.context = this;
   FCallbacks.bufferSwitch = BufferSwitchCallback;
   FCallbacks.sampleRateDidChange = SampleRateDidChangeCallback;
   FCallbacks.asioMessage = AsioMessageCallback;
@@ -65,8 +62,6 @@ TASIOHost::~TASIOHost() {
   if (Active()) SetActive(false);
   FCallbacks.bufferSwitchTimeInfo = nullptr;
   UnloadDriver();
-  TASIOHost* self = this;
-  gCallbackTarget.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
 }
 
 // --- driver selection ---------------------------------------------------------------
@@ -501,8 +496,9 @@ int32_t TASIOHost::AsioMessage(int32_t Selector, int32_t Value) {
 // No exception may cross back into the driver: a failing driver call loses
 // the buffer, nothing more.
 
-void TASIOHost::BufferSwitchCallback(int32_t DoubleBufferIndex, ASIOBool /*DirectProcess*/) {
-  TASIOHost* host = gCallbackTarget.load(std::memory_order_acquire);
+void TASIOHost::BufferSwitchCallback(void* Context, int32_t DoubleBufferIndex,
+                                     ASIOBool /*DirectProcess*/) {
+  auto* host = static_cast<TASIOHost*>(Context);
   if (!host) return;
   try {
     host->HostRequest(THostRequest::HostRequestBufferSwitch, DoubleBufferIndex, 0);
@@ -513,22 +509,23 @@ void TASIOHost::BufferSwitchCallback(int32_t DoubleBufferIndex, ASIOBool /*Direc
   }
 }
 
-void TASIOHost::SampleRateDidChangeCallback(ASIOSampleRate Rate) {
-  if (TASIOHost* host = gCallbackTarget.load(std::memory_order_acquire)) {
+void TASIOHost::SampleRateDidChangeCallback(void* Context, ASIOSampleRate Rate) {
+  if (auto* host = static_cast<TASIOHost*>(Context)) {
     NoteDeviceRateChange(Rate);
     host->FSampleRateChangePending = true;
   }
 }
 
-int32_t TASIOHost::AsioMessageCallback(int32_t Selector, int32_t Value, void* /*Message*/,
-                                       double* /*Opt*/) {
-  TASIOHost* host = gCallbackTarget.load(std::memory_order_acquire);
+int32_t TASIOHost::AsioMessageCallback(void* Context, int32_t Selector, int32_t Value,
+                                       void* /*Message*/, double* /*Opt*/) {
+  auto* host = static_cast<TASIOHost*>(Context);
   return host ? host->AsioMessage(Selector, Value) : 0;
 }
 
-::ASIOTime* TASIOHost::BufferSwitchTimeInfoCallback(::ASIOTime* Params, int32_t DoubleBufferIndex,
+::ASIOTime* TASIOHost::BufferSwitchTimeInfoCallback(void* Context, ::ASIOTime* Params,
+                                                    int32_t DoubleBufferIndex,
                                                     ASIOBool /*DirectProcess*/) {
-  TASIOHost* host = gCallbackTarget.load(std::memory_order_acquire);
+  auto* host = static_cast<TASIOHost*>(Context);
   if (!host) return nullptr;
   try {
     if (Params) host->FASIOTime->Record() = *Params;

@@ -21,8 +21,8 @@
 // The getters the buffer handler may read (BufferSize, SampleRate, the
 // offsets, the latencies, Active) are safe from either thread.
 //
-// The driver's callbacks carry no context: the host created last is the
-// process-wide receiver of every driver's callbacks.
+// The driver's callbacks carry this host as their context, so hosts do not
+// share a receiver; a host is neither copied nor moved while it lives.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -39,7 +39,7 @@
 
 class TASIOHost {
 public:
-  // Lists the drivers of every backend and becomes the callback receiver.
+  // Lists the drivers of every backend.
   // OnCreate, if given, runs at the end.
   explicit TASIOHost(TNotifyEvent OnCreate = {});
   // Stops and releases the driver.
@@ -173,10 +173,13 @@ private:
   void Monitor();
   int32_t AsioMessage(int32_t Selector, int32_t Value);
 
-  static void BufferSwitchCallback(int32_t DoubleBufferIndex, ASIOBool DirectProcess);
-  static void SampleRateDidChangeCallback(ASIOSampleRate Rate);
-  static int32_t AsioMessageCallback(int32_t Selector, int32_t Value, void* Message, double* Opt);
-  static ::ASIOTime* BufferSwitchTimeInfoCallback(::ASIOTime* Params, int32_t DoubleBufferIndex,
+  static void BufferSwitchCallback(void* Context, int32_t DoubleBufferIndex,
+                                   ASIOBool DirectProcess);
+  static void SampleRateDidChangeCallback(void* Context, ASIOSampleRate Rate);
+  static int32_t AsioMessageCallback(void* Context, int32_t Selector, int32_t Value, void* Message,
+                                     double* Opt);
+  static ::ASIOTime* BufferSwitchTimeInfoCallback(void* Context, ::ASIOTime* Params,
+                                                  int32_t DoubleBufferIndex,
                                                   ASIOBool DirectProcess);
 
   std::shared_ptr<IASIODriverAdapter> FAdapter;

@@ -149,12 +149,15 @@ struct ASIOTime {
 #pragma pack(pop)
 static_assert(sizeof(ASIOTime) == 148);
 
-// The host's entry points. They carry no context: the host routes them to the
-// one process-wide receiver. A driver calls them on its own thread.
+// The host's entry points. A driver calls them on its own thread, each with
+// the record's context as first argument (as JACK hands its callbacks theirs),
+// so several hosts in one process each receive their own driver's calls.
 struct ASIOCallbacks {
-  void (*bufferSwitch)(int32_t doubleBufferIndex, ASIOBool directProcess);
-  void (*sampleRateDidChange)(ASIOSampleRate sRate);
-  int32_t (*asioMessage)(int32_t selector, int32_t value, void* message, double* opt);
-  ASIOTime* (*bufferSwitchTimeInfo)(ASIOTime* params, int32_t doubleBufferIndex,
+  void* context;
+  void (*bufferSwitch)(void* context, int32_t doubleBufferIndex, ASIOBool directProcess);
+  void (*sampleRateDidChange)(void* context, ASIOSampleRate sRate);
+  int32_t (*asioMessage)(void* context, int32_t selector, int32_t value, void* message,
+                         double* opt);
+  ASIOTime* (*bufferSwitchTimeInfo)(void* context, ASIOTime* params, int32_t doubleBufferIndex,
                                     ASIOBool directProcess);
 };

@@ -6,8 +6,8 @@
 // asks for one): samples before and after such a change do not join up.
 // Drivers and the host count them on their own threads; whoever runs a
 // measurement compares the counts before and after it (TDeviceFaultWatch).
-// The driver callbacks carry no context, so these counts are process-wide,
-// like the host's callback receiver.
+// The counts are process-wide, so a watch needs no path to the driver that
+// saw them.
 //
 // Threads: every function is lock-free and allocation-free, callable from
 // any thread including a driver's real-time and notification threads.

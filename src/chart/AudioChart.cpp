@@ -18,8 +18,8 @@ TAudioChart::TAudioChart() {
 TAudioChart::~TAudioChart() {
   FDestroying = true;
   // Unlink first, so that no container calls into a chart being torn down.
-  if (TTimeDomain* domain = TimeDomain()) domain->DetachChart(this);
-  if (TFrequencyDomain* domain = FrequencyDomain()) domain->DetachChart(this);
+  if (TTimeDomain* domain = TimeDomain()) domain->Unsubscribe(this);
+  if (TFrequencyDomain* domain = FrequencyDomain()) domain->Unsubscribe(this);
   FTimeDomain.store(nullptr);
   FFrequencyDomain.store(nullptr);
 }
@@ -27,12 +27,12 @@ TAudioChart::~TAudioChart() {
 namespace {
 // Unlinks the chart from the container it showed and links it to Value.
 template <typename Domain>
-bool Relink(std::atomic<Domain*>& Field, Domain* Value, IDomainChart* Chart) {
+bool Relink(std::atomic<Domain*>& Field, Domain* Value, IDomainObserver* Chart) {
   Domain* old = Field.load(std::memory_order_acquire);
   if (Value == old) return false;
-  if (old) old->DetachChart(Chart);
+  if (old) old->Unsubscribe(Chart);
   Field.store(Value, std::memory_order_release);
-  if (Value) Value->AttachChart(Chart);
+  if (Value) Value->Subscribe(Chart);
   return Value != nullptr;
 }
 } // namespace
@@ -48,7 +48,7 @@ void TAudioChart::SetFrequencyDomain(TFrequencyDomain* Value) {
 
 // --- The hand-over from the containers -----------------------------------------
 
-void TAudioChart::TimeDomainAttached(TFrame MaximumTime) {
+void TAudioChart::TimeDomainSubscribed(TFrame MaximumTime) {
   FPendingLength.store(MaximumTime, std::memory_order_relaxed);
   Post(kAttached);
 }
@@ -58,8 +58,8 @@ void TAudioChart::TimeDomainLengthChanged(TFrame MaximumTime) {
   Post(kLengthChanged);
 }
 
-void TAudioChart::FrequencyDomainFFTSizeChanged(double LowestFrequency) {
-  FPendingLowestFrequency.store(LowestFrequency, std::memory_order_relaxed);
+void TAudioChart::FrequencyDomainFFTSizeChanged(double BinSpacing) {
+  FPendingLowestFrequency.store(BinSpacing, std::memory_order_relaxed);
   Post(kLowestFrequency);
 }
 
@@ -68,7 +68,7 @@ void TAudioChart::FrequencyDomainSampleRateChanged(double SampleRate) {
   Post(kSampleRate);
 }
 
-void TAudioChart::Redraw() {
+void TAudioChart::DomainContentChanged() {
   Post(kRedraw);
 }
 

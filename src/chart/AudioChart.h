@@ -7,12 +7,12 @@
 // the axes and the gesture state below.
 //
 // Threads: everything here runs on the window thread, except the
-// IDomainChart calls, which may come from the audio thread while a
+// IDomainObserver calls, which may come from the audio thread while a
 // measurement grows a container. Those only record the change in atomics;
 // ApplyDomainChanges, called by the window from a ~30 Hz timer and by every
-// repaint, applies it. Painting reads a time container's length through its
-// atomic MaximumTime and only the samples below it, which the measurement
-// never moves (their storage is reserved before it starts).
+// repaint, applies it. Painting reads only the samples a time container
+// calls Readable (acquire): those the measurement has published as written,
+// in storage it never moves (reserved before it starts).
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -34,7 +34,7 @@ struct TPlotGeometry;
 // Raised last in every repaint with the finished display buffer.
 using TPaintEvent = std::function<void(TAudioChart& Sender, TBitmap32& Buffer)>;
 
-class TAudioChart : public IDomainChart {
+class TAudioChart : public IDomainObserver {
 public:
   TAudioChart();
   ~TAudioChart() override;
@@ -167,12 +167,14 @@ public:
   // The geometry the painter draws through, as it stands.
   TPlotGeometry Geometry() const;
 
-  // IDomainChart: any thread, never blocks or allocates.
-  void TimeDomainAttached(TFrame MaximumTime) override;
+  // IDomainObserver: any thread, never blocks or allocates. A container's
+  // bin spacing becomes the x axis's lowest frequency; a content change
+  // redraws.
+  void TimeDomainSubscribed(TFrame MaximumTime) override;
   void TimeDomainLengthChanged(TFrame MaximumTime) override;
-  void FrequencyDomainFFTSizeChanged(double LowestFrequency) override;
+  void FrequencyDomainFFTSizeChanged(double BinSpacing) override;
   void FrequencyDomainSampleRateChanged(double SampleRate) override;
-  void Redraw() override;
+  void DomainContentChanged() override;
   void DomainDestroyed(const TDomain* Domain) override;
 
 private:

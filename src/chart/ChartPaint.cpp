@@ -41,9 +41,9 @@ void TAudioChart::PaintCurves() {
 
   if (FDomainType == TDomainType::dtTimeDomain) {
     if (!time) return;
-    // Read once: the audio thread may grow the container meanwhile, but
-    // never beyond storage it reserved, and never below this length.
-    const TFrame length = time->MaximumTime();
+    // Read once: the audio thread may write on meanwhile, but only beyond
+    // what it has published, inside storage it reserved.
+    const TFrame length = time->Readable();
     const bool power = FTimeDomainType == TTimeDomainType::tdtPower;
     for (int32_t i = 0; i < time->Channels().Count(); ++i) {
       if (!time->Channels().Items(i).Visible()) continue;
@@ -60,7 +60,7 @@ void TAudioChart::PaintCurves() {
 
   if (FFrequencyDomainType == TFrequencyDomainType::fdtTimeMag) {
     if (!complete || !time) return;
-    const TFrame length = time->MaximumTime();
+    const TFrame length = time->Readable();
     for (int32_t i = 0; i < time->Channels().Count(); ++i)
       if (time->Channels().Items(i).Visible())
         DrawTimeMagnitude(FBuffer, g, timeCurve(i, length), FXAxis->SampleRate(), FScratchFloat);

@@ -143,7 +143,7 @@ void TAudioChartYAxis::FitToData() {
   if (FChart.DomainType() == TDomainType::dtTimeDomain) {
     const TTimeDomain* domain = FChart.TimeDomain();
     if (!domain) return;
-    const TFrame length = domain->MaximumTime();
+    const TFrame length = domain->Readable();
     for (int32_t i = 0; i < domain->Channels().Count(); ++i) {
       const float* x = domain->Channels().Items(i).ChannelData.data();
       for (TFrame k = 0; k < length; ++k) {

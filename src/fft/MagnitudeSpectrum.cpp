@@ -40,6 +40,6 @@ void ComputeMagnitudeSpectrum(TFFTRealSD& FFT, const TTimeDomain& Time, TFrequen
     channel.Resize(n);
     FFT.ForwardTransform(channel.Spectrum, block);
     FFT.SpectrumToMagnitudeDB(channel.Spectrum, channel.Magnitude);
-    channel.NotifyChart();
+    channel.NotifyChanged();
   }
 }

@@ -50,5 +50,5 @@ void MatchChannelCount(TTimeDomain& Domain, int32_t Count) {
       channel.SetAlpha(kChannelAlpha);
     }
   }
-  if (Domain.Chart()) Domain.Chart()->Redraw();
+  Domain.NotifyContentChanged();
 }

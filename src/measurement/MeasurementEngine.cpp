@@ -355,6 +355,8 @@ void TMeasurementEngine::StopHost() {
 
 void TMeasurementEngine::Complete() {
   if (!Busy()) return;
+  // The audio thread writes no more: a take that ended early shows in full.
+  FTimeDomain.EndWriting();
   if (FView) {
     FView->SetGoEnabled(true);
     FView->SetProgress(0);
@@ -375,6 +377,8 @@ void TMeasurementEngine::StartNoiseFloor() {
 
 void TMeasurementEngine::StartRepetition() {
   FState.store(TMeasurementState::msMeasuring, std::memory_order_release);
+  // Each repetition averages into the recording from its start anew.
+  FTimeDomain.BeginWriting(0);
   // A later repetition starts inside a buffer call whose input is consumed;
   // its excitation starts in that call's output.
   FPosition = FRepetition == 0 ? -FAlignedBy : FHost.BufferSize() - FAlignedBy;
@@ -397,6 +401,7 @@ void TMeasurementEngine::StartRepetition() {
 
 void TMeasurementEngine::FinishMeasurement() {
   FState.store(TMeasurementState::msIdle, std::memory_order_release);
+  FTimeDomain.EndWriting();
   Post(TEventKind::ekProgress, 100);
   // Pending before the stop can fall due, so the stop always finds it.
   FFinishPending.store(true, std::memory_order_release);
@@ -506,6 +511,7 @@ void TMeasurementEngine::MeasuringInput(int32_t BS) {
   for (std::size_t c = 0; c < FChannels.size(); ++c)
     FChannels[c].Recording = recording.Items(static_cast<int32_t>(c)).ChannelData.data();
   bool loud = false;
+  TFrame written = start;
   for (TFrame i = start; i < end; ++i) {
     loud = false;
     for (TChannelState& channel : FChannels) {
@@ -525,8 +531,11 @@ void TMeasurementEngine::MeasuringInput(int32_t BS) {
         channel.Envelope = static_cast<float>(channel.Envelope * kEnvelopeDecay);
       if (channel.Envelope >= channel.StopLevel) loud = true;
     }
+    written = i + 1;
     if (!loud) break;
   }
+  // The chart paints on the window thread: it may read what is written now.
+  FTimeDomain.PublishWritten(written);
 
   // An excitation longer than the limit counts as covered at the limit, so
   // that the repetition ends there instead of never.

@@ -3,24 +3,29 @@
 #include <algorithm>
 
 TDomain::~TDomain() {
-  if (FChart) FChart->DomainDestroyed(this);
+  if (IDomainObserver* observer = Observer()) observer->DomainDestroyed(this);
 }
 
-void TDomain::AttachChart(IDomainChart* Chart) {
-  if (Chart == FChart) return;
-  FChart = Chart;
+void TDomain::Subscribe(IDomainObserver* Value) {
+  FObserver.store(Value, std::memory_order_release);
 }
 
-void TDomain::DetachChart(const IDomainChart* Chart) {
-  if (Chart == FChart) FChart = nullptr;
+void TDomain::Unsubscribe(const IDomainObserver* Value) {
+  IDomainObserver* current = Observer();
+  if (current && current == Value)
+    FObserver.compare_exchange_strong(current, nullptr, std::memory_order_acq_rel);
+}
+
+void TDomain::NotifyContentChanged() const {
+  if (IDomainObserver* observer = Observer()) observer->DomainContentChanged();
 }
 
 // --- TTimeDomain --------------------------------------------------------------
 
 TTimeDomain::~TTimeDomain() {
-  // Tell the chart before the channels go, so it never paints freed data.
-  if (FChart) FChart->DomainDestroyed(this);
-  FChart = nullptr;
+  // Tell the observer before the channels go, so it never reads freed data.
+  if (IDomainObserver* observer = Observer()) observer->DomainDestroyed(this);
+  FObserver.store(nullptr, std::memory_order_release);
 }
 
 void TTimeDomain::SetMaximumTime(TFrame Value) {
@@ -37,7 +42,7 @@ void TTimeDomain::SetMaximumTime(TFrame Value) {
     for (int32_t i = 0; i < FChannels.Count(); ++i)
       FChannels.Items(i).Resize(Value);
   }
-  if (FChart) FChart->TimeDomainLengthChanged(Value);
+  if (IDomainObserver* observer = Observer()) observer->TimeDomainLengthChanged(Value);
 }
 
 void TTimeDomain::Reserve(TFrame Capacity) {
@@ -50,14 +55,14 @@ void TTimeDomain::SetPlayPosition(TFrame Value) {
   FPlayPosition = std::clamp<TFrame>(Value, 0, MaximumTime());
 }
 
-void TTimeDomain::AttachChart(IDomainChart* Chart) {
-  if (Chart == FChart) return;
-  FChart = Chart;
-  if (!FChart) return;
+void TTimeDomain::Subscribe(IDomainObserver* Value) {
+  if (Value == Observer()) return;
+  TDomain::Subscribe(Value);
+  if (!Value) return;
   try {
-    FChart->TimeDomainAttached(MaximumTime());
+    Value->TimeDomainSubscribed(MaximumTime());
   } catch (...) {
-    // The chart may refuse the length; the link stands regardless.
+    // The observer may refuse the length; the subscription stands regardless.
   }
 }
 
@@ -75,15 +80,15 @@ void TTimeDomain::Assign(const TPersistent& Source) {
 // --- TFrequencyDomain ---------------------------------------------------------
 
 TFrequencyDomain::~TFrequencyDomain() {
-  if (FChart) FChart->DomainDestroyed(this);
-  FChart = nullptr;
+  if (IDomainObserver* observer = Observer()) observer->DomainDestroyed(this);
+  FObserver.store(nullptr, std::memory_order_release);
 }
 
 void TFrequencyDomain::SetSamplerate(double Value) {
   if (Value == FSamplerate) return;
   FSamplerate = Value;
   FSamplerateReciprocal = 1.0 / Value;
-  if (FChart) FChart->FrequencyDomainSampleRateChanged(Value);
+  if (IDomainObserver* observer = Observer()) observer->FrequencyDomainSampleRateChanged(Value);
 }
 
 void TFrequencyDomain::SetFFTSize(uint32_t Value) {
@@ -93,7 +98,8 @@ void TFrequencyDomain::SetFFTSize(uint32_t Value) {
     FChannels.Items(i).Resize(Value);
   FHalfFFTSize = Value / 2;
   FFFTSizeReciprocal = Value == 0 ? 1.0 : 1.0 / Value;
-  if (FChart) FChart->FrequencyDomainFFTSizeChanged(FSamplerate * FFFTSizeReciprocal);
+  if (IDomainObserver* observer = Observer())
+    observer->FrequencyDomainFFTSizeChanged(FSamplerate * FFFTSizeReciprocal);
 }
 
 void TFrequencyDomain::Assign(const TPersistent& Source) {

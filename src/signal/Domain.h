@@ -1,12 +1,14 @@
 #pragma once
 // Named signal containers: a time domain of equally long sample channels and
-// a frequency domain of spectra of one transform length. Each is shown by at
-// most one chart, which it tells about changes (IDomainChart).
+// a frequency domain of spectra of one transform length. Each tells at most
+// one subscribed observer about its changes (IDomainObserver).
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 
 #include "signal/DomainChannel.h"
-#include "signal/DomainChart.h"
+#include "signal/DomainObserver.h"
 #include "signal/Frames.h"
 
 class TDomain : public TPersistent {
@@ -15,17 +17,21 @@ public:
   TDomain& operator=(const TDomain&) = delete;
   ~TDomain() override;
 
-  IDomainChart* Chart() const { return FChart; }
-  // Called by a chart that links this container. Same chart: nothing.
-  virtual void AttachChart(IDomainChart* Chart);
-  // Called by a chart that stops showing this container.
-  void DetachChart(const IDomainChart* Chart);
+  IDomainObserver* Observer() const { return FObserver.load(std::memory_order_acquire); }
+  // Makes Value the one observer told about changes. Same observer: nothing.
+  virtual void Subscribe(IDomainObserver* Value);
+  // Called by an observer that stops following this container.
+  void Unsubscribe(const IDomainObserver* Value);
+  // Tells the observer that a channel's colour, visibility or data changed.
+  // Lock- and allocation-free, as the audio thread calls it.
+  void NotifyContentChanged() const;
 
   virtual TDomainChannels& BaseChannels() = 0;
 
 protected:
   TDomain() = default;
-  IDomainChart* FChart = nullptr;
+  // Read by whichever thread changes the container, set on another.
+  std::atomic<IDomainObserver*> FObserver{nullptr};
 };
 
 class TTimeDomain : public TDomain {
@@ -44,6 +50,23 @@ public:
   TFrame MaximumTime() const { return FMaximumTime.load(std::memory_order_acquire); }
   void SetMaximumTime(TFrame Value);
 
+  // The samples a reader on another thread may read while a writer fills the
+  // container: frames below the writer's published count, never beyond
+  // MaximumTime; with no writer, every frame. The writer writes samples and
+  // then publishes (release); a reader's acquire load of the count sees them.
+  TFrame Readable() const {
+    return std::min(MaximumTime(), FWritten.load(std::memory_order_acquire));
+  }
+  // A writer begins a pass: frames from First on are its own until it
+  // publishes them. This stops only readers that load the count afterwards:
+  // a pass that rewrites frames (a later repetition) may still meet a read
+  // that began before it.
+  void BeginWriting(TFrame First) { FWritten.store(First, std::memory_order_release); }
+  // The writer's frames below Count are written. Lock- and allocation-free.
+  void PublishWritten(TFrame Count) { FWritten.store(Count, std::memory_order_release); }
+  // The writer is done: every frame is readable again.
+  void EndWriting() { FWritten.store(kEveryFrame, std::memory_order_release); }
+
   // Reserves storage for Capacity samples in every channel, so that later
   // growth up to it moves no storage and allocates nothing. Call only while no
   // other thread uses the container.
@@ -55,7 +78,7 @@ public:
   // Clamped to 0 ... MaximumTime.
   void SetPlayPosition(TFrame Value);
 
-  void AttachChart(IDomainChart* Chart) override;
+  void Subscribe(IDomainObserver* Value) override;
   void Assign(const TPersistent& Source) override;
 
 private:
@@ -63,6 +86,8 @@ private:
   // The audio thread grows the recording, so reading the length must not lock.
   static_assert(std::atomic<TFrame>::is_always_lock_free);
   std::atomic<TFrame> FMaximumTime{0};
+  static constexpr TFrame kEveryFrame = std::numeric_limits<TFrame>::max();
+  std::atomic<TFrame> FWritten{kEveryFrame};
   bool FIsImpulseResponse = false;
   TFrame FPlayPosition = 0;
 };

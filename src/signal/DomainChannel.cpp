@@ -45,7 +45,7 @@ void TDomainChannel::SetColor(TColor Value) {
   const TColor32 opaque = ::Color32(Value);
   if (opaque == FColor32) return;
   FColor32 = (FColor32 & 0xFF000000u) | (opaque & 0x00FFFFFFu);
-  NotifyChart();
+  NotifyChanged();
 }
 
 void TDomainChannel::SetAlpha(uint8_t Value) {
@@ -53,20 +53,20 @@ void TDomainChannel::SetAlpha(uint8_t Value) {
 }
 
 void TDomainChannel::SetVisible(bool Value) {
-  if (Value == FVisible) return;
-  FVisible = Value;
-  NotifyChart();
+  if (Value == Visible()) return;
+  FVisible.store(Value, std::memory_order_relaxed);
+  NotifyChanged();
 }
 
-void TDomainChannel::NotifyChart() {
-  if (TDomain* domain = Domain(); domain && domain->Chart()) domain->Chart()->Redraw();
+void TDomainChannel::NotifyChanged() {
+  if (const TDomain* domain = Domain()) domain->NotifyContentChanged();
 }
 
 void TDomainChannel::Assign(const TPersistent& Source) {
   const auto* source = dynamic_cast<const TDomainChannel*>(&Source);
   if (!source) return;
   FDisplayName = source->FDisplayName;
-  SetVisible(source->FVisible);
+  SetVisible(source->Visible());
   SetColor(source->Color());
 }
 
@@ -109,7 +109,7 @@ void TTimeDomainChannel::CopyFrom(const TDomainChannel& Channel) {
 void TTimeDomainChannel::Resize(int64_t N) {
   if (static_cast<int64_t>(ChannelData.size()) == N) return;
   SetLength(ChannelData, N);
-  NotifyChart();
+  NotifyChanged();
 }
 
 void TTimeDomainChannel::Assign(const TPersistent& Source) {
@@ -158,7 +158,7 @@ void TFrequencyDomainChannel::Resize(int64_t N) {
   if (static_cast<int64_t>(Spectrum.size()) == N) return;
   SetLength(Spectrum, N);
   SetLength(Magnitude, N / 2 + 1);
-  NotifyChart();
+  NotifyChanged();
 }
 
 void TFrequencyDomainChannel::Assign(const TPersistent& Source) {

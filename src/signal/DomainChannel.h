@@ -2,6 +2,7 @@
 // Channels of the signal containers and the collections that own them.
 // A channel's index in its collection gives its initial colour; it reaches
 // its container through the collection.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -36,14 +37,17 @@ public:
   void SetAlpha(uint8_t Value);
   TColor32 Color32() const { return FColor32; }
 
-  bool Visible() const { return FVisible; }
+  // The measurement shows its channels from the audio thread while the chart
+  // reads this on the window thread: an atomic, relaxed, since the samples
+  // are ordered by the container's published count, not by this flag.
+  bool Visible() const { return FVisible.load(std::memory_order_relaxed); }
   void SetVisible(bool Value);
 
   int32_t Index() const;
   TDomainChannels* Collection() const { return FCollection; }
 
-  // Asks the container's chart, if any, to redraw.
-  virtual void NotifyChart();
+  // Tells the container's observer, if any, that this channel changed.
+  virtual void NotifyChanged();
   virtual void ClearData() = 0;
   // Copies the data of channel Index of the own container into this one.
   virtual void CopyChannel(int32_t Index) = 0;
@@ -61,7 +65,7 @@ private:
   TDomainChannels* FCollection;
   std::string FDisplayName;
   TColor32 FColor32 = 0;
-  bool FVisible = true;
+  std::atomic<bool> FVisible{true};
 };
 
 class TTimeDomainChannel : public TDomainChannel {

@@ -3,7 +3,7 @@
 // (cycles per sample). The range forms write samples First ... Last - 1
 // (swapped if First > Last) and neither check nor resize the channel; the
 // whole-channel forms cover 0 ... the container's MaximumTime. No generator
-// notifies the chart.
+// notifies the container's observer.
 #include "signal/Frames.h"
 
 class TTimeDomainChannel;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "analysis/DistortionCentres.h"
 #include "analysis/OctaveBands.h"
 
 TEST(OctaveBands, ThirdOctavesAreExactBaseTenFrequencies) {
@@ -40,9 +41,14 @@ TEST(OctaveBands, OctavesAreEveryThirdThirdOctave) {
   EXPECT_EQ(BroadbandBand().Label, "broadband");
 }
 
-// Outside the nominal range a band is labelled by its rounded frequency.
+// Outside the nominal range a band takes the standard's nominal name too
+// (the R10 series goes on: 25 kHz, not 25.1), the name the distortion
+// table's centres give the same frequency.
 TEST(OctaveBands, LabelsOutsideTheNominalRange) {
   EXPECT_EQ(FractionalOctaveBand(3, -17).Label, "20");
-  EXPECT_EQ(FractionalOctaveBand(3, 14).Label, "25.1k");
-  EXPECT_EQ(FractionalOctaveBand(1, 5).Label, "31.6k");
+  EXPECT_EQ(FractionalOctaveBand(3, 14).Label, "25k");
+  EXPECT_EQ(FractionalOctaveBand(1, 5).Label, "31.5k");
+  EXPECT_EQ(FractionalOctaveBand(3, -21).Label, "8");
+  for (int32_t x = -30; x <= 30; ++x)
+    EXPECT_EQ(FractionalOctaveBand(3, x).Label, ThirdOctaveCentre(x).Label) << x;
 }

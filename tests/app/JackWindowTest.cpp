@@ -124,14 +124,15 @@ private slots:
     auto* go = Find<QPushButton>(&window, "BtGo");
     // The dummy backend keeps real time: on a busy machine a take may be
     // spoiled by an xrun, which the window rightly reports and does not save;
-    // such a take is measured again, a few times at most.
+    // such a take is measured again, a dozen times at most (several in a row
+    // are common at a load near the core count).
     for (int take = 0;; ++take) {
       QVERIFY(go->isEnabled());
       errors.clear();
       QTest::mouseClick(go, Qt::LeftButton);
       QTRY_VERIFY_WITH_TIMEOUT(OffersStart(go), kWait);
       const bool xrun = errors.size() == 1 && errors[0].contains(QStringLiteral("(xrun)"));
-      if (!xrun || take == 4) break;
+      if (!xrun || take == 11) break;
     }
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
     // The full-scale sweep comes back at full scale: the gate says so.

@@ -790,7 +790,9 @@ TEST_F(HostTest, RequestsOfAReplacedDriverAreVoid) {
 
 // --- more hosts, other properties ------------------------------------------------------------
 
-TEST_F(HostTest, OnlyTheHostCreatedLastReceivesCallbacks) {
+// Each driver calls back the host that created its buffers, whichever host
+// came last.
+TEST_F(HostTest, EachHostReceivesItsOwnDriversCallbacks) {
   Host.SetDriverIndex(0);
   Host.SetActive(true);
   TFaultDriver& first = Driver();
@@ -803,8 +805,11 @@ TEST_F(HostTest, OnlyTheHostCreatedLastReceivesCallbacks) {
   second.SetDriverIndex(1);
   second.SetActive(true);
   first.Switch(0);
+  EXPECT_EQ(Switches, 1);
+  EXPECT_EQ(secondSwitches, 0);
   Driver().Switch(0);
-  EXPECT_EQ(Switches, 0);
+  Driver().Switch(1);
+  EXPECT_EQ(Switches, 1);
   EXPECT_EQ(secondSwitches, 2);
 }
 

@@ -27,19 +27,19 @@ ASIOSampleType TFaultDriver::TypeOf(bool Input, int32_t Channel) const {
 }
 
 void TFaultDriver::Switch(int32_t Index) {
-  FCallbacks->bufferSwitch(Index, ASIOTrue);
+  FCallbacks->bufferSwitch(FCallbacks->context, Index, ASIOTrue);
 }
 
 ASIOTime* TFaultDriver::SwitchWithTime(ASIOTime& Time, int32_t Index) {
-  return FCallbacks->bufferSwitchTimeInfo(&Time, Index, ASIOTrue);
+  return FCallbacks->bufferSwitchTimeInfo(FCallbacks->context, &Time, Index, ASIOTrue);
 }
 
 int32_t TFaultDriver::Message(int32_t Selector, int32_t Value) {
-  return FCallbacks->asioMessage(Selector, Value, nullptr, nullptr);
+  return FCallbacks->asioMessage(FCallbacks->context, Selector, Value, nullptr, nullptr);
 }
 
 void TFaultDriver::RateChanged(double Rate) {
-  FCallbacks->sampleRateDidChange(Rate);
+  FCallbacks->sampleRateDidChange(FCallbacks->context, Rate);
 }
 
 uint8_t* TFaultDriver::Half(bool Input, int32_t Channel, int32_t Index) {

@@ -1,9 +1,9 @@
 #pragma once
 // A private JACK server for one test process: the dummy backend at 48 kHz
 // with two loopback ports (loopback:playback_N plays into
-// loopback:capture_N one period later), no real-time scheduling, a small
-// port table. Its name is its own while it runs, so tests running in
-// parallel never share a server. Also a plain JACK client on it, for the
+// loopback:capture_N one period later), real-time scheduling where the
+// process may have it (RealTimeAllowed), a small port table. Its name is its
+// own while it runs, so tests running in parallel never share a server. Also a plain JACK client on it, for the
 // tests' own looks at ports and for what only a client can ask of the
 // server (a new buffer size).
 //
@@ -18,6 +18,8 @@
 // backend's timing.
 #include <fcntl.h>
 #include <jack/jack.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -204,11 +206,30 @@ public:
 private:
   static constexpr int kBusyAttempts = 60;
 
+  // Real-time scheduling where this process may have it: the dummy backend
+  // then keeps its cycles (and JACK gives its clients' process threads real
+  // time too) however many other processes want the cores, as a user's
+  // server does. Without it, a loaded machine makes the server miss cycles.
+  static bool RealTimeAllowed() {
+    bool allowed = false;
+    std::thread probe([&] {
+      const sched_param param{sched_get_priority_min(SCHED_FIFO)};
+      allowed = pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
+    });
+    probe.join();
+    return allowed;
+  }
+
   static std::vector<std::string> Arguments(const std::string& Name, int32_t Period,
                                             int32_t Channels) {
-    std::vector<std::string> arguments{
-        "jackd", "-n", Name,    "-r", "-p",    "128", "-L",
-        "2",     "-d", "dummy", "-r", "48000", "-p",  std::to_string(Period)};
+    static const bool realTime = RealTimeAllowed();
+    std::vector<std::string> arguments{"jackd", "-n", Name};
+    if (realTime)
+      arguments.insert(arguments.end(), {"-R", "-P", "20"});
+    else
+      arguments.emplace_back("-r");
+    arguments.insert(arguments.end(), {"-p", "128", "-L", "2", "-d", "dummy", "-r", "48000", "-p",
+                                       std::to_string(Period)});
     if (Channels > 0)
       arguments.insert(arguments.end(),
                        {"-C", std::to_string(Channels), "-P", std::to_string(Channels)});

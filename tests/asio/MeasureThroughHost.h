@@ -1,8 +1,9 @@
 #pragma once
 // Measuring through a real host as the command line and the window will:
 // the round trip first, then an engine measurement aligned by it. An xrun
-// spoils a take (and is reported as such); on a loaded machine one may come,
-// so these measure again, as a user would, a bounded number of times.
+// spoils a take (and is reported as such); on a loaded machine (load near the
+// core count) several in a row are common, so these measure again, as a user
+// would, a bounded number of times.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -19,7 +20,7 @@
 #include "measurement/WindowLoop.h"
 #include "signal/Generators.h"
 
-inline constexpr int kTakes = 5;
+inline constexpr int kTakes = 12;
 inline constexpr float kExcitationLevel = 0.25f;
 
 inline TRoundTripLatency MeasureLatency(TASIOHost& Host) {
@@ -48,16 +49,27 @@ struct TMeasurement {
   const TSingleArray& Recording() const { return TimeDomain.Channels().Items(0).ChannelData; }
 };
 
+// One take's engine on Host, into M's containers: no noise floor, no
+// length limit, Repetitions repetitions.
+struct TTakeOnHost {
+  TRecordingView View;
+  TAsioMeasurementHost MeasurementHost;
+  TMeasurementEngine Engine;
+  TTakeOnHost(TASIOHost& Host, TMeasurement& M, int32_t Repetitions)
+      : MeasurementHost(Host),
+        Engine(MeasurementHost, M.SweepTime, M.TimeDomain, M.NoiseFloorTime) {
+    Engine.SetView(&View);
+    Engine.Settings().NoiseFloorSeconds = 0;
+    Engine.Settings().MaximumLengthSeconds = 0;
+    Engine.Settings().Repetitions = Repetitions;
+  }
+};
+
 // One engine measurement on Host, repeated while an xrun spoils it.
 inline bool Measure(TASIOHost& Host, TMeasurement& M, TFrame AdditionalLatency) {
   for (int take = 0; take < kTakes; ++take) {
-    TRecordingView view;
-    TAsioMeasurementHost measurementHost(Host);
-    TMeasurementEngine engine(measurementHost, M.SweepTime, M.TimeDomain, M.NoiseFloorTime);
-    engine.SetView(&view);
-    engine.Settings().NoiseFloorSeconds = 0;
-    engine.Settings().MaximumLengthSeconds = 0;
-    engine.Settings().Repetitions = 1;
+    TTakeOnHost run(Host, M, 1);
+    TMeasurementEngine& engine = run.Engine;
     engine.Settings().AdditionalLatency = AdditionalLatency;
     Host.OnBufferSwitch = [&](TASIOHost* Sender, TArrayOfSingleArray& In,
                               TArrayOfSingleArray& Out) {
@@ -66,7 +78,7 @@ inline bool Measure(TASIOHost& Host, TMeasurement& M, TFrame AdditionalLatency) 
     TDeviceFaultWatch faults;
     faults.Start();
     engine.StartMeasurement();
-    const bool ended = RunWindowLoop(engine, Host, view, std::chrono::seconds(60));
+    const bool ended = RunWindowLoop(engine, Host, run.View, std::chrono::seconds(60));
     Host.OnBufferSwitch = nullptr;
     if (!ended) return false;
     if (!faults.Spoiled()) return true;

@@ -86,40 +86,44 @@ TCounts Measure(const TCase& Case) {
   host.SetDriverName(Case.Driver);
   EXPECT_TRUE(host.BuffersCreated()) << Case.Driver;
   TMeasurement m(1 << 14);
-  TRecordingView view;
-  TAsioMeasurementHost measurementHost(host);
-  TMeasurementEngine engine(measurementHost, m.SweepTime, m.TimeDomain, m.NoiseFloorTime);
-  engine.SetView(&view);
-  engine.Settings().NoiseFloorSeconds = 0;
-  engine.Settings().Repetitions = 2;
-  engine.Settings().MaximumLengthSeconds = 0;
-  if (Case.Channels > 2) {
-    EXPECT_GE(host.InputChannels(), Case.Channels);
-    for (int32_t c = 0; c < Case.Channels; ++c)
-      engine.Settings().Inputs.push_back(c);
-  }
-  std::atomic<long> calls{0};
-  std::vector<int>* leak = nullptr;
-  std::mutex mutex;
-  host.OnBufferSwitch = [&](TASIOHost* Sender, TArrayOfSingleArray& In, TArrayOfSingleArray& Out) {
-    gAudioThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
-    engine.ASIOHostBufferSwitch(Sender, In, Out);
-    if (Case.Misbehave && !leak) {
-      leak = new std::vector<int>(3);
-      std::lock_guard lock(mutex);
+  TCounts counts;
+  // An xrun on a loaded machine ends a take early, with too few calls to show
+  // anything: measure again, a bounded number of times, and count the clean
+  // take.
+  for (int take = 0; take < kTakes; ++take) {
+    TTakeOnHost run(host, m, 2);
+    TMeasurementEngine& engine = run.Engine;
+    if (Case.Channels > 2) {
+      EXPECT_GE(host.InputChannels(), Case.Channels);
+      for (int32_t c = 0; c < Case.Channels; ++c)
+        engine.Settings().Inputs.push_back(c);
     }
-    calls.fetch_add(1, std::memory_order_relaxed);
-  };
-  gAllocations = 0;
-  gLocks = 0;
-  engine.StartMeasurement();
-  EXPECT_TRUE(RunWindowLoop(engine, host, view, std::chrono::seconds(60)));
-  host.SetActive(false);
-  const TCounts counts{gAllocations.load(), gLocks.load(), calls.load(),
-                       m.TimeDomain.Channels().Count()};
-  gAudioThread.store(std::thread::id{});
-  host.OnBufferSwitch = nullptr;
-  delete leak;
+    std::atomic<long> calls{0};
+    std::vector<int>* leak = nullptr;
+    std::mutex mutex;
+    host.OnBufferSwitch = [&](TASIOHost* Sender, TArrayOfSingleArray& In,
+                              TArrayOfSingleArray& Out) {
+      gAudioThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+      engine.ASIOHostBufferSwitch(Sender, In, Out);
+      if (Case.Misbehave && !leak) {
+        leak = new std::vector<int>(3);
+        std::lock_guard lock(mutex);
+      }
+      calls.fetch_add(1, std::memory_order_relaxed);
+    };
+    TDeviceFaultWatch faults;
+    faults.Start();
+    gAllocations = 0;
+    gLocks = 0;
+    engine.StartMeasurement();
+    EXPECT_TRUE(RunWindowLoop(engine, host, run.View, std::chrono::seconds(60)));
+    host.SetActive(false);
+    counts = {gAllocations.load(), gLocks.load(), calls.load(), m.TimeDomain.Channels().Count()};
+    gAudioThread.store(std::thread::id{});
+    host.OnBufferSwitch = nullptr;
+    delete leak;
+    if (!faults.Spoiled()) break;
+  }
   SetJackSettings({});
   return counts;
 }

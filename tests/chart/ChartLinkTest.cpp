@@ -15,7 +15,7 @@ TEST(TimeLink, AttachingHandsOverTheLength) {
   d.SetMaximumTime(5000);
   TAudioChart c;
   c.SetTimeDomain(&d);
-  EXPECT_EQ(d.Chart(), &c);
+  EXPECT_EQ(d.Observer(), &c);
   EXPECT_EQ(c.XAxis().MaximumTime(), 5000u);
   // Attaching takes the length only; the view is left alone.
   EXPECT_EQ(c.XAxis().TimeUpper(), 8192u);
@@ -161,8 +161,8 @@ TEST(Links, EitherSideMayGoFirst) {
     c.SetTimeDomain(&time);
     c.SetFrequencyDomain(&frequency);
   }
-  EXPECT_EQ(time.Chart(), nullptr);
-  EXPECT_EQ(frequency.Chart(), nullptr);
+  EXPECT_EQ(time.Observer(), nullptr);
+  EXPECT_EQ(frequency.Observer(), nullptr);
   time.SetMaximumTime(10); // would call a dead chart if it were still linked
 }
 
@@ -172,11 +172,11 @@ TEST(Links, ShowingAnotherContainerUnlinksThePrevious) {
   TAudioChart c;
   c.SetTimeDomain(&first);
   c.SetTimeDomain(&second);
-  EXPECT_EQ(first.Chart(), nullptr);
-  EXPECT_EQ(second.Chart(), &c);
+  EXPECT_EQ(first.Observer(), nullptr);
+  EXPECT_EQ(second.Observer(), &c);
   EXPECT_EQ(c.XAxis().MaximumTime(), 77u);
   c.SetTimeDomain(nullptr);
-  EXPECT_EQ(second.Chart(), nullptr);
+  EXPECT_EQ(second.Observer(), nullptr);
 }
 
 // A measurement grows the recording on its own thread, inside reserved

@@ -43,10 +43,10 @@ TEST(ChartRealtime, ContainerNoticesFromTheAudioThreadAllocateNothing) {
     for (uint32_t length = 1024; length <= (1u << 16); length += 512)
       time.SetMaximumTime(length); // resize within capacity, redraw, length
     time.Channels().Items(0).SetVisible(false);
-    IDomainChart& notices = chart;
+    IDomainObserver& notices = chart;
     notices.FrequencyDomainFFTSizeChanged(5.38);
     notices.FrequencyDomainSampleRateChanged(48000);
-    notices.Redraw();
+    notices.DomainContentChanged();
     tCounting = false;
   });
   audio.join();

@@ -149,8 +149,9 @@ private:
 
 // The dummy backends keep real time, so a take on a loaded machine may be
 // spoiled by an xrun, which the program rightly refuses ("... (xrun) ...").
-// Tests of something else try again, up to this many times.
-inline constexpr int kXrunAttempts = 3;
+// Tests of something else try again, up to this many times (several spoiled
+// takes in a row are common at a load near the core count).
+inline constexpr int kXrunAttempts = 8;
 inline bool SpoiledByXrun(const std::string& Err) {
   return Err.find("(xrun)") != std::string::npos;
 }

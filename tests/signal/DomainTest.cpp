@@ -5,7 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "signal/RecordingChart.h"
+#include "signal/RecordingObserver.h"
 
 using ::testing::ElementsAre;
 
@@ -21,28 +21,28 @@ TEST(TimeDomain, SameLengthChangesNothing) {
   TTimeDomain domain;
   domain.SetMaximumTime(4);
   domain.Channels().Add().ChannelData = {1, 2, 3, 4};
-  TRecordingChart chart;
-  chart.Show(domain);
-  chart.Calls.clear();
+  TRecordingObserver observer;
+  observer.Show(domain);
+  observer.Calls.clear();
   domain.SetMaximumTime(4);
-  EXPECT_TRUE(chart.Calls.empty());
+  EXPECT_TRUE(observer.Calls.empty());
 }
 
-TEST(TimeDomain, ResizingKeepsSamplesAndTellsTheChart) {
+TEST(TimeDomain, ResizingKeepsSamplesAndTellsTheObserver) {
   TTimeDomain domain;
   domain.SetMaximumTime(4);
   domain.Channels().Add().ChannelData = {1, 2, 3, 4};
   domain.Channels().Add().ChannelData = {5, 6, 7, 8};
-  TRecordingChart chart;
-  chart.Show(domain);
-  EXPECT_THAT(chart.Calls, ElementsAre("attached 4"));
-  chart.Calls.clear();
+  TRecordingObserver observer;
+  observer.Show(domain);
+  EXPECT_THAT(observer.Calls, ElementsAre("subscribed 4"));
+  observer.Calls.clear();
 
   domain.SetMaximumTime(6);
   EXPECT_EQ(domain.Channels().Items(0).ChannelData, (TSingleArray{1, 2, 3, 4, 0, 0}));
   EXPECT_EQ(domain.Channels().Items(1).ChannelData, (TSingleArray{5, 6, 7, 8, 0, 0}));
-  // Each resized channel asks for a redraw, then the length reaches the axis.
-  EXPECT_THAT(chart.Calls, ElementsAre("redraw", "redraw", "length 6"));
+  // Each resized channel tells of a content change, then the length reaches the axis.
+  EXPECT_THAT(observer.Calls, ElementsAre("content", "content", "length 6"));
 
   domain.SetMaximumTime(2);
   EXPECT_EQ(domain.Channels().Items(0).ChannelData, (TSingleArray{1, 2}));
@@ -90,30 +90,30 @@ TEST(DomainChannel, InsertedChannelColouredByPreviousCount) {
 TEST(DomainChannel, NotificationsOfColourAlphaAndVisibility) {
   TTimeDomain domain;
   auto& channel = domain.Channels().Add();
-  TRecordingChart chart;
-  chart.Show(domain);
-  chart.Calls.clear();
+  TRecordingObserver observer;
+  observer.Show(domain);
+  observer.Calls.clear();
 
   channel.SetAlpha(10);
   EXPECT_EQ(channel.Color32(), 0x0AFF0000u);
   channel.SetVisible(true);
-  EXPECT_TRUE(chart.Calls.empty());
+  EXPECT_TRUE(observer.Calls.empty());
 
   channel.SetVisible(false);
-  EXPECT_THAT(chart.Calls, ElementsAre("redraw"));
+  EXPECT_THAT(observer.Calls, ElementsAre("content"));
 
   // A new colour keeps the alpha. The comparison includes alpha, so even the
   // same colour notifies while alpha is not 255.
-  chart.Calls.clear();
+  observer.Calls.clear();
   channel.SetColor(0x00FF00); // green, 0x00BBGGRR
   EXPECT_EQ(channel.Color32(), 0x0A00FF00u);
   channel.SetColor(0x00FF00);
-  EXPECT_EQ(chart.Calls.size(), 2u);
+  EXPECT_EQ(observer.Calls.size(), 2u);
 
   channel.SetAlpha(255);
-  chart.Calls.clear();
+  observer.Calls.clear();
   channel.SetColor(0x00FF00);
-  EXPECT_TRUE(chart.Calls.empty());
+  EXPECT_TRUE(observer.Calls.empty());
 
   channel.SetColor(SystemColor::clBtnShadow);
   EXPECT_EQ(channel.Color32(), 0xFF808080u);
@@ -123,13 +123,13 @@ TEST(DomainChannel, ResizeNotifiesOnlyOnChange) {
   TTimeDomain domain;
   domain.SetMaximumTime(4);
   auto& channel = domain.Channels().Add();
-  TRecordingChart chart;
-  chart.Show(domain);
-  chart.Calls.clear();
+  TRecordingObserver observer;
+  observer.Show(domain);
+  observer.Calls.clear();
   channel.Resize(4);
-  EXPECT_TRUE(chart.Calls.empty());
+  EXPECT_TRUE(observer.Calls.empty());
   channel.Resize(5);
-  EXPECT_THAT(chart.Calls, ElementsAre("redraw"));
+  EXPECT_THAT(observer.Calls, ElementsAre("content"));
 }
 
 TEST(DomainChannel, AssignCopiesNameVisibilityColourAndData) {
@@ -193,48 +193,48 @@ TEST(TimeDomain, AssignFromAnotherClassFails) {
   EXPECT_THROW(time.Assign(other.Channels().Items(0)), EConvertError);
 }
 
-TEST(TimeDomain, ChartLearnsOfDestruction) {
-  TRecordingChart chart;
+TEST(TimeDomain, ObserverLearnsOfDestruction) {
+  TRecordingObserver observer;
   const TDomain* address = nullptr;
   {
     TTimeDomain domain;
-    chart.Show(domain);
+    observer.Show(domain);
     address = &domain;
   }
-  EXPECT_EQ(chart.Destroyed, address);
+  EXPECT_EQ(observer.Destroyed, address);
 }
 
-TEST(TimeDomain, AttachSameChartTwiceAndDetach) {
+TEST(TimeDomain, SubscribeTheSameObserverTwiceAndUnsubscribe) {
   TTimeDomain domain;
-  TRecordingChart chart;
-  chart.Show(domain);
-  chart.Show(domain);
-  EXPECT_EQ(chart.Calls.size(), 1u);
-  domain.DetachChart(&chart);
-  EXPECT_EQ(domain.Chart(), nullptr);
+  TRecordingObserver observer;
+  observer.Show(domain);
+  observer.Show(domain);
+  EXPECT_EQ(observer.Calls.size(), 1u);
+  domain.Unsubscribe(&observer);
+  EXPECT_EQ(domain.Observer(), nullptr);
 }
 
-TEST(FrequencyDomain, FFTSizeSizesChannelsAndTellsTheChart) {
+TEST(FrequencyDomain, FFTSizeSizesChannelsAndTellsTheObserver) {
   TFrequencyDomain domain;
   auto& channel = domain.Channels().Add();
   EXPECT_EQ(channel.Spectrum.size(), 0u);
   EXPECT_EQ(channel.Magnitude.size(), 1u);
-  TRecordingChart chart;
-  chart.Show(domain);
-  EXPECT_TRUE(chart.Calls.empty()); // a frequency container only stores the link
+  TRecordingObserver observer;
+  observer.Show(domain);
+  EXPECT_TRUE(observer.Calls.empty()); // a frequency container only stores the subscription
 
   domain.SetFFTSize(8);
   EXPECT_EQ(channel.Spectrum.size(), 8u);
   EXPECT_EQ(channel.Magnitude.size(), 5u);
   EXPECT_EQ(domain.HalfFFTSize(), 4u);
   EXPECT_EQ(domain.FFTSizeReciprocal(), 0.125);
-  EXPECT_EQ(chart.Calls.back(), "lowest 5512.500000");
+  EXPECT_EQ(observer.Calls.back(), "spacing 5512.500000");
 
   domain.SetFFTSize(0);
   EXPECT_EQ(channel.Spectrum.size(), 0u);
   EXPECT_EQ(channel.Magnitude.size(), 1u);
   EXPECT_EQ(domain.FFTSizeReciprocal(), 1.0);
-  EXPECT_EQ(chart.Calls.back(), "lowest 44100.000000");
+  EXPECT_EQ(observer.Calls.back(), "spacing 44100.000000");
 }
 
 TEST(FrequencyDomain, ChannelAddedAtSize8192) {
@@ -248,13 +248,13 @@ TEST(FrequencyDomain, ChannelAddedAtSize8192) {
 
 TEST(FrequencyDomain, SamplerateAndReciprocal) {
   TFrequencyDomain domain;
-  TRecordingChart chart;
-  chart.Show(domain);
+  TRecordingObserver observer;
+  observer.Show(domain);
   domain.SetSamplerate(44100);
-  EXPECT_TRUE(chart.Calls.empty());
+  EXPECT_TRUE(observer.Calls.empty());
   domain.SetSamplerate(48000);
   EXPECT_EQ(domain.SamplerateReciprocal(), 1.0 / 48000);
-  EXPECT_THAT(chart.Calls, ElementsAre("rate 48000.000000"));
+  EXPECT_THAT(observer.Calls, ElementsAre("rate 48000.000000"));
 }
 
 TEST(FrequencyDomain, AssignCopiesSizeRateAndSpectra) {
@@ -287,13 +287,13 @@ TEST(DomainChannels, DeleteOutOfRangeFails) {
 TEST(TimeDomain, LengthsAndPositionsPastTwoToThe32Samples) {
   // Without channels a length costs no storage.
   TTimeDomain domain;
-  TRecordingChart chart;
-  chart.Show(domain);
-  chart.Calls.clear();
+  TRecordingObserver observer;
+  observer.Show(domain);
+  observer.Calls.clear();
   constexpr TFrame kLong = (TFrame{1} << 32) + 3; // 27 hours at 44.1 kHz
   domain.SetMaximumTime(kLong);
   EXPECT_EQ(domain.MaximumTime(), kLong);
-  EXPECT_THAT(chart.Calls, ElementsAre("length 4294967299"));
+  EXPECT_THAT(observer.Calls, ElementsAre("length 4294967299"));
   domain.SetPlayPosition(kLong - 1);
   EXPECT_EQ(domain.PlayPosition(), kLong - 1);
   // Clamped to the container at both ends.

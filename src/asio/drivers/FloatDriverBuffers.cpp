@@ -68,8 +68,9 @@ ASIOError TFloatDriverBuffers::Create(ASIOBufferInfo* Infos, int32_t Count, int3
   FCallbacks = Callbacks;
   FUseTimeInfo =
       Callbacks->bufferSwitchTimeInfo && Callbacks->asioMessage &&
-      Callbacks->asioMessage(kAsioSelectorSupported, kAsioSupportsTimeInfo, nullptr, nullptr) &&
-      Callbacks->asioMessage(kAsioSupportsTimeInfo, 0, nullptr, nullptr);
+      Callbacks->asioMessage(Callbacks->context, kAsioSelectorSupported, kAsioSupportsTimeInfo,
+                             nullptr, nullptr) &&
+      Callbacks->asioMessage(Callbacks->context, kAsioSupportsTimeInfo, 0, nullptr, nullptr);
   return ASE_OK;
 }
 
@@ -104,9 +105,9 @@ void TFloatDriverBuffers::Deliver(int Index, int64_t SamplePosition, int64_t Sys
     info.samplePosition = Int64ToSamples(SamplePosition);
     info.sampleRate = SampleRate;
     info.flags = kSystemTimeValid | kSamplePositionValid | kSampleRateValid | kSpeedValid;
-    FCallbacks->bufferSwitchTimeInfo(&FTime, Index, ASIOTrue);
+    FCallbacks->bufferSwitchTimeInfo(FCallbacks->context, &FTime, Index, ASIOTrue);
   } else if (FCallbacks->bufferSwitch) {
-    FCallbacks->bufferSwitch(Index, ASIOTrue);
+    FCallbacks->bufferSwitch(FCallbacks->context, Index, ASIOTrue);
   }
 }
 

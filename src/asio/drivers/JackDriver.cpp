@@ -444,7 +444,7 @@ ASIOError TJackDriver::stop() {
 int32_t TJackDriver::TClient::Message(int32_t Selector, int32_t Value) {
   ASIOCallbacks* callbacks = Callbacks.load(std::memory_order_acquire);
   if (!callbacks || !callbacks->asioMessage) return 0;
-  return callbacks->asioMessage(Selector, Value, nullptr, nullptr);
+  return callbacks->asioMessage(callbacks->context, Selector, Value, nullptr, nullptr);
 }
 
 int TJackDriver::TClient::Process(jack_nframes_t Frames) {
@@ -494,7 +494,7 @@ int TJackDriver::TClient::SampleRateCallback(jack_nframes_t Rate, void* Self) {
   const jack_nframes_t old = self->ServerRate.exchange(Rate);
   ASIOCallbacks* callbacks = self->Callbacks.load(std::memory_order_acquire);
   if (old != Rate && callbacks && callbacks->sampleRateDidChange)
-    callbacks->sampleRateDidChange(Rate);
+    callbacks->sampleRateDidChange(callbacks->context, Rate);
   return 0;
 }
 

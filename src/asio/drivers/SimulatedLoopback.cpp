@@ -46,8 +46,9 @@ ASIOError TSimulatedLoopbackDriver::Fail(ASIOError Code, std::string Message) {
 
 void TSimulatedLoopbackDriver::RequestReset() {
   if (!FCallbacks || !FCallbacks->asioMessage) return;
-  if (FCallbacks->asioMessage(kAsioSelectorSupported, kAsioResetRequest, nullptr, nullptr))
-    FCallbacks->asioMessage(kAsioResetRequest, 0, nullptr, nullptr);
+  if (FCallbacks->asioMessage(FCallbacks->context, kAsioSelectorSupported, kAsioResetRequest,
+                              nullptr, nullptr))
+    FCallbacks->asioMessage(FCallbacks->context, kAsioResetRequest, 0, nullptr, nullptr);
 }
 
 ASIOBool TSimulatedLoopbackDriver::init(void* /*sysHandle*/) {
@@ -202,8 +203,9 @@ ASIOError TSimulatedLoopbackDriver::createBuffers(ASIOBufferInfo* bufferInfos, i
   FCallbacks = callbacks;
   FUseTimeInfo =
       callbacks->asioMessage &&
-      callbacks->asioMessage(kAsioSelectorSupported, kAsioSupportsTimeInfo, nullptr, nullptr) &&
-      callbacks->asioMessage(kAsioSupportsTimeInfo, 0, nullptr, nullptr);
+      callbacks->asioMessage(callbacks->context, kAsioSelectorSupported, kAsioSupportsTimeInfo,
+                             nullptr, nullptr) &&
+      callbacks->asioMessage(callbacks->context, kAsioSupportsTimeInfo, 0, nullptr, nullptr);
   return ASE_OK;
 }
 
@@ -371,9 +373,9 @@ void TSimulatedLoopbackDriver::Deliver(int Index, int64_t Position) {
     info.samplePosition = Int64ToSamples(Position);
     info.sampleRate = FSettings.SampleRate;
     info.flags = kSystemTimeValid | kSamplePositionValid | kSampleRateValid | kSpeedValid;
-    FCallbacks->bufferSwitchTimeInfo(&FTime, Index, ASIOTrue);
+    FCallbacks->bufferSwitchTimeInfo(FCallbacks->context, &FTime, Index, ASIOTrue);
   } else if (FCallbacks->bufferSwitch) {
-    FCallbacks->bufferSwitch(Index, ASIOTrue);
+    FCallbacks->bufferSwitch(FCallbacks->context, Index, ASIOTrue);
   }
 }
 

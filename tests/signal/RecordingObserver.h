@@ -1,39 +1,39 @@
 #pragma once
-// A chart stand-in that records what its containers tell it.
+// An observer that records what its containers tell it.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "signal/Domain.h"
 
-class TRecordingChart : public IDomainChart {
+class TRecordingObserver : public IDomainObserver {
 public:
   std::vector<std::string> Calls;
   const TDomain* Destroyed = nullptr;
 
-  // Links a container the way a chart does, and unlinks it when the chart
-  // goes first.
+  // Subscribes to a container the way a view does, and unsubscribes when the
+  // observer goes first.
   void Show(TDomain& Domain) {
     FShown = &Domain;
-    Domain.AttachChart(this);
+    Domain.Subscribe(this);
   }
-  ~TRecordingChart() override {
-    if (FShown) FShown->DetachChart(this);
+  ~TRecordingObserver() override {
+    if (FShown) FShown->Unsubscribe(this);
   }
 
-  void TimeDomainAttached(TFrame MaximumTime) override {
-    Calls.push_back("attached " + std::to_string(MaximumTime));
+  void TimeDomainSubscribed(TFrame MaximumTime) override {
+    Calls.push_back("subscribed " + std::to_string(MaximumTime));
   }
   void TimeDomainLengthChanged(TFrame MaximumTime) override {
     Calls.push_back("length " + std::to_string(MaximumTime));
   }
-  void FrequencyDomainFFTSizeChanged(double LowestFrequency) override {
-    Calls.push_back("lowest " + std::to_string(LowestFrequency));
+  void FrequencyDomainFFTSizeChanged(double BinSpacing) override {
+    Calls.push_back("spacing " + std::to_string(BinSpacing));
   }
   void FrequencyDomainSampleRateChanged(double SampleRate) override {
     Calls.push_back("rate " + std::to_string(SampleRate));
   }
-  void Redraw() override { Calls.push_back("redraw"); }
+  void DomainContentChanged() override { Calls.push_back("content"); }
   void DomainDestroyed(const TDomain* Domain) override {
     Destroyed = Domain;
     if (Domain == FShown) FShown = nullptr;
