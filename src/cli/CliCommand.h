@@ -30,5 +30,7 @@ TCliCommand ResponseCommand();
 TCliCommand DistortionCommand();
 TCliCommand AnalyzeCommand();
 TCliCommand PlotCommand();
+TCliCommand WaterfallCommand();
+TCliCommand SpectrogramCommand();
 
 const std::vector<TCliCommand>& CliCommands();

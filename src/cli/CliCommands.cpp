@@ -2,7 +2,8 @@
 
 const std::vector<TCliCommand>& CliCommands() {
   static const std::vector<TCliCommand> commands{
-      DriversCommand(),  MeasureCommand(),    InfoCommand(),    ConvertCommand(), LatencyCommand(),
-      ResponseCommand(), DistortionCommand(), AnalyzeCommand(), PlotCommand()};
+      DriversCommand(),   MeasureCommand(),     InfoCommand(),       ConvertCommand(),
+      LatencyCommand(),   ResponseCommand(),    DistortionCommand(), AnalyzeCommand(),
+      WaterfallCommand(), SpectrogramCommand(), PlotCommand()};
   return commands;
 }
