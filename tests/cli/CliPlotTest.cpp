@@ -311,6 +311,8 @@ TEST_F(PlotFiles, EveryViewWritesPngAndSvgOfTheAskedSize) {
       {{"room.wav", "--view", "decay"}, 800, 500},
       {{"room.wav", "--view", "decay", "--band", "1k"}, 500, 500},
       {{"sweep.wav", "--view", "distortion"}, 800, 500},
+      {{"room.wav", "--view", "waterfall"}, 800, 400},
+      {{"room.wav", "--view", "waterfall", "--to", "5000"}, 1600, 900},
   };
   for (const auto& c : cases) {
     const std::string size = std::to_string(c.Width) + "x" + std::to_string(c.Height);
@@ -716,4 +718,44 @@ TEST_F(PlotFiles, RefusalsAndTheirExitCodes) {
     EXPECT_EQ(run.Out, "") << joined;
     EXPECT_FALSE(std::filesystem::exists(*Folder / "x.png")) << joined;
   }
+}
+
+// The waterfall's slices stack behind the first with the hidden lines
+// removed: no point of a later slice lies below the front slice's curve
+// (SVG rows grow downwards), and slices that fell under the front one's
+// peak are cut there.
+TEST(Plot, WaterfallSlicesHideBehindTheFrontOne) {
+  TScratchFolder folder;
+  std::vector<float> h(kRate / 2);
+  for (std::size_t n = 0; n < h.size(); ++n) {
+    const double t = static_cast<double>(n) / kRate;
+    h[n] = static_cast<float>(std::exp(-t / 0.01) * std::sin(2 * std::numbers::pi * 1000 * t));
+  }
+  WriteWithSndfile(folder / "sine.wav", h, kRate);
+  const TCliRun run =
+      RunCli({"plot", "sine.wav", "--view", "waterfall", "-o", "w.svg"}, folder.Path());
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  const TSvg svg = ParseSvg(folder / "w.svg");
+  ASSERT_TRUE(svg.Parsed);
+  ASSERT_GE(svg.Curves.size(), 10u);
+  const auto& front = svg.Curves.front().Points;
+  const auto frontRow = [&](double X) -> std::optional<double> {
+    for (std::size_t i = 1; i < front.size(); ++i)
+      if (front[i - 1].first <= X && X <= front[i].first && front[i].first > front[i - 1].first)
+        return front[i - 1].second + (front[i].second - front[i - 1].second) *
+                                         (X - front[i - 1].first) /
+                                         (front[i].first - front[i - 1].first);
+    return std::nullopt;
+  };
+  std::size_t checked = 0, frontPoints = front.size(), fewer = 0;
+  for (std::size_t k = 1; k < svg.Curves.size(); ++k) {
+    for (const auto& [x, y] : svg.Curves[k].Points)
+      if (const std::optional<double> row = frontRow(x)) {
+        EXPECT_LE(y, *row + 0.5) << "slice " << k << " at x " << x;
+        ++checked;
+      }
+    fewer += svg.Curves[k].Points.size() < frontPoints;
+  }
+  EXPECT_GT(checked, 100u);
+  EXPECT_GT(fewer, 0u) << "no slice lost a point behind the front one";
 }
