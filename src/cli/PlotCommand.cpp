@@ -27,7 +27,8 @@ const std::map<std::string, TPlotView>& ViewNames() {
                                                       {"groupdelay", TPlotView::pvGroupDelay},
                                                       {"decay", TPlotView::pvDecay},
                                                       {"distortion", TPlotView::pvDistortion},
-                                                      {"waterfall", TPlotView::pvWaterfall}};
+                                                      {"waterfall", TPlotView::pvWaterfall},
+                                                      {"spectrogram", TPlotView::pvSpectrogram}};
   return names;
 }
 
@@ -63,8 +64,10 @@ void CheckOptionsFor(const TPlotOptions& Options, TPlotView View) {
   };
   refuse(Options.ResponseOnly, response, "the magnitude, phase and group-delay views");
   refuse(Options.FrequencyRange,
-         response || View == TPlotView::pvDistortion || View == TPlotView::pvWaterfall,
-         "the frequency views (magnitude, phase, group delay, distortion, waterfall)");
+         response || View == TPlotView::pvDistortion || View == TPlotView::pvWaterfall ||
+             View == TPlotView::pvSpectrogram,
+         "the frequency views (magnitude, phase, group delay, distortion, waterfall, "
+         "spectrogram)");
   refuse(Options.DecayOnly, View == TPlotView::pvDecay, "the decay view");
   refuse(Options.NotDistortion, View != TPlotView::pvDistortion,
          "every view but distortion (which reads the first channel, as \"distortion\" does)");
@@ -101,6 +104,9 @@ void Plot(const TPlotOptions& Options) {
   case TPlotView::pvWaterfall:
     figure = WaterfallFigure(request);
     break;
+  case TPlotView::pvSpectrogram:
+    figure = SpectrogramFigure(request);
+    break;
   }
 #if ZEZAVO_HAVE_PLOT
   WritePlotPicture(figure, size, Options.Output);
@@ -126,10 +132,11 @@ TCliCommand PlotCommand() {
                 "time, power (samples), magnitude, phase, groupdelay (the frequency "
                 "response), decay (one band's decay curve) or distortion (the harmonics "
                 "of a result with OUT-h2.wav ... beside it) or waterfall (one file's cumulative "
-                "spectral decay, as \"waterfall\" computes it)")
+                "spectral decay, as \"waterfall\" computes it) or spectrogram (one file's, as "
+                "\"spectrogram\" computes it)")
             ->required()
             ->check(CLI::IsMember({"time", "power", "magnitude", "phase", "groupdelay", "decay",
-                                   "distortion", "waterfall"}));
+                                   "distortion", "waterfall", "spectrogram"}));
         Command.add_option("-o,--output", o.Output, "the picture: OUT.png or OUT.svg")->required();
         Command.add_option("--size", o.Size,
                            "WIDTHxHEIGHT in pixels, each from 100 to 10000 (default 800x500)");

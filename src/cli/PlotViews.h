@@ -19,6 +19,7 @@ enum class TPlotView : uint8_t {
   pvDecay,
   pvDistortion,
   pvWaterfall,
+  pvSpectrogram,
 };
 
 struct TPlotRequest {
@@ -45,6 +46,8 @@ TPlotFigure DistortionFigure(const TPlotRequest& Request);
 
 // One file's waterfall, slices stacked in a 3-D look (figures/WaterfallFigure.h).
 TPlotFigure WaterfallFigure(const TPlotRequest& Request);
+// One file's spectrogram as a colour map with a colour bar (figures/SpectrogramFigure.h).
+TPlotFigure SpectrogramFigure(const TPlotRequest& Request);
 
 // The band of the decay view: "broadband", an octave label ("1k") or a
 // third-octave one ("1.25k"); throws EUsageError for others, listing them.
