@@ -58,8 +58,10 @@ TSpectralDecay ComputeSpectralDecay(std::span<const float> Response, double Rate
 
   const int32_t slices = Settings.Slices;
   const double step = slices > 1 ? range / (slices - 1) : 0;
-  // Twice the longest slice: bins close enough to read between linearly.
-  const int32_t length = TransformLengthFor(2 * (end - onset + std::ceil(rise) + 1));
+  // Four times the longest slice, and bins at most a hertz apart: close
+  // enough to read between linearly within a few hundredths of a dB.
+  const int32_t length =
+      TransformLengthFor(std::max(4 * (end - onset + std::ceil(rise) + 1), Rate));
   const double binWidth = Rate / length;
   const auto last = static_cast<std::size_t>(end);
   picture.TimeMs.resize(static_cast<std::size_t>(slices));

@@ -59,7 +59,9 @@ TSpectrogram ComputeSpectrogram(std::span<const float> Response, double Rate,
         std::sin(std::numbers::pi * (static_cast<double>(n) + 0.5) / static_cast<double>(window));
     hann[n] = s * s;
   }
-  const int32_t length = TransformLengthFor(4.0 * static_cast<double>(window));
+  // Eight times the window, at least 4096 points: bins close enough to
+  // read between linearly within a few hundredths of a dB.
+  const int32_t length = TransformLengthFor(std::max(8.0 * static_cast<double>(window), 4096.0));
   const double binWidth = Rate / length;
   const auto size = static_cast<int64_t>(Response.size());
   picture.TimeMs.resize(static_cast<std::size_t>(frames));

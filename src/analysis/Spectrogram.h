@@ -2,7 +2,8 @@
 // The spectrogram: short-time transforms of the response through a Hann
 // window of WindowMs, hopping by (1 - Overlap) of it, frame m centred at
 // onset + m hop up to onset + Range, read on a logarithmic frequency axis
-// between the bins of a transform four times the window (zero-padded).
+// between the bins of a transform eight times the window (zero-padded,
+// at least 4096 points).
 // Levels are in dB re the picture's highest point; samples beyond the
 // response count as silence.
 //

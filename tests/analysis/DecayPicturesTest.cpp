@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
+#include <functional>
 #include <numbers>
+#include <random>
 #include <vector>
 
 #include "analysis/DecayPicture.h"
@@ -33,6 +36,18 @@ std::vector<float> DecayingSines(const std::vector<TTone>& Tones, double LengthS
     h[n] = static_cast<float>(sum);
   }
   return h;
+}
+
+// |sum h[n] w[n] e^(-i 2 pi f n / rate)|^2 over n = First ... First + Count - 1
+// (samples outside the response count as 0), in double precision.
+double NaivePower(const std::vector<float>& H, int64_t First, int64_t Count,
+                  const std::function<double(int64_t)>& Weight, double Frequency) {
+  std::complex<double> sum = 0;
+  for (int64_t n = std::max<int64_t>(First, 0);
+       n < std::min<int64_t>(First + Count, static_cast<int64_t>(H.size())); ++n)
+    sum += H[static_cast<std::size_t>(n)] * Weight(n - First) *
+           std::polar(1.0, -2 * std::numbers::pi * Frequency * static_cast<double>(n) / kRate);
+  return std::norm(sum);
 }
 
 // The grid point nearest Frequency.
@@ -187,4 +202,58 @@ TEST(DecayPictures, SpanIsWhereAnExponentialDecayHasFallenSixtyDecibels) {
     EXPECT_NEAR(frames.WindowMs, std::max(1000 * c.SpanS / 12, 32000 / kRate), 0.05)
         << "tau " << c.Tau;
   }
+}
+
+// Short random responses, whose spectra are smooth between the bins: every
+// point of a waterfall slice (no rise) and of a spectrogram frame is the
+// direct transform of what the slice or frame holds, in double precision.
+TEST(DecayPictures, PointsAreTheDirectTransformOfTheirSlicesAndFrames) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> value(-0.5f, 0.5f);
+  std::vector<float> h(2400, 0.0f);
+  const int64_t start = 100;
+  h[start] = 1; // the peak: the onset is the sample before it
+  for (int64_t n = start + 1; n < start + 16; ++n)
+    h[static_cast<std::size_t>(n)] = value(random);
+
+  TSpectralDecaySettings waterfall;
+  waterfall.Slices = 5;
+  waterfall.RangeMs = 8 * 1000 / kRate; // slices 2 samples apart
+  waterfall.RiseMs = 0;
+  const TSpectralDecay decay = ComputeSpectralDecay(h, kRate, waterfall);
+  ASSERT_EQ(decay.Picture.Onset, start - 1);
+  for (std::size_t k = 0; k < decay.Picture.TimeMs.size(); ++k) {
+    const int64_t first = start - 1 + 2 * static_cast<int64_t>(k);
+    const auto end = start - 1 + static_cast<int64_t>(std::lround(decay.EndMs * kRate / 1000));
+    for (std::size_t j = 0; j < decay.Picture.FrequencyHz.size(); ++j) {
+      const double f = decay.Picture.FrequencyHz[j], level = decay.Picture.Levels[k][j];
+      if (std::isnan(level)) continue;
+      const double power = NaivePower(
+          h, first, end - first, [](int64_t) { return 1.0; }, f);
+      ASSERT_NEAR(level, 10 * std::log10(power), 0.02) << "slice " << k << " at " << f << " Hz";
+    }
+  }
+
+  TSpectrogramSettings spectrogram;
+  spectrogram.WindowMs = 64 * 1000 / kRate;
+  spectrogram.Overlap = 0.75; // frames 16 samples apart
+  spectrogram.RangeMs = 64 * 1000 / kRate;
+  const TSpectrogram frames = ComputeSpectrogram(h, kRate, spectrogram);
+  ASSERT_EQ(frames.Picture.TimeMs.size(), 5u);
+  const auto hann = [](int64_t n) {
+    return std::pow(std::sin(std::numbers::pi * (n + 0.5) / 64), 2);
+  };
+  std::vector<std::vector<double>> power(frames.Picture.TimeMs.size());
+  double peak = 0;
+  for (std::size_t m = 0; m < power.size(); ++m)
+    for (const double f : frames.Picture.FrequencyHz) {
+      power[m].push_back(NaivePower(h, start - 1 + 16 * static_cast<int64_t>(m) - 32, 64, hann, f));
+      peak = std::max(peak, power[m].back());
+    }
+  for (std::size_t m = 0; m < power.size(); ++m)
+    for (std::size_t j = 0; j < power[m].size(); ++j)
+      // Within 0.02 dB, or 40 dB below the peak where the levels dip towards 0 Hz.
+      ASSERT_NEAR(std::pow(10, frames.Picture.Levels[m][j] / 10), power[m][j] / peak,
+                  std::max(0.005 * power[m][j] / peak, 1e-4))
+          << "frame " << m << " at " << frames.Picture.FrequencyHz[j] << " Hz";
 }
