@@ -32,5 +32,7 @@ TCliCommand AnalyzeCommand();
 TCliCommand PlotCommand();
 TCliCommand CalibrateCommand();
 TCliCommand ToneCommand();
+TCliCommand WaterfallCommand();
+TCliCommand SpectrogramCommand();
 
 const std::vector<TCliCommand>& CliCommands();

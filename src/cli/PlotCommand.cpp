@@ -28,7 +28,9 @@ const std::map<std::string, TPlotView>& ViewNames() {
                                                       {"phase", TPlotView::pvPhase},
                                                       {"groupdelay", TPlotView::pvGroupDelay},
                                                       {"decay", TPlotView::pvDecay},
-                                                      {"distortion", TPlotView::pvDistortion}};
+                                                      {"distortion", TPlotView::pvDistortion},
+                                                      {"waterfall", TPlotView::pvWaterfall},
+                                                      {"spectrogram", TPlotView::pvSpectrogram}};
   return names;
 }
 
@@ -63,8 +65,11 @@ void CheckOptionsFor(const TPlotOptions& Options, TPlotView View) {
                           ": leave it out.");
   };
   refuse(Options.ResponseOnly, response, "the magnitude, phase and group-delay views");
-  refuse(Options.FrequencyRange, response || View == TPlotView::pvDistortion,
-         "the frequency views (magnitude, phase, group delay, distortion)");
+  refuse(Options.FrequencyRange,
+         response || View == TPlotView::pvDistortion || View == TPlotView::pvWaterfall ||
+             View == TPlotView::pvSpectrogram,
+         "the frequency views (magnitude, phase, group delay, distortion, waterfall, "
+         "spectrogram)");
   refuse(Options.DecayOnly, View == TPlotView::pvDecay, "the decay view");
   refuse(Options.NotDistortion, View != TPlotView::pvDistortion,
          "every view but distortion (which reads the first channel, as \"distortion\" does)");
@@ -102,6 +107,12 @@ void Plot(const TPlotOptions& Options) {
   case TPlotView::pvDistortion:
     figure = DistortionFigure(request);
     break;
+  case TPlotView::pvWaterfall:
+    figure = WaterfallFigure(request);
+    break;
+  case TPlotView::pvSpectrogram:
+    figure = SpectrogramFigure(request);
+    break;
   }
 #if ZEZAVO_HAVE_PLOT
   WritePlotPicture(figure, size, Options.Output);
@@ -122,13 +133,16 @@ TCliCommand PlotCommand() {
         TPlotRequest& r = o.Request;
         Command.add_option("FILE", r.Files, "the sound files, drawn over each other")->required();
         Command
-            .add_option("--view", o.View,
-                        "time, power (samples), magnitude, phase, groupdelay (the frequency "
-                        "response), decay (one band's decay curve) or distortion (the harmonics "
-                        "of a result with OUT-h2.wav ... beside it)")
+            .add_option(
+                "--view", o.View,
+                "time, power (samples), magnitude, phase, groupdelay (the frequency "
+                "response), decay (one band's decay curve) or distortion (the harmonics "
+                "of a result with OUT-h2.wav ... beside it) or waterfall (one file's cumulative "
+                "spectral decay, as \"waterfall\" computes it) or spectrogram (one file's, as "
+                "\"spectrogram\" computes it)")
             ->required()
-            ->check(CLI::IsMember(
-                {"time", "power", "magnitude", "phase", "groupdelay", "decay", "distortion"}));
+            ->check(CLI::IsMember({"time", "power", "magnitude", "phase", "groupdelay", "decay",
+                                   "distortion", "waterfall", "spectrogram"}));
         Command.add_option("-o,--output", o.Output, "the picture: OUT.png or OUT.svg")->required();
         Command.add_option("--size", o.Size,
                            "WIDTHxHEIGHT in pixels, each from 100 to 10000 (default 800x500)");

@@ -18,7 +18,9 @@ enum class TPlotView : uint8_t {
   pvPhase,
   pvGroupDelay,
   pvDecay,
-  pvDistortion
+  pvDistortion,
+  pvWaterfall,
+  pvSpectrogram,
 };
 
 struct TPlotRequest {
@@ -44,6 +46,11 @@ TPlotFigure ResponseFigure(const TPlotRequest& Request);
 TPlotFigure DecayFigure(const TPlotRequest& Request);
 // The harmonics in dB re H1 and the THD against the fundamental frequency.
 TPlotFigure DistortionFigure(const TPlotRequest& Request);
+
+// One file's waterfall, slices stacked in a 3-D look (figures/WaterfallFigure.h).
+TPlotFigure WaterfallFigure(const TPlotRequest& Request);
+// One file's spectrogram as a colour map with a colour bar (figures/SpectrogramFigure.h).
+TPlotFigure SpectrogramFigure(const TPlotRequest& Request);
 
 // The band of the decay view: "broadband", an octave label ("1k") or a
 // third-octave one ("1.25k"); throws EUsageError for others, listing them.

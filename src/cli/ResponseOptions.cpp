@@ -28,8 +28,10 @@ std::vector<double> Numbers(const std::string& Text, std::size_t Least, std::siz
                       ", e.g. " + Option + " " + (Option == "--gate" ? "2,5" : "0.5,1") + ".");
   return values;
 }
-// A frequency in Hz: 0 or more, or above 0 when Positive. CLI11's own
-// range checks print the largest double in full as the limit.
+
+} // namespace
+
+// CLI11's own range checks print the largest double in full as the limit.
 CLI::Validator FrequencyCheck(bool Positive) {
   return CLI::Validator(
       [Positive](std::string& Text) -> std::string {
@@ -42,7 +44,6 @@ CLI::Validator FrequencyCheck(bool Positive) {
       },
       Positive ? "HZ > 0" : "HZ >= 0");
 }
-} // namespace
 
 void AddResponseShapeOptions(CLI::App& Command, TResponseShapeOptions& o) {
   Command.add_option("--smooth", o.Smooth,

@@ -11,7 +11,8 @@
 
 namespace CLI {
 class App;
-}
+class Validator;
+} // namespace CLI
 
 struct TResponseShapeOptions {
   std::string Smooth = "none";
@@ -28,6 +29,9 @@ struct TResponseShapeOptions {
 void AddResponseShapeOptions(CLI::App& Command, TResponseShapeOptions& Options);
 // --phase and --unwrap; Default says what an absent --phase means.
 void AddPhaseOptions(CLI::App& Command, TResponseShapeOptions& Options, const std::string& Default);
+
+// A frequency in Hz: 0 or more, or above 0 when Positive.
+CLI::Validator FrequencyCheck(bool Positive);
 
 // A number that fills Text, or nothing.
 std::optional<double> NumberFrom(const std::string& Text);

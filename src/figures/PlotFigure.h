@@ -7,6 +7,7 @@
 // cyan, purple, ...), taken round again from the thirteenth on; a role says
 // how a series is drawn, so that every view keeps one look.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,18 @@ struct TPlotLegendEntry {
   bool Optional = false;
 };
 
+// Levels drawn as colours over the plot (the spectrogram): Levels[i][j]
+// fills the cell around Rows[i] (y axis) and Columns[j] (x axis), its
+// edges halfway to the neighbours (geometrically on a frequency axis);
+// Lower ... Upper runs from the map's darkest colour to its brightest, and
+// a colour bar beside the plot names the levels in Unit.
+struct TPlotColourMap {
+  std::vector<double> Columns, Rows;
+  std::vector<std::vector<double>> Levels;
+  double Lower = -60, Upper = 0, Step = 10;
+  std::string Unit = "dB";
+};
+
 struct TPlotFigure {
   TPlotXAxis XAxis = TPlotXAxis::xaFrequency;
   double XLower = 20, XUpper = 20000;
@@ -65,6 +78,7 @@ struct TPlotFigure {
   // view of the chart's time renderer.
   bool Power = false;
   std::vector<TPlotSamples> Samples;
-  std::vector<TPlotSeries> Series; // drawn in order, over the samples
+  std::vector<TPlotSeries> Series;         // drawn in order, over the samples
+  std::optional<TPlotColourMap> ColourMap; // under the series
   std::vector<TPlotLegendEntry> Legend;
 };

@@ -11,6 +11,7 @@
 #include "chart/Curves.h"
 #include "chart/PlotGeometry.h"
 #include "chart/PointCurves.h"
+#include "plot/ColourMapLayout.h"
 #include "plot/FigurePalette.h"
 
 namespace {
@@ -99,6 +100,27 @@ TColor32 FigureSeriesColour(int32_t Index, TSeriesRole Role, TColor32 Neutral) {
   return Role == TSeriesRole::srCompanion ? WithAlpha(colour, kCompanionAlpha) : colour;
 }
 
+namespace {
+// The map's cells, rounded to whole pixels so that neighbours meet, and
+// the colour bar with its labels.
+void PaintColourMap(TAudioChart& Chart, const TPlotColourMap& Map, TColor32 Text) {
+  TBitmap32& buffer = Chart.Buffer();
+  const TPlotGeometry g = Chart.Geometry();
+  const auto at = [](double Pixel) { return static_cast<int32_t>(std::lround(Pixel)); };
+  buffer.SetClipRect(g.PlotLeft, g.PlotTop, g.PlotRight + 1, g.PlotBottom);
+  for (const TColourCell& cell : ColourMapCells(Map, g))
+    buffer.FillRectS(at(cell.Left), at(cell.Top), at(cell.Right), at(cell.Bottom), cell.Colour);
+  buffer.ResetClipRect();
+  const int32_t h = Chart.Font().Height;
+  const TColourBar bar = ColourBarLayout(Map, g, h);
+  for (const TColourCell& step : bar.Steps)
+    buffer.FillRectS(at(step.Left), at(step.Top), at(step.Right), at(step.Bottom), step.Colour);
+  for (const TColourBarLabel& label : bar.Labels)
+    buffer.RenderText(at(label.Left), at(label.Middle - h / 2.0), label.Text, Chart.FontQuality(),
+                      WithAlpha(Text, Chart.FontAlpha()));
+}
+} // namespace
+
 int32_t PictureFontHeight(TPictureSize Size) {
   const double side = std::min(Size.Width, Size.Height);
   return std::clamp(static_cast<int32_t>(std::lround(side / 40)), 10, 40);
@@ -121,7 +143,7 @@ void ConfigureFigureChart(TAudioChart& Chart, const TPlotFigure& Figure, TPictur
   // room, and room for the labels that stand out of the plot at its edges.
   Chart.Margin().SetLeft(h / 2);
   Chart.Margin().SetTop(h);
-  Chart.Margin().SetRight(2 * h + LegendRoom);
+  Chart.Margin().SetRight(2 * h + LegendRoom + (Figure.ColourMap ? ColourBarRoom(h) : 0));
   Chart.Margin().SetBottom(h / 2 + h + 2);
 
   TAudioChartXAxis& x = Chart.XAxis();
@@ -191,6 +213,7 @@ TLegendBox PaintFigure(TAudioChart& Chart, const TPlotFigure& Figure, TLegendPla
                                   FigureColour(channel.Colour)},
                        Figure.Power);
     }
+  if (Figure.ColourMap) PaintColourMap(Chart, *Figure.ColourMap, text);
   const TPointAxis axis =
       Figure.XAxis == TPlotXAxis::xaFrequency ? TPointAxis::paFrequency : TPointAxis::paTime;
   for (const TPlotSeries& series : Figure.Series)
@@ -230,7 +253,9 @@ TPaintedFigure PaintWithLegend(const TPlotFigure& Figure, TPictureSize Size) {
     painted.Legend = PaintFigure(*painted.Chart, Figure, Placement);
     return painted;
   };
-  TPaintedFigure painted = paint(0, TLegendPlacement::lpUncovered);
+  // A colour map covers the whole plot: its legend goes where it hides least.
+  TPaintedFigure painted =
+      paint(0, Figure.ColourMap ? TLegendPlacement::lpLeastCovered : TLegendPlacement::lpUncovered);
   const std::vector<TLegendEntry> entries =
       LegendEntries(Figure, Color32(painted.Chart->Font().Color));
   if (!entries.empty() && painted.Legend == TLegendBox{}) {

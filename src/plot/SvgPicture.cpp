@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "chart/Curves.h"
+#include "plot/ColourMapLayout.h"
 #include "plot/FigurePalette.h"
 
 namespace {
@@ -168,6 +169,35 @@ void WriteText(std::ostringstream& Out, const std::string& Text, double Left, do
   Out << "<text x=\"" << Number(Left) << "\" y=\"" << Number(Top + Ascent) << "\" textLength=\""
       << Width << "\">" << Escaped(Text) << "</text>\n";
 }
+std::string Rect(const TColourCell& Cell) {
+  return "<rect x=\"" + Number(Cell.Left) + "\" y=\"" + Number(Cell.Top) + "\" width=\"" +
+         Number(Cell.Right - Cell.Left) + "\" height=\"" + Number(Cell.Bottom - Cell.Top) + "\"" +
+         Paint("fill", Cell.Colour) + "/>\n";
+}
+
+// The map's cells as rectangles (a hair wider than the PNG's, so that
+// readers' anti-aliasing leaves no seams), and the colour bar.
+void WriteColourMap(std::ostringstream& Out, const TPlotColourMap& Map, const TFigureScene& Scene) {
+  Out << "<g id=\"map\" clip-path=\"url(#plot)\" shape-rendering=\"crispEdges\">\n";
+  for (TColourCell cell : ColourMapCells(Map, Scene.Geometry)) {
+    cell.Right += 0.25;
+    cell.Top -= 0.25;
+    Out << Rect(cell);
+  }
+  Out << "</g>\n";
+  const TColourBar bar = ColourBarLayout(Map, Scene.Geometry, Scene.FontHeight);
+  Out << "<g id=\"colourbar\" shape-rendering=\"crispEdges\">\n";
+  for (const TColourCell& step : bar.Steps)
+    Out << Rect(step);
+  Out << "</g>\n<g id=\"colourbar-labels\" font-family=\"Verdana, 'DejaVu Sans', sans-serif\" "
+         "font-size=\""
+      << Scene.FontHeight << "px\"" << Paint("fill", Scene.LegendLook.TextColor) << ">\n";
+  for (const TColourBarLabel& label : bar.Labels)
+    Out << "<text x=\"" << Number(label.Left) << "\" y=\""
+        << Number(label.Middle - Scene.FontHeight / 2.0 + Scene.FontAscent) << "\">"
+        << Escaped(label.Text) << "</text>\n";
+  Out << "</g>\n";
+}
 } // namespace
 
 std::string FigureSvg(const TPlotFigure& Figure, const TFigureScene& Scene,
@@ -202,6 +232,8 @@ std::string FigureSvg(const TPlotFigure& Figure, const TFigureScene& Scene,
     out << "\"/>\n";
   }
   out << "</g>\n";
+
+  if (Figure.ColourMap) WriteColourMap(out, *Figure.ColourMap, Scene);
 
   out << "<g id=\"curves\" clip-path=\"url(#plot)\" fill=\"none\" stroke-width=\"1\" "
          "stroke-linejoin=\"round\">\n";

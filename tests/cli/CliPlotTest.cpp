@@ -311,6 +311,8 @@ TEST_F(PlotFiles, EveryViewWritesPngAndSvgOfTheAskedSize) {
       {{"room.wav", "--view", "decay"}, 800, 500},
       {{"room.wav", "--view", "decay", "--band", "1k"}, 500, 500},
       {{"sweep.wav", "--view", "distortion"}, 800, 500},
+      {{"room.wav", "--view", "waterfall"}, 800, 400},
+      {{"room.wav", "--view", "waterfall", "--to", "5000"}, 1600, 900},
   };
   for (const auto& c : cases) {
     const std::string size = std::to_string(c.Width) + "x" + std::to_string(c.Height);
@@ -715,5 +717,111 @@ TEST_F(PlotFiles, RefusalsAndTheirExitCodes) {
     EXPECT_THAT(run.Err, HasSubstr(c.Says)) << joined;
     EXPECT_EQ(run.Out, "") << joined;
     EXPECT_FALSE(std::filesystem::exists(*Folder / "x.png")) << joined;
+  }
+}
+
+namespace {
+// Half a second of a 1 kHz tone decaying with Tau (s).
+std::vector<float> DecayingTone(double Tau) {
+  std::vector<float> h(kRate / 2);
+  for (std::size_t n = 0; n < h.size(); ++n) {
+    const double t = static_cast<double>(n) / kRate;
+    h[n] = static_cast<float>(std::exp(-t / Tau) * std::sin(2 * std::numbers::pi * 1000 * t));
+  }
+  return h;
+}
+} // namespace
+
+// The waterfall's slices stack behind the first with the hidden lines
+// removed: no point of a later slice lies below the front slice's curve
+// (SVG rows grow downwards), and slices that fell under the front one's
+// peak are cut there.
+TEST(Plot, WaterfallSlicesHideBehindTheFrontOne) {
+  TScratchFolder folder;
+  WriteWithSndfile(folder / "sine.wav", DecayingTone(0.01), kRate);
+  const TCliRun run =
+      RunCli({"plot", "sine.wav", "--view", "waterfall", "-o", "w.svg"}, folder.Path());
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  const TSvg svg = ParseSvg(folder / "w.svg");
+  ASSERT_TRUE(svg.Parsed);
+  ASSERT_GE(svg.Curves.size(), 10u);
+  const auto& front = svg.Curves.front().Points;
+  const auto frontRow = [&](double X) -> std::optional<double> {
+    for (std::size_t i = 1; i < front.size(); ++i)
+      if (front[i - 1].first <= X && X <= front[i].first && front[i].first > front[i - 1].first)
+        return front[i - 1].second + (front[i].second - front[i - 1].second) *
+                                         (X - front[i - 1].first) /
+                                         (front[i].first - front[i - 1].first);
+    return std::nullopt;
+  };
+  std::size_t checked = 0, frontPoints = front.size(), fewer = 0;
+  for (std::size_t k = 1; k < svg.Curves.size(); ++k) {
+    for (const auto& [x, y] : svg.Curves[k].Points)
+      if (const std::optional<double> row = frontRow(x)) {
+        EXPECT_LE(y, *row + 0.5) << "slice " << k << " at x " << x;
+        ++checked;
+      }
+    fewer += svg.Curves[k].Points.size() < frontPoints;
+  }
+  EXPECT_GT(checked, 100u);
+  EXPECT_GT(fewer, 0u) << "no slice lost a point behind the front one";
+}
+
+// The spectrogram as a colour map in vectors: a rectangle per cell in the
+// map's colours, a colour bar labelled from 0 dB down, no raster image;
+// in the PNG the decaying tone's column glows brighter than its
+// surroundings long after the onset.
+TEST(Plot, SpectrogramIsAColourMapWithAColourBar) {
+  TScratchFolder folder;
+  WriteWithSndfile(folder / "sine.wav", DecayingTone(0.05), kRate);
+  for (const std::string size : {"800x400", "1600x900"}) {
+    const TCliRun svgRun =
+        RunCli({"plot", "sine.wav", "--view", "spectrogram", "--size", size, "-o", "s.svg"},
+               folder.Path());
+    ASSERT_EQ(svgRun.ExitCode, 0) << svgRun.Err;
+    const char* const script = R"(
+import sys, xml.etree.ElementTree as ET
+ns = {'s': 'http://www.w3.org/2000/svg'}
+root = ET.parse(sys.argv[1]).getroot()
+assert root.find('.//s:image', ns) is None, 'a raster image inside'
+group = lambda name: root.find(".//s:g[@id='%s']" % name, ns)
+cells = group('map').findall('s:rect', ns)
+print(len(cells) > 1000, len({c.get('fill') for c in cells}) > 50,
+      len(group('colourbar').findall('s:rect', ns)) > 100,
+      ' '.join(t.text for t in group('colourbar-labels').findall('s:text', ns)))
+)";
+    EXPECT_EQ(RunPythonScript(script, {(folder / "s.svg").string()}),
+              "True True True 0 dB -20 dB -40 dB -60 dB -80 dB\n")
+        << size;
+
+    const TCliRun pngRun =
+        RunCli({"plot", "sine.wav", "--view", "spectrogram", "--size", size, "-o", "s.png"},
+               folder.Path());
+    ASSERT_EQ(pngRun.ExitCode, 0) << pngRun.Err;
+    const QImage image(QString::fromStdString((folder / "s.png").string()));
+    ASSERT_EQ(std::to_string(image.width()) + "x" + std::to_string(image.height()), size);
+    // The brightest column of a row halfway up lies on the tone, at 1 kHz of
+    // the axis from 20 Hz to 24 kHz (the plot's edges: where the map ends).
+    const int y = image.height() / 2;
+    // The map: the row's longest run of coloured (not white) pixels.
+    int left = -1, right = -1;
+    for (int x = 0, start = -1; x <= image.width(); ++x) {
+      const bool coloured = x < image.width() && [&] {
+        const TRgb p = RgbAt(image, x, y);
+        return p.R < 250 || p.G < 250 || p.B < 250;
+      }();
+      if (coloured && start < 0) start = x;
+      if (!coloured && start >= 0) {
+        if (x - 1 - start > right - left) left = start, right = x - 1;
+        start = -1;
+      }
+    }
+    int brightest = -1, most = -1;
+    for (int x = left; x <= right; ++x)
+      if (const TRgb p = RgbAt(image, x, y); p.R + p.G + p.B > most)
+        most = p.R + p.G + p.B, brightest = x;
+    ASSERT_GT(right, left);
+    const double at = left + (right - left) * std::log(1000.0 / 20) / std::log(24000.0 / 20);
+    EXPECT_NEAR(brightest, at, 0.02 * (right - left)) << size;
   }
 }

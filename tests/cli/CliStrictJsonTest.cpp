@@ -15,24 +15,6 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
 namespace {
-// "ok", or why the text in the file is no strict JSON.
-const char* const kStrictParser = R"(
-import json, math, sys
-def refuse(text):
-    raise ValueError("not JSON: " + text)
-def number(text):
-    value = float(text)
-    if not math.isfinite(value):
-        refuse(text)
-    return value
-try:
-    json.loads(open(sys.argv[1], encoding="utf-8").read(), parse_constant=refuse,
-               parse_float=number)
-    print("ok")
-except ValueError as error:
-    print(error)
-)";
-
 // A mono 16-bit AIFF whose header claims Rate, holding a decaying noise
 // (the extended-precision rate written by Python from the double).
 const char* const kAiffWriter = R"(
@@ -52,11 +34,6 @@ open(sys.argv[1], "wb").write(b"FORM" + struct.pack(">I", len(body)) + body)
 print("written")
 )";
 
-std::string Strictly(const std::string& Text, const fs::path& Folder) {
-  const fs::path file = Folder / "out.json";
-  std::ofstream(file, std::ios::binary) << Text;
-  return RunPythonScript(kStrictParser, {file.string()}).value_or("python3 failed");
-}
 } // namespace
 
 TEST(CliStrictJson, EveryCommandsJsonPassesAStrictParser) {
@@ -65,7 +42,7 @@ TEST(CliStrictJson, EveryCommandsJsonPassesAStrictParser) {
                                    "--sim-nonlinear", "0.1,0.05", "--json", "h.wav"},
                                   folder.Path());
   ASSERT_EQ(measured.ExitCode, 0) << measured.Err;
-  EXPECT_EQ(Strictly(measured.Out, folder.Path()), "ok\n");
+  EXPECT_EQ(StrictJson(measured.Out, folder.Path()), "ok\n");
   ASSERT_EQ(RunPythonScript(kAiffWriter, {(folder / "huge.aif").string(), "1e300"}), "written\n");
 
   const std::string warning = "could not be computed (not a finite number) and are written as null";
@@ -96,7 +73,8 @@ TEST(CliStrictJson, EveryCommandsJsonPassesAStrictParser) {
       continue;
     }
     ASSERT_EQ(run.ExitCode, 0) << what << "\n" << run.Err;
-    EXPECT_EQ(Strictly(run.Out, folder.Path()), "ok\n") << what << "\n" << run.Out.substr(0, 2000);
+    EXPECT_EQ(StrictJson(run.Out, folder.Path()), "ok\n") << what << "\n"
+                                                          << run.Out.substr(0, 2000);
     if (c.Warns) {
       EXPECT_THAT(run.Err, HasSubstr(warning)) << what;
     } else {

@@ -1,5 +1,6 @@
 #include "CliTestSupport.h"
 #include "CliProcess.h"
+#include "support/PythonScript.h"
 
 #include <algorithm>
 #include <csignal>
@@ -201,4 +202,31 @@ std::vector<double> FrdLevels(const std::string& Listing) {
     levels.push_back(db);
   }
   return levels;
+}
+
+namespace {
+// Prints "ok", or why the text in the file is no strict JSON.
+const char* const kStrictParser = R"(
+import json, math, sys
+def refuse(text):
+    raise ValueError("not JSON: " + text)
+def number(text):
+    value = float(text)
+    if not math.isfinite(value):
+        refuse(text)
+    return value
+try:
+    json.loads(open(sys.argv[1], encoding="utf-8").read(), parse_constant=refuse,
+               parse_float=number)
+    print("ok")
+except ValueError as error:
+    print(error)
+)";
+
+} // namespace
+
+std::string StrictJson(const std::string& Text, const std::filesystem::path& Folder) {
+  const std::filesystem::path file = Folder / "out.json";
+  std::ofstream(file, std::ios::binary) << Text;
+  return RunPythonScript(kStrictParser, {file.string()}).value_or("python3 failed");
 }

@@ -73,6 +73,10 @@ void WriteBytes(const std::filesystem::path& File, const std::string& Bytes);
 std::string LE(uint32_t Value, int Bytes);
 std::string BE(uint32_t Value, int Bytes);
 
+// "ok\n" when Text is JSON to Python's strict parser (NaN, Infinity and
+// numbers beyond a double refused), else why not; written to Folder first.
+std::string StrictJson(const std::string& Text, const std::filesystem::path& Folder);
+
 // The lines of a text, without their line ends.
 std::vector<std::string> Lines(const std::string& Text);
 
