@@ -30,5 +30,6 @@ TCliCommand ResponseCommand();
 TCliCommand DistortionCommand();
 TCliCommand AnalyzeCommand();
 TCliCommand PlotCommand();
+TCliCommand StiCommand();
 
 const std::vector<TCliCommand>& CliCommands();

@@ -3,6 +3,6 @@
 const std::vector<TCliCommand>& CliCommands() {
   static const std::vector<TCliCommand> commands{
       DriversCommand(),  MeasureCommand(),    InfoCommand(),    ConvertCommand(), LatencyCommand(),
-      ResponseCommand(), DistortionCommand(), AnalyzeCommand(), PlotCommand()};
+      ResponseCommand(), DistortionCommand(), AnalyzeCommand(), StiCommand(),     PlotCommand()};
   return commands;
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "CliTestSupport.h"
+#include "StrictJson.h"
 #include "support/PythonScript.h"
 
 namespace fs = std::filesystem;
@@ -16,18 +17,9 @@ using ::testing::HasSubstr;
 
 namespace {
 // "ok", or why the text in the file is no strict JSON.
-const char* const kStrictParser = R"(
-import json, math, sys
-def refuse(text):
-    raise ValueError("not JSON: " + text)
-def number(text):
-    value = float(text)
-    if not math.isfinite(value):
-        refuse(text)
-    return value
+const std::string kStrictParser = std::string(kStrictJsonPython) + R"(
 try:
-    json.loads(open(sys.argv[1], encoding="utf-8").read(), parse_constant=refuse,
-               parse_float=number)
+    strict_load(sys.argv[1])
     print("ok")
 except ValueError as error:
     print(error)

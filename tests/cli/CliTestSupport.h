@@ -75,3 +75,6 @@ std::string BE(uint32_t Value, int Bytes);
 
 // The lines of a text, without their line ends.
 std::vector<std::string> Lines(const std::string& Text);
+
+// Two channels' samples as the frames of a stereo file.
+std::vector<float> Interleaved(const std::vector<float>& Left, const std::vector<float>& Right);
