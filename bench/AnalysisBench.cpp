@@ -1,7 +1,9 @@
 // The whole room analysis of a 3 s response at 48 kHz in third octaves:
 // onset, 31 band filters, Lundeby's iteration, decay curves and figures.
 // Ends with one line per thread count: the default (one thread per core,
-// the bands in parallel) and a single thread.
+// the bands in parallel) and a single thread. Then the STI of the same
+// response: seven octave filters and the modulation transfer at fourteen
+// frequencies, with its line beside the room analysis's (goal: under 20 ms).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,6 +12,7 @@
 
 #include "BenchSummary.h"
 #include "analysis/RoomAcoustics.h"
+#include "analysis/SpeechTransmission.h"
 
 namespace {
 constexpr double kRate = 48000;
@@ -36,6 +39,14 @@ void BM_ThirdOctaves(benchmark::State& State) {
     benchmark::DoNotOptimize(AnalyzeRoom(Response(), kRate, options));
 }
 BENCHMARK(BM_ThirdOctaves)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Sti(benchmark::State& State) {
+  TStiLevels levels;
+  levels.SnrDb = 15;
+  for (auto _ : State)
+    benchmark::DoNotOptimize(AnalyzeSpeechTransmission(Response(), kRate, levels));
+}
+BENCHMARK(BM_Sti)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv) {
@@ -46,5 +57,7 @@ int main(int argc, char** argv) {
   std::printf("analysis bands=third channels=1 rate=48000 length=%zu ms=%.1f\n", kLength, all);
   std::printf("analysis bands=third channels=1 rate=48000 length=%zu threads=1 ms=%.1f\n", kLength,
               one);
+  std::printf("sti channels=1 rate=48000 length=%zu ms=%.1f\n", kLength,
+              summary.Nanoseconds("BM_Sti/real_time") / 1e6);
   return 0;
 }
