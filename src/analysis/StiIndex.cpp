@@ -81,6 +81,16 @@ double StiFromMti(const TStiBandValues& Mti) {
 }
 
 TStiFigures StiFromModulation(const TStiMatrix& Measured, const TStiLevels& Levels) {
+  TBandModulations measured, hz;
+  for (int32_t k = 0; k < kStiBands; ++k) {
+    measured[k].assign(Measured[k].begin(), Measured[k].end());
+    hz[k].assign(kStiModulationHz.begin(), kStiModulationHz.end());
+  }
+  return StiFromBandModulations(measured, hz, Levels);
+}
+
+TStiFigures StiFromBandModulations(const TBandModulations& Measured, const TBandModulations& Hz,
+                                   const TStiLevels& Levels) {
   const TCorrection correction = CorrectionOf(Levels);
   TStiFigures figures;
   figures.LevelCorrections = Levels.LevelCorrections();
@@ -94,17 +104,17 @@ TStiFigures StiFromModulation(const TStiMatrix& Measured, const TStiLevels& Leve
     band.Label = octave.Label;
     band.SnrDb = correction.SnrDb[k];
     double sum = 0;
-    for (int32_t f = 0; f < kStiModulations; ++f) {
+    for (std::size_t f = 0; f < Measured[k].size(); ++f) {
       const double m = Measured[k][f] * correction.Factor[k];
       if (m > largest) {
         largest = m;
-        largestHz = kStiModulationHz[f];
+        largestHz = Hz[k][f];
         largestBand = k;
       }
-      band.Mtf[f] = std::min(m, 1.0);
-      sum += TransmissionIndex(band.Mtf[f]);
+      band.Mtf.push_back(std::min(m, 1.0));
+      sum += TransmissionIndex(band.Mtf.back());
     }
-    mti[k] = band.Mti = sum / kStiModulations;
+    mti[k] = band.Mti = Measured[k].empty() ? 0 : sum / static_cast<double>(Measured[k].size());
     figures.Bands.push_back(band);
   }
   if (largest > 1.3) {

@@ -15,7 +15,8 @@
 struct TStiBand {
   double CenterHz = 0;
   std::string Label;
-  TStiModulationValues Mtf{}; // corrected and limited to 1: the m behind the TI
+  std::vector<double>
+      Mtf; // corrected and limited to 1: the m behind the TI, per modulation frequency
   double Mti = 0;
   std::optional<double> SnrDb; // speech to noise; none without noise
 };
@@ -41,6 +42,12 @@ double MaskingSlopeDb(double LevelDb);
 // frequency. Throws std::invalid_argument for noise levels without speech
 // levels, or a ratio together with levels.
 TStiFigures StiFromModulation(const TStiMatrix& Measured, const TStiLevels& Levels);
+
+// The same for any modulation frequencies per band (STIPA's two): Hz[k]
+// holds band k's frequencies, Measured[k] its m at each.
+using TBandModulations = std::array<std::vector<double>, kStiBands>;
+TStiFigures StiFromBandModulations(const TBandModulations& Measured, const TBandModulations& Hz,
+                                   const TStiLevels& Levels);
 
 // STI of the bands' MTI: the weighted sum, limited to 1.
 double StiFromMti(const TStiBandValues& Mti);
