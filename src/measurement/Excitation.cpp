@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "analysis/StipaSignal.h"
 #include "measurement/SignalFile.h"
 #include "signal/Generators.h"
 #include "signal/SyncSweep.h"
@@ -44,6 +45,8 @@ const char* ExcitationTypeCaption(TExcitationType Type) {
     return "File";
   case TExcitationType::etSyncSweep:
     return "Sync. Sweep";
+  case TExcitationType::etStipa:
+    return "STIPA";
   }
   return "";
 }
@@ -91,6 +94,12 @@ bool GenerateExcitation(TTimeDomain& SweepTime, TExcitationType Type, TFrame Siz
   case TExcitationType::etSyncSweep:
     GenerateSyncSweep(channel, SampleRate);
     break;
+  case TExcitationType::etStipa: {
+    const std::vector<float> signal =
+        StipaSignal({SampleRate, static_cast<double>(Size) / SampleRate, 1, kStipaDepth});
+    std::copy(signal.begin(), signal.end(), channel.ChannelData.data());
+    break;
+  }
   case TExcitationType::etFile:
     break;
   }
