@@ -4,7 +4,6 @@
 #include <cmath>
 #include <numbers>
 #include <random>
-#include <stdexcept>
 
 #include "analysis/BandFilter.h"
 #include "analysis/OctaveBands.h"
@@ -27,13 +26,6 @@ TOctaveBand HalfOctave(double CenterHz) {
 std::vector<float> StipaSignal(const TStipaSignalOptions& Options) {
   const double rate = Options.Rate;
   const auto length = static_cast<std::size_t>(std::llround(Options.Seconds * rate));
-  if (!(Options.Seconds >= 1))
-    throw std::invalid_argument("The STIPA signal needs to last at least 1 s.");
-  const double top = FractionalOctaveBand(1, kStiBandIndices.back()).CenterHz;
-  if (!(HalfOctave(top).UpperHz < rate / 2))
-    throw std::invalid_argument("The STIPA signal's 8 kHz carrier needs a sample rate above " +
-                                std::to_string(static_cast<int>(2 * HalfOctave(top).UpperHz)) +
-                                " Hz.");
   std::vector<double> sum(length, 0.0);
   std::vector<float> noise(length);
   std::vector<double> carrier(length);
@@ -43,6 +35,7 @@ std::vector<float> StipaSignal(const TStipaSignalOptions& Options) {
     for (float& x : noise)
       x = gauss(random);
     const double centre = FractionalOctaveBand(1, kStiBandIndices[k]).CenterHz;
+    if (!(HalfOctave(centre).UpperHz < rate / 2)) continue;
     TBandFilter(HalfOctave(centre), rate, kCarrierOrder).FilterReversed(noise, carrier);
     // A Gaussian carrier's own intensity fluctuates at the modulation
     // frequencies too (by 2 / sqrt(B T) of m, 0.13 in the 125 Hz band over

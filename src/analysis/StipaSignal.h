@@ -30,6 +30,8 @@ struct TStipaSignalOptions {
   double Depth = kStipaDepth; // 0: the carriers unmodulated, a noise of the same spectrum
 };
 
-// The signal, its peak at 0.5. Throws std::invalid_argument for a rate
-// whose Nyquist frequency the 8 kHz carrier reaches or a length below 1 s.
+// The signal, its peak at 0.5 (all zeros for no samples). A carrier whose
+// half octave reaches the Nyquist frequency is left out (below 19 kHz, the
+// 8 kHz one): the window may ask for any rate and length, and the analysis
+// refuses what cannot be measured.
 std::vector<float> StipaSignal(const TStipaSignalOptions& Options);

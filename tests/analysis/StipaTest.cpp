@@ -92,7 +92,11 @@ TEST(Stipa, RefusesShortRecordingsAndLowRates) {
   const std::vector<float> signal = StipaSignal({kRate, 14.9, 1, kStipaDepth});
   EXPECT_THROW(AnalyzeStipa(signal, kRate), std::invalid_argument);
   EXPECT_THROW(AnalyzeStipa(std::vector<float>(400000, 0.1f), 22050), std::invalid_argument);
-  EXPECT_THROW(StipaSignal({16000, 18, 1, kStipaDepth}), std::invalid_argument);
+  // The signal itself is made at any rate and length, without the carriers
+  // that reach the Nyquist frequency (and no 0 / 0 for none).
+  EXPECT_EQ(StipaSignal({16000, 2, 1, kStipaDepth}).size(), 32000u);
+  EXPECT_EQ(StipaSignal({200, 0.05, 1, kStipaDepth}), std::vector<float>(10, 0.0f));
+  EXPECT_TRUE(StipaSignal({kRate, 0, 1, kStipaDepth}).empty());
 }
 
 // The same seed gives the same signal; another seed another one.
