@@ -4,7 +4,8 @@
 // the bands in parallel) and a single thread. Then the decay pictures: the
 // waterfall of the first second in 50 slices, each running to its end, and
 // the spectrogram of all 3 s, one thread per core and one (goal: under
-// 100 ms).
+// 100 ms); and the STI of the same response: seven octave filters and the
+// modulation transfer at fourteen frequencies (goal: under 20 ms).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "analysis/RoomAcoustics.h"
 #include "analysis/SpectralDecay.h"
 #include "analysis/Spectrogram.h"
+#include "analysis/SpeechTransmission.h"
 
 namespace {
 constexpr double kRate = 48000;
@@ -66,6 +68,13 @@ void BM_Spectrogram(benchmark::State& State) {
     benchmark::DoNotOptimize(ComputeSpectrogram(Response(), kRate, settings));
 }
 BENCHMARK(BM_Spectrogram)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_Sti(benchmark::State& State) {
+  TStiLevels levels;
+  levels.SnrDb = 15;
+  for (auto _ : State)
+    benchmark::DoNotOptimize(AnalyzeSpeechTransmission(Response(), kRate, levels));
+}
+BENCHMARK(BM_Sti)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv) {
@@ -84,5 +93,7 @@ int main(int argc, char** argv) {
     std::printf("spectrogram rate=48000 length=%zu%s ms=%.1f\n", kLength, flag.c_str(),
                 summary.Nanoseconds(std::string("BM_Spectrogram/") + threads + "/real_time") / 1e6);
   }
+  std::printf("sti channels=1 rate=48000 length=%zu ms=%.1f\n", kLength,
+              summary.Nanoseconds("BM_Sti/real_time") / 1e6);
   return 0;
 }

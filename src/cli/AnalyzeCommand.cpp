@@ -20,7 +20,7 @@
 #include "cli/AudioFileReading.h"
 #include "cli/CliCommand.h"
 #include "cli/CliErrors.h"
-#include "cli/ErrorHints.h"
+#include "cli/FileChannels.h"
 #include "cli/MemoryBudget.h"
 #include "cli/MicrophoneCalibrationOption.h"
 #include "cli/RoomFiguresOutput.h"
@@ -102,20 +102,11 @@ TRoomAnalysis AnalyzeChannel(const std::string& File, int32_t Channel,
 TFileResult AnalyzeFile(const std::string& File, const TAnalyzeOptions& Options, int32_t Threads) {
   TFileResult result;
   try {
-    int32_t count = 0;
-    {
-      const std::unique_ptr<TAudioFile> header = OpenAudioFileForReading(File);
-      count = header->Channels();
-      RefuseTooLong(File, header->SampleFrames(), header->SampleRate());
-    }
-    if (Options.Channel && *Options.Channel >= count)
-      throw ECommandError("\"" + File + "\" has " + std::to_string(count) +
-                          (count == 1 ? " channel" : " channels") + ": --channel " +
-                          std::to_string(*Options.Channel) +
-                          " is not among them (they count from 0).");
+    const std::vector<int32_t> channels =
+        FileChannels(File, Options.Channel,
+                     [&](TFrame Frames, double Rate) { RefuseTooLong(File, Frames, Rate); });
     // A channel at a time: a many-channel file never lies in memory whole.
-    for (int32_t c = Options.Channel.value_or(0);
-         c < (Options.Channel ? *Options.Channel + 1 : count); ++c)
+    for (const int32_t c : channels)
       result.Channels.push_back({File, c, AnalyzeChannel(File, c, Options, Threads)});
   } catch (const std::exception& error) {
     result.Error = error.what();
@@ -123,47 +114,29 @@ TFileResult AnalyzeFile(const std::string& File, const TAnalyzeOptions& Options,
   return result;
 }
 
-// Files analysed at once: one per usable core, as many as the memory
-// budget holds for the longest of them (its samples and one band).
-int32_t FilesInFlight(const std::vector<std::string>& Files) {
-  TFrame longest = 0;
-  for (const std::string& file : Files) {
-    try {
-      longest = std::max(longest, OpenAudioFileForReading(file)->SampleFrames());
-    } catch (const std::exception&) {
-      // Told when the file's turn comes.
-    }
-  }
-  const std::size_t each = RoomAnalysisBandBytes(longest) + sizeof(float) * longest;
-  return std::clamp<int32_t>(
-      static_cast<int32_t>(AnalysisMemoryBudget() / std::max<std::size_t>(each, 1)), 1,
-      UsableCores());
-}
-
 void Analyze(TAnalyzeOptions& Options) {
   Options.Calibration = MicCalFrom(Options.MicCal);
   std::vector<TFileResult> results(Options.Files.size());
   // Files in parallel; a single file's bands in parallel instead.
   const bool several = Options.Files.size() > 1;
-  ParallelFor(static_cast<int64_t>(Options.Files.size()), FilesInFlight(Options.Files),
-              [&](int64_t i) {
-                const auto k = static_cast<std::size_t>(i);
-                results[k] = AnalyzeFile(Options.Files[k], Options, several ? 1 : 0);
-              });
+  // Each file in flight holds its samples and one band.
+  const int32_t inFlight = FilesInFlight(Options.Files, [](TFrame Frames) {
+    return RoomAnalysisBandBytes(Frames) + sizeof(float) * static_cast<std::size_t>(Frames);
+  });
+  ParallelFor(static_cast<int64_t>(Options.Files.size()), inFlight, [&](int64_t i) {
+    const auto k = static_cast<std::size_t>(i);
+    results[k] = AnalyzeFile(Options.Files[k], Options, several ? 1 : 0);
+  });
 
   // One file's failure is the command's; of several, each is told and the rest printed.
-  if (!several && !results[0].Error.empty()) throw ECommandError(results[0].Error);
+  std::vector<std::string> errors;
   std::vector<TAnalyzedChannel> channels;
-  std::size_t failed = 0;
   for (TFileResult& result : results) {
-    if (!result.Error.empty()) {
-      std::cerr << "zezavo-cli: " << result.Error << '\n';
-      if (const std::string hint = HintFor(result.Error); !hint.empty()) std::cerr << hint << '\n';
-      ++failed;
-    }
+    errors.push_back(result.Error);
     for (TAnalyzedChannel& channel : result.Channels)
       channels.push_back(std::move(channel));
   }
+  const std::size_t failed = TellFileErrors(errors);
   if (Options.Format == "table") {
     WriteRoomTable(std::cout, channels);
   } else {
@@ -172,9 +145,7 @@ void Analyze(TAnalyzeOptions& Options) {
     (Options.Format == "csv" ? WriteRoomCsv : WriteRoomJson)(std::cout, channels);
   }
   std::cout.flush();
-  if (failed)
-    throw ECommandError(std::to_string(failed) + " of " + std::to_string(results.size()) +
-                        " files could not be analysed: see above.");
+  ThrowIfFilesFailed(failed, results.size());
 }
 } // namespace
 

@@ -34,5 +34,6 @@ TCliCommand CalibrateCommand();
 TCliCommand ToneCommand();
 TCliCommand WaterfallCommand();
 TCliCommand SpectrogramCommand();
+TCliCommand StiCommand();
 
 const std::vector<TCliCommand>& CliCommands();

@@ -2,9 +2,9 @@
 
 const std::vector<TCliCommand>& CliCommands() {
   static const std::vector<TCliCommand> commands{
-      DriversCommand(),   MeasureCommand(),     InfoCommand(),       ConvertCommand(),
-      LatencyCommand(),   ResponseCommand(),    DistortionCommand(), AnalyzeCommand(),
-      WaterfallCommand(), SpectrogramCommand(), PlotCommand(),       CalibrateCommand(),
-      ToneCommand()};
+      DriversCommand(),   MeasureCommand(),   InfoCommand(),        ConvertCommand(),
+      LatencyCommand(),   ResponseCommand(),  DistortionCommand(),  AnalyzeCommand(),
+      StiCommand(),       WaterfallCommand(), SpectrogramCommand(), PlotCommand(),
+      CalibrateCommand(), ToneCommand()};
   return commands;
 }

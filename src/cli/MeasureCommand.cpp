@@ -20,7 +20,9 @@
 #include "cli/MeasurementJson.h"
 #include "cli/MeasurementLoop.h"
 #include "cli/MicrophoneCalibrationOption.h"
+#include "cli/NumberChecks.h"
 #include "cli/ResultFormat.h"
+#include "cli/StipaResult.h"
 #include "measurement/AsioMeasurementHost.h"
 #include "measurement/DeviceRate.h"
 #include "measurement/Excitation.h"
@@ -36,12 +38,15 @@
 #include "measurement/SignalFile.h"
 
 namespace {
+constexpr double kDefaultStipaSeconds = 18;
+
 struct TMeasureOptions {
   TDeviceOptions Device;
   // The device dialog's additional latency, samples, within its range.
   TFrame Latency = 0;
   std::string Type = "log";
   uint32_t Size = 65536;
+  std::optional<double> Seconds; // STIPA's length
   std::string Excitation;
   int32_t Repetitions = 1;
   int32_t NoiseFloor = 2;
@@ -75,6 +80,7 @@ const std::map<std::string, TExcitationType>& TypeNames() {
       {"log", TExcitationType::etLogSweep}, {"lin", TExcitationType::etLinearSweep},
       {"mls", TExcitationType::etMLSNoise}, {"noise", TExcitationType::etRandomNoise},
       {"file", TExcitationType::etFile},    {"sync", TExcitationType::etSyncSweep},
+      {"stipa", TExcitationType::etStipa},
   };
   return names;
 }
@@ -99,6 +105,13 @@ TExcitationType CheckedType(const TMeasureOptions& Options) {
   }
   if (type == TExcitationType::etFile && Options.SizeGiven)
     throw EUsageError("--size does not apply to --type file: the file sets the length.");
+  if (type == TExcitationType::etStipa && Options.SizeGiven)
+    throw EUsageError("--size does not apply to --type stipa: give its length with --seconds "
+                      "(15 to 25).");
+  if (type != TExcitationType::etStipa && Options.Seconds)
+    throw EUsageError("--seconds is the length of the STIPA signal: it goes with --type stipa.");
+  if (type == TExcitationType::etStipa && Options.NoDeconvolve)
+    throw EUsageError("--type stipa is never deconvolved: drop --no-deconvolve.");
   return type;
 }
 
@@ -269,6 +282,9 @@ void Measure(const TMeasureOptions& Options) {
                       rate);
 
   TContainers containers;
+  const bool stipa = type == TExcitationType::etStipa;
+  const TFrame size = stipa ? std::llround(Options.Seconds.value_or(kDefaultStipaSeconds) * rate)
+                            : static_cast<TFrame>(Options.Size);
   TSweepRange sweep = Options.Sweep;
   sweep.ToHz = Options.SweepTo;
   if (sweep != TSweepRange()) {
@@ -280,7 +296,7 @@ void Measure(const TMeasureOptions& Options) {
         !problem.empty())
       throw EUsageError(problem);
   }
-  GenerateExcitation(containers.SweepTime, type, Options.Size, Options.Excitation, rate, sweep);
+  GenerateExcitation(containers.SweepTime, type, size, Options.Excitation, rate, sweep);
 
   TAsioMeasurementHost measurementHost(host);
   TMeasurementEngine engine(measurementHost, containers.SweepTime, containers.TimeDomain,
@@ -290,7 +306,8 @@ void Measure(const TMeasureOptions& Options) {
   settings.MaximumLengthSeconds = Options.MaxLength;
   settings.Repetitions = Options.Repetitions;
   settings.AdditionalLatency = Options.Latency;
-  settings.UseDeconvolution = !Options.NoDeconvolve;
+  // STIPA's modulation is read from the recording itself.
+  settings.UseDeconvolution = !Options.NoDeconvolve && !stipa;
   settings.Inputs = ChosenInputs(Options);
   settings.ReferenceInput = Options.Reference.value_or(-1);
   settings.KeepReference = Options.KeepReference;
@@ -350,10 +367,15 @@ void Measure(const TMeasureOptions& Options) {
   if (view.Error()) throw ECommandError(*view.Error());
   for (int k = 2; k <= finishOptions.Harmonics; ++k)
     view.Note("Harmonic: " + HarmonicFileName(resultName, k));
-  if (Options.Json)
-    std::cout << MeasurementJson(finishStep.Record()) << std::endl;
-  else
+  const std::optional<TStipa> figures =
+      stipa ? std::optional<TStipa>(StipaOfRecording(resultName, size)) : std::nullopt;
+  if (Options.Json) {
+    const std::string record = MeasurementJson(finishStep.Record());
+    std::cout << (figures ? WithStipaJson(record, *figures) : record) << std::endl;
+  } else {
     std::cout << resultName << std::endl;
+    if (figures) std::cout << StipaText(*figures) << std::endl;
+  }
   const std::size_t warnings = view.Warnings().size();
   if (Options.Strict && warnings > 0)
     throw EStrictWarnings("the quality gate gave " + std::to_string(warnings) +
@@ -405,11 +427,17 @@ TCliCommand MeasureCommand() {
             Command
                 .add_option(
                     "--type", o.Type,
-                    "log, lin (sweeps), mls, noise, file, or sync (the log sweep at the "
-                    "nearest length whose harmonic responses keep their phase); default log")
-                ->transform(
-                    CLI::IsMember({"log", "lin", "mls", "noise", "file", "sync"}, CLI::ignore_case))
+                    "log, lin (sweeps), mls, noise, file, sync (the log sweep at the "
+                    "nearest length whose harmonic responses keep their phase), or stipa (the "
+                    "STIPA signal, recorded and read for the STI); default log")
+                ->transform(CLI::IsMember({"log", "lin", "mls", "noise", "file", "sync", "stipa"},
+                                          CLI::ignore_case))
                 ->group(excitation);
+        Command
+            .add_option("--seconds", o.Seconds,
+                        "length of the STIPA signal in seconds, 15 to 25 (default 18)")
+            ->check(FiniteRange(15, 25))
+            ->group(excitation);
         CLI::Option* size =
             Command.add_option("--size", o.Size, "excitation length in samples (default 65536)")
                 ->check(CLI::Range(1u, 1u << 24))

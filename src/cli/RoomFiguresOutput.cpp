@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "cli/OutputText.h"
 #include "signal/JsonText.h"
 
 namespace {
@@ -30,56 +31,8 @@ std::string Fixed(double Value, int Decimals) {
   return FixedDecimals(Value, Decimals);
 }
 
-// The same with trailing zeros dropped, one kept after the point ("1.0", "0.25").
-std::string TrimmedZeros(std::string s) {
-  if (s.find('.') != std::string::npos)
-    while (s.back() == '0' && s[s.size() - 2] != '.')
-      s.pop_back();
-  return s;
-}
-
 std::string Number(double Value, int Decimals) {
-  return TrimmedZeros(Fixed(Value, Decimals));
-}
-
-// Number's text in JSON: null (counted) for a value that is not finite.
-std::string JsonTrimmed(double Value, int Decimals) {
-  return TrimmedZeros(JsonFixed(Value, Decimals));
-}
-
-std::string RateText(double Rate) {
-  return Rate == std::floor(Rate) ? Number(Rate, 0) : Number(Rate, 3);
-}
-
-// Columns a text takes on a terminal: code points, not bytes.
-std::size_t Width(const std::string& Text) {
-  std::size_t width = 0;
-  for (const unsigned char c : Text)
-    width += (c & 0xC0) != 0x80;
-  return width;
-}
-
-std::string PadLeft(const std::string& Text, std::size_t Columns) {
-  return std::string(Columns > Width(Text) ? Columns - Width(Text) : 0, ' ') + Text;
-}
-
-std::string PadRight(const std::string& Text, std::size_t Columns) {
-  return Text + std::string(Columns > Width(Text) ? Columns - Width(Text) : 0, ' ');
-}
-
-std::string CsvField(const std::string& Text) {
-  if (Text.find_first_of(",\"\r\n") == std::string::npos) return Text;
-  std::string quoted = "\"";
-  for (const char c : Text)
-    quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return quoted + '"';
-}
-
-std::string Joined(const std::vector<std::string>& Lines, const std::string& Separator) {
-  std::string joined;
-  for (const std::string& line : Lines)
-    joined += (joined.empty() ? "" : Separator) + line;
-  return joined;
+  return TrimmedNumber(Value, Decimals);
 }
 
 std::string CentreText(const TOctaveBand& Band, bool Json) {
@@ -123,16 +76,7 @@ void WriteRoomTable(std::ostream& Out, const std::vector<TAnalyzedChannel>& Chan
       }
       rows.push_back(row);
     }
-    std::vector<std::size_t> widths(rows[0].size(), 0);
-    for (const auto& row : rows)
-      for (std::size_t i = 0; i < row.size(); ++i)
-        widths[i] = std::max(widths[i], Width(row[i]));
-    for (const auto& row : rows) {
-      std::string line = PadRight(row[0], widths[0]);
-      for (std::size_t i = 1; i < row.size(); ++i)
-        line += "  " + PadLeft(row[i], widths[i]);
-      Out << line << '\n';
-    }
+    Out << AlignedRows(rows);
 
     std::vector<std::string> warnings;
     for (const TBandFigures& b : a.Bands)
@@ -184,7 +128,6 @@ void WriteRoomJson(std::ostream& Out, const std::vector<TAnalyzedChannel>& Chann
       Out << (i ? ",\n            " : "") << "{\"band\": " << JsonString(b.Band.Label)
           << ", \"center_hz\": " << CentreText(b.Band, true);
       for (const TColumn& column : columns) {
-        if (std::string(column.Key) == "pnr_db") continue; // the response's, above
         const TRoomFigure figure = column.Value(b);
         Out << ", \"" << column.Key
             << "\": " << (figure.Value ? JsonTrimmed(*figure.Value, column.Decimals) : "null");

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "analysis/StipaSignal.h"
 #include "measurement/SignalFile.h"
 #include "signal/Generators.h"
 #include "signal/SyncSweep.h"
@@ -46,6 +47,8 @@ const char* ExcitationTypeCaption(TExcitationType Type) {
     return "File";
   case TExcitationType::etSyncSweep:
     return "Sync. Sweep";
+  case TExcitationType::etStipa:
+    return "STIPA";
   }
   return "";
 }
@@ -145,6 +148,12 @@ bool GenerateExcitation(TTimeDomain& SweepTime, TExcitationType Type, TFrame Siz
   case TExcitationType::etSyncSweep:
     GenerateSyncSweep(channel, SampleRate, fractions);
     break;
+  case TExcitationType::etStipa: {
+    const std::vector<float> signal =
+        StipaSignal({SampleRate, static_cast<double>(Size) / SampleRate, 1, kStipaDepth});
+    std::copy(signal.begin(), signal.end(), channel.ChannelData.data());
+    break;
+  }
   case TExcitationType::etFile:
     break;
   }

@@ -9,21 +9,22 @@
 #include "signal/Frames.h"
 #include "signal/SweepParameters.h"
 
-// The window's "Type:" list, in its order. The synchronized sweep came
-// later and is appended, so that a stored index keeps its meaning.
+// The window's "Type:" list, in its order. The synchronized sweep and STIPA
+// came later and are appended, so that a stored index keeps its meaning.
 enum class TExcitationType : uint8_t {
   etLogSweep,
   etLinearSweep,
   etMLSNoise,
   etRandomNoise,
   etFile,
-  etSyncSweep
+  etSyncSweep,
+  etStipa
 };
 
-inline constexpr int kExcitationTypeCount = 6;
+inline constexpr int kExcitationTypeCount = 7;
 
 // The list's captions: "Log. Sweep", "Lin. Sweep", "MLS Noise",
-// "Random Noise", "File", "Sync. Sweep".
+// "Random Noise", "File", "Sync. Sweep", "STIPA".
 const char* ExcitationTypeCaption(TExcitationType Type);
 
 // The longest excitation, in samples, generated or read from a file.
@@ -53,7 +54,9 @@ std::optional<TSweepParameters> ExcitationSweep(TExcitationType Type, TFrame Len
 // synchronized sweep); the sweeps run from 20 Hz (the fraction 20 /
 // SampleRate, as a 32-bit float) to half the rate; the noises
 // draw from the shared random generator, so generate after the host has
-// created its buffers (which re-seeds it). "File": the first channel of
+// created its buffers (which re-seeds it). "STIPA": the STIPA test signal
+// (analysis/StipaSignal.h) of Size samples at SampleRate, its seed fixed,
+// to be recorded rather than deconvolved. "File": the first channel of
 // FileName, at most kMaximumExcitationLength frames (its rate is the front
 // ends' to check against the device's: DeviceRate.h);
 // a name that names no existing file gives the unit impulse.

@@ -27,15 +27,6 @@ std::vector<float> Decay(double T, double NoiseDb, uint32_t Seed) {
   return h;
 }
 
-std::vector<float> Interleaved(const std::vector<float>& Left, const std::vector<float>& Right) {
-  std::vector<float> both;
-  for (std::size_t n = 0; n < Left.size(); ++n) {
-    both.push_back(Left[n]);
-    both.push_back(Right[n]);
-  }
-  return both;
-}
-
 // The numbers of a table row, "—" as NaN.
 std::vector<double> RowValues(const std::string& Row) {
   std::istringstream in(Row);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "CliTestSupport.h"
+#include "StrictJson.h"
 #include "support/PythonScript.h"
 
 namespace fs = std::filesystem;

@@ -174,6 +174,15 @@ std::vector<std::string> Lines(const std::string& Text) {
   return lines;
 }
 
+std::vector<float> Interleaved(const std::vector<float>& Left, const std::vector<float>& Right) {
+  std::vector<float> both;
+  for (std::size_t n = 0; n < Left.size(); ++n) {
+    both.push_back(Left[n]);
+    both.push_back(Right[n]);
+  }
+  return both;
+}
+
 void WriteBytes(const fs::path& File, const std::string& Bytes) {
   std::ofstream(File, std::ios::binary) << Bytes;
 }

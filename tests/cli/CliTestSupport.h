@@ -82,3 +82,5 @@ std::vector<std::string> Lines(const std::string& Text);
 
 // The second column (dB) of an FRD or text listing's rows; "*" lines skipped.
 std::vector<double> FrdLevels(const std::string& Listing);
+// Two channels' samples as the frames of a stereo file.
+std::vector<float> Interleaved(const std::vector<float>& Left, const std::vector<float>& Right);

@@ -43,7 +43,7 @@ TEST(Excitation, CaptionsAreTheTypeListInItsOrder) {
   for (int type = 0; type < kExcitationTypeCount; ++type)
     captions.push_back(ExcitationTypeCaption(static_cast<TExcitationType>(type)));
   EXPECT_THAT(captions, ::testing::ElementsAre("Log. Sweep", "Lin. Sweep", "MLS Noise",
-                                               "Random Noise", "File", "Sync. Sweep"));
+                                               "Random Noise", "File", "Sync. Sweep", "STIPA"));
 }
 
 // Each type is its generator over Size samples, the sweeps from 20 Hz (as a

@@ -1,0 +1,27 @@
+#pragma once
+// The levels an STI is corrected for: absolute speech and noise band
+// levels (masking and reception threshold apply), or a speech-to-noise
+// ratio alone (noise only, no level corrections), or nothing (neither).
+#include <optional>
+
+#include "analysis/StiConstants.h"
+
+struct TStiLevels {
+  // Band levels of speech at the listener, dB SPL; with them the masking
+  // and reception threshold are applied.
+  std::optional<TStiBandValues> SpeechDb;
+  // Band levels of the noise, dB SPL; needs SpeechDb.
+  std::optional<TStiBandValues> NoiseDb;
+  // Instead of levels: the same speech-to-noise ratio in every band, dB
+  // (infinity: no noise).
+  std::optional<double> SnrDb;
+
+  bool LevelCorrections() const { return SpeechDb.has_value(); }
+};
+
+// The speech band levels of a speech level of LevelDbA dB(A) spread by the
+// default speech spectrum: the bands' A-weighted sum is LevelDbA.
+TStiBandValues SpeechBandLevels(double LevelDbA);
+
+// A-weighting (IEC 61672-1) at Hz, dB.
+double AWeightingDb(double Hz);
