@@ -2,7 +2,12 @@
 // transforms, the division, one inverse), planned for one thread and for as
 // many threads as the finish step uses, at several sizes; and the accuracy
 // table of the synthetic-room harness. Repetitions run interleaved and the
-// medians count (both can be overridden on the command line). Ends by
+// medians count (both can be overridden on the command line). FFTW plans
+// by measurement and keeps what it found beside the program
+// (<program>.wisdom), so that only a first run plans: at 2^22 that takes
+// over a minute per thread count, most of the suite's time. A time limit
+// or estimated plans would not do: their transforms ran twice as long.
+// Ends by
 // printing one line per figure:
 //   finish E=<e> R=<r> N=<n> ours_ms=<t> fftw_ms=<t> ratio=<ours/fftw>
 //          fftw_mt_ms=<t> ratio_mt=<ours/fftw_mt> threads=<t>
@@ -195,10 +200,15 @@ std::vector<char*> WithDefaults(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   fftwf_init_threads();
+  const std::string wisdom = std::string(argv[0]) + ".wisdom";
+  fftwf_import_wisdom_from_filename(wisdom.c_str()); // none on a first run
   std::vector<char*> args = WithDefaults(argc, argv);
   int count = static_cast<int>(args.size());
   TBenchSummary summary;
   if (!RunBenchmarks(count, args.data(), summary)) return 1;
+  if (!fftwf_export_wisdom_to_filename(wisdom.c_str()))
+    std::fprintf(stderr, "FFTW's plans could not be kept in %s: the next run plans anew.\n",
+                 wisdom.c_str());
   for (const TSize& size : kSizes) {
     const int32_t n = DeconvolutionLength(size.E, size.R);
     const double ours = summary.Nanoseconds(RunName("BM_FinishStep", size)) / 1e6;

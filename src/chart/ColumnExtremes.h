@@ -12,3 +12,7 @@ struct TColumnExtremes {
 
 // X[0 ... Count), Count >= 1.
 TColumnExtremes FindColumnExtremes(const float* X, std::size_t Count);
+TColumnExtremes FindColumnExtremes(const double* X, std::size_t Count);
+// The same for the power view's levels, which grow with |X + 1e-20| (in
+// double precision, as the level is computed).
+TColumnExtremes FindPowerExtremes(const float* X, std::size_t Count);

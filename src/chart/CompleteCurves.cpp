@@ -53,6 +53,30 @@ void DrawReconstruction(TBitmap32& Bitmap, const TPlotGeometry& G, const TTimeCu
     Bitmap.FillRectTS(cx - w, cy - w, cx + w, cy + w, Curve.Color);
   }
 }
+
+// Calls Column(k, Count) for each run of the samples from G.TimeLower to End
+// whose x rounds to one pixel column, in order: they lie side by side.
+template <typename ColumnRun>
+void AddTimeColumns(const TPlotGeometry& G, TFrame End, ColumnRun Column) {
+  const double b = G.PixelsPerSample();
+  const auto column = [&](TFrame k) {
+    return std::nearbyint(G.PlotLeft + static_cast<double>(k - G.TimeLower) * b);
+  };
+  for (TFrame k = G.TimeLower; k < End;) {
+    const double c = column(k);
+    // The first sample beyond the column, from the slope, then corrected.
+    const double estimate = std::ceil((c + 0.5 - G.PlotLeft) / b) + G.TimeLower;
+    TFrame next = estimate >= static_cast<double>(End)
+                      ? End
+                      : std::max(k + 1, static_cast<TFrame>(std::max(estimate, 0.0)));
+    while (next > k + 1 && column(next - 1) != c)
+      --next;
+    while (next < End && column(next) == c)
+      ++next;
+    Column(k, next - k);
+    k = next;
+  }
+}
 } // namespace
 
 void DrawTimeComplete(TBitmap32& Bitmap, const TPlotGeometry& G, const TTimeCurve& Curve,
@@ -64,39 +88,36 @@ void DrawTimeComplete(TBitmap32& Bitmap, const TPlotGeometry& G, const TTimeCurv
     DrawReconstruction(Bitmap, G, Curve, end);
     return;
   }
-  auto x = [&](TFrame k) { return G.PlotLeft + static_cast<double>(k - G.TimeLower) * b; };
+  const float* data = Curve.Data;
+  const auto x = [&](TFrame k) { return G.PlotLeft + static_cast<double>(k - G.TimeLower) * b; };
   if (Power) {
     // The level grows with |x + 1e-20|: reduce on that, convert what is drawn.
     TPolyline line(Bitmap, Curve.Color,
                    [&G](double Key) { return G.ValueToY(20 * std::log10(Key)); });
-    for (TFrame k = G.TimeLower; k < end; ++k)
-      line.Add(x(k), std::fabs(Curve.Data[k] + 1e-20));
+    AddTimeColumns(G, end, [&](TFrame k, TFrame Count) {
+      const TColumnExtremes e = FindPowerExtremes(data + k, static_cast<std::size_t>(Count));
+      const auto vertex = [&](std::size_t i) {
+        const TFrame at = k + static_cast<TFrame>(i);
+        return decltype(line)::TVertex{x(at), std::fabs(static_cast<double>(data[at]) + 1e-20),
+                                       static_cast<uint64_t>(at)};
+      };
+      line.AddColumn(vertex(0), vertex(e.Lowest), vertex(e.Highest),
+                     vertex(static_cast<std::size_t>(Count) - 1));
+    });
   } else {
     // Rows fall as values rise: key by the negated value, so that the
-    // highest sample has the least key. A column at a time: the samples
-    // whose x rounds to one pixel column lie side by side.
+    // highest sample has the least key.
     TPolyline line(Bitmap, Curve.Color, [&G](double Key) { return G.ValueToY(-Key); });
-    const float* data = Curve.Data;
-    const auto column = [&](TFrame k) { return std::nearbyint(x(k)); };
-    const auto vertex = [&](TFrame k) {
-      return decltype(line)::TVertex{x(k), -static_cast<double>(data[k]), static_cast<uint64_t>(k)};
-    };
-    for (TFrame k = G.TimeLower; k < end;) {
-      const double c = column(k);
-      // The first sample beyond the column, from the slope, then corrected.
-      const double estimate = std::ceil((c + 0.5 - G.PlotLeft) / b) + G.TimeLower;
-      TFrame next = estimate >= static_cast<double>(end)
-                        ? end
-                        : std::max(k + 1, static_cast<TFrame>(std::max(estimate, 0.0)));
-      while (next > k + 1 && column(next - 1) != c)
-        --next;
-      while (next < end && column(next) == c)
-        ++next;
-      const TColumnExtremes e = FindColumnExtremes(data + k, static_cast<std::size_t>(next - k));
-      line.AddColumn(vertex(k), vertex(k + static_cast<TFrame>(e.Highest)),
-                     vertex(k + static_cast<TFrame>(e.Lowest)), vertex(next - 1));
-      k = next;
-    }
+    AddTimeColumns(G, end, [&](TFrame k, TFrame Count) {
+      const TColumnExtremes e = FindColumnExtremes(data + k, static_cast<std::size_t>(Count));
+      const auto vertex = [&](std::size_t i) {
+        const TFrame at = k + static_cast<TFrame>(i);
+        return decltype(line)::TVertex{x(at), -static_cast<double>(data[at]),
+                                       static_cast<uint64_t>(at)};
+      };
+      line.AddColumn(vertex(0), vertex(e.Highest), vertex(e.Lowest),
+                     vertex(static_cast<std::size_t>(Count) - 1));
+    });
   }
 }
 
@@ -135,8 +156,38 @@ void DrawFrequencyComplete(TBitmap32& Bitmap, const TPlotGeometry& G, double Bin
     return;
   }
   TPolyline line(Bitmap, Curve.Color, [&G](double Key) { return G.ValueToY(-Key); });
-  for (uint32_t k = first; k < last; ++k)
-    line.Add(G.FrequencyToX(k * BinWidth), -values[k - first]);
+  const auto x = [&](uint32_t k) { return G.FrequencyToX(k * BinWidth); };
+  const auto column = [&](uint32_t k) { return std::nearbyint(x(k)); };
+  // Columns are searched for where x grows with the bin; anything else
+  // goes point by point.
+  if (!(column(first) <= column(last - 1))) {
+    for (uint32_t k = first; k < last; ++k)
+      line.Add(x(k), -values[k - first]);
+    return;
+  }
+  const auto vertex = [&](uint32_t k) {
+    return decltype(line)::TVertex{x(k), -values[k - first], k};
+  };
+  for (uint32_t k = first; k < last;) {
+    // The bins of one column lie side by side: gallop, then halve, to the
+    // first bin beyond it.
+    const double c = column(k);
+    uint32_t inside = k, step = 1;
+    while (step < last - inside && column(inside + step) == c) {
+      inside += step;
+      step *= 2;
+    }
+    uint32_t beyond = std::min(inside + step, last);
+    while (beyond - inside > 1) {
+      const uint32_t middle = inside + (beyond - inside) / 2;
+      (column(middle) == c ? inside : beyond) = middle;
+    }
+    // Rows fall as values rise: the least key is the greatest value.
+    const TColumnExtremes e = FindColumnExtremes(values + (k - first), beyond - k);
+    line.AddColumn(vertex(k), vertex(k + static_cast<uint32_t>(e.Highest)),
+                   vertex(k + static_cast<uint32_t>(e.Lowest)), vertex(beyond - 1));
+    k = beyond;
+  }
 }
 
 void DrawTimeMagnitude(TBitmap32& Bitmap, const TPlotGeometry& G, const TTimeCurve& Curve,

@@ -22,23 +22,21 @@ void TDeconvolutionWorkspace::Prepare(int32_t Length) {
   if (Length != N) {
     *this = TDeconvolutionWorkspace{};
     FFT = std::make_unique<TFFTRealSingle>(Length);
-    WorkerFFT = std::make_unique<TFFTRealSingle>(Length);
     // Written in full before they are read: no zero fill.
     ExcitationSpectrum = std::make_unique_for_overwrite<float[]>(Length);
     Spectrum = std::make_unique_for_overwrite<float[]>(Length);
-    WorkerBlock = std::make_unique_for_overwrite<float[]>(Length);
     N = Length;
   }
   Block.resize(static_cast<std::size_t>(Length));
 }
 
 TDeconvolver::TDeconvolver(TDeconvolutionWorkspace& Workspace, std::span<const float> Excitation)
-    : FWorkspace(Workspace), FFFT(*Workspace.FFT), FExcitationTask([this, Excitation] {
-        const int32_t n = FWorkspace.N;
-        PadBlock(Span(FWorkspace.WorkerBlock, n), Excitation);
-        FWorkspace.WorkerFFT->ForwardTransform(Span(FWorkspace.ExcitationSpectrum, n),
-                                               Span(FWorkspace.WorkerBlock, n));
-      }) {}
+    : FWorkspace(Workspace), FFFT(*Workspace.FFT) {
+  // The recording's spectrum block is free until the first response.
+  const int32_t n = FWorkspace.N;
+  PadBlock(Span(FWorkspace.Spectrum, n), Excitation);
+  FFFT.ForwardTransform(Span(FWorkspace.ExcitationSpectrum, n), Span(FWorkspace.Spectrum, n));
+}
 
 void TDeconvolver::SetGear(std::span<const float> GearBlock) {
   FGearSpectrum.resize(static_cast<std::size_t>(FFFT.FFTLength()));
@@ -50,7 +48,6 @@ void TDeconvolver::Respond(std::span<const float> Recording, bool Gear, std::spa
   const std::span<float> y = Span(FWorkspace.Spectrum, n);
   PadBlock(Block.first(static_cast<std::size_t>(n)), Recording);
   FFFT.ForwardTransform(y, Block);
-  FExcitationTask.Wait();
   DivideSpectra(y, Span(FWorkspace.ExcitationSpectrum, n));
   if (Gear && !FGearSpectrum.empty()) DivideSpectra(y, FGearSpectrum);
   FFFT.InverseTransform(y, Block);

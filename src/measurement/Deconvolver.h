@@ -3,23 +3,24 @@
 // optionally, by the measurement gear's response: each recording's
 // spectrum divided by theirs and transformed back.
 //
-// The excitation's spectrum is computed on a worker thread with a transform
-// object of its own, so that meanwhile the caller reads the gear file and
-// transforms the first recording; the first response waits for it. The
-// transforms and blocks live in a workspace the caller keeps between
+// The transforms run one after the other on the caller's thread. Two at
+// once would need a second transform object and blocks of its own: 6 N
+// floats instead of the 4 N one at a time needs (the excitation's spectrum,
+// the recording's, its block and the work area), and on a busy machine the
+// hand-off to a second thread cost more than it saved (at 2^18 points 2.5
+// ms against 0.9 ms). The division is shared (SpectralDivision.h). The
+// transform and blocks live in a workspace the caller keeps between
 // deconvolutions: a repeated measurement of one length reuses their pages
-// instead of faulting fresh ones in, which at 2^18 points took about a third
-// of the whole step.
+// instead of faulting fresh ones in, which at 2^18 points took about a
+// third of the whole step.
 //
 // Threads: use from one thread (the window thread's finish step), never the
-// audio thread (it allocates and starts threads); the worker is joined by
-// the first response or by the destructor, whatever happens.
+// audio thread (it allocates and starts threads).
 #include <memory>
 #include <span>
 #include <vector>
 
 #include "fft/FFTRealSingle.h"
-#include "measurement/BackgroundTask.h"
 
 // The transforms and blocks of one deconvolution length N.
 struct TDeconvolutionWorkspace {
@@ -28,17 +29,16 @@ struct TDeconvolutionWorkspace {
   void Prepare(int32_t N);
 
   int32_t N = 0;
-  std::unique_ptr<TFFTRealSingle> FFT, WorkerFFT;
-  std::unique_ptr<float[]> ExcitationSpectrum, Spectrum, WorkerBlock;
+  std::unique_ptr<TFFTRealSingle> FFT;
+  std::unique_ptr<float[]> ExcitationSpectrum, Spectrum;
   std::vector<float> Block;
 };
 
 class TDeconvolver {
 public:
-  // Starts the excitation's spectrum. Workspace is prepared for the
+  // Computes the excitation's spectrum. Workspace is prepared for the
   // deconvolution length N (at least twice the excitation) and outlives
-  // this object, which uses all of it but Block; the samples Excitation
-  // refers to stay unchanged until the first response.
+  // this object, which uses all of it but Block.
   TDeconvolver(TDeconvolutionWorkspace& Workspace, std::span<const float> Excitation);
 
   // The gear's spectrum from GearBlock (N entries, zero past the gear).
@@ -46,16 +46,13 @@ public:
 
   // Block (N entries) := the circular deconvolution of Recording (at most N
   // samples, zero past them) by the excitation, and by the gear when Gear
-  // and one was set, scaled by 1/N. Rethrows what the excitation's
-  // transform threw.
+  // and one was set, scaled by 1/N.
   void Respond(std::span<const float> Recording, bool Gear, std::span<float> Block);
 
 private:
   TDeconvolutionWorkspace& FWorkspace;
   TFFTRealSingle& FFFT;
   std::vector<float> FGearSpectrum;
-  // Last: joined before the spectrum it writes is released.
-  TBackgroundTask FExcitationTask;
 };
 
 // Block := Samples, then zeros to the end of Block (no larger than it).

@@ -29,8 +29,9 @@
 //
 // Threads: run by TMeasurementEngine::Poll on the window thread, once after
 // the last repetition, while the audio thread no longer touches the
-// containers. Not for concurrent use. The deconvolution borrows a worker
-// thread (Deconvolver.h) and has ended with it when Deconvolve returns.
+// containers. Not for concurrent use. The deconvolution's division borrows a
+// worker thread (SpectralDivision.h) and has ended with it when Deconvolve
+// returns.
 #include <functional>
 #include <memory>
 #include <optional>

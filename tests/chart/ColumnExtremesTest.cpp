@@ -1,9 +1,10 @@
-// The time view's column reduction: the vector search for a run's extremes
-// against a plain scan, and the whole dsComplete time curve drawn a column
-// at a time against the same curve fed point by point to the polyline.
+// The column reductions: the searches for a run's extremes against a plain
+// scan, and the dsComplete time, power and spectrum curves drawn a column at
+// a time against the same curves fed point by point to the polyline.
 #include <cmath>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -37,14 +38,43 @@ std::vector<float> Random(std::size_t Length, unsigned Seed, int Levels) {
   return x;
 }
 
-// The time curve as it was drawn before columns: every sample through Add.
-void DrawPointByPoint(TBitmap32& Bitmap, const TPlotGeometry& G, const TTimeCurve& Curve) {
+// The time and power curves as they were drawn before columns: every sample
+// through Add.
+void DrawPointByPoint(TBitmap32& Bitmap, const TPlotGeometry& G, const TTimeCurve& Curve,
+                      bool Power = false) {
   const uint32_t end = std::min(G.TimeUpper, Curve.Length);
   const double b = G.PixelsPerSample();
+  const auto x = [&](uint32_t k) { return G.PlotLeft + static_cast<double>(k - G.TimeLower) * b; };
+  if (Power) {
+    TPolyline line(Bitmap, Curve.Color,
+                   [&G](double Key) { return G.ValueToY(20 * std::log10(Key)); });
+    for (uint32_t k = G.TimeLower; k < end; ++k)
+      line.Add(x(k), std::fabs(Curve.Data[k] + 1e-20));
+    return;
+  }
   TPolyline line(Bitmap, Curve.Color, [&G](double Key) { return G.ValueToY(-Key); });
   for (uint32_t k = G.TimeLower; k < end; ++k)
-    line.Add(G.PlotLeft + static_cast<double>(k - G.TimeLower) * b,
-             -static_cast<double>(Curve.Data[k]));
+    line.Add(x(k), -static_cast<double>(Curve.Data[k]));
+}
+
+// Every pixel of A equals B's, and more than Least of them are lit.
+void ExpectSamePicture(const TBitmap32& A, const TBitmap32& B, int Least, const std::string& What) {
+  int lit = 0;
+  for (int32_t y = 0; y < A.Height(); ++y)
+    for (int32_t x = 0; x < A.Width(); ++x) {
+      ASSERT_EQ(A.Pixel(x, y), B.Pixel(x, y)) << What << ", at " << x << ", " << y;
+      lit += A.Pixel(x, y) != 0xFF000000;
+    }
+  EXPECT_GT(lit, Least) << What;
+}
+
+std::vector<TBitmap32> Canvases(int32_t Width, int32_t Height) {
+  std::vector<TBitmap32> b(2);
+  for (TBitmap32& c : b) {
+    c.SetSize(Width, Height);
+    c.Clear(0xFF000000);
+  }
+  return b;
 }
 } // namespace
 
@@ -73,6 +103,22 @@ TEST(ColumnExtremes, FindWhatAPlainScanFinds) {
     const TColumnExtremes expected = Scan(c.X), actual = FindColumnExtremes(c.X.data(), c.X.size());
     EXPECT_EQ(actual.Highest, expected.Highest) << c.What << ", " << c.X.size() << " samples";
     EXPECT_EQ(actual.Lowest, expected.Lowest) << c.What << ", " << c.X.size() << " samples";
+    const std::vector<double> wide(c.X.begin(), c.X.end());
+    const TColumnExtremes doubles = FindColumnExtremes(wide.data(), wide.size());
+    EXPECT_EQ(doubles.Highest, expected.Highest) << c.What << " in double precision";
+    EXPECT_EQ(doubles.Lowest, expected.Lowest) << c.What << " in double precision";
+    // Levels: x and -x tie unless the 1e-20 tells them apart.
+    std::vector<double> levels;
+    for (float v : c.X)
+      levels.push_back(std::fabs(v + 1e-20));
+    TColumnExtremes power{0, 0};
+    for (std::size_t i = 1; i < levels.size(); ++i) {
+      if (levels[i] > levels[power.Highest]) power.Highest = i;
+      if (levels[i] < levels[power.Lowest]) power.Lowest = i;
+    }
+    const TColumnExtremes found = FindPowerExtremes(c.X.data(), c.X.size());
+    EXPECT_EQ(found.Highest, power.Highest) << c.What << " as levels";
+    EXPECT_EQ(found.Lowest, power.Lowest) << c.What << " as levels";
   }
 }
 
@@ -116,5 +162,61 @@ TEST(CompleteTime, ColumnsDrawTheSamePixelsAsEveryPointThroughThePolyline) {
         lit += columns.Pixel(x, y) != 0xFF000000;
       }
     EXPECT_GT(lit, c.Width) << "samples " << c.Lower << " ... " << c.Upper;
+  }
+}
+
+TEST(CompletePower, ColumnsDrawTheSamePixelsAsEveryPointThroughThePolyline) {
+  // Ties between x and -x, exact zeros, a NaN, and samples so small that the
+  // 1e-20 decides.
+  std::vector<float> data = Random(300000, 5, 40);
+  for (std::size_t k = 0; k < data.size(); ++k)
+    data[k] *= static_cast<float>(std::exp(-9.0 * k / data.size()));
+  std::fill(data.begin() + 1000, data.begin() + 3000, 0.0f);
+  for (std::size_t k = 3000; k < 5000; ++k)
+    data[k] = (k % 3 == 0 ? -1e-20f : 1e-20f) * static_cast<float>(k % 5);
+  data[20000] = kNaN;
+  const std::pair<uint32_t, uint32_t> ranges[] = {{0, 300000},          {0, 1000000},
+                                                  {12345, 12345 + 100}, {777, 777 + 170},
+                                                  {999, 5001},          {19000, 21000}};
+  for (const auto& [lower, upper] : ranges) {
+    const TPlotGeometry g = TPlotGeometry::Make(2, 3, 300, 200, -400, 10, lower, upper);
+    const TTimeCurve curve{data.data(), static_cast<uint32_t>(data.size()), 0xFF40FF80};
+    std::vector<TBitmap32> b = Canvases(307, 206);
+    DrawTimeComplete(b[0], g, curve, true);
+    DrawPointByPoint(b[1], g, curve, true);
+    ExpectSamePicture(b[0], b[1], 300,
+                      "samples " + std::to_string(lower) + " ... " + std::to_string(upper));
+  }
+}
+
+TEST(CompleteSpectrum, ColumnsDrawTheSamePixelsAsEveryBinThroughThePolyline) {
+  // Many bins per column at the top, less than one at the bottom; flat
+  // stretches (ties) and a NaN.
+  constexpr uint32_t kHalf = 1u << 17;
+  std::vector<double> magnitude(kHalf + 1), spectrum(2 * kHalf);
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> level(-20, 20);
+  for (uint32_t k = 0; k <= kHalf; ++k)
+    magnitude[k] = -10 * std::log10(k + 1.0) + level(random) / 4.0;
+  std::fill(magnitude.begin() + 60000, magnitude.begin() + 70000, -30.0);
+  magnitude[90000] = std::nan("");
+  const TSpectrumCurve curve{spectrum.data(), magnitude.data(), kHalf, 0, 0xFF8080FF};
+  const double binWidth = 44100.0 / (2 * kHalf);
+  struct TCase {
+    double Lower, Upper;
+  };
+  for (const TCase& c : {TCase{20, 20000}, TCase{1, 22050}, TCase{5000, 5100}}) {
+    const TPlotGeometry g = TPlotGeometry::Make(2, 3, 441, 200, -70, 5, 0, 0, c.Lower, c.Upper);
+    std::vector<TBitmap32> b = Canvases(448, 206);
+    std::vector<double> scratch;
+    DrawFrequencyComplete(b[0], g, binWidth, TFrequencyDomainType::fdtMagnitude, curve, scratch);
+    TPolyline line(b[1], curve.Color, [&g](double Key) { return g.ValueToY(-Key); });
+    const int64_t s = std::max<int64_t>(Round(c.Lower / binWidth + 0.5), 1);
+    const int64_t e = std::min<int64_t>(Round(c.Upper / binWidth + 0.5), kHalf + 1);
+    for (auto k = static_cast<uint32_t>(s); k < e; ++k)
+      line.Add(g.FrequencyToX(k * binWidth), -magnitude[k]);
+    line.Finish();
+    ExpectSamePicture(b[0], b[1], 100,
+                      std::to_string(c.Lower) + " ... " + std::to_string(c.Upper) + " Hz");
   }
 }
