@@ -179,22 +179,25 @@ struct TVectorTransform {
   }
 };
 
-// The kernel set of lanes L: transforms of at least one tile of 64 rows use
-// those, shorter ones tiles of 32 rows where the lanes fit the passes after
-// them. Both parities take the same routine.
-template <typename Set, typename L>
+// The kernel set of lanes L: transforms of order LongFrom and more (and at
+// least one tile of 64 rows) use those, shorter ones tiles of 32 rows where
+// the lanes fit the passes after them. With 16 registers, 32 rows spill
+// less and serve short transforms better. Both parities take the same
+// routine.
+template <typename Set, typename L, int32_t LongFrom = 0>
 Set VectorKernelSet(const char* Name, const Set* Fallback) {
   using Plan = typename Set::TPlan;
   using Long = TVectorTransform<L, Plan, 64>;
   static_assert(Long::kLanesFit);
   using Short = std::conditional_t<TVectorTransform<L, Plan, 32>::kLanesFit,
                                    TVectorTransform<L, Plan, 32>, Long>;
+  static constexpr int32_t kLongFrom = LongFrom > Long::kMinOrder ? LongFrom : Long::kMinOrder;
   struct TRoutines {
     static void Forward(const Plan& P, typename Set::TSpectrum* F, const float* x) {
-      (P.Order >= Long::kMinOrder ? Long::Forward : Short::Forward)(P, F, x);
+      (P.Order >= kLongFrom ? Long::Forward : Short::Forward)(P, F, x);
     }
     static void Inverse(const Plan& P, float* x, const typename Set::TSpectrum* F) {
-      (P.Order >= Long::kMinOrder ? Long::Inverse : Short::Inverse)(P, x, F);
+      (P.Order >= kLongFrom ? Long::Inverse : Short::Inverse)(P, x, F);
     }
   };
   return {
