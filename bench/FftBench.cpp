@@ -1,13 +1,19 @@
 // TFFTRealSingle and TFFTRealSD, forward and inverse, against FFTW's
 // single-precision r2c/c2r planned with FFTW_MEASURE, N = 2^8 ... 2^21, all
-// in one run. Ends with one line per case and the kernel sets that ran:
-//   fft <forward|inverse> <Single|SD> N=<n> ours_ns=<t> fftw_ns=<t> ratio=<ours/fftw>
-//   fft kernels Single=<set> SD=<set>
+// in one run, for every vector set the processor runs (or only the one
+// ZEZAVO_VECTOR names): a process per set, each with FFTW measured beside
+// it. Each ends with one line per case and the kernel sets that ran:
+//   fft <forward|inverse> <Single|SD> set=<set> N=<n> ours_ns=<t> fftw_ns=<t> ratio=<ours/fftw>
+//   fft kernels set=<set> Single=<set> SD=<set>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
@@ -17,6 +23,7 @@
 #include "fft/FFTTables.h"
 #include "fft/SDKernels.h"
 #include "fft/SingleKernels.h"
+#include "fft/VectorChoice.h"
 
 namespace {
 
@@ -96,9 +103,41 @@ std::string Name(const char* Direction, const char* Kind, int N) {
   return std::string(Direction) + "/" + Kind + "/" + std::to_string(N);
 }
 
+// Runs this program again once per set the processor runs, with
+// ZEZAVO_VECTOR naming it; false if one of them failed.
+bool RunEverySet(char** argv) {
+  bool ok = true;
+  const TVectorSet fastest = FastestVectorSet(DetectedVectorFeatures());
+  for (int set = 0; set <= static_cast<int>(fastest); ++set) {
+    const char* name = VectorSetName(static_cast<TVectorSet>(set));
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+      setenv("ZEZAVO_VECTOR", name, 1);
+      execv("/proc/self/exe", argv);
+      std::perror("bench_fft: cannot run itself again for the next vector set");
+      _exit(127);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) < 0 || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+      std::fprintf(stderr, "bench_fft: the run with ZEZAVO_VECTOR=%s failed\n", name);
+      ok = false;
+    }
+  }
+  return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+  const char* chosen = std::getenv("ZEZAVO_VECTOR");
+  if (chosen == nullptr || *chosen == '\0') return RunEverySet(argv) ? 0 : 1;
+  if (const std::string& error = ProcessVectorChoice().Error; !error.empty()) {
+    std::fprintf(stderr, "bench_fft: %s\n", error.c_str());
+    return 2;
+  }
+  const char* set = VectorSetName(ProcessVectorChoice().Set);
   InitializeFFTTables();
   const char* directions[] = {"forward", "inverse"};
   for (int order = kFirstOrder; order <= kLastOrder; ++order) {
@@ -136,10 +175,10 @@ int main(int argc, char** argv) {
         const auto ours = collector.Nanoseconds.find(Name(direction, kind, n));
         const auto fftw = collector.Nanoseconds.find(Name(direction, "FFTW", n));
         if (ours == collector.Nanoseconds.end() || fftw == collector.Nanoseconds.end()) continue;
-        std::printf("fft %s %s N=%d ours_ns=%.0f fftw_ns=%.0f ratio=%.2f\n", direction, kind, n,
-                    ours->second, fftw->second, ours->second / fftw->second);
+        std::printf("fft %s %s set=%s N=%d ours_ns=%.0f fftw_ns=%.0f ratio=%.2f\n", direction, kind,
+                    set, n, ours->second, fftw->second, ours->second / fftw->second);
       }
-  std::printf("fft kernels Single=%s SD=%s\n", BestKernels<TSingleKernels>().Name,
-              BestKernels<TSDKernels>().Name);
+  std::printf("fft kernels set=%s Single=%s SD=%s\n", set, ChosenKernels<TSingleKernels>().Name,
+              ChosenKernels<TSDKernels>().Name);
   return 0;
 }

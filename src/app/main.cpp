@@ -2,6 +2,8 @@
 #include <QApplication>
 
 #include <cstdlib>
+#include <iostream>
+#include <string>
 
 #include "app/ApplicationWindows.h"
 #include "app/SettingsFile.h"
@@ -9,10 +11,15 @@
 #include "asio/drivers/CompiledBackends.h"
 #include "audiofile/AudioFileFormats.h"
 #include "fft/FFTTables.h"
+#include "fft/VectorChoice.h"
 
 int main() {
   // The process-wide tables before any window exists.
   InitializeFFTTables();
+  if (const std::string& error = ProcessVectorChoice().Error; !error.empty()) {
+    std::cerr << "zezavo: " << error << "\n";
+    return 2;
+  }
   AudioFileFormats();
   UseCompiledAsioDriverBackends();
 

@@ -6,11 +6,13 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <string>
 
 #include "asio/BoundedCall.h"
 #include "asio/Diagnostics.h"
 #include "asio/drivers/CompiledBackends.h"
 #include "fft/FFTTables.h"
+#include "fft/VectorChoice.h"
 #include "signal/JsonText.h"
 
 #include "cli/CliCommand.h"
@@ -90,6 +92,10 @@ int Leave(int Code) {
 int main(int argc, char** argv) {
   // The process-wide tables come first, as in the window's start-up.
   InitializeFFTTables();
+  if (const std::string& error = ProcessVectorChoice().Error; !error.empty()) {
+    std::cerr << "zezavo-cli: " << error << "\n";
+    return 2;
+  }
   UseCompiledAsioDriverBackends();
   CLI::App program{"Zezavo measures impulse responses: it plays an excitation, records the "
                    "answer and deconvolves it.",

@@ -17,7 +17,7 @@ void TFFTRealSD::AdoptLength() {
   FBitReversedLUT = tables.BitReversal;
   FWork.Resize(static_cast<std::size_t>(FFTLength()) * sizeof(double));
   FPlan = {FFTLength(), Order(), FBitReversedLUT->LUT.data(), tables.Cosines, nullptr, nullptr};
-  FRoutines = BindKernelRoutines(Order(), BestKernels<TSDKernels>());
+  FRoutines = BindKernelRoutines(Order(), ChosenKernels<TSDKernels>());
 }
 
 void TFFTRealSD::ForwardTransform(std::span<double> FrequencyBlock,

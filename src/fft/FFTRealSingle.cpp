@@ -15,7 +15,7 @@ void TFFTRealSingle::AdoptLength() {
   FBitReversedLUT = tables.BitReversal;
   FWork.Resize(static_cast<std::size_t>(FFTLength()) * sizeof(float));
   FPlan = {FFTLength(), Order(), FBitReversedLUT->LUT.data(), tables.Cosines, nullptr};
-  FRoutines = BindKernelRoutines(Order(), BestKernels<TSingleKernels>());
+  FRoutines = BindKernelRoutines(Order(), ChosenKernels<TSingleKernels>());
 }
 
 void TFFTRealSingle::ForwardTransform(std::span<float> FrequencyBlock,

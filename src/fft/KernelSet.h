@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fft/PlainRoutines.h"
+#include "fft/VectorChoice.h"
 #include "fft/VectorFeatures.h"
 
 template <typename Plan, typename Spectrum>
@@ -81,6 +82,16 @@ template <typename Set>
 const Set& BestKernels() {
   static const Set& best = *SupportedKernels<Set>().back();
   return best;
+}
+
+// The set the process's transforms use: the one ZEZAVO_VECTOR names, else
+// the fastest (ProcessVectorChoice). The supported sets are listed in the
+// order of TVectorSet, and the choice is always one of them.
+template <typename Set>
+const Set& ChosenKernels() {
+  static const Set& chosen =
+      *SupportedKernels<Set>().at(static_cast<std::size_t>(ProcessVectorChoice().Set));
+  return chosen;
 }
 
 // The pair for a transform of 2^Order points: the 1-, 2-, 4- or 8-point

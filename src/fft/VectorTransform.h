@@ -97,18 +97,37 @@ struct TVectorTransform {
       return P.SingleWork;
   }
 
-  static bool LeadingSingle(const Plan& P) { return (P.Order - P0) % 2 != 0; }
+  static bool OddPassCount(const Plan& P) { return (P.Order - P0) % 2 != 0; }
+
+  // Where an odd count leaves a pass alone. In a transform that fits the
+  // cache it is the longest pass, whose single block has few edge
+  // butterflies to do one by one (pass P0 has two per 2^(P0+1) points);
+  // in a longer one it is pass P0, which then runs within the cache-sized
+  // regions instead of as a sweep of its own through the whole array.
+  static bool SingleAtTop(const Plan& P) {
+    return OddPassCount(P) && (int32_t{1} << P.Order) <= kRegionPoints;
+  }
+  static bool SingleAtBottom(const Plan& P) { return OddPassCount(P) && !SingleAtTop(P); }
 
   // ---- forward: steps named by their last pass, Top -----------------------
   // The tiles write the work area, every step but the last works in place
   // there, and the last one writes the spectrum: all other sweeps run on
   // the aligned work area, whatever the alignment of the caller's blocks.
 
-  static int32_t FirstTop(const Plan& P) { return LeadingSingle(P) ? P0 : P0 + 1; }
+  // (A lone pass at the top may also be the only one.)
+  static int32_t FirstTop(const Plan& P) {
+    return SingleAtBottom(P) || P.Order - 1 == P0 ? P0 : P0 + 1;
+  }
 
   // The first pass of the step that ends with pass Top.
   static int32_t ForwardStepStart(const Plan& P, int32_t Top) {
-    return LeadingSingle(P) && Top == P0 ? P0 : Top - 1;
+    if (SingleAtTop(P) && Top == P.Order - 1) return Top;
+    return SingleAtBottom(P) && Top == P0 ? P0 : Top - 1;
+  }
+
+  // The last pass of the step after the one that ends with Top.
+  static int32_t NextTop(const Plan& P, int32_t Top) {
+    return SingleAtTop(P) && Top == P.Order - 2 ? Top + 1 : Top + 2;
   }
 
   static void ForwardStep(const Plan& P, Real* F, int32_t Top, int32_t First, int32_t Count) {
@@ -122,7 +141,7 @@ struct TVectorTransform {
   static void ForwardDepthFirst(const Plan& P, Real* F, int32_t First, int32_t Top) {
     const int32_t size = int32_t{2} << Top;
     if (size <= kRegionPoints) {
-      for (int32_t top = FirstTop(P); top <= Top; top += 2)
+      for (int32_t top = FirstTop(P); top <= Top; top = NextTop(P, top))
         ForwardStep(P, F, top, First, size);
       return;
     }
@@ -142,15 +161,17 @@ struct TVectorTransform {
   // ---- inverse: steps named by their first (highest) pass, High -----------
 
   // The last pass of the step that starts with pass High: pairs from the
-  // top, and pass P0 alone when it is left over, so that the single pass runs
-  // in cache rather than as a sweep of its own through the whole array.
-  static int32_t InverseStepEnd(int32_t High) { return High == P0 ? P0 : High - 1; }
+  // top, with the pass left alone where SingleAtTop puts it.
+  static int32_t InverseStepEnd(const Plan& P, int32_t High) {
+    if (SingleAtTop(P) && High == P.Order - 1) return High;
+    return High == P0 ? P0 : High - 1;
+  }
 
   // The first step reads the spectrum into the work area, the others work in
   // place there, and the tiles read it into the time block.
   static void InverseStep(const Plan& P, const Real* F, int32_t High, int32_t First,
                           int32_t Count) {
-    const int32_t end = InverseStepEnd(High);
+    const int32_t end = InverseStepEnd(P, High);
     float* work = InverseArea(P);
     if (High == P.Order - 1)
       RunStep<false, SV, TSameLanes<SV>>(work, F, P.Cosines, end, end != High, First, Count);
@@ -161,12 +182,12 @@ struct TVectorTransform {
   static void InverseDepthFirst(const Plan& P, const Real* F, int32_t First, int32_t High) {
     const int32_t size = int32_t{2} << High;
     if (size <= kRegionPoints) {
-      for (int32_t high = High; high >= P0; high = InverseStepEnd(high) - 1)
+      for (int32_t high = High; high >= P0; high = InverseStepEnd(P, high) - 1)
         InverseStep(P, F, high, First, size);
       return;
     }
     InverseStep(P, F, High, First, size);
-    const int32_t end = InverseStepEnd(High);
+    const int32_t end = InverseStepEnd(P, High);
     const int32_t part = int32_t{1} << end;
     if (end > P0)
       for (int32_t b = First; b < First + size; b += part)
@@ -179,22 +200,25 @@ struct TVectorTransform {
   }
 };
 
-// The kernel set of lanes L: transforms of at least one tile of 64 rows use
-// those, shorter ones tiles of 32 rows where the lanes fit the passes after
-// them. Both parities take the same routine.
-template <typename Set, typename L>
+// The kernel set of lanes L: transforms of order LongFrom and more (and at
+// least one tile of 64 rows) use those, shorter ones tiles of 32 rows where
+// the lanes fit the passes after them. With 16 registers, 32 rows spill
+// less and serve short transforms better. Both parities take the same
+// routine.
+template <typename Set, typename L, int32_t LongFrom = 0>
 Set VectorKernelSet(const char* Name, const Set* Fallback) {
   using Plan = typename Set::TPlan;
   using Long = TVectorTransform<L, Plan, 64>;
   static_assert(Long::kLanesFit);
   using Short = std::conditional_t<TVectorTransform<L, Plan, 32>::kLanesFit,
                                    TVectorTransform<L, Plan, 32>, Long>;
+  static constexpr int32_t kLongFrom = LongFrom > Long::kMinOrder ? LongFrom : Long::kMinOrder;
   struct TRoutines {
     static void Forward(const Plan& P, typename Set::TSpectrum* F, const float* x) {
-      (P.Order >= Long::kMinOrder ? Long::Forward : Short::Forward)(P, F, x);
+      (P.Order >= kLongFrom ? Long::Forward : Short::Forward)(P, F, x);
     }
     static void Inverse(const Plan& P, float* x, const typename Set::TSpectrum* F) {
-      (P.Order >= Long::kMinOrder ? Long::Inverse : Short::Inverse)(P, x, F);
+      (P.Order >= kLongFrom ? Long::Inverse : Short::Inverse)(P, x, F);
     }
   };
   return {

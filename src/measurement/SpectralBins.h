@@ -35,5 +35,6 @@ void DivideBinsPlain(float* Y, const float* X, std::size_t H, std::size_t First,
 void DivideBinsAvx2(float* Y, const float* X, std::size_t H, std::size_t First, std::size_t Last);
 #endif
 
-// The fastest routine this processor runs, chosen on first call.
+// The routine of the process's vector set (ProcessVectorChoice): the AVX2
+// one from the avx2 set on, else the plain one. Chosen on first call.
 TBinDivision BestBinDivision();

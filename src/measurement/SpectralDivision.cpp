@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "fft/VectorFeatures.h"
+#include "fft/VectorChoice.h"
 #include "measurement/BackgroundTask.h"
 #include "measurement/SpectralBins.h"
 
@@ -25,7 +25,8 @@ void DivideBinsPlain(float* Y, const float* X, std::size_t H, std::size_t First,
 
 TBinDivision BestBinDivision() {
 #if defined(__x86_64__)
-  static const TBinDivision best = DetectedVectorFeatures().Avx2 ? DivideBinsAvx2 : DivideBinsPlain;
+  static const TBinDivision best =
+      ProcessVectorChoice().Set >= TVectorSet::Avx2 ? DivideBinsAvx2 : DivideBinsPlain;
   return best;
 #else
   return DivideBinsPlain;
