@@ -1,6 +1,5 @@
 #include "analysis/OctaveBands.h"
 
-#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -9,22 +8,37 @@ namespace {
 constexpr int32_t kFirstOctave = -5, kLastOctave = 4;
 constexpr int32_t kFirstThird = -16, kLastThird = 13;
 
-// Nominal mid-band frequencies of the third octaves 25 Hz ... 20 kHz; the
-// octaves are every third of them, from 31.5 Hz.
-constexpr std::array<const char*, kLastThird - kFirstThird + 1> kThirdLabels{
-    "25",   "31.5",  "40",  "50",  "63",   "80",  "100", "125",   "160",  "200",
-    "250",  "315",   "400", "500", "630",  "800", "1k",  "1.25k", "1.6k", "2k",
-    "2.5k", "3.15k", "4k",  "5k",  "6.3k", "8k",  "10k", "12.5k", "16k",  "20k"};
+// The nominal mantissas of one decade of third octaves (the R10 series as
+// the standard rounds it); the octaves are every third of them.
+constexpr double kMantissa[10] = {1.0, 1.25, 1.6, 2.0, 2.5, 3.15, 4.0, 5.0, 6.3, 8.0};
 
-std::string RoundedLabel(double Hz) {
+int32_t FloorDiv(int32_t A, int32_t B) {
+  return A >= 0 ? A / B : -((-A + B - 1) / B);
+}
+
+// Hz to Digits significant digits, in kHz ("1.25k") from 1 kHz on.
+std::string FrequencyLabel(double Hz, int Digits) {
   char text[32];
   if (Hz >= 1000)
-    std::snprintf(text, sizeof text, "%.3gk", Hz / 1000);
+    std::snprintf(text, sizeof text, "%.*gk", Digits, Hz / 1000);
   else
-    std::snprintf(text, sizeof text, "%.3g", Hz);
+    std::snprintf(text, sizeof text, "%.*g", Digits, Hz);
   return text;
 }
 } // namespace
+
+double NominalThirdOctaveHz(int32_t Index) {
+  const int32_t decade = FloorDiv(Index, 10);
+  // Three significant digits times a power of ten; dividing by an exact
+  // power of ten keeps 31.5 exactly 31.5.
+  const double digits = std::round(kMantissa[Index - 10 * decade] * 100.0);
+  const int32_t exponent = decade + 1;
+  return exponent >= 0 ? digits * std::pow(10.0, exponent) : digits / std::pow(10.0, -exponent);
+}
+
+std::string NominalLabel(double NominalHz) {
+  return FrequencyLabel(NominalHz, 6);
+}
 
 double OctaveRatio() {
   return std::pow(10.0, 0.3);
@@ -40,10 +54,10 @@ TOctaveBand FractionalOctaveBand(int32_t Fraction, int32_t Index) {
   const double half = std::pow(OctaveRatio(), 1.0 / (2 * Fraction));
   band.LowerHz = band.CenterHz / half;
   band.UpperHz = band.CenterHz * half;
-  const int32_t third = Fraction == 1 ? 3 * Index : Fraction == 3 ? Index : kLastThird + 1;
-  band.Label = third >= kFirstThird && third <= kLastThird
-                   ? kThirdLabels[static_cast<std::size_t>(third - kFirstThird)]
-                   : RoundedLabel(band.CenterHz);
+  if (Fraction == 1 || Fraction == 3)
+    band.Label = NominalLabel(NominalThirdOctaveHz(Index * (3 / Fraction)));
+  else
+    band.Label = FrequencyLabel(band.CenterHz, 3);
   return band;
 }
 

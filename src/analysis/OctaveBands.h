@@ -24,9 +24,17 @@ struct TOctaveBand {
 // G = 10^(3/10), the base-10 octave ratio.
 double OctaveRatio();
 
-// Band x of the 1/b-octave set (b = 1 or 3), with its nominal label when x
-// lies in the nominal range, else the exact mid-band frequency rounded.
+// Band x of the 1/b-octave set (b = 1 or 3), with its nominal label
+// (NominalThirdOctaveHz's, inside the nominal range and beyond it).
 TOctaveBand FractionalOctaveBand(int32_t Fraction, int32_t Index);
+
+// The nominal mid-band frequency of third octave x (0 is 1 kHz), for any x:
+// the standard's rounded decade 1, 1.25, 1.6, 2, 2.5, 3.15, 4, 5, 6.3, 8
+// times a power of ten (31.5 Hz, 1.25 kHz, 25 kHz).
+double NominalThirdOctaveHz(int32_t Index);
+
+// A nominal frequency as bands are labelled: "31.5", "1.25k", "25k".
+std::string NominalLabel(double NominalHz);
 
 // The whole response, unfiltered.
 TOctaveBand BroadbandBand();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "analysis/DistortionCentres.h"
 #include "analysis/OctaveBands.h"
 
 TEST(OctaveBands, ThirdOctavesAreExactBaseTenFrequencies) {
@@ -40,9 +41,18 @@ TEST(OctaveBands, OctavesAreEveryThirdThirdOctave) {
   EXPECT_EQ(BroadbandBand().Label, "broadband");
 }
 
-// Outside the nominal range a band is labelled by its rounded frequency.
+// Outside the nominal range the standard's series goes on (25 kHz, not
+// the rounded 25.1 kHz), and the distortion table's centres carry the same
+// labels.
 TEST(OctaveBands, LabelsOutsideTheNominalRange) {
-  EXPECT_EQ(FractionalOctaveBand(3, -17).Label, "20");
-  EXPECT_EQ(FractionalOctaveBand(3, 14).Label, "25.1k");
-  EXPECT_EQ(FractionalOctaveBand(1, 5).Label, "31.6k");
+  const struct {
+    int32_t Fraction, Index;
+    const char* Label;
+  } cases[] = {{3, -17, "20"},   {3, -18, "16"},  {3, -21, "8"},  {3, 14, "25k"},
+               {3, 15, "31.5k"}, {1, 5, "31.5k"}, {3, 18, "63k"}, {3, 20, "100k"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(FractionalOctaveBand(c.Fraction, c.Index).Label, c.Label)
+        << "1/" << c.Fraction << " octave " << c.Index;
+  for (int32_t x = -30; x <= 25; ++x)
+    EXPECT_EQ(FractionalOctaveBand(3, x).Label, ThirdOctaveCentre(x).Label) << x;
 }
