@@ -48,9 +48,7 @@ std::vector<TSingleArray> ReadOpen(TAudioFile& File, const std::string& FileName
                              "): choose a file that holds the signal.");
   return samples;
 }
-} // namespace
 
-namespace {
 // FileName's opened file and its first Keep channels, the reader's errors
 // named after the file.
 template <typename TUse>
