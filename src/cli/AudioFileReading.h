@@ -1,13 +1,13 @@
 #pragma once
 // Opening sound files for the commands: any format of the registry, and one
 // channel of it.
-#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "audiofile/AudioFile.h"
+#include "audiofile/AudioFilePieces.h"
 #include "signal/Frames.h"
 #include "signal/SampleArrays.h"
 
@@ -61,19 +61,3 @@ struct TAudioChannels {
 // All samples of FileName (any format OpenAudioFileForReading knows),
 // channel by channel. Throws ECommandError as OpenAudioFileForReading does.
 TAudioChannels ReadAllChannels(const std::string& FileName);
-
-// Reads Frames frames of File's Channels in pieces and hands each piece,
-// interleaved, to Consume(Samples, FramesInPiece).
-// Pieces hold about 64 k samples, whatever the channel count.
-template <typename TConsume>
-void ReadInPieces(TAudioFile& File, TFrame Frames, TConsume&& Consume) {
-  const int32_t channels = std::max(File.Channels(), 1);
-  const TFrame piece = std::max<TFrame>(1, 65536 / channels);
-  std::vector<float> buffer(static_cast<std::size_t>(piece) * channels);
-  for (TFrame done = 0; done < Frames;) {
-    const TFrame count = std::min(piece, Frames - done);
-    File.ReadSamples(buffer.data(), count * channels);
-    Consume(static_cast<const float*>(buffer.data()), count);
-    done += count;
-  }
-}

@@ -7,6 +7,7 @@
 
 #include "audiofile/AudioFileError.h"
 #include "audiofile/AudioFileOpener.h"
+#include "audiofile/AudioFilePieces.h"
 #include "measurement/SignalChecks.h"
 #include "measurement/TakeStamp.h"
 
@@ -15,19 +16,13 @@ namespace {
 std::vector<TSingleArray> ReadOpen(TAudioFile& File, const std::string& FileName, int32_t Keep) {
   const int32_t channels = File.Channels();
   const TFrame frames = File.SampleFrames();
-  // Whole frames in chunks of about 64 k samples; the arrays grow with what
-  // was read.
-  const TFrame chunkFrames = std::max(1, (1 << 16) / channels);
-  std::vector<float> chunk(static_cast<std::size_t>(chunkFrames) * channels);
+  // The arrays grow with what was read.
   std::vector<TSingleArray> samples(static_cast<std::size_t>(std::min(channels, Keep)));
-  for (TFrame done = 0; done < frames;) {
-    const TFrame count = std::min(chunkFrames, frames - done);
-    File.ReadSamples(chunk.data(), count * channels);
+  ReadInPieces(File, frames, [&](const float* Piece, TFrame Count) {
     for (std::size_t c = 0; c < samples.size(); ++c)
-      for (TFrame j = 0; j < count; ++j)
-        samples[c].push_back(chunk[static_cast<std::size_t>(j) * channels + c]);
-    done += count;
-  }
+      for (TFrame j = 0; j < Count; ++j)
+        samples[c].push_back(Piece[static_cast<std::size_t>(j) * channels + c]);
+  });
   File.Close();
   for (std::size_t c = 0; c < samples.size(); ++c)
     if (const auto bad = FirstBadSample(samples[c]))
