@@ -669,7 +669,7 @@ void TFmMain::CheckFiles() {
   if (CBType->currentIndex() == static_cast<int>(TExcitationType::etFile) &&
       std::filesystem::is_regular_file(excitation, error)) {
     try {
-      RequireDeviceRate("excitation file", excitation, WaveFileRate(excitation), HostSampleRate());
+      RequireDeviceRate("excitation file", excitation, AudioFileRate(excitation), HostSampleRate());
     } catch (const std::exception& failure) {
       throw EMeasurementError(failure.what());
     }

@@ -53,8 +53,9 @@ TSimulatedLoopbackSettings WithRoomChoice(TSimulatedLoopbackSettings Base,
     try {
       rooms = ReadChannels(Choice.RoomFile, kSimulatedMaxRoomLength, kSimulatedMaxChannels);
     } catch (const std::exception& error) {
-      throw std::runtime_error("The room \"" + Choice.RoomFile + "\" cannot be used: " +
-                               error.what() + " Choose a WAV file, or none for the built-in room.");
+      throw std::runtime_error("The room \"" + Choice.RoomFile +
+                               "\" cannot be used: " + error.what() +
+                               " Choose a WAV, AIFF or AU file, or none for the built-in room.");
     }
   } else if (Choice.Delay > 0)
     // The built-in room follows the rate only while it is left as it is.
@@ -91,9 +92,10 @@ TSimulatedDevicePanel::TSimulatedDevicePanel(const TSettingsFile& Settings, QWid
   Caption(this, QStringLiteral("Room:"), 4, 7, true);
   EdRoomFile = Make<QLineEdit>(this, "EdRoomFile", 88, 4, 222, 20);
   EdRoomFile->setPlaceholderText(QStringLiteral("built-in room"));
-  Hint(EdRoomFile, QStringLiteral("Impulse response of the simulated room (a WAV file;\n"
-                                  "its channel i plays the first output into input i)\n"
-                                  "empty for the built-in room"));
+  Hint(EdRoomFile,
+       QStringLiteral("Impulse response of the simulated room (a WAV, AIFF or AU file;\n"
+                      "its channel i plays the first output into input i)\n"
+                      "empty for the built-in room"));
   auto* browse = Make<QPushButton>(this, "BtRoomFile", 313, 6, 16, 16);
   browse->setText(QStringLiteral("..."));
   browse->setAutoDefault(false);

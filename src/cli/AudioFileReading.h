@@ -1,24 +1,20 @@
 #pragma once
 // Opening sound files for the commands: any format of the registry, and one
 // channel of it.
-#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "audiofile/AudioFile.h"
+#include "audiofile/AudioFilePieces.h"
 #include "signal/Frames.h"
 #include "signal/SampleArrays.h"
 
-// FileName opened for reading by the class the format registry gives its
-// extension; a file whose extension the registry does not know (".aiff", a
-// missing one) is recognised by its first bytes. Throws ECommandError when
-// neither knows the file or its content is of another kind than its name
-// says, when it is no regular file, when the reader fails or marks the
-// format invalid; the message names the file and says what it holds. A file
-// shorter than its header says opens with what it holds and a warning on
-// stderr (ShortfallText's).
+// FileName opened for reading as OpenAudioFile (audiofile/AudioFileOpener.h)
+// opens it, its refusals thrown as ECommandError with the opener's message.
+// A file shorter than its header says opens with what it holds and a
+// warning on stderr (ShortfallText's).
 std::unique_ptr<TAudioFile> OpenAudioFileForReading(const std::string& FileName);
 
 // OpenAudioFileForReading for a description of the file: its format,
@@ -30,10 +26,6 @@ std::unique_ptr<TAudioFile> OpenAudioFileForDescription(const std::string& FileN
 // (the measurement's) reads: its header is read, its samples are not, and
 // a file that cannot be read is left to that reader to report.
 void WarnIfCutShort(const std::string& FileName);
-
-// "is shorter than its header says: it holds N of the M frames ..." for an
-// open file that ends early; empty for a whole one.
-std::string ShortfallText(const TAudioFile& File);
 
 // One channel of a sound file in any format FileName's reader knows, with
 // the file's rate and channel count.
@@ -69,19 +61,3 @@ struct TAudioChannels {
 // All samples of FileName (any format OpenAudioFileForReading knows),
 // channel by channel. Throws ECommandError as OpenAudioFileForReading does.
 TAudioChannels ReadAllChannels(const std::string& FileName);
-
-// Reads Frames frames of File's Channels in pieces and hands each piece,
-// interleaved, to Consume(Samples, FramesInPiece).
-// Pieces hold about 64 k samples, whatever the channel count.
-template <typename TConsume>
-void ReadInPieces(TAudioFile& File, TFrame Frames, TConsume&& Consume) {
-  const int32_t channels = std::max(File.Channels(), 1);
-  const TFrame piece = std::max<TFrame>(1, 65536 / channels);
-  std::vector<float> buffer(static_cast<std::size_t>(piece) * channels);
-  for (TFrame done = 0; done < Frames;) {
-    const TFrame count = std::min(piece, Frames - done);
-    File.ReadSamples(buffer.data(), count * channels);
-    Consume(static_cast<const float*>(buffer.data()), count);
-    done += count;
-  }
-}

@@ -14,8 +14,6 @@ const THint kHints[] = {
     {"No DATA found!", "The file holds no sample data: check that it is a complete sound file."},
     {"No Format Description!",
      "The file has no format description: check that it is a complete sound file."},
-    {"RIFF Chunk not found", "The file is no WAV file: convert it with sox or ffmpeg first."},
-    {"No WAVE Format", "The file is no WAV file: convert it with sox or ffmpeg first."},
 };
 } // namespace
 

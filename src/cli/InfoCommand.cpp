@@ -6,11 +6,12 @@
 #include <memory>
 
 #include "audiofile/AudioFileFormats.h"
+#include "audiofile/AudioFileOpener.h"
 #include "audiofile/InfoChunk.h"
 #include "audiofile/WaveFile.h"
 #include "cli/AudioFileReading.h"
 #include "cli/CliCommand.h"
-#include "cli/EscapedText.h"
+#include "signal/EscapedText.h"
 #include "signal/NumberFormat.h"
 
 namespace {

@@ -278,7 +278,7 @@ void Measure(const TMeasureOptions& Options) {
   const double rate = host.SampleRate();
   if (gear) RequireDeviceRate("gear file", gear->FileName, gear->Rate, rate);
   if (!Options.Excitation.empty())
-    RequireDeviceRate("excitation file", Options.Excitation, WaveFileRate(Options.Excitation),
+    RequireDeviceRate("excitation file", Options.Excitation, AudioFileRate(Options.Excitation),
                       rate);
 
   TContainers containers;
@@ -461,7 +461,7 @@ TCliCommand MeasureCommand() {
             ->group(excitation);
         Command
             .add_option("--excitation", o.Excitation,
-                        "WAV file whose first channel is the excitation (--type file)")
+                        "WAV, AIFF or AU file whose first channel is the excitation (--type file)")
             ->group(excitation);
 
         const std::string measurement = "Measurement";
@@ -482,8 +482,9 @@ TCliCommand MeasureCommand() {
 
         const std::string result = "Result";
         Command
-            .add_option("--gear", o.Gear,
-                        "WAV file with the measurement gear's impulse response, divided out")
+            .add_option(
+                "--gear", o.Gear,
+                "WAV, AIFF or AU file with the measurement gear's impulse response, divided out")
             ->group(result);
         AddMicCalOption(Command, o.MicCal)->group(result);
         Command

@@ -59,7 +59,8 @@ void AddSimulatedDeviceOptions(CLI::App& Command, TSimulatedDeviceOptions& Optio
   const std::string group = "Simulated device";
   Command
       .add_option("--sim-room", Options.Room,
-                  "WAV file with the simulated room's impulse response; its channel i plays the "
+                  "WAV, AIFF or AU file with the simulated room's impulse response; its channel i "
+                  "plays the "
                   "first output into input i (default: a built-in mono room)")
       ->group(group);
   Command

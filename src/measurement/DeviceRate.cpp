@@ -3,21 +3,13 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "audiofile/WaveFile.h"
+#include "audiofile/AudioFileOpener.h"
 #include "signal/NumberFormat.h"
 
-double WaveFileRate(const std::string& FileName) {
-  TWaveFile file;
-  try {
-    file.SetFileName(FileName);
-    file.OpenRead();
-    const double rate = file.SampleRate();
-    file.Close();
-    return rate;
-  } catch (const std::exception& error) {
-    file.Close();
-    throw std::runtime_error("\"" + FileName + "\" cannot be read: " + error.what());
-  }
+double AudioFileRate(const std::string& FileName) {
+  TAudioFileOpening header;
+  header.HeaderOnly = true;
+  return OpenAudioFile(FileName, header)->SampleRate();
 }
 
 void RequireDeviceRate(const std::string& What, const std::string& FileName, double FileRate,

@@ -5,9 +5,10 @@
 // They are refused, not resampled. Window thread (or the command line's).
 #include <string>
 
-// The rate the WAV file FileName declares. Throws std::runtime_error naming
-// the file when it cannot be opened.
-double WaveFileRate(const std::string& FileName);
+// The rate the sound file FileName declares (any format OpenAudioFile
+// knows). Throws the opener's EAudioFileError, naming the file and saying
+// what to do, when it cannot be opened.
+double AudioFileRate(const std::string& FileName);
 
 // Throws std::runtime_error naming What ("excitation file", "gear file"),
 // the file and both rates when FileRate is not DeviceRate.

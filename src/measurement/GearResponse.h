@@ -15,8 +15,8 @@ struct TGearResponse {
   double Rate = 0;      // as its header declares
 };
 
-// The first channel of FileName (a WAV file; AIFF or AU by extension, as
-// ReadSignalFile reads), at most kMaximumGearLength frames. Throws the
+// The first channel of FileName (a WAV, AIFF or AU file, as ReadSignalFile
+// reads it), at most kMaximumGearLength frames. Throws the
 // reader's std::runtime_error (naming the file, saying what to do) when it
 // cannot be read, holds a NaN, infinite or absurd sample, or is silent.
 std::shared_ptr<const TGearResponse> ReadGearResponse(const std::string& FileName);

@@ -1,48 +1,28 @@
 #include "measurement/SignalFile.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
-#include "audiofile/AudioFileFormats.h"
-#include "audiofile/WaveFile.h"
+#include "audiofile/AudioFileError.h"
+#include "audiofile/AudioFileOpener.h"
+#include "audiofile/AudioFilePieces.h"
 #include "measurement/SignalChecks.h"
 #include "measurement/TakeStamp.h"
 
 namespace {
-// The reader's message, with the file's name in front unless it names it.
-[[noreturn]] void ThrowNamed(const std::string& FileName, const std::exception& Error) {
-  const std::string message = Error.what();
-  if (message.find('"' + FileName + '"') != std::string::npos) throw std::runtime_error(message);
-  throw std::runtime_error('"' + FileName + "\": " + message);
-}
-
 // The first Keep channels (all, if fewer) of every frame of an open File.
-std::vector<TSingleArray> ReadOpen(TAudioFile& File, const std::string& FileName,
-                                   TFrame MaximumFrames, int32_t Keep) {
-  if (!File.FormatValid()) throw std::runtime_error(File.FormatProblem());
+std::vector<TSingleArray> ReadOpen(TAudioFile& File, const std::string& FileName, int32_t Keep) {
   const int32_t channels = File.Channels();
   const TFrame frames = File.SampleFrames();
-  if (channels < 1) throw std::runtime_error("\"" + FileName + "\" holds no channel.");
-  if (frames > MaximumFrames)
-    throw std::runtime_error("\"" + FileName + "\" holds " + std::to_string(frames) +
-                             " sample frames, more than the " + std::to_string(MaximumFrames) +
-                             " that can be used: shorten it.");
-  // Whole frames in chunks of about 64 k samples; the arrays grow with what
-  // was read.
-  const TFrame chunkFrames = std::max(1, (1 << 16) / channels);
-  std::vector<float> chunk(static_cast<std::size_t>(chunkFrames) * channels);
+  // The arrays grow with what was read.
   std::vector<TSingleArray> samples(static_cast<std::size_t>(std::min(channels, Keep)));
-  for (TFrame done = 0; done < frames;) {
-    const TFrame count = std::min(chunkFrames, frames - done);
-    File.ReadSamples(chunk.data(), count * channels);
+  ReadInPieces(File, frames, [&](const float* Piece, TFrame Count) {
     for (std::size_t c = 0; c < samples.size(); ++c)
-      for (TFrame j = 0; j < count; ++j)
-        samples[c].push_back(chunk[static_cast<std::size_t>(j) * channels + c]);
-    done += count;
-  }
+      for (TFrame j = 0; j < Count; ++j)
+        samples[c].push_back(Piece[static_cast<std::size_t>(j) * channels + c]);
+  });
   File.Close();
   for (std::size_t c = 0; c < samples.size(); ++c)
     if (const auto bad = FirstBadSample(samples[c]))
@@ -63,51 +43,42 @@ std::vector<TSingleArray> ReadOpen(TAudioFile& File, const std::string& FileName
                              "): choose a file that holds the signal.");
   return samples;
 }
+
+// FileName's opened file and its first Keep channels, the reader's errors
+// named after the file.
+template <typename TUse>
+auto ReadSignal(const std::string& FileName, TFrame MaximumFrames, int32_t Keep, TUse&& Use) {
+  TAudioFileOpening capped;
+  capped.MaximumFrames = std::max<TFrame>(MaximumFrames, 0);
+  const std::unique_ptr<TAudioFile> file = OpenAudioFile(FileName, capped);
+  std::vector<TSingleArray> channels;
+  try {
+    channels = ReadOpen(*file, FileName, Keep);
+  } catch (const EAudioFileError& error) {
+    throw std::runtime_error(NamedAudioFileMessage(FileName, error.what()));
+  }
+  return Use(*file, std::move(channels));
+}
 } // namespace
 
 TSingleArray ReadFirstChannel(const std::string& FileName, TFrame MaximumFrames) {
-  try {
-    TWaveFile file;
-    file.SetFileName(FileName);
-    file.OpenRead();
-    return std::move(ReadOpen(file, FileName, MaximumFrames, 1).front());
-  } catch (const std::exception& error) {
-    ThrowNamed(FileName, error);
-  }
+  return ReadSignal(FileName, MaximumFrames, 1,
+                    [](const TAudioFile&, auto Channels) { return std::move(Channels.front()); });
 }
 
 std::vector<TSingleArray> ReadChannels(const std::string& FileName, TFrame MaximumFrames,
                                        int32_t MaximumChannels) {
-  try {
-    TWaveFile file;
-    file.SetFileName(FileName);
-    file.OpenRead();
-    return ReadOpen(file, FileName, MaximumFrames, std::max(MaximumChannels, 1));
-  } catch (const std::exception& error) {
-    ThrowNamed(FileName, error);
-  }
+  return ReadSignal(FileName, MaximumFrames, std::max(MaximumChannels, 1),
+                    [](const TAudioFile&, auto Channels) { return Channels; });
 }
 
 TSignalFile ReadSignalFile(const std::string& FileName, TFrame MaximumFrames) {
-  try {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(FileName, error))
-      throw std::runtime_error("\"" + FileName +
-                               "\" is no regular file (missing, a folder or a device): choose a "
-                               "sound file.");
-    const TAudioFileFormat* format = AudioFileFormats().FindByFileName(FileName);
-    std::unique_ptr<TAudioFile> file = format && format->FileClass->Create
-                                           ? format->FileClass->Create()
-                                           : std::make_unique<TWaveFile>();
-    file->SetFileName(FileName);
-    file->OpenRead();
+  return ReadSignal(FileName, MaximumFrames, 1, [](const TAudioFile& File, auto Channels) {
     TSignalFile signal;
-    signal.Rate = file->SampleRate();
-    signal.Channels = file->Channels();
-    signal.Take = TakeStampOf(*file);
-    signal.Samples = std::move(ReadOpen(*file, FileName, MaximumFrames, 1).front());
+    signal.Rate = File.SampleRate();
+    signal.Channels = File.Channels();
+    signal.Take = TakeStampOf(File);
+    signal.Samples = std::move(Channels.front());
     return signal;
-  } catch (const std::exception& error) {
-    ThrowNamed(FileName, error);
-  }
+  });
 }

@@ -16,25 +16,24 @@
 // minute) needs, with room to spare.
 inline constexpr TFrame kMaximumGearLength = TFrame{1} << 26;
 
-// The first channel of every frame of a WAV file. Throws std::runtime_error
-// with a message naming the file when it cannot be read (the reader's
-// message), when its format is not valid, when it holds more than
-// MaximumFrames frames (judged from its length before any sample is read;
-// memory grows as samples arrive), when a sample is NaN, infinite or absurdly
-// large (naming the first such frame), and when every sample is 0.
+// The first channel of every frame of a sound file in any format
+// OpenAudioFile (audiofile/AudioFileOpener.h) knows. Throws
+// std::runtime_error with a message naming the file when it cannot be
+// opened or read (the opener's or the reader's message), when it holds more
+// than MaximumFrames frames (judged from its length before any sample is
+// read; memory grows as samples arrive), when a sample is NaN, infinite or
+// absurdly large (naming the first such frame), and when every sample is 0.
 TSingleArray ReadFirstChannel(const std::string& FileName, TFrame MaximumFrames);
 
-// The first MaximumChannels channels of a WAV file (all, if it has fewer),
+// The first MaximumChannels channels of a sound file (all, if it has fewer),
 // each as an array of its samples; refused as ReadFirstChannel refuses,
 // except that one silent channel among others is kept (only all of them
 // silent is refused).
 std::vector<TSingleArray> ReadChannels(const std::string& FileName, TFrame MaximumFrames,
                                        int32_t MaximumChannels);
 // A response file as the window takes it when one is dropped: the first
-// channel of a WAV, AIFF or AU file (by its extension; WAV for others) with
-// the file's rate and channel count. Checked and capped as ReadFirstChannel
-// checks; throws std::runtime_error naming the file as it does, also when
-// the name is no regular file.
+// channel, as ReadFirstChannel reads and checks it, with the file's rate,
+// channel count and take.
 struct TSignalFile {
   TSingleArray Samples;
   double Rate = 0;

@@ -376,6 +376,44 @@ private slots:
     QCOMPARE(a.Window.IRTime().MaximumTime(), length);
   }
 
+  // AIFF and AU files made by sox are read as the command line reads them,
+  // sample for sample as libsndfile reads them (within a step of the file's
+  // resolution: for AIFF the two scale full range by one step apart);
+  // ".aiff", which names no registered format, by its content.
+  void aiffAndAuDropsAreRead_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("bits");
+    QTest::newRow("imp.aiff") << "imp.aiff" << 16;
+    QTest::newRow("imp.aif, 24 bits") << "imp.aif" << 24;
+    QTest::newRow("imp.au") << "imp.au" << 16;
+  }
+  void aiffAndAuDropsAreRead() {
+    QFETCH(QString, name);
+    QFETCH(int, bits);
+    TAnalysisRig a;
+    const QString source = Write(a.Rig, QStringLiteral("source.wav"), DecayingNoise(0.3, 1, -70));
+    QProcess sox;
+    sox.start(QStringLiteral("sox"),
+              {source, QStringLiteral("-b"), QString::number(bits), a.Rig.InFolder(name)});
+    QVERIFY(sox.waitForFinished(kWait));
+    QCOMPARE(sox.exitCode(), 0);
+    const TSndfileRead oracle = ReadWithSndfile(a.Rig.InFolder(name).toStdString());
+    QCOMPARE(oracle.Info.samplerate, kRate);
+    QVERIFY(oracle.Samples.size() > 1000);
+
+    a.DropAndWait(a.Rig.InFolder(name));
+    QCOMPARE(a.Window.IRTime().MaximumTime(), static_cast<TFrame>(oracle.Samples.size()));
+    const TSingleArray& shown = a.Window.IRTime().Channels().Items(0).ChannelData;
+    const float step = std::ldexp(1.0f, 1 - bits);
+    for (std::size_t i = 0; i < oracle.Samples.size(); ++i)
+      QVERIFY2(std::fabs(shown[i] - oracle.Samples[i]) <= step,
+               qPrintable(QStringLiteral("sample %1: %2, libsndfile %3")
+                              .arg(i)
+                              .arg(shown[i])
+                              .arg(oracle.Samples[i])));
+    QCOMPARE(a.Page.Analysis()->Rate, double(kRate));
+  }
+
   // The comb of an impulse and its echo at half the level, 10 ms later,
   // ripples from +3.5 to -6 dB every 100 Hz; smoothed over many ripples it
   // is flat at 10 lg 1.25 = 0.97 dB. "none" gives back the chart's own view.

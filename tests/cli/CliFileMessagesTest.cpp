@@ -53,6 +53,7 @@ TEST(CliFileMessages, EachSaysWhatItFound) {
   WriteBytes(folder / "short-extensible.wav", Wave(PcmFormat(0xFFFE, 8000)));
   WriteBytes(folder / "id3.wav", "ID3\x03" + std::string(60, '\0'));
   WriteBytes(folder / "empty.wav", "");
+  WriteBytes(folder / "text.wav", "not a wave file");
   RunTool("sox -n -r 8000 -b 16 plain.wav synth 0.1 sine 300", folder.Path());
   RunTool("sox plain.wav -t aifc compressed.aif", folder.Path());
   RunTool("cp plain.wav wave.au", folder.Path());
@@ -67,6 +68,8 @@ TEST(CliFileMessages, EachSaysWhatItFound) {
   };
   const std::string zeroRate = "\"zero.wav\": Unsupported WAV file: its header declares a sample "
                                "rate of 0 Hz, outside the 1 Hz to 384 kHz that can be used.";
+  const std::string textIsNoWave = "is no WAV file: it starts with \"not \" (RIFF Chunk not "
+                                   "found). Convert it with sox or ffmpeg first.";
   const Case cases[] = {
       {{"info", "zero.wav"}, 1, {zeroRate}, {}},
       {{"response", "zero.wav"}, 1, {zeroRate}, {"Usage:"}},
@@ -120,6 +123,21 @@ TEST(CliFileMessages, EachSaysWhatItFound) {
        {"\"id3.wav\" is no WAV file: it looks like an MP3 file (RIFF Chunk not found). Convert it "
         "with sox or ffmpeg first."},
        {"is no WAV file: convert"}},
+      // The measurement's inputs are described as every command describes
+      // them.
+      {{"info", "text.wav"}, 1, {"\"text.wav\" " + textIsNoWave}, {}},
+      {{"measure", "--quiet", "--noise-floor=0", "--excitation", "text.wav", "m.wav"},
+       1,
+       {"zezavo-cli: \"text.wav\" " + textIsNoWave},
+       {"cannot be read", "is no WAV file: convert"}},
+      {{"measure", "--quiet", "--noise-floor=0", "--gear", "text.wav", "m.wav"},
+       1,
+       {"zezavo-cli: The gear file \"text.wav\" " + textIsNoWave},
+       {"is no WAV file: convert"}},
+      {{"measure", "--quiet", "--noise-floor=0", "--sim-room", "text.wav", "m.wav"},
+       1,
+       {"zezavo-cli: \"text.wav\" " + textIsNoWave},
+       {"is no WAV file: convert"}},
       {{"convert", "empty.wav", "out.wav"},
        1,
        {"\"empty.wav\" is no WAV file: it is empty (RIFF Chunk not found)."},
@@ -137,6 +155,7 @@ TEST(CliFileMessages, EachSaysWhatItFound) {
       EXPECT_THAT(run.Err, Not(HasSubstr(notSaid))) << what;
     EXPECT_FALSE(fs::exists(folder / "out.wav")) << what;
     EXPECT_FALSE(fs::exists(folder / "z.png")) << what;
+    EXPECT_FALSE(fs::exists(folder / "m.wav")) << what;
   }
 }
 
@@ -167,12 +186,11 @@ TEST(CliFileMessages, FilesCutShortWarnAndReadWhatIsThere) {
         {"convert", cut, "out.wav"},
         {"response", cut},
         {"plot", "--view", "time", cut, "-o", "time.png"}};
-    // The measurement's own inputs are WAV files, at the device's rate.
+    // The measurement's own inputs, at the device's rate.
     const std::string rate = std::string(name) == "float.wav" ? "48000" : "44100";
-    if (cut.ends_with(".wav"))
-      for (const char* input : {"--excitation", "--gear", "--sim-room"})
-        commands.push_back(
-            {"measure", "--quiet", "--noise-floor=0", "--rate", rate, input, cut, "m.wav"});
+    for (const char* input : {"--excitation", "--gear", "--sim-room"})
+      commands.push_back(
+          {"measure", "--quiet", "--noise-floor=0", "--rate", rate, input, cut, "m.wav"});
     for (const auto& args : commands) {
       const TCliRun run = RunCli(args, folder.Path());
       EXPECT_EQ(run.ExitCode, 0) << args[0] << "\n" << run.Err;

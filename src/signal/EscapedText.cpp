@@ -1,4 +1,4 @@
-#include "cli/EscapedText.h"
+#include "signal/EscapedText.h"
 
 #include <cstdint>
 #include <cstdio>
