@@ -10,6 +10,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "app/ComboWidth.h"
 #include "app/FigureChart.h"
 #include "app/FormControls.h"
 #include "audiofile/AtomicFile.h"
@@ -80,7 +81,6 @@ TResponseTools::TResponseTools(QWidget* Page, QWidget* Chart, int X)
   FPhase = Make<QComboBox>(Page, "CBIRPhase", X + 60, kRow, 96, 21);
   for (const char* tool : kPhaseTools)
     FPhase->addItem(QString::fromUtf8(tool));
-  FPhase->view()->setMinimumWidth(130);
   Hint(FPhase, QStringLiteral("Phase: wrapped or unwrapped, the delay to the peak removed or not;\n"
                               "the group delay; the minimum phase; the excess phase and its group "
                               "delay (both with the delay removed)"));
@@ -105,7 +105,18 @@ TResponseTools::TResponseTools(QWidget* Page, QWidget* Chart, int X)
     if (name.isEmpty()) return std::nullopt;
     return name;
   };
+  FitControls();
   ShowView(TChartView::cvTime);
+}
+
+void TResponseTools::FitControls() {
+  FSmoothing->resize(56, 21);
+  WidenComboForItems(FSmoothing);
+  // Phase and Export take turns beside the smoothing.
+  const int beside = FSmoothing->geometry().right() + 5;
+  FPhase->setGeometry(beside, kRow, 96, 21);
+  WidenComboForItems(FPhase);
+  FExport->move(beside, kRow);
 }
 
 TResponseTools::~TResponseTools() = default;

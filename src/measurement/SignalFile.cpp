@@ -88,7 +88,8 @@ std::vector<TSingleArray> ReadChannels(const std::string& FileName, TFrame Maxim
   }
 }
 
-TSignalFile ReadSignalFile(const std::string& FileName, TFrame MaximumFrames) {
+TSignalFile ReadSignalFile(const std::string& FileName, TFrame MaximumFrames,
+                           int32_t MaximumChannels) {
   try {
     std::error_code error;
     if (!std::filesystem::is_regular_file(FileName, error))
@@ -105,7 +106,10 @@ TSignalFile ReadSignalFile(const std::string& FileName, TFrame MaximumFrames) {
     signal.Rate = file->SampleRate();
     signal.Channels = file->Channels();
     signal.Take = TakeStampOf(*file);
-    signal.Samples = std::move(ReadOpen(*file, FileName, MaximumFrames, 1).front());
+    std::vector<TSingleArray> channels =
+        ReadOpen(*file, FileName, MaximumFrames, std::max(MaximumChannels, 1));
+    signal.Samples = std::move(channels.front());
+    std::move(channels.begin() + 1, channels.end(), std::back_inserter(signal.MoreChannels));
     return signal;
   } catch (const std::exception& error) {
     ThrowNamed(FileName, error);

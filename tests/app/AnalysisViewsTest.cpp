@@ -42,15 +42,6 @@ constexpr int kWait = 60000; // ms: a bound against a hang, not a speed goal
 constexpr int kRate = 48000;
 
 // As a file manager drops Path onto Widget.
-void Drop(QWidget* Widget, const QString& Path) {
-  QMimeData data;
-  data.setUrls({QUrl::fromLocalFile(Path)});
-  QDragEnterEvent enter(QPoint(40, 40), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(Widget, &enter);
-  QDropEvent event(QPointF(40, 40), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(Widget, &event);
-}
-
 // Noise whose energy decays by 60 dB in T seconds, from sample 0, over a
 // floor of steady noise FloorDb below its start.
 std::vector<float> DecayingNoise(double T, double Seconds, double FloorDb) {

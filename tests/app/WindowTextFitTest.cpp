@@ -1,0 +1,181 @@
+// Text in the window at its first size and maximised: the charts' text keeps
+// one height, the corner labels keep apart, the Analysis table's columns
+// take what their figures need, every combo box shows each item whole.
+#include <QComboBox>
+#include <QHeaderView>
+#include <QImage>
+#include <QMimeData>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QUrl>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "UserActions.h"
+#include "WindowRig.h"
+#include "WindowTests.h"
+#include "app/AnalysisPage.h"
+#include "app/ComboWidth.h"
+#include "app/FigureChart.h"
+#include "app/ResponseTools.h"
+#include "chart/widgets/AudioChartWidget.h"
+#include "measurement/LoopbackTestHost.h"
+#include "support/SndfileOracle.h"
+
+namespace {
+constexpr int kWait = 60000; // ms: a bound against a hang, not a speed goal
+constexpr int kRate = 48000;
+const QSize kMaximised(1920, 1080);
+
+// A decaying noise of Channels channels, each its own, as a WAV file.
+QString WriteRoom(const TWindowRig& Rig, const QString& Name, int Channels) {
+  std::mt19937 random(5);
+  std::normal_distribution<double> gauss(0.0, 1.0);
+  const std::size_t frames = kRate;
+  std::vector<float> interleaved(frames * static_cast<std::size_t>(Channels));
+  for (std::size_t n = 0; n < frames; ++n)
+    for (int c = 0; c < Channels; ++c)
+      interleaved[n * static_cast<std::size_t>(Channels) + static_cast<std::size_t>(c)] =
+          static_cast<float>(0.25 * std::pow(10.0, -3.0 * n / kRate / (0.3 + 0.2 * c)) *
+                             gauss(random));
+  const QString path = Rig.InFolder(Name);
+  if (!WriteWithSndfile(path.toStdString(), interleaved, Channels, kRate))
+    qFatal("cannot write %s", qPrintable(path));
+  return path;
+}
+
+// The window at Size with a two-channel room dropped onto its response chart.
+struct TDroppedWindow {
+  explicit TDroppedWindow(QSize Size) {
+    Window.resize(Size);
+    QTRY_COMPARE(Window.size(), Size);
+    Drop(Window.ACIR().Widget(), WriteRoom(Rig, QStringLiteral("room.wav"), 2));
+    QTRY_VERIFY_WITH_TIMEOUT(!Window.AnalysisPage().Analysing(), kWait);
+  }
+  void ShowPage(const char* Name) {
+    Rig.Find<QTabWidget>("PC")->setCurrentWidget(Rig.Find<QWidget>(Name));
+  }
+  TLoopbackTestHost Host{256, 44100, 0, 512, 512};
+  TWindowRig Rig{Host};
+  TFmMain& Window = Rig.Open();
+};
+
+void Click(QWidget* Widget) {
+  QTest::mouseClick(Widget, Qt::LeftButton, Qt::NoModifier, QPoint(4, Widget->height() / 2));
+}
+
+bool Ink(QRgb Pixel) {
+  return qGray(Pixel) < 160;
+}
+
+void AddSizes() {
+  QTest::addColumn<QSize>("size");
+  QTest::newRow("first size") << QSize(454, 273);
+  QTest::newRow("1920 x 1080") << kMaximised;
+}
+} // namespace
+
+class TWindowTextFitTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  // The figure charts' text is as high maximised as at the first size.
+  void chartTextKeepsItsHeight_data() { AddSizes(); }
+  void chartTextKeepsItsHeight() {
+    QFETCH(QSize, size);
+    TDroppedWindow w(size);
+    const auto paintedHeight = [](TFigureChart& Chart) {
+      Chart.grab();
+      return Chart.PaintedChart() ? Chart.PaintedChart()->Font().Height : 0;
+    };
+    w.ShowPage("TSIR");
+    Click(w.Rig.Find<QRadioButton>("RBIRMagnitude"));
+    TFigureChart& response = w.Window.ResponseTools().Figure();
+    QVERIFY(response.isVisible()); // smoothed by default
+    QCOMPARE(paintedHeight(response), kFigureChartFontHeight);
+    w.ShowPage("TSAnalysis");
+    Click(w.Rig.Find<QRadioButton>("RbAnDecay"));
+    QCOMPARE(paintedHeight(w.Window.AnalysisPage().DecayChart()), kFigureChartFontHeight);
+  }
+
+  // The unsmoothed Magnitude view: the lowest value label ends above the
+  // plot's bottom row, so nothing of it reaches the band of the frequency
+  // labels left of where "20Hz" begins.
+  void cornerLabelsKeepApart_data() { AddSizes(); }
+  void cornerLabelsKeepApart() {
+    QFETCH(QSize, size);
+    TDroppedWindow w(size);
+    w.ShowPage("TSIR");
+    Click(w.Rig.Find<QRadioButton>("RBIRMagnitude"));
+    Choose(w.Rig.Find<QComboBox>("CBIRSmoothing"), QStringLiteral("none"));
+    auto* control = dynamic_cast<TAudioChartWidget*>(w.Window.ACIR().Widget());
+    QVERIFY(control && control->isVisible());
+    const QImage image = control->grab().toImage();
+    TAudioChart& chart = control->Chart();
+    const int bottom = chart.PlotBottom(), left = chart.PlotLeft();
+    const int height = chart.Buffer().TextHeight("20Hz");
+    const int free = left - chart.Buffer().TextWidth("20Hz") / 2 - 1;
+    QVERIFY(free > 4);
+    auto inkIn = [&](int Top, int Bottom) {
+      int count = 0;
+      for (int y = std::max(Top, 0); y < std::min(Bottom, image.height()); ++y)
+        for (int x = 0; x < free; ++x)
+          count += Ink(image.pixel(x, y));
+      return count;
+    };
+    QVERIFY2(inkIn(bottom - height, bottom) > 0, "no value label at the plot's bottom");
+    QCOMPARE(inkIn(bottom, bottom + height), 0);
+  }
+
+  // Maximised, each column of figures is as wide as its heading and figures
+  // need, not the rest of the screen.
+  void analysisColumnsFitTheirContents() {
+    TDroppedWindow w(kMaximised);
+    w.ShowPage("TSAnalysis");
+    auto* table = w.Rig.Find<QTableWidget>("TbRoomFigures");
+    QVERIFY(table->rowCount() > 1);
+    for (int c = 0; c < table->columnCount(); ++c) {
+      int widest = table->horizontalHeader()->sectionSizeHint(c);
+      for (int r = 0; r < table->rowCount(); ++r)
+        widest =
+            std::max(widest, table->fontMetrics().horizontalAdvance(table->item(r, c)->text()));
+      QVERIFY2(
+          table->columnWidth(c) >= widest,
+          qPrintable(
+              QStringLiteral("column %1: %2 < %3").arg(c).arg(table->columnWidth(c)).arg(widest)));
+      QVERIFY2(
+          table->columnWidth(c) <= std::max(widest + 24, 120),
+          qPrintable(QStringLiteral("column %1 is %2 wide").arg(c).arg(table->columnWidth(c))));
+    }
+  }
+
+  // Every item of the Impulse Response and Analysis pages' lists fits its
+  // box beside the arrow, the input channels of a dropped file included.
+  void comboItemsFitTheirBoxes_data() { AddSizes(); }
+  void comboItemsFitTheirBoxes() {
+    QFETCH(QSize, size);
+    TDroppedWindow w(size);
+    Choose(w.Rig.Find<QComboBox>("CBAnBands"), QStringLiteral("Thirds"));
+    QTRY_VERIFY_WITH_TIMEOUT(!w.Window.AnalysisPage().Analysing(), kWait);
+    for (const char* name :
+         {"CBIRSmoothing", "CBIRPhase", "CBIRChannel", "CBAnBands", "CBAnBand"}) {
+      auto* box = w.Rig.Find<QComboBox>(name);
+      QVERIFY2(box->count() > 1, name);
+      for (int i = 0; i < box->count(); ++i)
+        QVERIFY2(box->fontMetrics().horizontalAdvance(box->itemText(i)) <= ComboTextRoom(box),
+                 qPrintable(QStringLiteral("%1: \"%2\"").arg(name, box->itemText(i))));
+    }
+    // Side by side, none over another.
+    const QRect smoothing = w.Rig.Find<QComboBox>("CBIRSmoothing")->geometry();
+    QVERIFY(smoothing.right() < w.Rig.Find<QComboBox>("CBIRPhase")->x());
+    QVERIFY(w.Rig.Find<QComboBox>("CBAnBands")->geometry().right() <
+            w.Rig.Find<QComboBox>("CBAnBand")->x());
+  }
+};
+
+ZEZAVO_WINDOW_TEST(TWindowTextFitTest);
+#include "WindowTextFitTest.moc"
