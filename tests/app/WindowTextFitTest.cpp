@@ -31,7 +31,8 @@ constexpr int kWait = 60000; // ms: a bound against a hang, not a speed goal
 constexpr int kRate = 48000;
 const QSize kMaximised(1920, 1080);
 
-// A decaying noise of Channels channels, each its own, as a WAV file.
+// A decaying noise of Channels channels, each its own (T 0.3 s, 0.5 s, ...)
+// over a floor 70 dB down, as a WAV file.
 QString WriteRoom(const TWindowRig& Rig, const QString& Name, int Channels) {
   std::mt19937 random(5);
   std::normal_distribution<double> gauss(0.0, 1.0);
@@ -40,7 +41,7 @@ QString WriteRoom(const TWindowRig& Rig, const QString& Name, int Channels) {
   for (std::size_t n = 0; n < frames; ++n)
     for (int c = 0; c < Channels; ++c)
       interleaved[n * static_cast<std::size_t>(Channels) + static_cast<std::size_t>(c)] =
-          static_cast<float>(0.25 * std::pow(10.0, -3.0 * n / kRate / (0.3 + 0.2 * c)) *
+          static_cast<float>(0.25 * (std::pow(10.0, -3.0 * n / kRate / (0.3 + 0.2 * c)) + 3e-4) *
                              gauss(random));
   const QString path = Rig.InFolder(Name);
   if (!WriteWithSndfile(path.toStdString(), interleaved, Channels, kRate))
@@ -114,8 +115,11 @@ private slots:
     Choose(w.Rig.Find<QComboBox>("CBIRSmoothing"), QStringLiteral("none"));
     auto* control = dynamic_cast<TAudioChartWidget*>(w.Window.ACIR().Widget());
     QVERIFY(control && control->isVisible());
-    const QImage image = control->grab().toImage();
     TAudioChart& chart = control->Chart();
+    // A range whose bottom row holds a label.
+    chart.YAxis().SetLimits(-140, 10);
+    chart.YAxis().SetValueRange(-140, 10);
+    const QImage image = control->grab().toImage();
     const int bottom = chart.PlotBottom(), left = chart.PlotLeft();
     const int height = chart.Buffer().TextHeight("20Hz");
     const int free = left - chart.Buffer().TextWidth("20Hz") / 2 - 1;
@@ -151,6 +155,68 @@ private slots:
           table->columnWidth(c) <= std::max(widest + 24, 120),
           qPrintable(QStringLiteral("column %1 is %2 wide").arg(c).arg(table->columnWidth(c))));
     }
+  }
+
+  // The Decay view's legend stands where the curves left the plot as its
+  // grid is: its box shows the same pixels without the legend as a figure
+  // without curves shows there. Where no corner is free and no room is
+  // left beside the plot (at the first size) it is not drawn at all.
+  void decayLegendCoversNoCurve_data() { AddSizes(); }
+  void decayLegendCoversNoCurve() {
+    QFETCH(QSize, size);
+    TDroppedWindow w(size);
+    w.ShowPage("TSAnalysis");
+    Click(w.Rig.Find<QRadioButton>("RbAnDecay"));
+    TFigureChart& decay = w.Window.AnalysisPage().DecayChart();
+    const QImage shown = decay.grab().toImage();
+    const TLegendBox box = decay.Legend();
+    TPlotFigure curves = decay.Figure();
+    curves.Legend.clear();
+    TPlotFigure grid = curves;
+    grid.Series.clear();
+    grid.Samples.clear();
+    const auto picture = [&](const TPlotFigure& Figure) {
+      TFigureChart chart;
+      chart.resize(decay.size());
+      chart.SetFigure(Figure);
+      return chart.grab().toImage();
+    };
+    const QImage drawn = picture(curves), empty = picture(grid);
+    QVERIFY(drawn != empty); // the curves are drawn: the comparison sees them
+    if (size == kMaximised) QVERIFY2(box.Right > box.Left, "no legend");
+    if (box == TLegendBox{}) {
+      QCOMPARE(shown, drawn);
+      return;
+    }
+    int hidden = 0;
+    for (int y = box.Top; y < box.Bottom; ++y)
+      for (int x = box.Left; x < box.Right; ++x)
+        hidden += drawn.pixel(x, y) != empty.pixel(x, y);
+    QCOMPARE(hidden, 0);
+  }
+
+  // A dropped file of two channels: both in the Time view, each a choice in
+  // the channel list, the chosen one's figures on the Analysis page.
+  void droppedChannelsAreOffered() {
+    TDroppedWindow w(QSize(454, 273));
+    QCOMPARE(w.Window.IRTime().Channels().Count(), 2);
+    auto* list = w.Rig.Find<QComboBox>("CBIRChannel");
+    w.ShowPage("TSIR");
+    QVERIFY(list->isVisible());
+    QCOMPARE(Lines(list), QStringList({QStringLiteral("channel 1"), QStringLiteral("channel 2")}));
+    const auto t30 = [&] { return w.Window.AnalysisPage().Analysis()->Bands.front().T30.Value; };
+    QVERIFY(t30().has_value());
+    const double first = *t30();
+    Choose(list, QStringLiteral("channel 2"));
+    QTRY_VERIFY_WITH_TIMEOUT(!w.Window.AnalysisPage().Analysing(), kWait);
+    Click(w.Rig.Find<QRadioButton>("RBIRMagnitude"));
+    QVERIFY2(w.Window.ResponseTools().Figure().Figure().Legend.front().Text.find(
+                 "room.wav, channel 2") != std::string::npos,
+             w.Window.ResponseTools().Figure().Figure().Legend.front().Text.c_str());
+    // The second channel decays with T 0.5 s, the first with 0.3 s.
+    QVERIFY(t30().has_value());
+    QVERIFY2(std::fabs(first - 0.3) < 0.03 && std::fabs(*t30() - 0.5) < 0.05,
+             qPrintable(QStringLiteral("T30 %1 and %2 s").arg(first).arg(*t30())));
   }
 
   // Every item of the Impulse Response and Analysis pages' lists fits its
