@@ -19,6 +19,7 @@
 
 namespace {
 constexpr int kRow = 208; // the view buttons' row, y = 210, less the combo's frame
+constexpr double kShownUpperFrequency = 20000; // Hz, as the page's chart ends
 
 struct TSmoothingItem {
   const char* Caption;
@@ -182,6 +183,10 @@ TResponseSettings TResponseTools::ShownSettings() const {
     settings.View.GroupDelay = ShowsGroupDelay(tool);
     if (RemovesDelay(tool)) settings.Delay.Mode = TDelayMode::dmAuto;
   }
+  // The frequency range of the page's own chart, so that both styles of
+  // view show one axis.
+  if (FResponse && FResponse->Rate > 0)
+    settings.View.To = std::min(kShownUpperFrequency, FResponse->Rate / 2);
   UseDrawingPoints(settings.View);
   return settings;
 }

@@ -36,10 +36,16 @@ public:
 
 private:
   void ShowError(const std::string& Message);
+
+  TWindowChartSetup FSetup;
 };
 
+// The phase in 45 degree steps, as the smoothed phase and the phase tools
+// draw it; ticks of the automatic step (±160) would read as another range.
+constexpr double kPhaseStep = 45.0;
+
 TWindowChart::TWindowChart(const TWindowChartSetup& Setup, QWidget* Parent)
-    : TAudioChartWidget(Parent) {
+    : TAudioChartWidget(Parent), FSetup(Setup) {
   TAudioChart& chart = Chart();
   ApplyMainWindowChartSettings(chart);
   // The step first: it is taken only while the axis does not choose its own.
@@ -105,6 +111,11 @@ void TWindowChart::ShowView(TChartView View) {
     chart.SetFrequencyDomainType(TFrequencyDomainType::fdtPhase);
     break;
   }
+  // A step is taken only while the axis does not choose its own.
+  const bool phase = View == TChartView::cvPhase;
+  chart.YAxis().SetAutoGranularity(false);
+  chart.YAxis().SetValueGranularity(phase ? kPhaseStep : FSetup.YStep);
+  chart.YAxis().SetAutoGranularity(!phase && FSetup.AutoYStep);
 }
 
 TChartView TWindowChart::View() const {

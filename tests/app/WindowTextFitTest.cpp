@@ -219,6 +219,37 @@ private slots:
              qPrintable(QStringLiteral("T30 %1 and %2 s").arg(first).arg(*t30())));
   }
 
+  // The plain Phase view and the smoothed one (a figure) share their axes:
+  // -180 ... 180 degrees in steps of 45, 20 Hz ... 20 kHz; back in Magnitude
+  // the plain view's step is its own again.
+  void phaseViewsShareOneAxis() {
+    TDroppedWindow w(QSize(454, 273));
+    w.ShowPage("TSIR");
+    Click(w.Rig.Find<QRadioButton>("RBPhase"));
+    auto* control = dynamic_cast<TAudioChartWidget*>(w.Window.ACIR().Widget());
+    QVERIFY(control && control->isVisible());
+    const TAudioChartYAxis& axis = control->Chart().YAxis();
+    QCOMPARE(axis.ValueGranularity(), 45.0);
+    QCOMPARE(axis.ValueLower(), -180.0);
+    QCOMPARE(axis.ValueUpper(), 180.0);
+    const double lower = control->Chart().XAxis().FreqLower(),
+                 upper = control->Chart().XAxis().FreqUpper();
+    Choose(w.Rig.Find<QComboBox>("CBIRSmoothing"), QStringLiteral("1/6"));
+    const TPlotFigure& figure = w.Window.ResponseTools().Figure().Figure();
+    QVERIFY(w.Window.ResponseTools().Figure().isVisible());
+    QCOMPARE(figure.YStep, 45.0);
+    QCOMPARE(figure.YLower, -180.0);
+    QCOMPARE(figure.YUpper, 180.0);
+    // One frequency axis, ending where the plain view's does.
+    QCOMPARE(figure.XUpper, upper);
+    QVERIFY2(std::fabs(figure.XLower - lower) < 1,
+             qPrintable(QStringLiteral("%1 Hz, %2 Hz").arg(figure.XLower).arg(lower)));
+    Click(w.Rig.Find<QRadioButton>("RBIRMagnitude"));
+    Choose(w.Rig.Find<QComboBox>("CBIRSmoothing"), QStringLiteral("none"));
+    QVERIFY(control->isVisible());
+    QVERIFY(axis.ValueGranularity() != 45.0);
+  }
+
   // Every item of the Impulse Response and Analysis pages' lists fits its
   // box beside the arrow, the input channels of a dropped file included.
   void comboItemsFitTheirBoxes_data() { AddSizes(); }
