@@ -462,6 +462,17 @@ private slots:
                             .arg(curve.Values[i])
                             .arg(curve.X[i])
                             .arg(expected)));
+    // The range holds the whole curve (the unwrapped phase falls to -15000
+    // degrees by 20 kHz).
+    const TPlotFigure& shown = figure.Figure();
+    for (std::size_t k = 0; k < curve.X.size(); ++k)
+      if (curve.X[k] >= shown.XLower && curve.X[k] <= shown.XUpper)
+        QVERIFY2(curve.Values[k] >= shown.YLower && curve.Values[k] <= shown.YUpper,
+                 qPrintable(QStringLiteral("%1 at %2 Hz outside %3 ... %4")
+                                .arg(curve.Values[k])
+                                .arg(curve.X[k])
+                                .arg(shown.YLower)
+                                .arg(shown.YUpper)));
   }
 
   // "Export…" writes what "zezavo-cli response" lists for the same settings,
