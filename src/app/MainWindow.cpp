@@ -988,6 +988,13 @@ void TFmMain::ShowCurrentResponse() {
   TSAnalysis->ShowResponse(
       std::move(samples), FShownResponse.Rate,
       label.empty() ? file : file + QStringLiteral(", ") + QString::fromStdString(label));
+  // The plain views name each channel as the figures name the one shown.
+  std::vector<std::string> legend;
+  for (int32_t c = 0; c < count; ++c)
+    legend.push_back(CBIRChannel->count() > 1
+                         ? (file + QStringLiteral(", ") + CBIRChannel->itemText(c)).toStdString()
+                         : file.toStdString());
+  FACIR->SetLegend(file.isEmpty() ? std::vector<std::string>() : legend);
   // The harmonics belong to the first channel: shown with it (showing a
   // response cleared the last ones).
   if (channel == 0) {

@@ -51,15 +51,6 @@ std::vector<TLegendEntry> LegendEntries(const TPlotFigure& Figure, TColor32 Text
   return entries;
 }
 
-TLegendLook LegendLookOf(TAudioChart& Chart) {
-  TLegendLook look;
-  look.TextColor = Color32(Chart.Font().Color);
-  look.Fill = WithAlpha(Color32(Chart.Color()), 0xE0);
-  look.Frame = Chart.YAxis().ColorDark32();
-  look.Quality = Chart.FontQuality();
-  return look;
-}
-
 // The value step widened until its labels stand a text height and a half
 // apart: a given step doubled, an automatic one to the next of 1, 2, 5 x 10^k.
 void SpreadValueLabels(TAudioChart& Chart, bool Given) {
@@ -80,6 +71,15 @@ void SpreadValueLabels(TAudioChart& Chart, bool Given) {
   y.SetValueGranularity(step);
 }
 } // namespace
+
+TLegendLook LegendLookOf(TAudioChart& Chart) {
+  TLegendLook look;
+  look.TextColor = Color32(Chart.Font().Color);
+  look.Fill = WithAlpha(Color32(Chart.Color()), 0xE0);
+  look.Frame = Chart.YAxis().ColorDark32();
+  look.Quality = Chart.FontQuality();
+  return look;
+}
 
 TLineStyle FigureLineStyle(TSeriesRole Role) {
   switch (Role) {

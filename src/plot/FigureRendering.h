@@ -79,5 +79,9 @@ QImage RenderFigure(const TPlotFigure& Figure, TPictureSize Size);
 // text's colour for kNeutralColour.
 TColor32 FigureSeriesColour(int32_t Index, TSeriesRole Role, TColor32 Neutral);
 
+// A legend in Chart's colours: its text, its fill over the plot, the grid's
+// dark colour as the frame.
+TLegendLook LegendLookOf(TAudioChart& Chart);
+
 // How a series of Role is drawn: solid, dashed (fits) or dotted (levels).
 TLineStyle FigureLineStyle(TSeriesRole Role);

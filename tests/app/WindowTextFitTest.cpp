@@ -250,6 +250,58 @@ private slots:
     QVERIFY(axis.ValueGranularity() != 45.0);
   }
 
+  // The unsmoothed Magnitude and Phase views name what they draw as the figures do, in
+  // a corner that hides no curve: the legend's pixels are all the chart
+  // shows without curves there. A flat response leaves the corners free;
+  // two noisy ones may leave none, and then no legend is drawn.
+  void plainViewNamesItsCurves_data() {
+    QTest::addColumn<bool>("flat");
+    QTest::addColumn<QString>("view");
+    QTest::newRow("a flat response") << true << "RBIRMagnitude";
+    QTest::newRow("two rooms") << false << "RBIRMagnitude";
+    // The phase of noise fills the plot: no corner is free.
+    QTest::newRow("two rooms' phase") << false << "RBPhase";
+  }
+  void plainViewNamesItsCurves() {
+    QFETCH(bool, flat);
+    QFETCH(QString, view);
+    TLoopbackTestHost host(256, 44100, 0, 512, 512);
+    TWindowRig rig(host);
+    TFmMain& window = rig.Open();
+    std::vector<float> impulse(4800, 0.0f);
+    impulse[10] = 0.5f;
+    const QString path = flat ? rig.InFolder(QStringLiteral("flat.wav"))
+                              : WriteRoom(rig, QStringLiteral("room.wav"), 2);
+    if (flat) QVERIFY(WriteWithSndfile(path.toStdString(), impulse, 1, kRate));
+    Drop(window.ACIR().Widget(), path);
+    rig.Find<QTabWidget>("PC")->setCurrentWidget(rig.Find<QWidget>("TSIR"));
+    Click(rig.Find<QRadioButton>(qPrintable(view)));
+    Choose(rig.Find<QComboBox>("CBIRSmoothing"), QStringLiteral("none"));
+    auto* control = dynamic_cast<TAudioChartWidget*>(window.ACIR().Widget());
+    QVERIFY(control && control->isVisible());
+    const auto shown = [&] {
+      window.ACIR().Invalidate();
+      return control->grab().toImage();
+    };
+    const QImage named = shown();
+    const bool drawn = window.ACIR().LegendDrawn();
+    if (flat) QVERIFY(drawn);
+    window.ACIR().SetLegend({});
+    const QImage curves = shown();
+    QCOMPARE(named != curves, drawn);
+    TFrequencyDomain& frequency = window.IRFreq();
+    for (int32_t c = 0; c < frequency.Channels().Count(); ++c)
+      frequency.Channels().Items(c).SetVisible(false);
+    const QImage empty = shown();
+    QVERIFY(curves != empty);
+    int hidden = 0;
+    for (int y = 0; y < named.height(); ++y)
+      for (int x = 0; x < named.width(); ++x)
+        hidden +=
+            named.pixel(x, y) != curves.pixel(x, y) && curves.pixel(x, y) != empty.pixel(x, y);
+    QCOMPARE(hidden, 0);
+  }
+
   // Every item of the Impulse Response and Analysis pages' lists fits its
   // box beside the arrow, the input channels of a dropped file included.
   void comboItemsFitTheirBoxes_data() { AddSizes(); }
