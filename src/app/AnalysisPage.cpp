@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "analysis/RoomFigureColumns.h"
+#include "app/ComboWidth.h"
 #include "app/FigureChart.h"
 #include "app/FormControls.h"
 #include "app/InterfaceStyle.h"
@@ -63,7 +64,8 @@ TAnalysisPage::TAnalysisPage(int Width, QWidget* Parent)
   const int figureWidth = (Width - kBandColumnWidth - 18) / static_cast<int>(columns.size());
   for (int c = 1; c <= static_cast<int>(columns.size()); ++c)
     FTable->setColumnWidth(c, figureWidth);
-  FTable->horizontalHeader()->setStretchLastSection(true);
+  for (int c = 0; c < FTable->columnCount(); ++c)
+    FLeastColumnWidths.push_back(FTable->columnWidth(c));
   connect(FTable, &QTableWidget::currentCellChanged, this, [this](int Row) { ChooseBand(Row); });
 
   FMessage = Make<QLabel>(this, "LbAnalysis", 0, 0, Width, kContentHeight);
@@ -96,6 +98,7 @@ TAnalysisPage::TAnalysisPage(int Width, QWidget* Parent)
   FBandSet->addItems({QStringLiteral("Octaves"), QStringLiteral("Thirds")});
   Hint(FBandSet, QStringLiteral("The bands of the figures: octaves or third octaves"));
   FBand = Make<QComboBox>(this, "CBAnBand", x + 88, kButtonRow - 2, 86, 21);
+  FitBandLists();
   Hint(FBand, QStringLiteral("The band whose decay is drawn"));
   connect(FBandSet, &QComboBox::currentIndexChanged, this, [this] { StartAnalysis(); });
   connect(FBand, &QComboBox::currentIndexChanged, this, [this](int Index) {
@@ -177,6 +180,15 @@ void TAnalysisPage::Analysed(const TRoomAnalysisResult& Result) {
   DrawDecay();
 }
 
+void TAnalysisPage::FitBandLists() {
+  const int x = FBandSet->x();
+  FBandSet->setGeometry(x, kButtonRow - 2, 84, 21);
+  WidenComboForItems(FBandSet);
+  FBand->setGeometry(FBandSet->geometry().right() + 5, kButtonRow - 2, 86, 21);
+  // The longest names a band list holds.
+  WidenComboForItems(FBand, {QStringLiteral("broadband"), QStringLiteral("12.5k Hz")});
+}
+
 void TAnalysisPage::FillTable() {
   const TRoomAnalysis& analysis = *FAnalysis;
   const auto columns = RoomFigureColumns();
@@ -202,6 +214,11 @@ void TAnalysisPage::FillTable() {
     }
   }
   FTable->setToolTip(analysis.Warnings.empty() ? QString() : Lines(analysis.Warnings));
+  // Sized to their contents, not stretched over a maximised window.
+  FTable->resizeColumnsToContents();
+  for (int c = 0; c < FTable->columnCount(); ++c)
+    FTable->setColumnWidth(
+        c, std::max(FTable->columnWidth(c), FLeastColumnWidths[static_cast<std::size_t>(c)]));
 }
 
 void TAnalysisPage::FillBandList() {

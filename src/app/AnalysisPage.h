@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "analysis/DistortionFigures.h"
 #include "analysis/RoomAcoustics.h"
@@ -62,6 +63,9 @@ public:
   // row of buttons, anchored left and bottom.
   QList<QWidget*> Contents() const;
   QList<QWidget*> ButtonRow() const;
+  // Sizes the band lists to their longest names in the page's font (the
+  // window's, once the page is in it), the second beside the first.
+  void FitBandLists();
 
 private:
   enum TView { avFigures, avDecay, avHarmonics };
@@ -85,6 +89,8 @@ private:
   TView FView = avFigures;
 
   QTableWidget* FTable = nullptr;
+  // Each column's width at the page's first size: the least it takes.
+  std::vector<int> FLeastColumnWidths;
   QLabel* FMessage = nullptr;
   TFigureChart *FDecayChart = nullptr, *FDistortionChart = nullptr;
   QRadioButton *FFigures = nullptr, *FDecay = nullptr, *FHarmonics = nullptr;

@@ -84,6 +84,7 @@ TFmASIO::TFmASIO(TASIOHost& Host, std::filesystem::path SettingsPath, QWidget* P
 TFmASIO::~TFmASIO() {
   FHost.OnReset = nullptr;
   FHost.OnLatencyChanged = nullptr;
+  BtInputs->OnCaptionChanged = nullptr;
   FormDestroy();
   for (QObject* child : findChildren<QObject*>())
     child->blockSignals(true);
@@ -110,6 +111,15 @@ void TFmASIO::CreateControls() {
   BtInputs = new TInputChannelsButton(this);
   BtInputs->setObjectName(QStringLiteral("BtInputs"));
   BtInputs->setGeometry(190, 34, 30, 21);
+  // Its caption whole ("+2 R"): the button widens to the left, the list
+  // gives up the room.
+  BtInputs->OnCaptionChanged = [this] {
+    constexpr int kRight = 220, kLeast = 30, kGap = 2;
+    const int width = std::max(kLeast, BtInputs->sizeHint().width());
+    BtInputs->setGeometry(kRight - width, BtInputs->y(), width, BtInputs->height());
+    CBInput->resize(kRight - width - kGap - CBInput->x(), CBInput->height());
+  };
+  BtInputs->OnCaptionChanged();
   QLabel* outputCaption = Caption(this, QStringLiteral("Output:"), 4, 61, true);
   CBOutput = Make<QComboBox>(this, "CBOutput", 56, 58, 164, 21);
   Hint(CBOutput, QStringLiteral("Input channel for excitation signal"));

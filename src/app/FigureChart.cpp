@@ -2,27 +2,28 @@
 
 #include <algorithm>
 
-#include "plot/FigureRendering.h"
-
 TFigureChart::TFigureChart(QWidget* Parent) : TCustomPaintBox32(Parent) {
   setFocusPolicy(Qt::NoFocus);
-  FChart.OnInvalidate = [this] { Invalidate(); };
-  FChart.OnPaint = [this](TAudioChart& Chart, TBitmap32&) { PaintFigure(Chart, FFigure); };
 }
 
-TFigureChart::~TFigureChart() {
-  FChart.OnInvalidate = nullptr;
-  FChart.OnPaint = nullptr;
-}
+TFigureChart::~TFigureChart() = default;
 
 void TFigureChart::SetFigure(TPlotFigure Figure) {
   FFigure = std::move(Figure);
-  ResizeBuffer(width(), height());
   Invalidate();
 }
 
-void TFigureChart::ResizeBuffer(int32_t Width, int32_t Height) {
+TBitmap32& TFigureChart::DisplayBuffer() {
+  return FPainted.Chart ? FPainted.Chart->Buffer() : FBlank;
+}
+
+void TFigureChart::PaintBuffer() {
   // The axes' arithmetic needs a plot of a few pixels at least.
-  ConfigureFigureChart(FChart, FFigure, {std::max(Width, 16), std::max(Height, 16)});
-  FChart.SetBackgroundDirty();
+  FPainted = PaintFigurePicture(FFigure, {std::max(width(), 16), std::max(height(), 16)},
+                                kFigureChartFontHeight);
+}
+
+void TFigureChart::ResizeBuffer(int32_t Width, int32_t Height) {
+  FPainted = {};
+  FBlank.SetSize(Width, Height);
 }

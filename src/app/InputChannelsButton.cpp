@@ -120,5 +120,7 @@ void TInputChannelsButton::ShowCount() {
   const auto extra = static_cast<int>(Extra().size());
   QString text = extra > 0 ? QStringLiteral("+%1").arg(extra) : QStringLiteral("+");
   if (FReference >= 0) text += QStringLiteral(" R");
+  if (text == this->text()) return;
   setText(text);
+  if (OnCaptionChanged) OnCaptionChanged();
 }

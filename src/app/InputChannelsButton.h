@@ -48,6 +48,9 @@ public:
   // The menu as it stands (tests trigger its actions by their text).
   QMenu* ChoiceMenu() const { return FMenu; }
 
+  // After the caption ("+2 R") changed: its width may need to follow.
+  std::function<void()> OnCaptionChanged;
+
 private:
   void Rebuild();
   bool CanBeReference(int32_t Input) const;

@@ -24,6 +24,8 @@
 
 #include "analysis/ResponseSpectrum.h"
 #include "app/AnalysisPage.h"
+#include "app/Anchors.h"
+#include "app/ComboWidth.h"
 #include "app/FirstStart.h"
 #include "app/FormControls.h"
 #include "app/ResponseTools.h"
@@ -45,6 +47,9 @@
 
 namespace {
 const std::string kProgram = "Program";
+
+// A dropped file's channels shown, each a response to choose.
+constexpr int32_t kMostDroppedChannels = 16;
 
 // The sample rate a host reports when it has none (no driver loaded).
 constexpr double kFallbackSampleRate = 44100.0;
@@ -956,6 +961,13 @@ void TFmMain::FillResponseChannels(const QStringList& Channels) {
   CBIRChannel->clear();
   CBIRChannel->addItems(Channels);
   CBIRChannel->setCurrentIndex(0);
+  // As wide as the longest input's name needs, its right edge kept; never
+  // wider than the page at its first size.
+  CBIRChannel->resize(150, CBIRChannel->height());
+  const int width = std::min(ComboWidthFor(CBIRChannel), FIRChannelRight - 4);
+  if (FAnchors)
+    FAnchors->SetDesignGeometry(CBIRChannel,
+                                QRect(FIRChannelRight - width, 1, width, CBIRChannel->height()));
   // One channel needs no choice.
   CBIRChannel->setVisible(Channels.size() > 1);
   CBIRChannel->raise();
@@ -976,6 +988,13 @@ void TFmMain::ShowCurrentResponse() {
   TSAnalysis->ShowResponse(
       std::move(samples), FShownResponse.Rate,
       label.empty() ? file : file + QStringLiteral(", ") + QString::fromStdString(label));
+  // The plain views name each channel as the figures name the one shown.
+  std::vector<std::string> legend;
+  for (int32_t c = 0; c < count; ++c)
+    legend.push_back(CBIRChannel->count() > 1
+                         ? (file + QStringLiteral(", ") + CBIRChannel->itemText(c)).toStdString()
+                         : file.toStdString());
+  FACIR->SetLegend(file.isEmpty() ? std::vector<std::string>() : legend);
   // The harmonics belong to the first channel: shown with it (showing a
   // response cleared the last ones).
   if (channel == 0) {
@@ -987,7 +1006,7 @@ void TFmMain::ShowCurrentResponse() {
 }
 
 void TFmMain::LoadResponseFile(const std::string& FileName) {
-  TSignalFile file = ReadSignalFile(FileName, kLongestAnalysedResponse);
+  TSignalFile file = ReadSignalFile(FileName, kLongestAnalysedResponse, kMostDroppedChannels);
   // The harmonics first: a file among them that cannot be read leaves the
   // response shown as it was.
   std::optional<THarmonicResponses> harmonics;
@@ -995,21 +1014,28 @@ void TFmMain::LoadResponseFile(const std::string& FileName) {
     harmonics = ReadHarmonicResponses(FileName, [](const std::string& Name) {
       return ReadSignalFile(Name, kLongestAnalysedResponse);
     });
-  // The file's first channel alone, whatever the last measurement left.
-  MatchChannelCount(FIRTime, 1);
-  FIRTime.SetMaximumTime(static_cast<TFrame>(file.Samples.size()));
-  std::copy(file.Samples.begin(), file.Samples.end(),
-            FIRTime.Channels().Items(0).ChannelData.begin());
-  // Visible before any measurement made it so: the Time and Power views
-  // show what was dropped.
-  FIRTime.Channels().Items(0).SetVisible(true);
+  // The file's channels, whatever the last measurement left, each a
+  // response to choose as a measured input's is.
+  std::vector<TSingleArray> channels{std::move(file.Samples)};
+  std::move(file.MoreChannels.begin(), file.MoreChannels.end(), std::back_inserter(channels));
+  MatchChannelCount(FIRTime, static_cast<int32_t>(channels.size()));
+  FIRTime.SetMaximumTime(static_cast<TFrame>(channels.front().size()));
+  QStringList names;
+  for (std::size_t c = 0; c < channels.size(); ++c) {
+    auto& channel = FIRTime.Channels().Items(static_cast<int32_t>(c));
+    std::copy(channels[c].begin(), channels[c].end(), channel.ChannelData.begin());
+    // Visible before any measurement made it so: the Time and Power views
+    // show what was dropped.
+    channel.SetVisible(true);
+    names << QStringLiteral("channel %1").arg(c + 1);
+  }
   FACIR->Refresh();
   FACIR->ResetRange();
   FACIR->Invalidate();
   SpectrumStale(FIRSpectrum);
   FResponseRate = file.Rate;
   FIRFreq.SetSamplerate(file.Rate);
-  FillResponseChannels({});
+  FillResponseChannels(channels.size() > 1 ? names : QStringList());
   FShownResponse = {FileName, file.Rate, file.Channels, std::move(harmonics)};
   ShowCurrentResponse();
 }

@@ -45,6 +45,7 @@ class TFFTRealSD;
 
 class QCheckBox;
 class QComboBox;
+class TAnchoredLayout;
 class QDialog;
 class QGroupBox;
 class QLabel;
@@ -371,6 +372,9 @@ private:
   // Which channel of a response of several the tools and the Analysis page
   // show (the Impulse Response page's chart shows every one).
   QComboBox* CBIRChannel = nullptr;
+  // Its right edge at the window's first size.
+  int FIRChannelRight = 0;
+  TAnchoredLayout* FAnchors = nullptr;
   TResponseTools* FResponseTools = nullptr;
   QCheckBox *CBUseDeConv = nullptr, *CBNormalize = nullptr, *CPMinimumPhase = nullptr;
   QLineEdit *FE_Gear = nullptr, *FE_Result = nullptr;

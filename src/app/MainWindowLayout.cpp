@@ -108,10 +108,14 @@ void TFmMain::FormCreate() {
 
 void TFmMain::CreateAnchors() {
   auto* anchors = new TAnchoredLayout(this, QSize(kWidth, kHeight));
+  FAnchors = anchors;
   auto anchor = [anchors](uint8_t Anchors, std::initializer_list<QWidget*> Widgets) {
     for (QWidget* widget : Widgets)
       anchors->Anchor(widget, Anchors);
   };
+  // Measured in the window's font before their places are taken as designed.
+  FResponseTools->FitControls();
+  TSAnalysis->FitBandLists();
   anchor(kAnchorAll, {PC, GBExcitation, FACSweep->Widget(), FACNF->Widget(), FACTime->Widget(),
                       FACIR->Widget(), &FResponseTools->Figure()});
   for (QWidget* content : TSAnalysis->Contents())
@@ -417,6 +421,7 @@ void TFmMain::CreateChartPages() {
   // Over the chart's top right corner (the row below is full with the
   // tools), shown for a response of several channels only.
   CBIRChannel = Make<QComboBox>(TSIR, "CBIRChannel", PC->width() - 2 - 152, 1, 150, 19);
+  FIRChannelRight = CBIRChannel->geometry().right() + 1;
   CBIRChannel->hide();
   Hint(CBIRChannel, QStringLiteral("The input whose response the smoothed and phase views\n"
                                    "and the Analysis page show"));

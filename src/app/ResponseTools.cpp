@@ -10,6 +10,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "app/ComboWidth.h"
 #include "app/FigureChart.h"
 #include "app/FormControls.h"
 #include "audiofile/AtomicFile.h"
@@ -18,6 +19,7 @@
 
 namespace {
 constexpr int kRow = 208; // the view buttons' row, y = 210, less the combo's frame
+constexpr double kShownUpperFrequency = 20000; // Hz, as the page's chart ends
 
 struct TSmoothingItem {
   const char* Caption;
@@ -80,7 +82,6 @@ TResponseTools::TResponseTools(QWidget* Page, QWidget* Chart, int X)
   FPhase = Make<QComboBox>(Page, "CBIRPhase", X + 60, kRow, 96, 21);
   for (const char* tool : kPhaseTools)
     FPhase->addItem(QString::fromUtf8(tool));
-  FPhase->view()->setMinimumWidth(130);
   Hint(FPhase, QStringLiteral("Phase: wrapped or unwrapped, the delay to the peak removed or not;\n"
                               "the group delay; the minimum phase; the excess phase and its group "
                               "delay (both with the delay removed)"));
@@ -105,7 +106,18 @@ TResponseTools::TResponseTools(QWidget* Page, QWidget* Chart, int X)
     if (name.isEmpty()) return std::nullopt;
     return name;
   };
+  FitControls();
   ShowView(TChartView::cvTime);
+}
+
+void TResponseTools::FitControls() {
+  FSmoothing->resize(56, 21);
+  WidenComboForItems(FSmoothing);
+  // Phase and Export take turns beside the smoothing.
+  const int beside = FSmoothing->geometry().right() + 5;
+  FPhase->setGeometry(beside, kRow, 96, 21);
+  WidenComboForItems(FPhase);
+  FExport->move(beside, kRow);
 }
 
 TResponseTools::~TResponseTools() = default;
@@ -171,6 +183,10 @@ TResponseSettings TResponseTools::ShownSettings() const {
     settings.View.GroupDelay = ShowsGroupDelay(tool);
     if (RemovesDelay(tool)) settings.Delay.Mode = TDelayMode::dmAuto;
   }
+  // The frequency range of the page's own chart, so that both styles of
+  // view show one axis.
+  if (FResponse && FResponse->Rate > 0)
+    settings.View.To = std::min(kShownUpperFrequency, FResponse->Rate / 2);
   UseDrawingPoints(settings.View);
   return settings;
 }

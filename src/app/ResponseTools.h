@@ -83,6 +83,9 @@ public:
 
   TFigureChart& Figure() { return *FFigure; }
   QList<QWidget*> Controls() const;
+  // Sizes the smoothing and phase lists to their longest items in the
+  // page's font, each beside the one before it.
+  void FitControls();
 
   // Asks where to export; nothing when the user cancels. A save dialog by
   // default.

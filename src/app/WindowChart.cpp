@@ -9,7 +9,9 @@
 #include <stdexcept>
 
 #include "app/MainWindowCharts.h"
+#include "chart/ChartLegend.h"
 #include "chart/widgets/AudioChartWidget.h"
+#include "plot/FigureRendering.h"
 
 namespace {
 // A chart control on a page of the main window.
@@ -30,16 +32,29 @@ public:
   void ResetAxes() override { Chart().ResetAxes(); }
   void SetFollowsGrowth(bool Value) override { Chart().SetFollowsGrowth(Value); }
   void FitMagnitude() override;
+  void SetLegend(std::vector<std::string> Names) override;
+  bool LegendDrawn() const override { return FLegendDrawn; }
   void Invalidate() override { Chart().Invalidate(); }
   void Refresh() override { TAudioChartWidget::Refresh(); }
   void AcceptFileDrops(std::function<void(const std::string& FileName)> OnFile) override;
 
+  ~TWindowChart() override { Chart().OnPaint = nullptr; }
+
 private:
   void ShowError(const std::string& Message);
+  void PaintLegend(TAudioChart& Chart, TBitmap32& Buffer);
+
+  TWindowChartSetup FSetup;
+  std::vector<std::string> FLegend;
+  bool FLegendDrawn = false;
 };
 
+// The phase in 45 degree steps, as the smoothed phase and the phase tools
+// draw it; ticks of the automatic step (±160) would read as another range.
+constexpr double kPhaseStep = 45.0;
+
 TWindowChart::TWindowChart(const TWindowChartSetup& Setup, QWidget* Parent)
-    : TAudioChartWidget(Parent) {
+    : TAudioChartWidget(Parent), FSetup(Setup) {
   TAudioChart& chart = Chart();
   ApplyMainWindowChartSettings(chart);
   // The step first: it is taken only while the axis does not choose its own.
@@ -60,6 +75,30 @@ TWindowChart::TWindowChart(const TWindowChartSetup& Setup, QWidget* Parent)
     if (IWindowChart::OnDblClick) IWindowChart::OnDblClick();
   };
   TAudioChartWidget::OnError = [this](const std::string& Message) { ShowError(Message); };
+  chart.OnPaint = [this](TAudioChart& Chart, TBitmap32& Buffer) { PaintLegend(Chart, Buffer); };
+}
+
+void TWindowChart::SetLegend(std::vector<std::string> Names) {
+  FLegend = std::move(Names);
+  Chart().Invalidate();
+}
+
+void TWindowChart::PaintLegend(TAudioChart& Chart, TBitmap32& Buffer) {
+  FLegendDrawn = false;
+  const TFrequencyDomain* domain = Chart.FrequencyDomain();
+  if (FLegend.empty() || !domain || Chart.DomainType() != TDomainType::dtFrequencyDomain) return;
+  std::vector<TLegendEntry> entries;
+  for (int32_t c = 0; c < domain->Channels().Count(); ++c) {
+    const TFrequencyDomainChannel& channel = domain->Channels().Items(c);
+    if (channel.Visible() && static_cast<std::size_t>(c) < FLegend.size())
+      entries.push_back({FLegend[static_cast<std::size_t>(c)], channel.Color32()});
+  }
+  if (entries.empty()) return;
+  const TLegendCorner corner = LeastCoveredCorner(Buffer, Chart.BackgroundImage(), Chart.Geometry(),
+                                                  LegendSize(Buffer, entries));
+  if (corner.Covered > 0) return;
+  DrawLegendAt(Buffer, corner.Box, entries, LegendLookOf(Chart));
+  FLegendDrawn = true;
 }
 
 void TWindowChart::ShowError(const std::string& Message) {
@@ -105,6 +144,11 @@ void TWindowChart::ShowView(TChartView View) {
     chart.SetFrequencyDomainType(TFrequencyDomainType::fdtPhase);
     break;
   }
+  // A step is taken only while the axis does not choose its own.
+  const bool phase = View == TChartView::cvPhase;
+  chart.YAxis().SetAutoGranularity(false);
+  chart.YAxis().SetValueGranularity(phase ? kPhaseStep : FSetup.YStep);
+  chart.YAxis().SetAutoGranularity(!phase && FSetup.AutoYStep);
 }
 
 TChartView TWindowChart::View() const {

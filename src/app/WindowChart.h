@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "signal/Domain.h"
 
@@ -63,6 +64,14 @@ public:
   // cut. Other views, and a view without a finite level, stay as they are;
   // a zoom afterwards is the user's until the next fit.
   virtual void FitMagnitude() = 0;
+
+  // The names of the frequency container's channels, in order: the
+  // Magnitude and Phase views draw them as a legend, as the figures do, in
+  // a corner of the plot that hides no curve (none where every corner
+  // would). Empty: no legend.
+  virtual void SetLegend(std::vector<std::string> Names) = 0;
+  // Whether the last repaint drew the legend.
+  virtual bool LegendDrawn() const = 0;
 
   // Repaint soon.
   virtual void Invalidate() = 0;

@@ -53,11 +53,17 @@ void TAudioChartYAxis::DrawLabels(TBitmap32& Image) {
     const double v = (FZeroFraction - g.Position) * FValueSpan;
     const TValueLabel label = ValueLabelText(v, a * FValueGranularity, FLabelUnit);
     const double lift = label.IsZero && c.FontQuality() == 0 ? 0.52 : 0.55;
-    const int32_t y =
-        RoundPixel(c.PlotTop() + g.Position * c.PlotHeight() - Image.TextHeight(label.Text) * lift);
+    const int32_t height = Image.TextHeight(label.Text);
+    int32_t y = RoundPixel(c.PlotTop() + g.Position * c.PlotHeight() - height * lift);
+    // The edge values stay inside the plot's rows, clear of the time or
+    // frequency labels outside it ("-40dB" over "20Hz" otherwise).
+    const TXAxisLabelPosition x = c.XAxis().LabelPosition();
+    if (x == TXAxisLabelPosition::xalpBottomOutside) y = std::min(y, c.PlotBottom() - height);
+    if (x == TXAxisLabelPosition::xalpTopOutside) y = std::max(y, c.PlotTop());
     // The zero lines up its digit with the digits of the negative labels.
-    const int32_t x = c.PlotLeft() - Image.TextWidth(label.IsZero ? "-0" + FLabelUnit : label.Text);
-    DrawLabel(Image, x, y, label.Text, c.FontQuality(), color);
+    const int32_t left =
+        c.PlotLeft() - Image.TextWidth(label.IsZero ? "-0" + FLabelUnit : label.Text);
+    DrawLabel(Image, left, y, label.Text, c.FontQuality(), color);
   }
 }
 

@@ -17,8 +17,12 @@ std::string Describe(double Value) {
 
 // The value range of each quantity.
 void FitResponseRange(TPlotFigure& Figure, TResponseQuantity Quantity, bool Unwrapped) {
+  // Levels from -300 dB up (a zero's -inf and the floor of silence left
+  // out); degrees and milliseconds as they come (an unwrapped phase falls by
+  // 360 degrees per kHz and millisecond of delay).
+  const bool magnitude = Quantity == TResponseQuantity::rqMagnitude;
   const std::optional<TValueRange> extent =
-      SeriesExtent(Figure.Series, Figure.XLower, Figure.XUpper, -300);
+      SeriesExtent(Figure.Series, Figure.XLower, Figure.XUpper, magnitude ? -300 : -HUGE_VAL);
   const TValueRange e = extent.value_or(TValueRange{-1, 1});
   if (Quantity == TResponseQuantity::rqMagnitude) {
     const TValueRange r = DecibelRange(e, 100);

@@ -1,6 +1,7 @@
 #include "measurement/SignalFile.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -72,13 +73,17 @@ std::vector<TSingleArray> ReadChannels(const std::string& FileName, TFrame Maxim
                     [](const TAudioFile&, auto Channels) { return Channels; });
 }
 
-TSignalFile ReadSignalFile(const std::string& FileName, TFrame MaximumFrames) {
-  return ReadSignal(FileName, MaximumFrames, 1, [](const TAudioFile& File, auto Channels) {
-    TSignalFile signal;
-    signal.Rate = File.SampleRate();
-    signal.Channels = File.Channels();
-    signal.Take = TakeStampOf(File);
-    signal.Samples = std::move(Channels.front());
-    return signal;
-  });
+TSignalFile ReadSignalFile(const std::string& FileName, TFrame MaximumFrames,
+                           int32_t MaximumChannels) {
+  return ReadSignal(FileName, MaximumFrames, std::max(MaximumChannels, 1),
+                    [](const TAudioFile& File, auto Channels) {
+                      TSignalFile signal;
+                      signal.Rate = File.SampleRate();
+                      signal.Channels = File.Channels();
+                      signal.Take = TakeStampOf(File);
+                      signal.Samples = std::move(Channels.front());
+                      std::move(Channels.begin() + 1, Channels.end(),
+                                std::back_inserter(signal.MoreChannels));
+                      return signal;
+                    });
 }

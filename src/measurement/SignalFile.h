@@ -36,9 +36,12 @@ std::vector<TSingleArray> ReadChannels(const std::string& FileName, TFrame Maxim
 // channel count and take.
 struct TSignalFile {
   TSingleArray Samples;
+  // The channels after the first, up to the count asked for.
+  std::vector<TSingleArray> MoreChannels;
   double Rate = 0;
   int32_t Channels = 0;
   // The take's identity the file is stamped with (TakeStamp.h); empty if none.
   std::string Take;
 };
-TSignalFile ReadSignalFile(const std::string& FileName, TFrame MaximumFrames);
+TSignalFile ReadSignalFile(const std::string& FileName, TFrame MaximumFrames,
+                           int32_t MaximumChannels = 1);

@@ -52,15 +52,6 @@ std::vector<TLegendEntry> LegendEntries(const TPlotFigure& Figure, TColor32 Text
   return entries;
 }
 
-TLegendLook LegendLookOf(TAudioChart& Chart) {
-  TLegendLook look;
-  look.TextColor = Color32(Chart.Font().Color);
-  look.Fill = WithAlpha(Color32(Chart.Color()), 0xE0);
-  look.Frame = Chart.YAxis().ColorDark32();
-  look.Quality = Chart.FontQuality();
-  return look;
-}
-
 // The value step widened until its labels stand a text height and a half
 // apart: a given step doubled, an automatic one to the next of 1, 2, 5 x 10^k.
 void SpreadValueLabels(TAudioChart& Chart, bool Given) {
@@ -81,6 +72,15 @@ void SpreadValueLabels(TAudioChart& Chart, bool Given) {
   y.SetValueGranularity(step);
 }
 } // namespace
+
+TLegendLook LegendLookOf(TAudioChart& Chart) {
+  TLegendLook look;
+  look.TextColor = Color32(Chart.Font().Color);
+  look.Fill = WithAlpha(Color32(Chart.Color()), 0xE0);
+  look.Frame = Chart.YAxis().ColorDark32();
+  look.Quality = Chart.FontQuality();
+  return look;
+}
 
 TLineStyle FigureLineStyle(TSeriesRole Role) {
   switch (Role) {
@@ -127,8 +127,8 @@ int32_t PictureFontHeight(TPictureSize Size) {
 }
 
 void ConfigureFigureChart(TAudioChart& Chart, const TPlotFigure& Figure, TPictureSize Size,
-                          int32_t LegendRoom) {
-  const int32_t h = PictureFontHeight(Size);
+                          int32_t LegendRoom, int32_t FontHeight) {
+  const int32_t h = FontHeight > 0 ? FontHeight : PictureFontHeight(Size);
   TFont font;
   font.Name = "Verdana";
   font.Height = h;
@@ -227,7 +227,7 @@ TLegendBox PaintFigure(TAudioChart& Chart, const TPlotFigure& Figure, TLegendPla
   const TLegendBox size = LegendSize(Chart.BackgroundImage(), entries);
   TLegendBox box;
   if (Placement == TLegendPlacement::lpBeside) {
-    const int32_t left = g.PlotRight + 2 * PictureFontHeight({Chart.Width(), Chart.Height()});
+    const int32_t left = g.PlotRight + 2 * Chart.Font().Height;
     box = {left, g.PlotTop, left + size.Right, g.PlotTop + size.Bottom};
   } else {
     const TLegendCorner corner = LeastCoveredCorner(buffer, Chart.BackgroundImage(), g, size);
@@ -239,16 +239,11 @@ TLegendBox PaintFigure(TAudioChart& Chart, const TPlotFigure& Figure, TLegendPla
 }
 
 namespace {
-struct TPaintedFigure {
-  std::unique_ptr<TAudioChart> Chart;
-  TLegendBox Legend;
-};
-
 // In a corner, else beside the plot when that leaves it enough room.
-TPaintedFigure PaintWithLegend(const TPlotFigure& Figure, TPictureSize Size) {
+TPaintedFigure PaintWithLegend(const TPlotFigure& Figure, TPictureSize Size, int32_t FontHeight) {
   const auto paint = [&](int32_t LegendRoom, TLegendPlacement Placement) {
-    TPaintedFigure painted{std::make_unique<TAudioChart>(), {}};
-    ConfigureFigureChart(*painted.Chart, Figure, Size, LegendRoom);
+    TPaintedFigure painted{std::make_unique<TAudioChart>(), {}, Figure.Legend};
+    ConfigureFigureChart(*painted.Chart, Figure, Size, LegendRoom, FontHeight);
     painted.Chart->PaintBuffer();
     painted.Legend = PaintFigure(*painted.Chart, Figure, Placement);
     return painted;
@@ -269,17 +264,23 @@ TPaintedFigure PaintWithLegend(const TPlotFigure& Figure, TPictureSize Size) {
 }
 } // namespace
 
-TFigureScene RenderFigureScene(const TPlotFigure& Figure, TPictureSize Size) {
-  TPaintedFigure painted = PaintWithLegend(Figure, Size);
-  std::vector<TPlotLegendEntry> shown = Figure.Legend;
+TPaintedFigure PaintFigurePicture(const TPlotFigure& Figure, TPictureSize Size,
+                                  int32_t FontHeight) {
+  TPaintedFigure painted = PaintWithLegend(Figure, Size, FontHeight);
   const auto optional = [](const TPlotLegendEntry& E) { return E.Optional; };
-  if (painted.Legend == TLegendBox{} && std::any_of(shown.begin(), shown.end(), optional)) {
+  if (painted.Legend == TLegendBox{} &&
+      std::any_of(Figure.Legend.begin(), Figure.Legend.end(), optional)) {
     TPlotFigure reduced = Figure;
     std::erase_if(reduced.Legend, optional);
-    painted = PaintWithLegend(reduced, Size);
-    shown = reduced.Legend;
+    painted = PaintWithLegend(reduced, Size, FontHeight);
   }
-  if (painted.Legend == TLegendBox{}) shown.clear();
+  if (painted.Legend == TLegendBox{}) painted.Shown.clear();
+  return painted;
+}
+
+TFigureScene RenderFigureScene(const TPlotFigure& Figure, TPictureSize Size) {
+  TPaintedFigure painted = PaintFigurePicture(Figure, Size);
+  const std::vector<TPlotLegendEntry>& shown = painted.Shown;
   std::unique_ptr<TAudioChart>& chart = painted.Chart;
   const TLegendBox legend = painted.Legend;
   TPlotFigure keys;

@@ -6,6 +6,9 @@
 // last. Window thread, with a QGuiApplication (text).
 #include <QImage>
 
+#include <memory>
+#include <vector>
+
 #include "chart/ChartLegend.h"
 #include "figures/PlotFigure.h"
 #include "plot/FigureAxes.h"
@@ -18,9 +21,10 @@ class TAudioChart;
 int32_t PictureFontHeight(TPictureSize Size);
 
 // Sets Chart up for Figure at Size (axes, ranges, units, font, margins),
-// with LegendRoom pixels right of the plot for a legend beside it.
+// with LegendRoom pixels right of the plot for a legend beside it, its text
+// FontHeight pixels high (a picture's, PictureFontHeight, when 0).
 void ConfigureFigureChart(TAudioChart& Chart, const TPlotFigure& Figure, TPictureSize Size,
-                          int32_t LegendRoom = 0);
+                          int32_t LegendRoom = 0, int32_t FontHeight = 0);
 
 // Where PaintFigure puts the legend.
 enum class TLegendPlacement : uint8_t {
@@ -43,7 +47,7 @@ struct TFigureScene {
   int32_t FontHeight = 10, FontAscent = 8; // pixels; text is drawn Ascent above its baseline
   std::vector<TFigureLabel> Labels;
   std::vector<TFigureGridLine> Grid;
-  TLegendBox Legend; // empty when the legend found no room
+  TLegendBox Legend;                         // empty when the legend found no room
   std::vector<TPlotLegendEntry> LegendShown; // the rows drawn, in order
   TLegendMetrics LegendRows;
   std::vector<int32_t> LegendWidths; // each entry's text
@@ -51,10 +55,21 @@ struct TFigureScene {
   TColor32 Background = 0xFFFFFFFF;
 };
 
+// A figure painted as a picture: the chart whose buffer holds it, where the
+// legend went (empty when it found no room) and the rows it shows.
+struct TPaintedFigure {
+  std::unique_ptr<TAudioChart> Chart;
+  TLegendBox Legend;
+  std::vector<TPlotLegendEntry> Shown;
+};
+
 // The legend goes into a corner of the plot where it hides no curve; where
 // every corner would, beside the plot when that leaves the plot most of the
 // picture's width, and else nowhere; optional rows are dropped before the
-// whole legend is.
+// whole legend is. FontHeight as ConfigureFigureChart's.
+TPaintedFigure PaintFigurePicture(const TPlotFigure& Figure, TPictureSize Size,
+                                  int32_t FontHeight = 0);
+
 TFigureScene RenderFigureScene(const TPlotFigure& Figure, TPictureSize Size);
 
 // The picture alone.
@@ -63,6 +78,10 @@ QImage RenderFigure(const TPlotFigure& Figure, TPictureSize Size);
 // The colour of a figure's colour index (PlotFigure.h) and role, with the
 // text's colour for kNeutralColour.
 TColor32 FigureSeriesColour(int32_t Index, TSeriesRole Role, TColor32 Neutral);
+
+// A legend in Chart's colours: its text, its fill over the plot, the grid's
+// dark colour as the frame.
+TLegendLook LegendLookOf(TAudioChart& Chart);
 
 // How a series of Role is drawn: solid, dashed (fits) or dotted (levels).
 TLineStyle FigureLineStyle(TSeriesRole Role);

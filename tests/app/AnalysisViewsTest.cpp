@@ -42,15 +42,6 @@ constexpr int kWait = 60000; // ms: a bound against a hang, not a speed goal
 constexpr int kRate = 48000;
 
 // As a file manager drops Path onto Widget.
-void Drop(QWidget* Widget, const QString& Path) {
-  QMimeData data;
-  data.setUrls({QUrl::fromLocalFile(Path)});
-  QDragEnterEvent enter(QPoint(40, 40), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(Widget, &enter);
-  QDropEvent event(QPointF(40, 40), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(Widget, &event);
-}
-
 // Noise whose energy decays by 60 dB in T seconds, from sample 0, over a
 // floor of steady noise FloorDb below its start.
 std::vector<float> DecayingNoise(double T, double Seconds, double FloorDb) {
@@ -509,6 +500,17 @@ private slots:
                             .arg(curve.Values[i])
                             .arg(curve.X[i])
                             .arg(expected)));
+    // The range holds the whole curve (the unwrapped phase falls to -15000
+    // degrees by 20 kHz).
+    const TPlotFigure& shown = figure.Figure();
+    for (std::size_t k = 0; k < curve.X.size(); ++k)
+      if (curve.X[k] >= shown.XLower && curve.X[k] <= shown.XUpper)
+        QVERIFY2(curve.Values[k] >= shown.YLower && curve.Values[k] <= shown.YUpper,
+                 qPrintable(QStringLiteral("%1 at %2 Hz outside %3 ... %4")
+                                .arg(curve.Values[k])
+                                .arg(curve.X[k])
+                                .arg(shown.YLower)
+                                .arg(shown.YUpper)));
   }
 
   // "Export…" writes what "zezavo-cli response" lists for the same settings,

@@ -339,6 +339,12 @@ private slots:
     QVERIFY(dialog.KeepReference());
     auto* button = rig.Find<TInputChannelsButton>("BtInputs");
     QCOMPARE(button->text(), QStringLiteral("+2 R"));
+    // The caption whole, the input list ending before the button.
+    const auto fits = [&] {
+      return button->width() >= button->sizeHint().width() &&
+             rig.Find<QComboBox>("CBInput")->geometry().right() < button->x();
+    };
+    QVERIFY(fits());
     QMenu* menu = button->ChoiceMenu();
     const auto action = [&](const char* Text, int Which) {
       return MenuItem(menu, QLatin1String(Text), Which);
@@ -355,6 +361,7 @@ private slots:
     action("None", 0)->trigger();
     QCOMPARE(dialog.ExtraInputs(), (std::vector<int32_t>{0, 2}));
     QCOMPARE(dialog.ReferenceInput(), -1);
+    QVERIFY(fits());
     // Choosing a further input as the first drops it from the others.
     rig.Find<QComboBox>("CBInput")->setCurrentIndex(2);
     QCOMPARE(dialog.ExtraInputs(), (std::vector<int32_t>{0}));

@@ -12,6 +12,7 @@
 #include "FftwSpectrum.h"
 #include "WindowRig.h"
 #include "WindowTests.h"
+#include "chart/widgets/AudioChartWidget.h"
 #include "measurement/LoopbackTestHost.h"
 #include "measurement/SignalFile.h"
 #include "signal/RandomGenerator.h"
@@ -163,6 +164,40 @@ private slots:
     }
     // The constant 0.5 over 4096 samples: 2048 at 0 Hz, scaled by 1/4096.
     if (signal == "half") QVERIFY(std::fabs(magnitude[0] - 20 * std::log10(0.5)) < 1e-6);
+  }
+
+  // A quiet noise floor (about -160 dB per bin) is not laid on the bottom
+  // of a fixed range: the Noisefloor page's Magnitude view spans the levels
+  // FFTW finds, bin 1 on.
+  void quietNoiseFloorIsRangedToItsLevels() {
+    TLoopbackTestHost host(256, 44100, 0, 512, 512);
+    TWindowRig rig(host);
+    TFmMain& window = rig.Open();
+    const std::vector<float> samples = Noise(4096, 1e-5f);
+    window.NoiseFloorTime().SetMaximumTime(4096);
+    std::copy(samples.begin(), samples.end(),
+              window.NoiseFloorTime().Channels().Items(0).ChannelData.begin());
+    rig.Find<QTabWidget>("PC")->setCurrentWidget(window.ACNF().Widget()->parentWidget());
+    QTest::mouseClick(rig.Find<QRadioButton>("RbNFMagnitude"), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(4, 6));
+    std::vector<double> expected = FftwMagnitudes(samples);
+    double low = 1e300, high = -1e300;
+    for (std::size_t k = 1; k < expected.size(); ++k) {
+      const double level = 20 * std::log10(expected[k] / 4096);
+      low = std::min(low, level);
+      high = std::max(high, level);
+    }
+    auto* control = dynamic_cast<TAudioChartWidget*>(window.ACNF().Widget());
+    QVERIFY(control);
+    const TAudioChartYAxis& axis = control->Chart().YAxis();
+    const QString range = QStringLiteral("%1 ... %2 dB shown for %3 ... %4 dB")
+                              .arg(axis.ValueLower())
+                              .arg(axis.ValueUpper())
+                              .arg(low)
+                              .arg(high);
+    QVERIFY2(high < -130, qPrintable(range)); // below the fixed range's floor
+    QVERIFY2(axis.ValueUpper() >= high && axis.ValueUpper() - high < 11, qPrintable(range));
+    QVERIFY2(axis.ValueLower() <= std::max(low, axis.ValueUpper() - 160), qPrintable(range));
   }
 };
 

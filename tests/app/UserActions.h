@@ -6,8 +6,10 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QUrl>
 #include <QWidget>
 
 // The control named Name below Parent; a missing one ends the test run.
@@ -67,3 +69,13 @@ struct TRejectOnExit {
     if (Dialog && Dialog->isVisible()) Dialog->reject();
   }
 };
+
+// The file at Path dragged onto Widget and dropped there.
+inline void Drop(QWidget* Widget, const QString& Path) {
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(Path)});
+  QDragEnterEvent enter(QPoint(40, 40), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(Widget, &enter);
+  QDropEvent event(QPointF(40, 40), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(Widget, &event);
+}

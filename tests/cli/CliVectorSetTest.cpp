@@ -1,10 +1,8 @@
 // ZEZAVO_VECTOR end to end: every vector set the processor runs measures
-// the same response, byte for byte (the kernels and the spectral division
-// agree bit for bit), and a set it cannot run stops the program before it
-// does anything.
+// the same response, sample for sample (the kernels and the spectral
+// division agree bit for bit; the files' INFO differs by date and take), and
+// a set it cannot run stops the program before it does anything.
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,29 +12,22 @@
 
 using ::testing::HasSubstr;
 
-namespace {
-std::string Bytes(const std::filesystem::path& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-} // namespace
-
 TEST(CliVectorSet, EverySetMeasuresTheSameResponse) {
   TScratchFolder folder;
   const int fastest = static_cast<int>(FastestVectorSet(DetectedVectorFeatures()));
-  std::string first;
+  std::vector<float> first;
   for (int set = 0; set <= fastest; ++set) {
     const std::string name = VectorSetName(static_cast<TVectorSet>(set));
     const std::string file = "ir_" + name + ".wav";
     const TCliRun run = RunCli({"measure", "--noise-floor=0", "--size", "16384", file},
                                folder.Path(), {"ZEZAVO_VECTOR=" + name});
     ASSERT_EQ(run.ExitCode, 0) << name << "\n" << run.Err;
-    const std::string bytes = Bytes(folder / file);
-    ASSERT_GT(bytes.size(), 44u) << name;
+    const std::vector<float> samples = ReadWithSndfile(folder / file).Samples;
+    ASSERT_GT(samples.size(), 1000u) << name;
     if (set == 0)
-      first = bytes;
+      first = samples;
     else
-      EXPECT_TRUE(bytes == first) << name << " differs from plain";
+      EXPECT_TRUE(samples == first) << name << " differs from plain";
   }
 }
 
