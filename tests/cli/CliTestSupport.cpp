@@ -1,5 +1,6 @@
 #include "CliTestSupport.h"
 #include "CliProcess.h"
+#include "StrictJson.h"
 #include "support/PythonScript.h"
 
 #include <algorithm>
@@ -215,23 +216,13 @@ std::vector<double> FrdLevels(const std::string& Listing) {
 
 namespace {
 // Prints "ok", or why the text in the file is no strict JSON.
-const char* const kStrictParser = R"(
-import json, math, sys
-def refuse(text):
-    raise ValueError("not JSON: " + text)
-def number(text):
-    value = float(text)
-    if not math.isfinite(value):
-        refuse(text)
-    return value
+const std::string kStrictParser = std::string(kStrictJsonPython) + R"(
 try:
-    json.loads(open(sys.argv[1], encoding="utf-8").read(), parse_constant=refuse,
-               parse_float=number)
+    strict_load(sys.argv[1])
     print("ok")
 except ValueError as error:
     print(error)
 )";
-
 } // namespace
 
 std::string StrictJson(const std::string& Text, const std::filesystem::path& Folder) {
