@@ -1,6 +1,10 @@
 #include "app/RoomAnalysisWorker.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include <exception>
+#include <optional>
 #include <utility>
 
 TRoomAnalysisWorker::TRoomAnalysisWorker() : FThread([this] { Run(); }) {}
@@ -41,15 +45,25 @@ void TRoomAnalysisWorker::Run() {
     } catch (const std::exception& error) {
       result.Error = error.what();
     }
-    // Handed to the window thread; dropped there if a newer request came.
-    // Events still queued for this object when it goes are discarded.
-    QMetaObject::invokeMethod(
-        this,
-        [this, number = job.Number, r = std::move(result)]() mutable {
-          Deliver(number, std::move(r));
-        },
-        Qt::QueuedConnection);
+    // Handed to the window thread under the lock, with an event that
+    // carries nothing: what the worker wrote is read only after the lock
+    // orders it. Dropped there if a newer request came; an event still
+    // queued for this object when it goes is discarded.
+    {
+      const std::lock_guard<std::mutex> lock(FLock);
+      FDone = TDone{job.Number, std::move(result)};
+    }
+    QCoreApplication::postEvent(this, new QEvent(QEvent::User));
   }
+}
+
+void TRoomAnalysisWorker::customEvent(QEvent*) {
+  std::optional<TDone> done;
+  {
+    const std::lock_guard<std::mutex> lock(FLock);
+    done.swap(FDone);
+  }
+  if (done) Deliver(done->Number, std::move(done->Result));
 }
 
 void TRoomAnalysisWorker::Deliver(uint64_t Number, TRoomAnalysisResult Result) {

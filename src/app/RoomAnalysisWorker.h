@@ -48,12 +48,19 @@ private:
     uint64_t Number = 0;
   };
   void Run();
+  // The window thread's side of a finished job.
+  void customEvent(QEvent* Event) override;
   void Deliver(uint64_t Number, TRoomAnalysisResult Result);
+  struct TDone {
+    uint64_t Number = 0;
+    TRoomAnalysisResult Result;
+  };
 
   std::mutex FLock;
   std::condition_variable FWake;
   std::optional<TJob> FWaiting; // under FLock
   bool FStopping = false;       // under FLock
+  std::optional<TDone> FDone;   // under FLock: the last job's result
   // Window thread only.
   uint64_t FRequested = 0, FDelivered = 0;
   std::thread FThread;
