@@ -11,6 +11,7 @@
 
 #include "analysis/BandFilter.h"
 #include "analysis/ImpulseOnset.h"
+#include "analysis/LundebyNoise.h"
 #include "analysis/ParallelFor.h"
 
 namespace {
@@ -71,6 +72,26 @@ TStiModulationValues FilterTransfer(const TBandFilter& Filter, TFrame Span, doub
   return ModulationTransfer(energy, Rate);
 }
 
+// The share of a band's energy that its end may have cut off: the late
+// decay (Lundeby's) continued past the end, against the energy there is.
+// Beyond where the decay meets the noise the continued line lies below the
+// noise, so a response that has decayed into its noise loses next to
+// nothing. Infinity when the band shows no decay to continue.
+double CutShare(std::span<const double> Energy, double Rate) {
+  double total = 0;
+  for (const double e : Energy)
+    total += e;
+  const TLundebyNoise noise =
+      FindNoiseAndCrossing(Energy, Rate, kStiDecayIntervalS, kStiDecayIntervalS / 10);
+  const double slope = noise.LateDecay.SlopeDbPerS;
+  if (!noise.Decays || !(slope < 0) || !(total > 0)) return INFINITY;
+  const double endS = static_cast<double>(Energy.size()) / Rate;
+  // The line's energy per sample at the end, integrated to infinity.
+  const double tail =
+      std::pow(10.0, noise.LateDecay.LevelDb(endS) / 10) * Rate * 10 / (std::log(10.0) * -slope);
+  return tail / total;
+}
+
 std::string RateText(double Rate) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", Rate);
@@ -92,15 +113,7 @@ TSpeechTransmission AnalyzeSpeechTransmission(std::span<const float> Response, d
   result.Onset = ImpulseOnset(Response);
   const double afterS =
       static_cast<double>(static_cast<TFrame>(Response.size()) - result.Onset) / Rate;
-  if (afterS < kStiShortestAfterOnsetS) {
-    char text[224];
-    std::snprintf(text, sizeof text,
-                  "The response is too short for the STI: it lasts %.3f s after its onset, and "
-                  "the slowest modulation (0.63 Hz) needs at least %.1f s; measure or keep a "
-                  "longer one.",
-                  afterS, kStiShortestAfterOnsetS);
-    throw std::invalid_argument(text);
-  }
+  const bool shortResponse = afterS < kStiShortestAfterOnsetS;
   std::vector<TBandFilter> filters;
   for (const int32_t index : kStiBandIndices) {
     std::optional<TBandFilter> filter = TBandFilter::Design(FractionalOctaveBand(1, index), Rate);
@@ -110,15 +123,43 @@ TSpeechTransmission AnalyzeSpeechTransmission(std::span<const float> Response, d
                                   RateText(Rate) + " Hz: measure at 44.1 or 48 kHz.");
     filters.push_back(std::move(*filter));
   }
+  TStiBandValues cut{};
   ParallelFor(kStiBands, Threads, [&](int64_t k) {
     const TBandFilter& filter = filters[static_cast<std::size_t>(k)];
     const auto span = static_cast<TFrame>(std::llround(filter.ImpulseEnergy().SpanS * Rate));
     const std::vector<double> energy = BandEnergy(filter, Response, result.Onset, span);
+    if (shortResponse) cut[k] = CutShare(energy, Rate);
     const TStiModulationValues band = ModulationTransfer(energy, Rate);
     const TStiModulationValues own = FilterTransfer(filter, span, Rate);
     for (int32_t f = 0; f < kStiModulations; ++f)
       result.Measured[static_cast<std::size_t>(k)][f] = band[f] / own[f];
   });
+  // A response shorter than the slowest modulation's period still has its
+  // MTF when it has ended: zeros after its end add nothing to either sum.
+  // One cut off while still decaying has lost energy that would have
+  // smeared the modulations.
+  if (shortResponse) {
+    const auto worst = std::max_element(cut.begin(), cut.end());
+    char text[400];
+    if (*worst > kStiMostCutShare) {
+      std::snprintf(text, sizeof text,
+                    "The response is too short for the STI: it lasts %.3f s after its onset, "
+                    "less than the %.1f s the slowest modulation (0.63 Hz) needs, and is cut off "
+                    "while still decaying (in the %s Hz band); measure or keep a longer one.",
+                    afterS, kStiShortestAfterOnsetS,
+                    FractionalOctaveBand(1, kStiBandIndices[worst - cut.begin()]).Label.c_str());
+      throw std::invalid_argument(text);
+    }
+    std::snprintf(text, sizeof text,
+                  "The response lasts %.3f s after its onset, less than %.1f s, but has died "
+                  "away (into its noise) in every band before its end: what the end may have "
+                  "cut off is at most %.2g %% of a band's energy, so its MTF is that of the "
+                  "whole response.",
+                  afterS, kStiShortestAfterOnsetS, std::max(*worst, 0.0) * 100);
+    result.Figures = StiFromModulation(result.Measured, Levels);
+    result.Figures.Warnings.insert(result.Figures.Warnings.begin(), text);
+    return result;
+  }
   result.Figures = StiFromModulation(result.Measured, Levels);
   return result;
 }

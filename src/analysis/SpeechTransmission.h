@@ -20,6 +20,12 @@
 
 inline constexpr double kStiLowestRate = 22500;        // the 8 kHz band's upper edge below Nyquist
 inline constexpr double kStiShortestAfterOnsetS = 1.6; // the slowest modulation's period and more
+// A shorter response is taken when the energy its end may have cut off (its
+// late decay continued past the end) is at most this share of its energy in
+// every band: an m then moves by at most twice the share, 0.002, which
+// moves the STI by less than the 0.003 it is shown to.
+inline constexpr double kStiMostCutShare = 1e-3;
+inline constexpr double kStiDecayIntervalS = 0.02; // the decay's smoothing, for that check
 
 struct TSpeechTransmission {
   double Rate = 0;
@@ -30,7 +36,8 @@ struct TSpeechTransmission {
 
 // The response's modulation transfer per band, uncorrected. Throws
 // std::invalid_argument for a rate below kStiLowestRate or a response
-// shorter than kStiShortestAfterOnsetS after its onset, std::runtime_error
-// for a silent one; the messages say what to do.
+// shorter than kStiShortestAfterOnsetS after its onset that is cut off while
+// still decaying (a shorter one that has ended is taken, with a warning),
+// std::runtime_error for a silent one; the messages say what to do.
 TSpeechTransmission AnalyzeSpeechTransmission(std::span<const float> Response, double Rate,
                                               const TStiLevels& Levels, int32_t Threads = 0);

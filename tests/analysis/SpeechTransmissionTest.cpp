@@ -8,8 +8,10 @@
 //  - the masking by the band below, worked out by hand;
 //  - every category edge; the refusals and the m > 1.3 warning.
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <numbers>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -198,9 +200,8 @@ TEST(SpeechTransmission, RefusesWhatItCannotMeasure) {
     std::size_t At;
     const char* Reason; // empty: accepted
   };
-  for (const TCase& c :
-       {TCase{22050, 2, 0, "at least 22.5 kHz"}, TCase{24000, 2, 0, ""},
-        TCase{48000, 1.69, 4800, "1.590 s after its onset"}, TCase{48000, 1.71, 4800, ""}}) {
+  for (const TCase& c : {TCase{22050, 2, 0, "at least 22.5 kHz"}, TCase{24000, 2, 0, ""},
+                         TCase{48000, 1.71, 4800, ""}}) {
     SCOPED_TRACE(c.Rate);
     const std::vector<float> h = UnitImpulse(c.Rate, c.LengthS, c.At);
     if (*c.Reason == 0) {
@@ -216,6 +217,69 @@ TEST(SpeechTransmission, RefusesWhatItCannotMeasure) {
   }
   EXPECT_THROW(AnalyzeSpeechTransmission(std::vector<float>(96000, 0.0f), 48000, {}),
                std::runtime_error);
+}
+
+// The closed form of a decay of T cut off L seconds after its onset:
+//   m(F) = |1 - e^(-(a + j w) L)| / |a + j w| * a / (1 - e^(-a L)),
+// a = 13.82 / T, w = 2 pi F (the whole decay's as L grows), as STI.
+double CutClosedFormSti(double T, double L) {
+  const double a = 13.82 / T;
+  double sum = 0;
+  for (const double f : kStiModulationHz) {
+    const std::complex<double> s(a, 2 * std::numbers::pi * f);
+    const double m = std::abs(1.0 - std::exp(-s * L)) / std::abs(s) * a / (1 - std::exp(-a * L));
+    sum += (std::clamp(10 * std::log10(m / (1 - m)), -15.0, 15.0) + 15) / 30;
+  }
+  return sum / kStiModulations;
+}
+
+// A response shorter than 1.6 s after its onset is taken when it has died
+// away before its end and refused when its end cut a decay short: exactly
+// when the cut closed form differs from the whole one by the STI's last
+// shown digit or more. Taken, it gives the whole decay's STI.
+TEST(SpeechTransmission, ShortResponsesThatHaveEndedAreTaken) {
+  constexpr double kRate = 48000, kStartS = 0.05;
+  struct TCase {
+    double T, AfterOnsetS, NoiseDb; // noise re the decay's start; -inf: none
+    bool Taken;
+  };
+  const double none = -INFINITY;
+  for (const TCase& c :
+       {TCase{0.3, 1.0, none, true}, TCase{1.0, 1.0, none, true}, TCase{0.5, 1.0, -50, true},
+        TCase{0.5, 0.4, -80, true}, TCase{4.0, 1.0, none, false}, TCase{2.0, 0.6, none, false},
+        TCase{1.0, 0.3, -80, false}}) {
+    SCOPED_TRACE("T " + std::to_string(c.T) + " after onset " + std::to_string(c.AfterOnsetS));
+    // The closed forms agree to the shown digit exactly when it is taken.
+    const double cutBy =
+        std::abs(CutClosedFormSti(c.T, c.AfterOnsetS) - ClosedFormSti(c.T, INFINITY));
+    EXPECT_EQ(cutBy < 0.0005, c.Taken) << cutBy;
+    std::vector<float> h = DecayingSines(kRate, c.T, kStartS + c.AfterOnsetS, kStartS);
+    if (std::isfinite(c.NoiseDb)) {
+      // Seven sines of unit amplitude: a mean square of 3.5 at the start.
+      std::mt19937 random(17);
+      std::normal_distribution<double> noise(0, std::sqrt(3.5 * std::pow(10.0, c.NoiseDb / 10)));
+      for (float& x : h)
+        x += static_cast<float>(noise(random));
+    }
+    if (!c.Taken) {
+      try {
+        AnalyzeSpeechTransmission(h, kRate, {});
+        ADD_FAILURE() << "taken";
+      } catch (const std::invalid_argument& error) {
+        EXPECT_THAT(error.what(), HasSubstr("is cut off while still decaying"));
+      }
+      continue;
+    }
+    const TSpeechTransmission sti = AnalyzeSpeechTransmission(h, kRate, {});
+    EXPECT_NEAR(sti.Figures.Sti, ClosedFormSti(c.T, INFINITY), 0.003);
+    ASSERT_FALSE(sti.Figures.Warnings.empty());
+    EXPECT_THAT(sti.Figures.Warnings.front(), HasSubstr("less than 1.6 s, but has died away"));
+  }
+  // A unit impulse has ended at once.
+  const TSpeechTransmission unit =
+      AnalyzeSpeechTransmission(UnitImpulse(kRate, 0.5, 100), kRate, {});
+  EXPECT_EQ(Shown(unit.Figures.Sti), "1.000");
+  EXPECT_EQ(unit.Figures.Warnings.size(), 1u);
 }
 
 TEST(SpeechTransmission, LevelsMustComeComplete) {

@@ -107,7 +107,8 @@ TEST(CliSti, JsonWithLevelsReadByAStrictParser) {
 TEST(CliSti, RefusalsAndExitCodes) {
   TScratchFolder folder;
   WriteWithSndfile(folder / "good.wav", Impulse(2, 0), kRate);
-  WriteWithSndfile(folder / "short.wav", Impulse(1.5, 0), kRate);
+  // Cut off at 1.5 s while still decaying (T = 4 s: 22 dB down at its end).
+  WriteWithSndfile(folder / "short.wav", DecayingSignNoise(kRate, 4, 1.51, 0.01, 7), kRate);
   std::vector<float> nan = Impulse(2, 0);
   nan[1000] = NAN;
   WriteWithSndfile(folder / "nan.wav", nan, kRate);
@@ -118,7 +119,10 @@ TEST(CliSti, RefusalsAndExitCodes) {
     const char* Err;
   };
   const TCase cases[] = {
-      {{"sti", "short.wav"}, 1, "too short for the STI: it lasts 1.500 s after its onset"},
+      {{"sti", "short.wav"},
+       1,
+       "too short for the STI: it lasts 1.500 s after its onset, less than the 1.6 s the slowest "
+       "modulation (0.63 Hz) needs, and is cut off while still decaying"},
       {{"sti", "nan.wav"}, 1, "\"nan.wav\""},
       {{"sti", "low.wav"}, 1, "at least 22.5 kHz"},
       {{"sti", "good.wav", "short.wav"}, 1, "1 of 2 files could not be analysed"},
