@@ -1,6 +1,8 @@
 #include "analysis/StiLevels.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "analysis/OctaveBands.h"
 
@@ -23,4 +25,16 @@ TStiBandValues SpeechBandLevels(double LevelDbA) {
   for (int32_t k = 0; k < kStiBands; ++k)
     levels[k] = at500 + kStiSpeechSpectrumDb[k];
   return levels;
+}
+
+std::optional<TStiBandValues> StiBandsOf(const TNoiseLevels& Levels) {
+  TStiBandValues bands{};
+  for (int32_t k = 0; k < kStiBands; ++k) {
+    const std::string label = FractionalOctaveBand(1, kStiBandIndices[k]).Label;
+    const auto octave = std::find_if(Levels.Octaves.begin(), Levels.Octaves.end(),
+                                     [&](const TOctaveLeq& O) { return O.Label == label; });
+    if (octave == Levels.Octaves.end() || !octave->LeqDB) return std::nullopt;
+    bands[k] = *octave->LeqDB;
+  }
+  return bands;
 }

@@ -4,6 +4,7 @@
 // ratio alone (noise only, no level corrections), or nothing (neither).
 #include <optional>
 
+#include "analysis/NoiseLevels.h"
 #include "analysis/StiConstants.h"
 
 struct TStiLevels {
@@ -25,3 +26,7 @@ TStiBandValues SpeechBandLevels(double LevelDbA);
 
 // A-weighting (IEC 61672-1) at Hz, dB.
 double AWeightingDb(double Hz);
+
+// The STI's seven bands (125 Hz ... 8 kHz) of octave levels; none when one
+// of them is missing (no filter at the recording's rate).
+std::optional<TStiBandValues> StiBandsOf(const TNoiseLevels& Levels);

@@ -1,27 +1,11 @@
 #include "cli/SplOption.h"
 
 #include <CLI/CLI.hpp>
-#include <memory>
 
-#include "audiofile/InfoChunk.h"
-#include "cli/AudioFileReading.h"
 #include "cli/CliErrors.h"
+#include "cli/RecordComment.h"
 #include "measurement/RecordedLevels.h"
 #include "signal/NumberFormat.h"
-
-namespace {
-// The record's comment (ICMT) of FileName, or empty.
-std::string RecordComment(const std::string& FileName) {
-  const std::unique_ptr<TAudioFile> file = OpenAudioFileForReading(FileName);
-  std::string comment;
-  for (const auto& tag : file->Tags())
-    if (const auto* info = dynamic_cast<const TInfoListTag*>(tag.get()))
-      for (const TInfoField& field : info->Fields())
-        if (field.Id == "ICMT") comment = field.Text;
-  file->Close();
-  return comment;
-}
-} // namespace
 
 void AddSplOptions(CLI::App& Command, TSplOptions& Options) {
   Command.add_flag("--spl", Options.Spl,

@@ -21,6 +21,7 @@
 #include "cli/NumberChecks.h"
 #include "cli/OutputText.h"
 #include "cli/SampleRefusal.h"
+#include "cli/StiNoise.h"
 #include "cli/StiOutput.h"
 
 namespace {
@@ -31,6 +32,8 @@ struct TStiOptions {
   std::optional<int32_t> Channel;
   std::optional<double> SpeechLevel;
   std::string SpeechLevels, NoiseLevels, Snr;
+  std::string NoiseFile;
+  std::optional<double> InputFullScale; // of the noise recording, dB SPL
   std::string Format = "table";
 };
 
@@ -70,45 +73,91 @@ std::optional<double> SnrValue(const std::string& Text) {
   return value;
 }
 
-// The levels and the words that say what they were.
+// The levels, the words that say what they were, and where the noise came
+// from.
 struct TLevelChoice {
   TStiLevels Levels;
   TLevelsText Text;
+  TStiNoiseSource Noise = TStiNoiseSource::nsNone;
 };
 
+const std::string kCorrected = ", corrected for level (masking, reception threshold)";
+
+// The speech band levels of the options (60 dB(A) by default) and their words.
+std::string ChooseSpeech(const TStiOptions& Options, TStiLevels& Levels) {
+  if (!Options.SpeechLevels.empty()) {
+    Levels.SpeechDb = BandLevels(Options.SpeechLevels, "--speech-levels");
+    return "speech band levels given";
+  }
+  const double level = Options.SpeechLevel.value_or(kDefaultSpeechDbA);
+  Levels.SpeechDb = SpeechBandLevels(level);
+  return "speech " + TrimmedNumber(level, 1) + " dB(A)" +
+         (Options.SpeechLevel ? "" : " (the default)");
+}
+
+// The levels the options give, the same for every file; a file's own noise
+// floor may still take the place of --snr or of no noise (ForFile).
 TLevelChoice ChooseLevels(const TStiOptions& Options) {
   TLevelChoice choice;
   const std::optional<double> snr = SnrValue(Options.Snr);
   if (snr && (Options.SpeechLevel || !Options.SpeechLevels.empty()))
     throw EUsageError("--snr gives no absolute levels and cannot be combined with a speech level: "
                       "give --noise-levels with the speech level, or --snr alone.");
+  if (Options.InputFullScale && Options.NoiseFile.empty())
+    throw EUsageError("--input-full-scale calibrates the noise recording of --noise: give "
+                      "--noise FILE with it, or leave it out.");
   if (snr) {
     choice.Levels.SnrDb = snr;
+    choice.Noise = TStiNoiseSource::nsSnr;
     choice.Text = std::isfinite(*snr)
                       ? "SNR " + TrimmedNumber(*snr, 1) + " dB in every band, uncorrected for level"
                       : "no noise, uncorrected for level";
     return choice;
   }
-  const bool absolute =
-      Options.SpeechLevel || !Options.SpeechLevels.empty() || !Options.NoiseLevels.empty();
+  const bool absolute = Options.SpeechLevel || !Options.SpeechLevels.empty() ||
+                        !Options.NoiseLevels.empty() || !Options.NoiseFile.empty();
   if (!absolute) {
-    choice.Text = "no noise given, uncorrected for level (give --noise-levels, or --snr)";
+    choice.Text = "no noise given, uncorrected for level (give --noise-levels, --noise, or --snr)";
     return choice;
   }
-  std::string speech;
-  if (!Options.SpeechLevels.empty()) {
-    choice.Levels.SpeechDb = BandLevels(Options.SpeechLevels, "--speech-levels");
-    speech = "speech band levels given";
-  } else {
-    const double level = Options.SpeechLevel.value_or(kDefaultSpeechDbA);
-    choice.Levels.SpeechDb = SpeechBandLevels(level);
-    speech = "speech " + TrimmedNumber(level, 1) + " dB(A)" +
-             (Options.SpeechLevel ? "" : " (the default)");
-  }
-  if (!Options.NoiseLevels.empty())
+  const std::string speech = ChooseSpeech(Options, choice.Levels);
+  std::string noise = ", no noise";
+  if (!Options.NoiseLevels.empty()) {
     choice.Levels.NoiseDb = BandLevels(Options.NoiseLevels, "--noise-levels");
-  choice.Text = speech + (choice.Levels.NoiseDb ? ", noise band levels given" : ", no noise") +
-                ", corrected for level (masking, reception threshold)";
+    choice.Noise = TStiNoiseSource::nsLevels;
+    noise = ", noise band levels given";
+  } else if (!Options.NoiseFile.empty()) {
+    const TNoiseFileLevels levels = NoiseFileLevels(Options.NoiseFile, Options.InputFullScale);
+    choice.Levels.NoiseDb = levels.Db;
+    choice.Noise = TStiNoiseSource::nsFile;
+    noise = ", noise from \"" + Options.NoiseFile + "\" (" + levels.Note + ")";
+  }
+  choice.Text = speech + noise + kCorrected;
+  return choice;
+}
+
+// The levels for File: those of the options, unless they give no noise
+// levels and File's record holds its noise floor in dB SPL, which then
+// comes before --snr or no noise.
+TLevelChoice ForFile(const TLevelChoice& Chosen, const TStiOptions& Options,
+                     const std::string& File) {
+  if (Chosen.Noise == TStiNoiseSource::nsLevels || Chosen.Noise == TStiNoiseSource::nsFile)
+    return Chosen;
+  std::string why;
+  const std::optional<TStiBandValues> own = RecordedNoiseBands(File, why);
+  if (!own) {
+    TLevelChoice choice = Chosen;
+    if (!why.empty()) choice.Text += "; " + why;
+    return choice;
+  }
+  TLevelChoice choice;
+  const std::string speech = ChooseSpeech(Options, choice.Levels);
+  choice.Levels.NoiseDb = own;
+  choice.Noise = TStiNoiseSource::nsNoiseFloor;
+  choice.Text =
+      speech + ", noise the result's own noise floor (its record)" + kCorrected +
+      (Chosen.Noise == TStiNoiseSource::nsSnr ? "; --snr not used: the recorded noise comes first"
+                                              : "");
   return choice;
 }
 
@@ -150,13 +199,15 @@ TSpeechTransmission AnalyzeChannel(const std::string& File, int32_t Channel,
 }
 
 TFileResult AnalyzeFile(const std::string& File, const TStiOptions& Options,
-                        const TStiLevels& Levels, int32_t Threads) {
+                        const TLevelChoice& Chosen, int32_t Threads) {
   TFileResult result;
   try {
     const std::vector<int32_t> channels = FileChannels(
         File, Options.Channel, [&](TFrame Frames, double) { RefuseTooLong(File, Frames); });
+    const TLevelChoice levels = ForFile(Chosen, Options, File);
     for (const int32_t c : channels)
-      result.Channels.push_back({File, c, AnalyzeChannel(File, c, Levels, Threads)});
+      result.Channels.push_back(
+          {File, c, AnalyzeChannel(File, c, levels.Levels, Threads), levels.Text, levels.Noise});
   } catch (const std::exception& error) {
     result.Error = error.what();
   }
@@ -172,7 +223,7 @@ void Sti(const TStiOptions& Options) {
   });
   ParallelFor(static_cast<int64_t>(Options.Files.size()), inFlight, [&](int64_t i) {
     const auto k = static_cast<std::size_t>(i);
-    results[k] = AnalyzeFile(Options.Files[k], Options, levels.Levels, several ? 1 : 0);
+    results[k] = AnalyzeFile(Options.Files[k], Options, levels, several ? 1 : 0);
   });
 
   std::vector<std::string> errors;
@@ -184,9 +235,11 @@ void Sti(const TStiOptions& Options) {
   }
   const std::size_t failed = TellFileErrors(errors);
   if (Options.Format == "table") {
-    WriteStiTable(std::cout, channels, levels.Text);
+    WriteStiTable(std::cout, channels);
   } else {
-    std::cerr << "Levels: " << levels.Text << '\n';
+    for (std::size_t c = 0; c < channels.size(); ++c)
+      if (c == 0 || channels[c].File != channels[c - 1].File)
+        std::cerr << "Levels of " << channels[c].File << ": " << channels[c].Levels << '\n';
     for (const TStiChannel& c : channels)
       for (const std::string& warning : c.Result.Figures.Warnings)
         std::cerr << c.File << ", channel " << c.Channel << ": " << warning << '\n';
@@ -216,20 +269,35 @@ TCliCommand StiCommand() {
         auto* levels = Command.add_option("--speech-levels", options->SpeechLevels,
                                           "speech band levels L125,...,L8k in dB SPL");
         level->excludes(levels);
-        Command.add_option("--noise-levels", options->NoiseLevels,
-                           "noise band levels L125,...,L8k in dB SPL: masking and reception "
-                           "threshold are applied");
+        auto* noiseLevels =
+            Command.add_option("--noise-levels", options->NoiseLevels,
+                               "noise band levels L125,...,L8k in dB SPL: masking and reception "
+                               "threshold are applied");
+        auto* noise =
+            Command.add_option("--noise", options->NoiseFile,
+                               "a calibrated recording of the background noise (its first "
+                               "channel's octave Leq), instead of --noise-levels");
+        noise->excludes(noiseLevels);
+        Command
+            .add_option("--input-full-scale", options->InputFullScale,
+                        "the --noise recording's input full scale, dB SPL of a sine peaking at "
+                        "1.0 (default: the one its record holds)")
+            ->check(FiniteRange(0, 200));
         auto* snr =
             Command.add_option("--snr", options->Snr,
                                "instead of levels: the same speech-to-noise ratio in every band, "
                                "dB or inf (no level corrections)");
-        snr->excludes("--noise-levels");
+        snr->excludes(noiseLevels);
+        snr->excludes(noise);
         Command.add_option("--format", options->Format, "table, csv or json")
             ->check(CLI::IsMember({"table", "csv", "json"}))
             ->capture_default_str();
-        Command.footer("STI with its category (A+ ... U), MTI per band, and in JSON the "
-                       "modulation transfer at the 14 modulation frequencies of each band. "
-                       "Without absolute levels the result is uncorrected for level.");
+        Command.footer(
+            "STI with its category (A+ ... U), MTI per band, and in JSON the "
+            "modulation transfer at the 14 modulation frequencies of each band. "
+            "Noise, by preference: --noise-levels, --noise, the result's own noise floor "
+            "when its record holds it in dB SPL, --snr. Without absolute levels the "
+            "result is uncorrected for level.");
         return [options] { Sti(*options); };
       }};
 }

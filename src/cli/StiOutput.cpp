@@ -13,8 +13,7 @@ std::optional<double> ShownSnr(const TStiBand& Band) {
 }
 } // namespace
 
-void WriteStiTable(std::ostream& Out, const std::vector<TStiChannel>& Channels,
-                   const TLevelsText& Levels) {
+void WriteStiTable(std::ostream& Out, const std::vector<TStiChannel>& Channels) {
   bool first = true;
   for (const TStiChannel& c : Channels) {
     const TStiFigures& f = c.Result.Figures;
@@ -22,7 +21,7 @@ void WriteStiTable(std::ostream& Out, const std::vector<TStiChannel>& Channels,
     first = false;
     Out << c.File << ", channel " << c.Channel << ": " << RateText(c.Result.Rate) << " Hz, STI "
         << FixedDecimals(f.Sti, 3) << " (category " << f.Category << ")\n"
-        << "  " << Levels << '\n';
+        << "  " << c.Levels << '\n';
     std::vector<std::vector<std::string>> rows{{"band", "MTI", "SNR dB"}};
     for (const TStiBand& b : f.Bands) {
       const std::optional<double> snr = ShownSnr(b);
@@ -39,15 +38,16 @@ void WriteStiTable(std::ostream& Out, const std::vector<TStiChannel>& Channels,
 }
 
 void WriteStiCsv(std::ostream& Out, const std::vector<TStiChannel>& Channels) {
-  Out << "file,channel,rate,sti,category,level_corrections,band,center_hz,mti,snr_db,warnings\n";
+  Out << "file,channel,rate,sti,category,level_corrections,noise,band,center_hz,mti,snr_db,"
+         "warnings\n";
   for (const TStiChannel& c : Channels) {
     const TStiFigures& f = c.Result.Figures;
     for (const TStiBand& b : f.Bands) {
       const std::optional<double> snr = ShownSnr(b);
       Out << CsvField(c.File) << ',' << c.Channel << ',' << RateText(c.Result.Rate) << ','
           << FixedDecimals(f.Sti, 3) << ',' << CsvField(f.Category) << ','
-          << (f.LevelCorrections ? "true" : "false") << ',' << b.Label << ','
-          << TrimmedNumber(b.CenterHz, 2) << ',' << FixedDecimals(b.Mti, 3) << ','
+          << (f.LevelCorrections ? "true" : "false") << ',' << StiNoiseSourceName(c.Noise) << ','
+          << b.Label << ',' << TrimmedNumber(b.CenterHz, 2) << ',' << FixedDecimals(b.Mti, 3) << ','
           << (snr ? TrimmedNumber(*snr, 1) : "") << ',' << CsvField(Joined(f.Warnings, "; "))
           << '\n';
     }
@@ -65,7 +65,7 @@ void WriteStiJson(std::ostream& Out, const std::vector<TStiChannel>& Channels) {
         << ", \"rate\": " << JsonNumber(c.Result.Rate) << ", \"sti\": " << JsonFixed(f.Sti, 3)
         << ", \"category\": " << JsonString(f.Category)
         << ", \"level_corrections\": " << (f.LevelCorrections ? "true" : "false")
-        << ",\n  \"bands\": [";
+        << ", \"noise\": " << JsonString(StiNoiseSourceName(c.Noise)) << ",\n  \"bands\": [";
     for (std::size_t i = 0; i < f.Bands.size(); ++i) {
       const TStiBand& b = f.Bands[i];
       Out << (i ? ",\n            " : "") << "{\"band\": " << JsonString(b.Label)

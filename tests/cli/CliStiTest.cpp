@@ -62,7 +62,8 @@ TEST(CliSti, TableOfEachChannel) {
   const std::vector<std::string> lines = Lines(run.Out);
   ASSERT_EQ(lines.size(), 10u + 1 + 10) << run.Out;
   EXPECT_EQ(lines[0], "pair.wav, channel 0: 48000 Hz, STI 1.000 (category A+)");
-  EXPECT_EQ(lines[1], "  no noise given, uncorrected for level (give --noise-levels, or --snr)");
+  EXPECT_EQ(lines[1],
+            "  no noise given, uncorrected for level (give --noise-levels, --noise, or --snr)");
   EXPECT_EQ(lines[2], "band    MTI  SNR dB");
   EXPECT_EQ(lines[3], "125   1.000       \u2014");
   EXPECT_EQ(lines[9], "8k    1.000       \u2014");
@@ -88,7 +89,8 @@ TEST(CliSti, JsonWithLevelsReadByAStrictParser) {
   ASSERT_TRUE(out) << "python3 is needed: scripts/install-deps installs it";
   const std::vector<std::string> read = Lines(*out);
   ASSERT_EQ(read.size(), 14u) << *out;
-  EXPECT_EQ(read[0], "object file,channel,rate,sti,category,level_corrections,bands,warnings");
+  EXPECT_EQ(read[0],
+            "object file,channel,rate,sti,category,level_corrections,noise,bands,warnings");
   EXPECT_EQ(read[1], "file a.wav 0 48000 A+ True");
   EXPECT_EQ(read[3], "band band,center_hz,mti,mtf,snr_db 7");
   EXPECT_THAT(read[4], StartsWith("mtf 14 "));

@@ -1,0 +1,67 @@
+#include "cli/StiNoise.h"
+
+#include <stdexcept>
+
+#include "cli/AudioFileReading.h"
+#include "cli/CliErrors.h"
+#include "cli/RecordComment.h"
+#include "measurement/RecordedLevels.h"
+#include "measurement/RecordedNoiseFloor.h"
+#include "signal/NumberFormat.h"
+
+const char* StiNoiseSourceName(TStiNoiseSource Source) {
+  switch (Source) {
+  case TStiNoiseSource::nsLevels:
+    return "noise-levels";
+  case TStiNoiseSource::nsFile:
+    return "noise-file";
+  case TStiNoiseSource::nsNoiseFloor:
+    return "noise-floor";
+  case TStiNoiseSource::nsSnr:
+    return "snr";
+  case TStiNoiseSource::nsNone:
+    break;
+  }
+  return "none";
+}
+
+TNoiseFileLevels NoiseFileLevels(const std::string& FileName,
+                                 std::optional<double> InputFullScaleDb) {
+  TRecordedLevels recorded = RecordedLevelsOf(RecordComment(FileName));
+  const bool fromRecord = !InputFullScaleDb;
+  if (InputFullScaleDb) recorded.InputFullScaleDbSpl = InputFullScaleDb;
+  if (!recorded.InputFullScaleDbSpl)
+    throw ECommandError("--noise \"" + FileName +
+                        "\" is not calibrated: its record holds no input full scale, so its "
+                        "levels are not dB SPL. Record it with measure --input-full-scale, or "
+                        "give the input's full scale with --input-full-scale DB (calibrate "
+                        "prints it).");
+  const TChannelSamples noise = ReadChannel(FileName, 0);
+  TNoiseLevels levels;
+  try {
+    levels = NoiseLevelsOf(noise.Samples, noise.Rate, SplOffsetDB(recorded, std::nullopt));
+  } catch (const std::invalid_argument& error) {
+    throw ECommandError("--noise \"" + FileName + "\": " + error.what() +
+                        " Record the background noise with the input that measured.");
+  }
+  const std::optional<TStiBandValues> bands = StiBandsOf(levels);
+  if (!bands)
+    throw ECommandError("--noise \"" + FileName + "\" has " + FloatToStrGeneral(noise.Rate, 10) +
+                        " Hz, too low for the 8 kHz band: record the noise at 44.1 or 48 kHz.");
+  return {*bands, "its octave Leq, input full scale " +
+                      FloatToStrGeneral(*recorded.InputFullScaleDbSpl, 7) + " dB SPL" +
+                      (fromRecord ? " (its record)" : "")};
+}
+
+std::optional<TStiBandValues> RecordedNoiseBands(const std::string& FileName, std::string& Why) {
+  Why.clear();
+  const std::optional<TRecordedNoiseFloor> floor = RecordedNoiseFloorOf(RecordComment(FileName));
+  if (!floor) return std::nullopt;
+  if (!floor->Spl) {
+    Why = "its recorded noise floor is in dBFS (the input was not calibrated), not used";
+    return std::nullopt;
+  }
+  std::optional<TStiBandValues> bands = StiBandsOf(floor->Levels);
+  if (!bands) Why = "its recorded noise floor lacks one of the bands 125 Hz ... 8 kHz, not used";
+  return bands;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The noise floor's levels a result's record holds (MeasurementRecord.h),
+// read back from its comment: the LAeq and the octave Leq as written there
+// (to 0.1 dB), and whether they are dB SPL (the input's full scale was
+// known) or re a full-scale sine.
+#include <optional>
+#include <string>
+
+#include "analysis/NoiseLevels.h"
+
+struct TRecordedNoiseFloor {
+  bool Spl = false; // dB SPL; else dBFS
+  TNoiseLevels Levels;
+};
+
+// None when Comment records no noise floor ("none", or no such item) or one
+// it cannot read.
+std::optional<TRecordedNoiseFloor> RecordedNoiseFloorOf(const std::string& Comment);
