@@ -3,7 +3,6 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/CliErrors.h"
-#include "cli/RecordComment.h"
 #include "measurement/RecordedLevels.h"
 #include "signal/NumberFormat.h"
 
@@ -23,7 +22,7 @@ std::optional<TSplLevel> SplLevelOf(const std::string& FileName, const TSplOptio
     if (Options.Volts) throw EUsageError("--volts states the level for --spl: give --spl too.");
     return std::nullopt;
   }
-  const TRecordedLevels levels = RecordedLevelsOf(RecordComment(FileName));
+  const TRecordedLevels levels = RecordedLevelsOf(RecordedComment(FileName));
   if (!levels.InputFullScaleDbSpl)
     throw ECommandError("\"" + FileName +
                         "\" records no input full scale, so its levels cannot be in dB SPL: "

@@ -23,6 +23,7 @@
 #include "cli/SampleRefusal.h"
 #include "cli/StiNoise.h"
 #include "cli/StiOutput.h"
+#include "measurement/RecordedNoiseFloor.h"
 
 namespace {
 constexpr double kDefaultSpeechDbA = 60;

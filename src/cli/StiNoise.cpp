@@ -4,7 +4,6 @@
 
 #include "cli/AudioFileReading.h"
 #include "cli/CliErrors.h"
-#include "cli/RecordComment.h"
 #include "measurement/RecordedLevels.h"
 #include "measurement/RecordedNoiseFloor.h"
 #include "signal/NumberFormat.h"
@@ -27,7 +26,7 @@ const char* StiNoiseSourceName(TStiNoiseSource Source) {
 
 TNoiseFileLevels NoiseFileLevels(const std::string& FileName,
                                  std::optional<double> InputFullScaleDb) {
-  TRecordedLevels recorded = RecordedLevelsOf(RecordComment(FileName));
+  TRecordedLevels recorded = RecordedLevelsOf(RecordedComment(FileName));
   const bool fromRecord = !InputFullScaleDb;
   if (InputFullScaleDb) recorded.InputFullScaleDbSpl = InputFullScaleDb;
   if (!recorded.InputFullScaleDbSpl)
@@ -51,17 +50,4 @@ TNoiseFileLevels NoiseFileLevels(const std::string& FileName,
   return {*bands, "its octave Leq, input full scale " +
                       FloatToStrGeneral(*recorded.InputFullScaleDbSpl, 7) + " dB SPL" +
                       (fromRecord ? " (its record)" : "")};
-}
-
-std::optional<TStiBandValues> RecordedNoiseBands(const std::string& FileName, std::string& Why) {
-  Why.clear();
-  const std::optional<TRecordedNoiseFloor> floor = RecordedNoiseFloorOf(RecordComment(FileName));
-  if (!floor) return std::nullopt;
-  if (!floor->Spl) {
-    Why = "its recorded noise floor is in dBFS (the input was not calibrated), not used";
-    return std::nullopt;
-  }
-  std::optional<TStiBandValues> bands = StiBandsOf(floor->Levels);
-  if (!bands) Why = "its recorded noise floor lacks one of the bands 125 Hz ... 8 kHz, not used";
-  return bands;
 }

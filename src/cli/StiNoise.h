@@ -29,7 +29,3 @@ struct TNoiseFileLevels {
 // rate without the 8 kHz band, saying what to do.
 TNoiseFileLevels NoiseFileLevels(const std::string& FileName,
                                  std::optional<double> InputFullScaleDb);
-
-// The noise floor FileName's record holds, in the STI's bands, when it is in
-// dB SPL; else none, and Why (when not empty) says why it cannot be used.
-std::optional<TStiBandValues> RecordedNoiseBands(const std::string& FileName, std::string& Why);

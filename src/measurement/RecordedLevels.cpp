@@ -2,6 +2,10 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+
+#include "audiofile/AudioFileOpener.h"
+#include "audiofile/InfoChunk.h"
 
 namespace {
 std::optional<double> ValueAfter(const std::string& Comment, const std::string& Key) {
@@ -15,6 +19,19 @@ std::optional<double> ValueAfter(const std::string& Comment, const std::string& 
   return value;
 }
 } // namespace
+
+std::string RecordedComment(const std::string& FileName) {
+  TAudioFileOpening how;
+  how.HeaderOnly = true;
+  const std::unique_ptr<TAudioFile> file = OpenAudioFile(FileName, how);
+  std::string comment;
+  for (const auto& tag : file->Tags())
+    if (const auto* info = dynamic_cast<const TInfoListTag*>(tag.get()))
+      for (const TInfoField& field : info->Fields())
+        if (field.Id == "ICMT") comment = field.Text;
+  file->Close();
+  return comment;
+}
 
 TRecordedLevels RecordedLevelsOf(const std::string& Comment) {
   return {ValueAfter(Comment, "Normalization"), ValueAfter(Comment, "Input full scale"),

@@ -11,6 +11,11 @@ struct TRecordedLevels {
   std::optional<double> OutputFullScaleVolts;
 };
 
+// The comment (ICMT) of FileName's INFO record, where a result keeps its
+// record; empty when it has none. Reads the header only. Throws
+// EAudioFileError when the file cannot be opened.
+std::string RecordedComment(const std::string& FileName);
+
 // What ProvenanceComment wrote into Comment; an item it holds as "none",
 // or does not hold, stays unset.
 TRecordedLevels RecordedLevelsOf(const std::string& Comment);

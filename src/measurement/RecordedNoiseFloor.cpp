@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "measurement/RecordedLevels.h"
+
 namespace {
 std::optional<double> Number(const std::string& Text) {
   const char* start = Text.c_str();
@@ -58,4 +60,17 @@ std::optional<TRecordedNoiseFloor> RecordedNoiseFloorOf(const std::string& Comme
   }
   if (floor.Levels.Octaves.empty()) return std::nullopt;
   return floor;
+}
+
+std::optional<TStiBandValues> RecordedNoiseBands(const std::string& FileName, std::string& Why) {
+  Why.clear();
+  const std::optional<TRecordedNoiseFloor> floor = RecordedNoiseFloorOf(RecordedComment(FileName));
+  if (!floor) return std::nullopt;
+  if (!floor->Spl) {
+    Why = "its recorded noise floor is in dBFS (the input was not calibrated), not used";
+    return std::nullopt;
+  }
+  std::optional<TStiBandValues> bands = StiBandsOf(floor->Levels);
+  if (!bands) Why = "its recorded noise floor lacks one of the bands 125 Hz ... 8 kHz, not used";
+  return bands;
 }

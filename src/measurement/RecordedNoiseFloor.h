@@ -7,6 +7,7 @@
 #include <string>
 
 #include "analysis/NoiseLevels.h"
+#include "analysis/StiLevels.h"
 
 struct TRecordedNoiseFloor {
   bool Spl = false; // dB SPL; else dBFS
@@ -16,3 +17,8 @@ struct TRecordedNoiseFloor {
 // None when Comment records no noise floor ("none", or no such item) or one
 // it cannot read.
 std::optional<TRecordedNoiseFloor> RecordedNoiseFloorOf(const std::string& Comment);
+
+// The noise floor FileName's record holds, in the STI's bands, when it is in
+// dB SPL; else none, and Why (when not empty) says why it cannot be used.
+// Throws EAudioFileError when the file cannot be opened.
+std::optional<TStiBandValues> RecordedNoiseBands(const std::string& FileName, std::string& Why);
