@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <stdexcept>
@@ -17,6 +18,7 @@
 #include "app/RoomAnalysisWorker.h"
 #include "figures/DecayFigure.h"
 #include "figures/DistortionFigure.h"
+#include "figures/MtfFigure.h"
 
 namespace {
 constexpr int kContentHeight = 208, kButtonRow = 210;
@@ -40,7 +42,8 @@ QString BandName(const TOctaveBand& Band) {
 } // namespace
 
 TAnalysisPage::TAnalysisPage(int Width, QWidget* Parent)
-    : QWidget(Parent), FWorker(std::make_unique<TRoomAnalysisWorker>()) {
+    : QWidget(Parent), FStiWorker(std::make_unique<TLatestJobWorker<TShownSti>>()),
+      FWorker(std::make_unique<TRoomAnalysisWorker>()) {
   setObjectName(QStringLiteral("TSAnalysis"));
   setAttribute(Qt::WA_StyledBackground);
 
@@ -75,6 +78,18 @@ TAnalysisPage::TAnalysisPage(int Width, QWidget* Parent)
 
   FDecayChart = Make<TFigureChart>(this, "ACDecay", 0, 0, Width, kContentHeight);
   FDistortionChart = Make<TFigureChart>(this, "ACDistortion", 0, 0, Width, kContentHeight);
+  FStiView = Make<QWidget>(this, "PnSti", 0, 0, Width, kContentHeight);
+  auto* stiLayout = new QVBoxLayout(FStiView);
+  stiLayout->setContentsMargins(0, 0, 0, 0);
+  stiLayout->setSpacing(0);
+  FStiLabel = new QLabel(FStiView);
+  FStiLabel->setObjectName(QStringLiteral("LbSti"));
+  FStiLabel->setFont(InterfaceFont(10));
+  FStiLabel->setWordWrap(true);
+  FMtfChart = new TFigureChart(FStiView);
+  FMtfChart->setObjectName(QStringLiteral("ACMtf"));
+  stiLayout->addWidget(FStiLabel);
+  stiLayout->addWidget(FMtfChart, 1);
 
   int x = 4;
   auto button = [&](const char* Name, const QString& Caption, TView View) {
@@ -89,6 +104,7 @@ TAnalysisPage::TAnalysisPage(int Width, QWidget* Parent)
   FFigures = button("RbAnFigures", QStringLiteral("Figures"), avFigures);
   FDecay = button("RbAnDecay", QStringLiteral("Decay"), avDecay);
   FHarmonics = button("RbAnHarmonics", QStringLiteral("Harmonics"), avHarmonics);
+  FStiButton = button("RbAnSti", QStringLiteral("STI"), avSti);
   FFigures->setChecked(true);
   FHarmonics->setEnabled(false);
   Hint(FHarmonics, QStringLiteral("The harmonics and the THD against the fundamental frequency,\n"
@@ -106,7 +122,10 @@ TAnalysisPage::TAnalysisPage(int Width, QWidget* Parent)
     DrawDecay();
   });
 
+  Hint(FStiButton, QStringLiteral("The speech transmission index and the modulation transfer\n"
+                                  "of each octave band"));
   FWorker->Finished = [this](const TRoomAnalysisResult& Result) { Analysed(Result); };
+  FStiWorker->Finished = [this](const TShownSti& Result) { StiComputed(Result); };
   SetMessage(QStringLiteral("No impulse response yet: measure one, or drop a file onto the "
                             "Impulse Response chart."));
   ShowView(avFigures);
@@ -115,15 +134,19 @@ TAnalysisPage::TAnalysisPage(int Width, QWidget* Parent)
 TAnalysisPage::~TAnalysisPage() = default;
 
 QList<QWidget*> TAnalysisPage::Contents() const {
-  return {FTable, FMessage, FDecayChart, FDistortionChart};
+  return {FTable, FMessage, FDecayChart, FDistortionChart, FStiView};
 }
 
 QList<QWidget*> TAnalysisPage::ButtonRow() const {
-  return {FFigures, FDecay, FHarmonics, FBandSet, FBand};
+  return {FFigures, FDecay, FHarmonics, FStiButton, FBandSet, FBand};
 }
 
 bool TAnalysisPage::Analysing() const {
-  return FWorker->Busy();
+  return FWorker->Busy() || FStiWorker->Busy();
+}
+
+QString TAnalysisPage::StiText() const {
+  return FStiLabel->text();
 }
 
 QString TAnalysisPage::Message() const {
@@ -142,23 +165,53 @@ void TAnalysisPage::SetMessage(const QString& Text) {
 void TAnalysisPage::ShowView(TView View) {
   if (View == avHarmonics && !FDistortion) View = avFigures;
   FView = View;
-  QRadioButton* checked = View == avFigures ? FFigures : View == avDecay ? FDecay : FHarmonics;
+  QRadioButton* checked = View == avFigures ? FFigures
+                          : View == avDecay ? FDecay
+                          : View == avSti   ? FStiButton
+                                            : FHarmonics;
   if (!checked->isChecked()) checked->setChecked(true);
   const bool figures = FMessage->text().isEmpty();
-  FMessage->setVisible(View != avHarmonics && !figures);
+  FMessage->setVisible(View != avHarmonics && View != avSti && !figures);
   FTable->setVisible(View == avFigures && figures);
   FDecayChart->setVisible(View == avDecay && figures);
   FDistortionChart->setVisible(View == avHarmonics);
-  FBand->setEnabled(View != avHarmonics);
-  FBandSet->setEnabled(View != avHarmonics);
+  FStiView->setVisible(View == avSti);
+  FBand->setEnabled(View != avHarmonics && View != avSti);
+  FBandSet->setEnabled(View != avHarmonics && View != avSti);
 }
 
-void TAnalysisPage::ShowResponse(TSingleArray Samples, double Rate, const QString& Name) {
+void TAnalysisPage::ShowResponse(TSingleArray Samples, double Rate, const QString& Name,
+                                 const std::string& RecordFile, std::optional<TFrame> StipaFrames) {
   FSamples = std::move(Samples);
   FRate = Rate;
   FName = Name;
   ClearHarmonics();
   StartAnalysis();
+  if (FSamples.empty()) return;
+  FSti.reset();
+  FStiLabel->setText(QStringLiteral("Computing the STI of %1 ...").arg(FName));
+  FMtfChart->SetFigure(TPlotFigure{});
+  FStiWorker->Start([request = TStiRequest{FSamples, FRate, RecordFile, StipaFrames}] {
+    return ComputeShownSti(request);
+  });
+}
+
+void TAnalysisPage::StiComputed(const TShownSti& Result) {
+  FSti = Result;
+  if (!Result.Figures) {
+    FStiLabel->setText(
+        QStringLiteral("The STI of %1 cannot be computed: %2").arg(FName, ToText(Result.Error)));
+    FMtfChart->SetFigure(TPlotFigure{});
+    return;
+  }
+  const TStiFigures& figures = *Result.Figures;
+  QString text =
+      QStringLiteral("%1: STI %2 (category %3)%4; %5")
+          .arg(FName, ToText(FixedDecimals(figures.Sti, 3)), ToText(figures.Category),
+               Result.Stipa ? QStringLiteral(" by STIPA") : QString(), ToText(Result.Levels));
+  FStiLabel->setText(text);
+  FStiLabel->setToolTip(Lines(figures.Warnings));
+  FMtfChart->SetFigure(MtfCurvesFigure(figures, Result.Hz));
 }
 
 void TAnalysisPage::StartAnalysis() {

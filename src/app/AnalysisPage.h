@@ -3,13 +3,15 @@
 // current impulse response as a table (octave or third-octave bands), the
 // decay of the chosen band drawn with its regression lines and noise level,
 // and, when the response came with harmonic responses, the harmonics and
-// the THD against the fundamental frequency. Its views are chosen by radio
-// buttons in a row at y = 210, as on the other pages; beside them the band
-// set and the band.
+// the THD against the fundamental frequency, and the speech transmission
+// index with its modulation transfer per band (ShownSti.h). Its views are
+// chosen by radio buttons in a row at y = 210, as on the other pages;
+// beside them the band set and the band.
 //
-// The figures are computed by a worker thread (RoomAnalysisWorker.h): a new
-// response or band set starts an analysis, and the page shows it when it is
-// done. The harmonic figures are computed at once (a few transforms).
+// The figures and the STI are computed by worker threads
+// (RoomAnalysisWorker.h, LatestJobWorker.h): a new response or band set
+// starts an analysis, and the page shows it when it is done. The harmonic figures are computed at
+// once (a few transforms).
 //
 // Window thread only.
 #include <QString>
@@ -21,6 +23,8 @@
 
 #include "analysis/DistortionFigures.h"
 #include "analysis/RoomAcoustics.h"
+#include "app/LatestJobWorker.h"
+#include "app/ShownSti.h"
 #include "signal/SampleArrays.h"
 
 class QComboBox;
@@ -39,8 +43,12 @@ public:
   ~TAnalysisPage() override;
 
   // A new response, Name its file (for the legend): analysed anew; the
-  // harmonics of the last one are gone until ShowHarmonics.
-  void ShowResponse(TSingleArray Samples, double Rate, const QString& Name);
+  // harmonics of the last one are gone until ShowHarmonics. RecordFile: the
+  // saved file whose record may hold its noise floor (or name it a STIPA
+  // recording); StipaFrames: it is a STIPA recording of that many frames.
+  void ShowResponse(TSingleArray Samples, double Rate, const QString& Name,
+                    const std::string& RecordFile = {},
+                    std::optional<TFrame> StipaFrames = std::nullopt);
   // The harmonic responses of the response shown; the "Harmonics" view
   // becomes available. Throws std::invalid_argument for responses the
   // figures cannot take (no harmonic, no rate).
@@ -56,9 +64,15 @@ public:
   // failure); empty while it shows figures.
   QString Message() const;
   const std::optional<TDistortionFigures>& Distortion() const { return FDistortion; }
+  // The STI of the response shown; none before its computation has ended.
+  const std::optional<TShownSti>& Sti() const { return FSti; }
+  // What the STI view says above its chart: the STI, its category, the
+  // levels (or why there is none).
+  QString StiText() const;
 
   TFigureChart& DecayChart() { return *FDecayChart; }
   TFigureChart& DistortionChart() { return *FDistortionChart; }
+  TFigureChart& MtfChart() { return *FMtfChart; }
   // The content (table, charts, message), anchored on all sides, and the
   // row of buttons, anchored left and bottom.
   QList<QWidget*> Contents() const;
@@ -68,10 +82,11 @@ public:
   void FitBandLists();
 
 private:
-  enum TView { avFigures, avDecay, avHarmonics };
+  enum TView { avFigures, avDecay, avHarmonics, avSti };
   void ShowView(TView View);
   void StartAnalysis();
   void Analysed(const TRoomAnalysisResult& Result);
+  void StiComputed(const TShownSti& Result);
   void FillTable();
   void FillBandList();
   void ChooseBand(int Index);
@@ -93,7 +108,13 @@ private:
   std::vector<int> FLeastColumnWidths;
   QLabel* FMessage = nullptr;
   TFigureChart *FDecayChart = nullptr, *FDistortionChart = nullptr;
-  QRadioButton *FFigures = nullptr, *FDecay = nullptr, *FHarmonics = nullptr;
+  QRadioButton *FFigures = nullptr, *FDecay = nullptr, *FHarmonics = nullptr, *FStiButton = nullptr;
+  // The STI view: its words over the chart of its modulation transfer.
+  QWidget* FStiView = nullptr;
+  QLabel* FStiLabel = nullptr;
+  TFigureChart* FMtfChart = nullptr;
+  std::optional<TShownSti> FSti;
+  std::unique_ptr<TLatestJobWorker<TShownSti>> FStiWorker;
   QComboBox *FBandSet = nullptr, *FBand = nullptr;
   std::unique_ptr<TRoomAnalysisWorker> FWorker;
 };

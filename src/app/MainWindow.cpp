@@ -105,7 +105,8 @@ TFmMain::TFmMain(std::unique_ptr<TASIOHost> OwnedHost, IMeasurementHost* Host,
       FFFTRealSD(std::make_unique<TFFTRealSD>()),
       FFinishStep(
           std::make_unique<TFinishStep>(FIRTime, View(), [this] { return FinishOptions(); })),
-      FKeepingFinishStep(std::make_unique<TKeepingFinishStep>(*FFinishStep)),
+      FKeepingFinishStep(std::make_unique<TKeepingFinishStep>(
+          *FFinishStep, [this](const TFinishInput& Input) { RecordingSaved(Input); })),
       FFirstStart(IsFirstStart(FSettings.Path())) {
   FileDialog = [this](const TFileDialogRequest& Request) { return RunFileDialog(this, Request); };
   ErrorBox = [this](const QString& Message) {
@@ -344,8 +345,9 @@ void TFmMain::GenerateExcitation() {
   if (type == static_cast<int>(TExcitationType::etFile))
     EdExFileChange();
   else if (type >= 0 && type < kExcitationTypeCount)
-    ::GenerateExcitation(FSweepTime, static_cast<TExcitationType>(type), FSweepTime.MaximumTime(),
-                         {}, HostSampleRate());
+    ::GenerateExcitation(FSweepTime, static_cast<TExcitationType>(type),
+                         IsStipa() ? StipaLength(HostSampleRate()) : FSweepTime.MaximumTime(), {},
+                         HostSampleRate());
   FSweepRate = HostSampleRate();
 }
 
@@ -716,6 +718,8 @@ void TFmMain::BtGoClick() {
     }
   }
   FEngine->Settings().AdditionalLatency = FDevice ? FDevice->AdditionalLatency() : 0;
+  // STIPA's modulation is read from the recording itself.
+  FEngine->Settings().UseDeconvolution = CBUseDeConv->isChecked() && !IsStipa();
   // The input list's channel first, then the further ones; none further
   // records the host's channel alone, as ever.
   std::vector<int32_t> inputs;
@@ -810,6 +814,7 @@ void TFmMain::TKeepingFinishStep::SaveResult(const TFinishInput& Input) {
   FSaveFailed = false;
   try {
     FStep.SaveResult(Input);
+    if (FSaved) FSaved(Input);
   } catch (const ESaveError&) {
     FSaveFailed = true;
     throw;
@@ -985,9 +990,11 @@ void TFmMain::ShowCurrentResponse() {
   FResponseTools->SetResponse({samples, FShownResponse.Rate, name, FShownResponse.Channels, label});
   // The legends name the file, not its folder.
   const QString file = QFileInfo(QString::fromStdString(name)).fileName();
+  // A dropped file's record may hold its noise floor.
   TSAnalysis->ShowResponse(
       std::move(samples), FShownResponse.Rate,
-      label.empty() ? file : file + QStringLiteral(", ") + QString::fromStdString(label));
+      label.empty() ? file : file + QStringLiteral(", ") + QString::fromStdString(label),
+      FResponseRate != 0.0 ? name : std::string());
   // The plain views name each channel as the figures name the one shown.
   std::vector<std::string> legend;
   for (int32_t c = 0; c < count; ++c)

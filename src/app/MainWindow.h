@@ -270,13 +270,21 @@ private:
   void RepetitionEnded(TFrame RecordingLength) override;
   void ReportError(const std::string& Message, const std::string& Reason) override;
   void ResponseChanged() override;
+  // The excitation chosen is STIPA: its own length, recorded, not
+  // deconvolved (MainWindowStipa.cpp).
+  bool IsStipa() const;
+  // A STIPA recording saved as the result goes to the Analysis page, which
+  // reads its STI from it.
+  void RecordingSaved(const TFinishInput& Input);
   void ReportWarnings(const std::vector<std::string>& Warnings) override;
 
   // The window's finish step: the standard one, noting what it saved last,
   // so that a save that failed can be made again under another name.
   class TKeepingFinishStep : public IFinishStep {
   public:
-    explicit TKeepingFinishStep(TFinishStep& Step) : FStep(Step) {}
+    // Saved: told of each result saved.
+    TKeepingFinishStep(TFinishStep& Step, std::function<void(const TFinishInput&)> Saved)
+        : FStep(Step), FSaved(std::move(Saved)) {}
     void Deconvolve(const TFinishInput& Input) override { FStep.Deconvolve(Input); }
     void SaveResult(const TFinishInput& Input) override;
     // The last save failed; the result it was to write is still in memory.
@@ -286,6 +294,7 @@ private:
 
   private:
     TFinishStep& FStep;
+    std::function<void(const TFinishInput&)> FSaved;
     bool FDeconvolved = false;
     // The engine's record of the take, which lives until the next one.
     const TTake* FTake = nullptr;

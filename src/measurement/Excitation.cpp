@@ -62,6 +62,10 @@ std::optional<TSweepParameters> ExcitationSweep(TExcitationType Type, TFrame Len
   return ExcitationSweep(Type, Length, SampleRate, {});
 }
 
+TFrame StipaLength(double SampleRate) {
+  return std::llround(kStipaDefaultSeconds * SampleRate);
+}
+
 bool GenerateExcitation(TTimeDomain& SweepTime, TExcitationType Type, TFrame Size,
                         const std::string& FileName, double SampleRate) {
   return GenerateExcitation(SweepTime, Type, Size, FileName, SampleRate, {});

@@ -27,6 +27,10 @@ inline constexpr int kExcitationTypeCount = 7;
 // "Random Noise", "File", "Sync. Sweep", "STIPA".
 const char* ExcitationTypeCaption(TExcitationType Type);
 
+// The STIPA signal's length when none is asked for: 18 s at SampleRate.
+inline constexpr double kStipaDefaultSeconds = 18;
+TFrame StipaLength(double SampleRate);
+
 // The longest excitation, in samples, generated or read from a file.
 inline constexpr TFrame kMaximumExcitationLength = TFrame{1} << 24;
 // "File" without a file plays a unit impulse of this many samples.

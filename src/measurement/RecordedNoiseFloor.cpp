@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
+#include <string_view>
 
 #include "measurement/RecordedLevels.h"
 
@@ -63,8 +64,12 @@ std::optional<TRecordedNoiseFloor> RecordedNoiseFloorOf(const std::string& Comme
 }
 
 std::optional<TStiBandValues> RecordedNoiseBands(const std::string& FileName, std::string& Why) {
+  return RecordedNoiseBandsOf(RecordedComment(FileName), Why);
+}
+
+std::optional<TStiBandValues> RecordedNoiseBandsOf(const std::string& Comment, std::string& Why) {
   Why.clear();
-  const std::optional<TRecordedNoiseFloor> floor = RecordedNoiseFloorOf(RecordedComment(FileName));
+  const std::optional<TRecordedNoiseFloor> floor = RecordedNoiseFloorOf(Comment);
   if (!floor) return std::nullopt;
   if (!floor->Spl) {
     Why = "its recorded noise floor is in dBFS (the input was not calibrated), not used";
@@ -73,4 +78,19 @@ std::optional<TStiBandValues> RecordedNoiseBands(const std::string& FileName, st
   std::optional<TStiBandValues> bands = StiBandsOf(floor->Levels);
   if (!bands) Why = "its recorded noise floor lacks one of the bands 125 Hz ... 8 kHz, not used";
   return bands;
+}
+
+std::optional<TFrame> RecordedStipaFrames(const std::string& Comment) {
+  // "Excitation: STIPA, 864000 samples; ... Result: averaged recording; ..."
+  const std::string marker = "Excitation: STIPA, ";
+  const auto at = Comment.find(marker);
+  if (at != 0 && (at == std::string::npos || Comment.compare(at - 2, 2, "; ") != 0))
+    return std::nullopt;
+  if (Comment.find("; Result: averaged recording") == std::string::npos) return std::nullopt;
+  const char* start = Comment.c_str() + at + marker.size();
+  char* end = nullptr;
+  const long long frames = std::strtoll(start, &end, 10);
+  if (end == start || frames <= 0 || std::string_view(end).substr(0, 8) != " samples")
+    return std::nullopt;
+  return static_cast<TFrame>(frames);
 }

@@ -8,6 +8,7 @@
 
 #include "analysis/NoiseLevels.h"
 #include "analysis/StiLevels.h"
+#include "signal/Frames.h"
 
 struct TRecordedNoiseFloor {
   bool Spl = false; // dB SPL; else dBFS
@@ -22,3 +23,9 @@ std::optional<TRecordedNoiseFloor> RecordedNoiseFloorOf(const std::string& Comme
 // dB SPL; else none, and Why (when not empty) says why it cannot be used.
 // Throws EAudioFileError when the file cannot be opened.
 std::optional<TStiBandValues> RecordedNoiseBands(const std::string& FileName, std::string& Why);
+// The same of a record's Comment.
+std::optional<TStiBandValues> RecordedNoiseBandsOf(const std::string& Comment, std::string& Why);
+
+// The length of the STIPA signal a result's record names, when the result
+// is its recording (not deconvolved): the part to read the modulations from.
+std::optional<TFrame> RecordedStipaFrames(const std::string& Comment);

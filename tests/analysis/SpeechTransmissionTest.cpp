@@ -22,6 +22,7 @@
 #include "analysis/OctaveBands.h"
 #include "analysis/SpeechTransmission.h"
 #include "analysis/StiCategory.h"
+#include "analysis/StiClosedForm.h"
 #include "analysis/StiIndex.h"
 
 namespace {
@@ -37,35 +38,6 @@ std::vector<float> UnitImpulse(double Rate, double LengthS, std::size_t At) {
   std::vector<float> h(static_cast<std::size_t>(std::llround(LengthS * Rate)), 0.0f);
   h[At] = 1;
   return h;
-}
-
-// Sines at the seven exact band centres, random-free phases, under an
-// amplitude e^(-6.91 t / T): the energy falls 60 dB in T.
-std::vector<float> DecayingSines(double Rate, double T, double LengthS, double StartS) {
-  std::vector<float> h(static_cast<std::size_t>(std::llround(LengthS * Rate)), 0.0f);
-  const auto start = static_cast<std::size_t>(std::llround(StartS * Rate));
-  for (std::size_t n = start; n < h.size(); ++n) {
-    const double t = static_cast<double>(n - start) / Rate;
-    double sum = 0;
-    for (const int32_t index : kStiBandIndices)
-      sum += std::sin(2 * std::numbers::pi * FractionalOctaveBand(1, index).CenterHz * t +
-                      0.7 * index);
-    h[n] = static_cast<float>(sum * std::pow(10.0, -3 * t / T));
-  }
-  return h;
-}
-
-// The closed form's STI, straight from the definitions.
-double ClosedFormSti(double T, double SnrDb) {
-  const double noise = 1 / (1 + std::pow(10.0, -SnrDb / 10));
-  double sum = 0;
-  for (const double f : kStiModulationHz) {
-    const double a = 2 * std::numbers::pi * f * T / 13.82;
-    const double m = std::min(1.0, noise / std::sqrt(1 + a * a));
-    const double snr = m >= 1 ? 15 : std::clamp(10 * std::log10(m / (1 - m)), -15.0, 15.0);
-    sum += (snr + 15) / 30;
-  }
-  return sum / kStiModulations;
 }
 
 TEST(SpeechTransmission, UnitImpulseTransmitsEverything) {
