@@ -187,6 +187,14 @@ void TAnalysisPage::ShowResponse(TSingleArray Samples, double Rate, const QStrin
   FName = Name;
   ClearHarmonics();
   StartAnalysis();
+  StartSti(RecordFile, StipaFrames);
+}
+
+void TAnalysisPage::UseRecordOf(const std::string& RecordFile) {
+  StartSti(RecordFile, std::nullopt);
+}
+
+void TAnalysisPage::StartSti(const std::string& RecordFile, std::optional<TFrame> StipaFrames) {
   if (FSamples.empty()) return;
   FSti.reset();
   FStiLabel->setText(QStringLiteral("Computing the STI of %1 ...").arg(FName));

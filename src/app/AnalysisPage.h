@@ -52,6 +52,9 @@ public:
   // The harmonic responses of the response shown; the "Harmonics" view
   // becomes available. Throws std::invalid_argument for responses the
   // figures cannot take (no harmonic, no rate).
+  // The response shown has been saved as RecordFile: its STI is computed
+  // anew with the noise floor the record holds.
+  void UseRecordOf(const std::string& RecordFile);
   void ShowHarmonics(const THarmonicResponses& Responses);
   void ClearHarmonics();
 
@@ -86,6 +89,7 @@ private:
   void ShowView(TView View);
   void StartAnalysis();
   void Analysed(const TRoomAnalysisResult& Result);
+  void StartSti(const std::string& RecordFile, std::optional<TFrame> StipaFrames);
   void StiComputed(const TShownSti& Result);
   void FillTable();
   void FillBandList();

@@ -274,7 +274,7 @@ private:
   // deconvolved (MainWindowStipa.cpp).
   bool IsStipa() const;
   // A STIPA recording saved as the result goes to the Analysis page, which
-  // reads its STI from it.
+  // reads its STI from it; a response saved gives the page its record.
   void RecordingSaved(const TFinishInput& Input);
   void ReportWarnings(const std::vector<std::string>& Warnings) override;
 

@@ -13,10 +13,13 @@
 namespace {
 const char* const kCorrected = ", corrected for level (masking, reception threshold)";
 
-std::string RecordOf(const std::string& File) {
+// File's record, and File in Read when it could be read.
+std::string RecordOf(const std::string& File, std::string& Read) {
   if (File.empty()) return {};
   try {
-    return RecordedComment(File);
+    std::string record = RecordedComment(File);
+    Read = File;
+    return record;
   } catch (const std::exception&) {
     return {}; // a response whose file is gone has no record to use
   }
@@ -26,7 +29,7 @@ std::string RecordOf(const std::string& File) {
 TShownSti ComputeShownSti(const TStiRequest& Request) {
   TShownSti shown;
   try {
-    const std::string record = RecordOf(Request.RecordFile);
+    const std::string record = RecordOf(Request.RecordFile, shown.Record);
     const std::optional<TFrame> stipa =
         Request.StipaFrames ? Request.StipaFrames : RecordedStipaFrames(record);
     if (stipa) {

@@ -31,6 +31,7 @@ struct TShownSti {
   bool Stipa = false;
   std::string Levels; // "speech 60 dB(A) (the default), no noise known, uncorrected for level"
   std::string Error;
+  std::string Record; // the file whose record was read; empty when none was
 };
 
 // Never throws: what went wrong is in Error.

@@ -144,6 +144,19 @@ private slots:
              qPrintable(s.Page.StiText()));
   }
 
+  // A measured response is shown before it is saved; once saved, its STI
+  // is computed anew from its record.
+  void measuredResponseTakesItsSavedRecord() {
+    TMeasuredWindow m;
+    m.Measure();
+    TAnalysisPage& page = m.Window.AnalysisPage();
+    QTRY_VERIFY_WITH_TIMEOUT(!page.Analysing(), kWait);
+    QVERIFY2(page.Sti() && page.Sti()->Figures, qPrintable(page.StiText()));
+    QCOMPARE(QString::fromStdString(page.Sti()->Record), m.Rig.InFolder(QStringLiteral("ir1.wav")));
+    QVERIFY2(page.StiText().startsWith(QStringLiteral("ir1.wav: STI ")),
+             qPrintable(page.StiText()));
+  }
+
   // STIPA chosen as the excitation: its 18 s recorded through the loop-back
   // (a unit room), saved as the result without deconvolution, its STI
   // computed from the recording.
