@@ -19,6 +19,7 @@
 #include "figures/DecayFigure.h"
 #include "figures/DistortionFigure.h"
 #include "figures/MtfFigure.h"
+#include "signal/NumberFormat.h"
 
 namespace {
 constexpr int kContentHeight = 208, kButtonRow = 210;
@@ -218,7 +219,17 @@ void TAnalysisPage::StiComputed(const TShownSti& Result) {
           .arg(FName, ToText(FixedDecimals(figures.Sti, 3)), ToText(figures.Category),
                Result.Stipa ? QStringLiteral(" by STIPA") : QString(), ToText(Result.Levels));
   FStiLabel->setText(text);
-  FStiLabel->setToolTip(Lines(figures.Warnings));
+  // STIPA's few m values in words too; the indirect method's are the curves.
+  std::vector<std::string> notes = figures.Warnings;
+  if (Result.Stipa)
+    for (std::size_t k = 0; k < figures.Bands.size() && k < Result.Hz.size(); ++k) {
+      std::string line = figures.Bands[k].Label + " Hz: m";
+      for (std::size_t f = 0; f < figures.Bands[k].Mtf.size() && f < Result.Hz[k].size(); ++f)
+        line += (f ? ", " : " ") + FixedDecimals(figures.Bands[k].Mtf[f], 3) + " at " +
+                FloatToStrGeneral(Result.Hz[k][f], 4) + " Hz";
+      notes.push_back(line);
+    }
+  FStiLabel->setToolTip(Lines(notes));
   FMtfChart->SetFigure(MtfCurvesFigure(figures, Result.Hz));
 }
 

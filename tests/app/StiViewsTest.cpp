@@ -185,6 +185,12 @@ private slots:
     const TPlotFigure& mtf = m.Rig.Find<TFigureChart>("ACMtf")->Figure();
     QCOMPARE(mtf.Series.size(), std::size_t{7});
     QCOMPARE(mtf.Series[2].X, (std::vector<double>{0.63, 3.15}));
+    // Its 7 x 2 m values in words, as the chart draws them.
+    const QString values = m.Rig.Find<QLabel>("LbSti")->toolTip();
+    QVERIFY2(values.contains(QStringLiteral("500 Hz: m %1 at 0.63 Hz, %2 at 3.15 Hz")
+                                 .arg(mtf.Series[2].Values[0], 0, 'f', 3)
+                                 .arg(mtf.Series[2].Values[1], 0, 'f', 3)),
+             qPrintable(values));
     // The recording is the result: the signal's length and more, not a
     // response, libsndfile reading it.
     const QString result = m.Rig.InFolder(QStringLiteral("ir1.wav"));
