@@ -90,6 +90,14 @@ void ChoosePicture(const TWindowRig& Rig, int Index) {
   tool->setCurrentIndex(Index);
 }
 
+// The pictures as rows: the tool's index and the plot view's name.
+void AddPictureRows() {
+  QTest::addColumn<int>("index");
+  QTest::addColumn<QString>("view");
+  QTest::newRow("Waterfall") << 1 << "waterfall";
+  QTest::newRow("Spectrogram") << 2 << "spectrogram";
+}
+
 // The spectrogram's colour map runs from black to pale yellow: a bright
 // cell is red, orange or yellow; the picture's background is white.
 bool Bright(QRgb P) {
@@ -139,12 +147,7 @@ class TDecayViewsTest : public QObject {
 private slots:
   // Each picture is the one the command line draws of the file, at the
   // size of the page's chart, in the chart's place.
-  void eachPictureIsThePlotOfTheLoadedResponse_data() {
-    QTest::addColumn<int>("index");
-    QTest::addColumn<QString>("view");
-    QTest::newRow("Waterfall") << 1 << "waterfall";
-    QTest::newRow("Spectrogram") << 2 << "spectrogram";
-  }
+  void eachPictureIsThePlotOfTheLoadedResponse_data() { AddPictureRows(); }
   void eachPictureIsThePlotOfTheLoadedResponse() {
     QFETCH(int, index);
     QFETCH(QString, view);
@@ -200,12 +203,7 @@ private slots:
 
   // A file loaded while the last one's picture is computed is the one
   // shown; the older picture never is.
-  void newFileWhilePictureIsComputedShowsTheNewFile_data() {
-    QTest::addColumn<int>("index");
-    QTest::addColumn<QString>("view");
-    QTest::newRow("Waterfall") << 1 << "waterfall";
-    QTest::newRow("Spectrogram") << 2 << "spectrogram";
-  }
+  void newFileWhilePictureIsComputedShowsTheNewFile_data() { AddPictureRows(); }
   void newFileWhilePictureIsComputedShowsTheNewFile() {
     QFETCH(int, index);
     QFETCH(QString, view);
