@@ -23,6 +23,7 @@
 #include "WindowRig.h"
 #include "WindowTests.h"
 #include "app/DecayViews.h"
+#include "app/FigureChart.h"
 #include "app/ResponseTools.h"
 #include "measurement/LoopbackTestHost.h"
 #include "support/SndfileOracle.h"
@@ -168,8 +169,24 @@ private slots:
     QVERIFY(shown ==
             Plotted(rig, QStringLiteral("ring.wav"), view.toLatin1().constData(), decay.size()));
 
-    // Back to the plain Power view: the chart again.
-    rig.Find<QComboBox>("CBIRPower")->setCurrentIndex(0);
+    // The picture tool stays inside the page at the window's first size,
+    // beside the view buttons.
+    auto* tool = rig.Find<QComboBox>("CBIRPower");
+    QVERIFY(tool->geometry().right() < rig.Find<QWidget>("TSIR")->width());
+    QVERIFY(tool->geometry().left() > rig.Find<QRadioButton>("RBPhase")->geometry().right());
+
+    // Magnitude shows its smoothed figure, without the picture tool; back
+    // in Power the picture again, and its first item gives the chart back.
+    Click(rig.Find<QRadioButton>("RBIRMagnitude"));
+    QVERIFY(!decay.isVisible());
+    QVERIFY(!tool->isVisible());
+    QVERIFY(window.ResponseTools().Figure().isVisible());
+    Click(rig.Find<QRadioButton>("RBIRPower"));
+    QVERIFY(decay.isVisible());
+    QVERIFY(!window.ResponseTools().Figure().isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(decay.Current(), kWait);
+    QVERIFY(Shown(decay) == shown);
+    tool->setCurrentIndex(0);
     QVERIFY(!decay.isVisible());
     QVERIFY(window.ACIR().Widget()->isVisible());
   }
