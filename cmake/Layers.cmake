@@ -8,14 +8,16 @@
 # is compiled once against that tree (a generated source of the library),
 # so a header that no source of its own layer includes is checked too.
 #
-#   zezavo_layer(target FOLDER folder [USES folder...] [UNCHECKED header...])
+#   zezavo_layer(target FOLDER folder [USES folder...] [UNCHECKED header...] [QT_FREE])
 # FOLDER is the layer's own folder below src/ ("asio", "asio/drivers");
 # USES the folders of the layers below it that it may include. Folders are
 # not recursive: "asio" does not expose "asio/drivers". UNCHECKED names own
 # headers that compile only with a source's own flags (a vector instruction
-# set), so the generated source leaves them out.
+# set), so the generated source leaves them out. QT_FREE compiles that
+# source without Qt's include paths, for a layer whose interface promises to
+# need no Qt even though it links Qt privately.
 function(zezavo_layer target)
-  cmake_parse_arguments(ARG "" "FOLDER" "USES;UNCHECKED" ${ARGN})
+  cmake_parse_arguments(ARG "QT_FREE" "FOLDER" "USES;UNCHECKED" ${ARGN})
   set(root ${PROJECT_BINARY_DIR}/layers/${target})
   # The tree is brought up to date rather than made anew: a configure that
   # changes nothing then leaves every file (and so every object) as it was.
@@ -56,7 +58,14 @@ function(zezavo_layer target)
     string(JOIN "" check ${own_headers})
     file(CONFIGURE OUTPUT ${root}/LayerHeaders.cpp
          CONTENT "// Generated: every header of this layer, against its include tree.\n${check}")
-    target_sources(${target} PRIVATE ${root}/LayerHeaders.cpp)
+    if(ARG_QT_FREE)
+      add_library(${target}_qt_free OBJECT ${root}/LayerHeaders.cpp)
+      target_include_directories(${target}_qt_free PRIVATE ${root})
+      zezavo_warnings(${target}_qt_free)
+      add_dependencies(${target} ${target}_qt_free)
+    else()
+      target_sources(${target} PRIVATE ${root}/LayerHeaders.cpp)
+    endif()
   endif()
   zezavo_warnings(${target})
 endfunction()

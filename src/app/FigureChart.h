@@ -10,9 +10,9 @@
 //
 // Window thread only.
 #include "chart/AudioChart.h"
+#include "chart/figures/FigureRendering.h"
 #include "chart/widgets/PaintBox32.h"
 #include "figures/PlotFigure.h"
-#include "plot/FigureRendering.h"
 
 // The figure charts' text height, pixels.
 constexpr int32_t kFigureChartFontHeight = 10;

@@ -117,7 +117,7 @@ void TFmMain::CreateAnchors() {
   FResponseTools->FitControls();
   TSAnalysis->FitBandLists();
   anchor(kAnchorAll, {PC, GBExcitation, FACSweep->Widget(), FACNF->Widget(), FACTime->Widget(),
-                      FACIR->Widget(), &FResponseTools->Figure()});
+                      FACIR->Widget(), &FResponseTools->Figure(), &FResponseTools->DecayViews()});
   for (QWidget* content : TSAnalysis->Contents())
     anchor(kAnchorAll, {content});
   for (QWidget* control : TSAnalysis->ButtonRow() + FResponseTools->Controls())

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "app/ComboWidth.h"
+#include "app/DecayViews.h"
 #include "app/FigureChart.h"
 #include "app/FormControls.h"
 #include "audiofile/AtomicFile.h"
@@ -28,6 +29,9 @@ struct TSmoothingItem {
 constexpr TSmoothingItem kSmoothings[] = {
     {"none", "none"}, {"1/1", "1/1"},   {"1/2", "1/2"},   {"1/3", "1/3"}, {"1/6", "1/6"},
     {"1/12", "1/12"}, {"1/24", "1/24"}, {"1/48", "1/48"}, {"var", "var"}, {"ERB", "erb"}};
+
+// The Power view's pictures: the page's chart, then the decay views.
+const char* const kPowerPictures[] = {"Power", "Waterfall", "Spectrogram"};
 
 const char* const kPhaseTools[] = {
     "Phase",       "Phase - Delay", "Unwrapped",    "Unwrapped - Delay",
@@ -72,6 +76,10 @@ TResponseTools::TResponseTools(QWidget* Page, QWidget* Chart, int X)
   FFigure->setObjectName(QStringLiteral("ACIRResponse"));
   FFigure->setGeometry(Chart->geometry());
   FFigure->hide();
+  FDecay = new TDecayViews(Page);
+  FDecay->setObjectName(QStringLiteral("ACIRDecay"));
+  FDecay->setGeometry(Chart->geometry());
+  FDecay->hide();
 
   FSmoothing = Make<QComboBox>(Page, "CBIRSmoothing", X, kRow, 56, 21);
   for (const TSmoothingItem& item : kSmoothings)
@@ -85,6 +93,12 @@ TResponseTools::TResponseTools(QWidget* Page, QWidget* Chart, int X)
   Hint(FPhase, QStringLiteral("Phase: wrapped or unwrapped, the delay to the peak removed or not;\n"
                               "the group delay; the minimum phase; the excess phase and its group "
                               "delay (both with the delay removed)"));
+  FPowerPicture = Make<QComboBox>(Page, "CBIRPower", X, kRow, 96, 21);
+  for (const char* picture : kPowerPictures)
+    FPowerPicture->addItem(QString::fromUtf8(picture));
+  Hint(FPowerPicture, QStringLiteral("Power: the level over time\n"
+                                     "Waterfall: the cumulative spectral decay\n"
+                                     "Spectrogram: the level over time and frequency"));
   FExport = Make<QPushButton>(Page, "BtIRExport", X + 60, kRow, 60, 21);
   FExport->setText(QStringLiteral("Export…"));
   FExport->setFocusPolicy(Qt::TabFocus);
@@ -97,6 +111,7 @@ TResponseTools::TResponseTools(QWidget* Page, QWidget* Chart, int X)
     ToolsChanged();
   });
   connect(FPhase, &QComboBox::currentIndexChanged, this, [this] { ToolsChanged(); });
+  connect(FPowerPicture, &QComboBox::currentIndexChanged, this, [this] { ToolsChanged(); });
   connect(FExport, &QPushButton::clicked, this, [this] { Export(); });
 
   ExportDialog = [Page](const QString& Suggested) -> std::optional<QString> {
@@ -118,12 +133,14 @@ void TResponseTools::FitControls() {
   FPhase->setGeometry(beside, kRow, 96, 21);
   WidenComboForItems(FPhase);
   FExport->move(beside, kRow);
+  FPowerPicture->resize(56, 21);
+  WidenComboForItems(FPowerPicture);
 }
 
 TResponseTools::~TResponseTools() = default;
 
 QList<QWidget*> TResponseTools::Controls() const {
-  return {FSmoothing, FPhase, FExport};
+  return {FSmoothing, FPhase, FExport, FPowerPicture};
 }
 
 TSmoothing& TResponseTools::ViewSmoothing() {
@@ -141,6 +158,10 @@ TPhaseTool TResponseTools::Tool() const {
 void TResponseTools::SetResponse(TShownResponse Response) {
   FResponse = std::move(Response);
   FSpectrum.reset();
+  const std::string file =
+      QFileInfo(QString::fromStdString(FResponse->FileName)).fileName().toStdString();
+  FDecay->SetResponse(FResponse->Samples, FResponse->Rate,
+                      FResponse->Channel.empty() ? file : file + ", " + FResponse->Channel);
   Redraw();
 }
 
@@ -162,10 +183,12 @@ void TResponseTools::ShowView(TChartView View) {
   // Side by side with the smoothing: the phase tool in Phase, Export in Magnitude.
   FPhase->setVisible(phase);
   FExport->setVisible(magnitude);
+  FPowerPicture->setVisible(View == TChartView::cvPower);
   Redraw();
 }
 
 bool TResponseTools::Plain() const {
+  if (DecayView()) return false;
   if (FView == TChartView::cvMagnitude) return ViewSmoothing().Mode == TSmoothingMode::smNone;
   if (FView == TChartView::cvPhase)
     return ViewSmoothing().Mode == TSmoothingMode::smNone && Tool() == TPhaseTool::ptPhase;
@@ -221,7 +244,22 @@ void TResponseTools::ToolsChanged() {
   Redraw();
 }
 
+std::optional<TDecayView> TResponseTools::DecayView() const {
+  if (FView != TChartView::cvPower || FPowerPicture->currentIndex() <= 0) return std::nullopt;
+  return FPowerPicture->currentIndex() == 1 ? TDecayView::dvWaterfall : TDecayView::dvSpectrogram;
+}
+
 void TResponseTools::Redraw() {
+  const std::optional<TDecayView> decay = DecayView();
+  FDecay->setGeometry(FChart->geometry());
+  if (decay) FDecay->ShowView(*decay);
+  FDecay->setVisible(decay.has_value());
+  if (decay) {
+    FDecay->raise();
+    FFigure->hide();
+    FChart->hide();
+    return;
+  }
   const bool plain = Plain();
   bool drawn = false;
   if (!plain && FResponse) {

@@ -5,6 +5,10 @@
 // group delay, the delay to the peak removed) and "Export…", which writes
 // the response as "zezavo-cli response" lists it (FRD, text or CSV).
 //
+// The Power view's picture tool chooses the power over time (the page's
+// chart), the waterfall or the spectrogram (DecayViews.h, in the chart's
+// place).
+//
 // With no smoothing and the plain phase the page's chart shows its
 // container's spectrum as ever. Otherwise a figure chart in the chart's
 // place draws the frequency-response analysis (analysis/FrequencyResponse.h)
@@ -23,6 +27,7 @@
 
 #include "analysis/FrequencyResponse.h"
 #include "analysis/ResponseListing.h"
+#include "app/DecayViews.h"
 #include "app/WindowChart.h"
 #include "signal/SampleArrays.h"
 
@@ -67,7 +72,7 @@ public:
   void ShowView(TChartView View);
 
   // Whether the page's chart shows the view (no smoothing, the plain
-  // phase, or a time view); else the figure chart does.
+  // phase, or a time view); else the figure chart or a decay view does.
   bool Plain() const;
   // The settings the figure chart shows (Magnitude or Phase).
   TResponseSettings ShownSettings() const;
@@ -82,6 +87,7 @@ public:
   void ExportTo(const QString& FileName) const;
 
   TFigureChart& Figure() { return *FFigure; }
+  TDecayViews& DecayViews() { return *FDecay; }
   QList<QWidget*> Controls() const;
   // Sizes the smoothing and phase lists to their longest items in the
   // page's font, each beside the one before it.
@@ -101,10 +107,13 @@ private:
   TSmoothing& ViewSmoothing();
   const TSmoothing& ViewSmoothing() const;
   TPhaseTool Tool() const;
+  // The decay view the Power view's picture tool chooses; none in other views.
+  std::optional<TDecayView> DecayView() const;
 
   QWidget* FChart;
   TFigureChart* FFigure = nullptr;
-  QComboBox *FSmoothing = nullptr, *FPhase = nullptr;
+  TDecayViews* FDecay = nullptr;
+  QComboBox *FSmoothing = nullptr, *FPhase = nullptr, *FPowerPicture = nullptr;
   QPushButton* FExport = nullptr;
   TChartView FView = TChartView::cvTime;
   TSmoothing FMagnitudeSmoothing{TSmoothingMode::smOctaveFraction, 6};

@@ -10,8 +10,8 @@
 
 #include "app/MainWindowCharts.h"
 #include "chart/ChartLegend.h"
+#include "chart/figures/FigureRendering.h"
 #include "chart/widgets/AudioChartWidget.h"
-#include "plot/FigureRendering.h"
 
 namespace {
 // A chart control on a page of the main window.

@@ -2,10 +2,11 @@
 // What a picture of the plot command shows, without Qt: the axes' ranges and
 // units, the time channels that the chart's own time renderer draws, the
 // curves given as points, and the legend. The command line fills it in from
-// its files (the views are there); PlotPicture.h draws it. Colours are
-// indexes into the figures' twelve (plot/FigurePalette.h: red, blue, dark
-// cyan, purple, ...), taken round again from the thirteenth on; a role says
-// how a series is drawn, so that every view keeps one look.
+// its files (the views are there); the chart layer paints it
+// (chart/figures) and the plot layer writes it as a picture. Colours are
+// indexes into the figures' twelve (chart/figures/FigurePalette.h: red,
+// blue, dark cyan, purple, ...), taken round again from the thirteenth on;
+// a role says how a series is drawn, so that every view keeps one look.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -10,7 +10,7 @@
 #include <QGuiApplication>
 #include <QSaveFile>
 
-#include "plot/FigureRendering.h"
+#include "chart/figures/FigureRendering.h"
 #include "plot/SvgPicture.h"
 
 namespace {
@@ -94,10 +94,10 @@ void WritePlotPicture(const TPlotFigure& Figure, TPictureSize Size, const std::s
     static char* argv[] = {name, option, platform, nullptr};
     application.emplace(argc, argv);
   }
-  const TFigureScene scene = RenderFigureScene(Figure, Size);
+  const TRenderedFigure rendered = RenderFigureScene(Figure, Size);
   if (*format == TPictureFormat::pfPNG)
-    WritePng(scene.Image, FileName);
+    WritePng(rendered.Image, FileName);
   else
-    WriteSvg(FigureSvg(Figure, scene, std::filesystem::path(FileName).filename().string()),
+    WriteSvg(FigureSvg(Figure, rendered.Scene, std::filesystem::path(FileName).filename().string()),
              FileName);
 }

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "figures/PictureSize.h"
 #include "figures/PlotFigure.h"
 
 enum class TPictureFormat : uint8_t { pfPNG, pfSVG };
@@ -21,10 +22,6 @@ std::optional<TPictureFormat> PictureFormatOf(const std::string& FileName);
 
 inline constexpr int32_t kSmallestPictureSide = 100;
 inline constexpr int32_t kLargestPictureSide = 10000;
-
-struct TPictureSize {
-  int32_t Width = 800, Height = 500;
-};
 
 // The picture cannot be written (a missing folder, a full disk).
 class EPictureError : public std::runtime_error {

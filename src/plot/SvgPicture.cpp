@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "chart/Curves.h"
-#include "plot/ColourMapLayout.h"
-#include "plot/FigurePalette.h"
+#include "chart/figures/ColourMapLayout.h"
+#include "chart/figures/FigurePalette.h"
 
 namespace {
 // Far enough outside any picture for the clip to hide, near enough for
@@ -203,7 +203,7 @@ void WriteColourMap(std::ostringstream& Out, const TPlotColourMap& Map, const TF
 std::string FigureSvg(const TPlotFigure& Figure, const TFigureScene& Scene,
                       const std::string& Title) {
   const TPlotGeometry& g = Scene.Geometry;
-  const int32_t width = Scene.Image.width(), height = Scene.Image.height();
+  const int32_t width = Scene.Size.Width, height = Scene.Size.Height;
   // CSS pixels at 96 per inch, as millimetres.
   const auto mm = [](int32_t Pixels) {
     char text[32];

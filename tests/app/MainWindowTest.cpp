@@ -101,7 +101,7 @@ private slots:
                qPrintable(widget->objectName()));
     }
     // The settings page's own 13, the Harmonics setting's, the Analysis page's four,
-    // the Impulse Response page's tools' three and its channel choice.
+    // the Impulse Response page's tools' four and its channel choice.
     QCOMPARE(hints, 22);
   }
 

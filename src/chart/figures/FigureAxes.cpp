@@ -1,4 +1,4 @@
-#include "plot/FigureAxes.h"
+#include "chart/figures/FigureAxes.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "plot/ColourMapLayout.h"
+#include "chart/figures/ColourMapLayout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "plot/FigureRendering.h"
+#include "chart/figures/FigureRendering.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,12 +11,11 @@
 #include "chart/Curves.h"
 #include "chart/PlotGeometry.h"
 #include "chart/PointCurves.h"
-#include "plot/ColourMapLayout.h"
-#include "plot/FigurePalette.h"
+#include "chart/figures/ColourMapLayout.h"
+#include "chart/figures/FigurePalette.h"
 
 namespace {
 constexpr TColor kGridColor = 13669216; // 0xD09360, the main window's
-constexpr uint8_t kCompanionAlpha = 0x50;
 // A legend beside the plot keeps this far from it and from the picture's edge.
 constexpr int32_t kLegendGap = 4;
 // ... and is drawn there only while the plot keeps this share of the width.
@@ -80,24 +79,6 @@ TLegendLook LegendLookOf(TAudioChart& Chart) {
   look.Frame = Chart.YAxis().ColorDark32();
   look.Quality = Chart.FontQuality();
   return look;
-}
-
-TLineStyle FigureLineStyle(TSeriesRole Role) {
-  switch (Role) {
-  case TSeriesRole::srFit:
-    return TLineStyle::lsDashed;
-  case TSeriesRole::srLevel:
-    return TLineStyle::lsDotted;
-  case TSeriesRole::srCurve:
-  case TSeriesRole::srCompanion:
-    break;
-  }
-  return TLineStyle::lsSolid;
-}
-
-TColor32 FigureSeriesColour(int32_t Index, TSeriesRole Role, TColor32 Neutral) {
-  const TColor32 colour = Index == kNeutralColour ? Neutral : FigureColour(Index);
-  return Role == TSeriesRole::srCompanion ? WithAlpha(colour, kCompanionAlpha) : colour;
 }
 
 namespace {
@@ -278,7 +259,7 @@ TPaintedFigure PaintFigurePicture(const TPlotFigure& Figure, TPictureSize Size,
   return painted;
 }
 
-TFigureScene RenderFigureScene(const TPlotFigure& Figure, TPictureSize Size) {
+TRenderedFigure RenderFigureScene(const TPlotFigure& Figure, TPictureSize Size) {
   TPaintedFigure painted = PaintFigurePicture(Figure, Size);
   const std::vector<TPlotLegendEntry>& shown = painted.Shown;
   std::unique_ptr<TAudioChart>& chart = painted.Chart;
@@ -286,8 +267,9 @@ TFigureScene RenderFigureScene(const TPlotFigure& Figure, TPictureSize Size) {
   TPlotFigure keys;
   keys.Legend = shown;
   const std::vector<TLegendEntry> entries = LegendEntries(keys, Color32(chart->Font().Color));
-  TFigureScene scene;
-  scene.Image = chart->Buffer().Image().copy();
+  TRenderedFigure rendered{chart->Buffer().Image().copy(), {}};
+  TFigureScene& scene = rendered.Scene;
+  scene.Size = Size;
   scene.Geometry = chart->Geometry();
   scene.FontHeight = chart->Font().Height;
   scene.FontAscent = QFontMetrics(chart->Font().ToQFont(true)).ascent();
@@ -300,7 +282,7 @@ TFigureScene RenderFigureScene(const TPlotFigure& Figure, TPictureSize Size) {
     scene.LegendWidths.push_back(chart->BackgroundImage().TextWidth(entry.Text));
   scene.LegendLook = LegendLookOf(*chart);
   scene.Background = Color32(chart->Color());
-  return scene;
+  return rendered;
 }
 
 QImage RenderFigure(const TPlotFigure& Figure, TPictureSize Size) {

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "chart/ChartLegend.h"
+#include "chart/figures/FigureAxes.h"
+#include "chart/figures/FigurePalette.h"
+#include "chart/figures/FigureScene.h"
+#include "figures/PictureSize.h"
 #include "figures/PlotFigure.h"
-#include "plot/FigureAxes.h"
-#include "plot/PlotPicture.h"
 
 class TAudioChart;
 
@@ -40,19 +42,10 @@ enum class TLegendPlacement : uint8_t {
 TLegendBox PaintFigure(TAudioChart& Chart, const TPlotFigure& Figure,
                        TLegendPlacement Placement = TLegendPlacement::lpLeastCovered);
 
-// A picture and where its parts went, for a writer that draws them anew.
-struct TFigureScene {
+// A picture and where its parts went.
+struct TRenderedFigure {
   QImage Image; // Size.Width x Size.Height, 32-bit ARGB
-  TPlotGeometry Geometry;
-  int32_t FontHeight = 10, FontAscent = 8; // pixels; text is drawn Ascent above its baseline
-  std::vector<TFigureLabel> Labels;
-  std::vector<TFigureGridLine> Grid;
-  TLegendBox Legend;                         // empty when the legend found no room
-  std::vector<TPlotLegendEntry> LegendShown; // the rows drawn, in order
-  TLegendMetrics LegendRows;
-  std::vector<int32_t> LegendWidths; // each entry's text
-  TLegendLook LegendLook;
-  TColor32 Background = 0xFFFFFFFF;
+  TFigureScene Scene;
 };
 
 // A figure painted as a picture: the chart whose buffer holds it, where the
@@ -70,18 +63,11 @@ struct TPaintedFigure {
 TPaintedFigure PaintFigurePicture(const TPlotFigure& Figure, TPictureSize Size,
                                   int32_t FontHeight = 0);
 
-TFigureScene RenderFigureScene(const TPlotFigure& Figure, TPictureSize Size);
+TRenderedFigure RenderFigureScene(const TPlotFigure& Figure, TPictureSize Size);
 
 // The picture alone.
 QImage RenderFigure(const TPlotFigure& Figure, TPictureSize Size);
 
-// The colour of a figure's colour index (PlotFigure.h) and role, with the
-// text's colour for kNeutralColour.
-TColor32 FigureSeriesColour(int32_t Index, TSeriesRole Role, TColor32 Neutral);
-
 // A legend in Chart's colours: its text, its fill over the plot, the grid's
 // dark colour as the frame.
 TLegendLook LegendLookOf(TAudioChart& Chart);
-
-// How a series of Role is drawn: solid, dashed (fits) or dotted (levels).
-TLineStyle FigureLineStyle(TSeriesRole Role);
