@@ -102,7 +102,7 @@ private slots:
     }
     // The settings page's own 13, the Harmonics setting's, the Analysis page's four,
     // the Impulse Response page's tools' four and its channel choice.
-    QCOMPARE(hints, 22);
+    QCOMPARE(hints, 23);
   }
 
   void doubleClickResetsTheExcitationChart() {
