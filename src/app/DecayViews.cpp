@@ -62,7 +62,7 @@ void TDecayViews::Request() {
   FWanted.Size = QSize(std::max(width(), kSmallestSide), std::max(height(), kSmallestSide));
   if (!isVisible() || !FSamples || FAsked == FWanted) return;
   FAsked = FWanted;
-  FWorker.Start({FWanted, FSamples, FRate, FName});
+  FWorker.Start([Job = TJob{FWanted, FSamples, FRate, FName}] { return Paint(Job); });
 }
 
 TDecayViews::TPicture TDecayViews::Paint(const TJob& Job) {

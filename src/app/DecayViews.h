@@ -6,7 +6,7 @@
 // the widget's size in the figure charts' text height.
 //
 // A room's response of seconds takes a while, so the analysis and the
-// painting run on a worker thread (NewestJobWorker.h), asked for when the
+// painting run on a worker thread (LatestJobWorker.h), asked for when the
 // widget is visible and its response, view or size differ from the picture
 // it holds. Until that picture arrives the widget shows the last one of the
 // same response, or a blank plot with what it is drawing; a response that
@@ -24,7 +24,7 @@
 #include <string>
 #include <thread>
 
-#include "app/NewestJobWorker.h"
+#include "app/LatestJobWorker.h"
 #include "signal/SampleArrays.h"
 
 enum class TDecayView : uint8_t { dvWaterfall, dvSpectrogram };
@@ -86,5 +86,5 @@ private:
   double FRate = 0;
   std::string FName;
   TPicture FShown;
-  TNewestJobWorker<TJob, TPicture> FWorker{&TDecayViews::Paint};
+  TLatestJobWorker<TPicture> FWorker;
 };
