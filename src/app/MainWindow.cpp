@@ -80,12 +80,6 @@ constexpr double kStepFractionShown = 0.9;
 
 // How near the window's edge a press grabs it for resizing, in pixels.
 constexpr int kResizeBorder = 4;
-
-void Scale(TSingleArray& Samples, float Factor) {
-  if (Factor == 1.0f) return;
-  for (float& sample : Samples)
-    sample *= Factor;
-}
 } // namespace
 
 TFmMain::TFmMain(std::filesystem::path SettingsPath, QWidget* Parent)
@@ -727,10 +721,8 @@ void TFmMain::BtGoClick() {
   FEngine->Settings().Inputs = inputs;
   FEngine->Settings().ReferenceInput = FDevice ? FDevice->ReferenceInput() : -1;
   FEngine->Settings().KeepReference = FDevice && FDevice->KeepReference();
-  // Set before the host starts; the audio thread only reads them.
-  FInputGain.store(FDevice ? FDevice->InputGainFactor() : 1.0f, std::memory_order_relaxed);
-  FOutputAttenuation.store(FDevice ? FDevice->OutputAttenuationFactor() : 1.0f,
-                           std::memory_order_relaxed);
+  FEngine->Settings().InputGainFactor = FDevice ? FDevice->InputGainFactor() : 1.0f;
+  FEngine->Settings().OutputAttenuationFactor = FDevice ? FDevice->OutputAttenuationFactor() : 1.0f;
   try {
     FEngine->StartMeasurement();
   } catch (...) {
@@ -770,15 +762,7 @@ void TFmMain::PollEngine() {
 }
 
 void TFmMain::ASIOHostBufferSwitch(TArrayOfSingleArray& InBuffer, TArrayOfSingleArray& OutBuffer) {
-  const auto out = static_cast<std::size_t>(FHost.OutputChannelOffset());
-  // The engine's inputs are set before the host starts.
-  const float gain = FInputGain.load(std::memory_order_relaxed);
-  for (const int32_t input : FEngine->RecordedInputs())
-    if (static_cast<std::size_t>(input) < InBuffer.size())
-      Scale(InBuffer[static_cast<std::size_t>(input)], gain);
   FEngine->ASIOHostBufferSwitch(this, InBuffer, OutBuffer);
-  if (out < OutBuffer.size())
-    Scale(OutBuffer[out], FOutputAttenuation.load(std::memory_order_relaxed));
 }
 
 TFinishOptions TFmMain::FinishOptions() const {

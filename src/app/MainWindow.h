@@ -18,7 +18,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -84,10 +83,8 @@ public:
   // result file as they are then) unless replaced here.
   void SetFinishStep(IFinishStep* FinishStep) { FEngine->SetFinishStep(FinishStep); }
 
-  // Audio thread: the host's per-buffer event. The device dialog's input
-  // gain scales the recorded channels before the engine sees them, its
-  // attenuation scales the played channel after the engine wrote it (both
-  // as they were when the measurement started).
+  // Audio thread: the host's per-buffer event, the engine's (which applies
+  // the device dialog's gain and attenuation as they were at the start).
   void ASIOHostBufferSwitch(TArrayOfSingleArray& InBuffer, TArrayOfSingleArray& OutBuffer);
   // Shown modally by the "?" button, centred over this window.
   void SetAboutBox(QDialog* AboutBox) { FAboutBox = AboutBox; }
@@ -310,8 +307,6 @@ private:
   std::unique_ptr<TKeepingFinishStep> FKeepingFinishStep;
   TSpectrumPage FNoiseSpectrum{FNoiseFloorTime, FNoiseFloorFreq, nullptr, true};
   TSpectrumPage FIRSpectrum{FIRTime, FIRFreq, nullptr, false};
-  // The device dialog's linear factors for the running measurement.
-  std::atomic<float> FInputGain{1.0f}, FOutputAttenuation{1.0f};
 
   std::optional<TResultTarget> FResultFile;
   // The result's name as claimed for the running measurement.

@@ -24,6 +24,7 @@
 #include "cli/ResultFormat.h"
 #include "cli/StipaResult.h"
 #include "measurement/AsioMeasurementHost.h"
+#include "measurement/DeviceLevels.h"
 #include "measurement/DeviceRate.h"
 #include "measurement/Excitation.h"
 #include "measurement/FinishStep.h"
@@ -36,6 +37,7 @@
 #include "measurement/ResultFile.h"
 #include "measurement/ResultFileName.h"
 #include "measurement/SignalFile.h"
+#include "signal/LevelConversions.h"
 
 namespace {
 constexpr double kDefaultStipaSeconds = 18;
@@ -44,6 +46,8 @@ struct TMeasureOptions {
   TDeviceOptions Device;
   // The device dialog's additional latency, samples, within its range.
   TFrame Latency = 0;
+  // The device dialog's input gain and output attenuation, dB.
+  double GainDb = 0.0, AttenuationDb = 0.0;
   std::string Type = "log";
   uint32_t Size = 65536;
   std::optional<double> Seconds; // STIPA's length
@@ -306,6 +310,8 @@ void Measure(const TMeasureOptions& Options) {
   settings.MaximumLengthSeconds = Options.MaxLength;
   settings.Repetitions = Options.Repetitions;
   settings.AdditionalLatency = Options.Latency;
+  settings.InputGainFactor = DecibelToAmplitude(static_cast<float>(Options.GainDb));
+  settings.OutputAttenuationFactor = DecibelToAmplitude(static_cast<float>(Options.AttenuationDb));
   // STIPA's modulation is read from the recording itself.
   settings.UseDeconvolution = !Options.NoDeconvolve && !stipa;
   settings.Inputs = ChosenInputs(Options);
@@ -420,6 +426,18 @@ TCliCommand MeasureCommand() {
                         "additional latency in samples, may be negative (-2^30 to 2^30, "
                         "default 0)")
             ->check(CLI::Range(-kMaxAdditionalLatency, kMaxAdditionalLatency))
+            ->group("Device");
+        Command
+            .add_option("--gain", o.GainDb,
+                        "digital gain on every recorded input, dB (-40 to 40, default 0; a "
+                        "preamplifier's gain is better)")
+            ->check(FiniteRange(kMinimumInputGainDb, kMaximumInputGainDb))
+            ->group("Device");
+        Command
+            .add_option("--attenuation", o.AttenuationDb,
+                        "digital attenuation of the played excitation, dB (-96 to 0, default 0): "
+                        "set the level before a sweep reaches a tweeter")
+            ->check(FiniteRange(kMinimumOutputAttenuationDb, kMaximumOutputAttenuationDb))
             ->group("Device");
 
         const std::string excitation = "Excitation";

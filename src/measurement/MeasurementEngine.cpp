@@ -148,6 +148,11 @@ void TMeasurementEngine::StartMeasurement() {
     FTimeDomain.Reserve(capacity);
     FNoiseFloorTime.Reserve(noiseCapacity);
     FChannels.assign(static_cast<std::size_t>(channels), TChannelState{});
+    FInputGain = FSettings.InputGainFactor.load(std::memory_order_relaxed);
+    FOutputAttenuation = FSettings.OutputAttenuationFactor.load(std::memory_order_relaxed);
+    if (FInputGain != 1.0f)
+      for (TChannelState& channel : FChannels)
+        channel.Scaled.assign(static_cast<std::size_t>(bs), 0.0f);
   } catch (const std::bad_alloc&) {
     throw NotEnoughMemory(capacity);
   } catch (const std::length_error&) {
@@ -426,6 +431,12 @@ void TMeasurementEngine::ASIOHostBufferSwitch(const void* /*Sender*/,
     const auto in = static_cast<std::size_t>(channel.Take.Input);
     if (in >= InBuffer.size() || InBuffer[in].size() < size) return;
     channel.Input = InBuffer[in].data();
+    if (!channel.Scaled.empty()) {
+      // Sized for this buffer size when the measurement started.
+      std::transform(channel.Input, channel.Input + bs, channel.Scaled.begin(),
+                     [gain = FInputGain](float x) { return x * gain; });
+      channel.Input = channel.Scaled.data();
+    }
   }
   float* y = OutBuffer[out].data();
 
@@ -561,5 +572,8 @@ void TMeasurementEngine::Output(float* Y, int32_t BS) {
   if (FExcitationPosition >= e) return;
   const TFrame n = std::min<TFrame>(BS, e - FExcitationPosition);
   std::copy_n(FExcitation.data() + FExcitationPosition, n, Y);
+  if (FOutputAttenuation != 1.0f)
+    std::transform(Y, Y + n, Y,
+                   [attenuation = FOutputAttenuation](float y) { return y * attenuation; });
   FExcitationPosition += n;
 }

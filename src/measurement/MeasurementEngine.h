@@ -9,7 +9,9 @@
 // repetition ends in the call where every channel's envelope has fallen
 // below its own noise peak, so the slowest channel decides. With a timing
 // reference the recording starts with the excitation instead of the
-// reported latencies: its response tells the real delay afterwards.
+// reported latencies: its response tells the real delay afterwards. The
+// device's input gain scales what every recorded input delivers before any
+// of this sees it, its output attenuation the excitation as it is played.
 //
 // A front end starts it, polls it and displays what it reports: Poll runs
 // the finish step after the last repetition and deactivates the host about
@@ -196,7 +198,10 @@ private:
     // peak, but no lower than the -144 dB cut-off.
     float StopLevel = 0.0f;
     const float* Input = nullptr; // this call's input array
-    float* Recording = nullptr;   // the recording channel's samples
+    // This call's input scaled by the input gain, a buffer long; empty at
+    // unity gain, when Input is the host's array itself.
+    TSingleArray Scaled;
+    float* Recording = nullptr; // the recording channel's samples
   };
   std::vector<TChannelState> FChannels;
   TInputPlan FPlan;
@@ -210,6 +215,9 @@ private:
   int64_t FBuffersSeen = 0;
   TClock::time_point FLastBuffer{};
   TSingleArray FExcitation;
+  // The device's factors as they were when the measurement started.
+  float FInputGain = 1.0f;
+  float FOutputAttenuation = 1.0f;
   // Storage reserved before the host starts; growth never passes it.
   TFrame FRecordingCapacity = 0;
   TFrame FNoiseFloorCapacity = 0;

@@ -25,6 +25,12 @@ struct TMeasurementSettings {
   // Samples added to the driver's latencies, may be negative; at most
   // kMaxAdditionalLatency either way.
   std::atomic<TFrame> AdditionalLatency{0};
+  // The device's input gain and output attenuation as linear factors
+  // (DeviceLevels.h): every recorded input is scaled by the gain before it
+  // is measured, the excitation by the attenuation as it is played. Read
+  // when a measurement starts.
+  std::atomic<float> InputGainFactor{1.0f};
+  std::atomic<float> OutputAttenuationFactor{1.0f};
   // Deconvolve the recording; otherwise the averaged recording is the result.
   std::atomic<bool> UseDeconvolution{true};
   // Without a maximum length the recording may run this far beyond the

@@ -1,5 +1,6 @@
 #include "measurement/MeasurementEngine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -191,6 +192,43 @@ TEST(MeasurementEngine, SilentNoiseFloorPrintsMinusInfinity) {
   rig.Host.Gain = 0;
   rig.Run();
   EXPECT_EQ(rig.View.Statuses[1], "RMS: -INFdB Peak: -INFdB");
+}
+
+// The device's attenuation scales what plays, its gain what every input
+// delivers, before the noise phase, the averaging and the envelope see it:
+// a loop-back records the excitation times both factors, and the noise
+// peak is the gained input's.
+TEST(MeasurementEngine, GainAndAttenuationScaleWhatIsRecordedAndPlayed) {
+  struct Case {
+    float GainDb, AttenuationDb;
+  };
+  for (const Case& c : {Case{0, -20}, Case{6, 0}, Case{12, -6}, Case{-40, -96}}) {
+    const auto gain = static_cast<float>(std::pow(10.0, c.GainDb / 20.0));
+    const auto attenuation = static_cast<float>(std::pow(10.0, c.AttenuationDb / 20.0));
+    Rig rig(64, 64, 64, 128);
+    rig.Engine.Settings().NoiseFloorSeconds = 1;
+    // The hum never dies away: the repetition ends at the limit.
+    rig.Engine.Settings().MaximumLengthSeconds = 1;
+    rig.Engine.Settings().InputGainFactor = gain;
+    rig.Engine.Settings().OutputAttenuationFactor = attenuation;
+    rig.LogSweep(2048);
+    // A steady hum under the loop: the noise phase hears it, gained.
+    rig.Host.Source = [](int64_t) { return 0.001f; };
+    TSingleArray firstPlayed;
+    rig.Host.OnCalled = [&](const TSingleArray& y) {
+      if (firstPlayed.empty() && std::any_of(y.begin(), y.end(), [](float v) { return v != 0; }))
+        firstPlayed = y;
+    };
+    rig.Run();
+    const std::string label = std::to_string(c.GainDb) + " dB, " + std::to_string(c.AttenuationDb);
+    ASSERT_EQ(firstPlayed.size(), 64u) << label;
+    for (int j = 0; j < 64; ++j)
+      ASSERT_EQ(firstPlayed[j], rig.Excitation()[j] * attenuation) << label << ", " << j;
+    EXPECT_EQ(rig.Engine.NoisePeak(), 0.001f * gain) << label;
+    for (int i = 0; i < 2048; ++i)
+      ASSERT_EQ(rig.Recording()[i], (rig.Excitation()[i] * attenuation + 0.001f) * gain)
+          << label << ", " << i;
+  }
 }
 
 TEST(MeasurementEngine, RepetitionsAverage) {
