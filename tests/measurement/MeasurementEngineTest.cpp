@@ -292,7 +292,7 @@ TEST(MeasurementEngine, MaximumLengthIsNeverExceeded) {
   rig.Host.OnCalled = [&](const TSingleArray&) {
     longest = std::max(longest, rig.TimeDomain.MaximumTime());
     if (reachedAt < 0 && rig.TimeDomain.MaximumTime() == 44100) reachedAt = call;
-    if (rig.Engine.State() == TMeasurementState::msIdle && reachedAt >= 0 && call > reachedAt) {
+    if (rig.Engine.Finishing() && reachedAt >= 0 && call > reachedAt) {
       EXPECT_EQ(call, reachedAt + 1); // ends in the call after the one that reached it
       reachedAt = -2;
     }
