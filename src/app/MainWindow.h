@@ -31,6 +31,7 @@
 #include "app/WindowChart.h"
 #include "measurement/FinishStep.h"
 #include "measurement/MeasurementEngine.h"
+#include "measurement/MeasurementRun.h"
 #include "measurement/ResultTarget.h"
 #include "signal/Domain.h"
 
@@ -38,7 +39,6 @@ class TASIOHost;
 class TAnalysisPage;
 class TResponseTools;
 class TAsioMeasurementHost;
-class TResultNameReservation;
 struct TGearResponse;
 class TFFTRealSD;
 
@@ -70,7 +70,9 @@ public:
   // Stops the host and writes the settings that are kept at shutdown.
   ~TFmMain() override;
 
-  TMeasurementEngine& Engine() { return *FEngine; }
+  TMeasurementEngine& Engine() { return FRun->Engine(); }
+  // The measurement run the start button starts, with its last request.
+  TMeasurementRun& Run() { return *FRun; }
   // The driver host the window owns; null on another host.
   TASIOHost* ASIOHost() const { return FASIOHost.get(); }
   // The status line, progress bar and start button, for the finish step.
@@ -81,7 +83,7 @@ public:
   // The deconvolution and the save step, run once after the last
   // repetition: the window's own (with its gear file, normalize box and
   // result file as they are then) unless replaced here.
-  void SetFinishStep(IFinishStep* FinishStep) { FEngine->SetFinishStep(FinishStep); }
+  void SetFinishStep(IFinishStep* FinishStep) { FRun->SetFinishStep(FinishStep); }
 
   // Audio thread: the host's per-buffer event, the engine's (which applies
   // the device dialog's gain and attenuation as they were at the start).
@@ -129,6 +131,9 @@ public:
   // The finish step's settings as the controls show them now (Harmonics 0
   // unless the excitation is a log or sync sweep).
   TFinishOptions FinishOptions() const;
+  // The take the start button asks for, as the controls and the device
+  // dialog show it now; the result's name as typed.
+  TMeasurementRequest MeasurementRequest() const;
 
   // Answers the file dialogs; the platform's dialogs by default.
   TFileDialog FileDialog;
@@ -300,21 +305,16 @@ private:
   // Containers before the engine and the charts that refer to them.
   TTimeDomain FSweepTime, FTimeDomain, FNoiseFloorTime, FIRTime;
   TFrequencyDomain FSweepFreq, FNoiseFloorFreq, FIRFreq;
-  std::unique_ptr<TMeasurementEngine> FEngine;
+  std::unique_ptr<TMeasurementRun> FRun;
   std::unique_ptr<IWindowChart> FACSweep, FACNF, FACTime, FACIR;
   std::unique_ptr<TFFTRealSD> FFFTRealSD;
-  std::unique_ptr<TFinishStep> FFinishStep;
   std::unique_ptr<TKeepingFinishStep> FKeepingFinishStep;
   TSpectrumPage FNoiseSpectrum{FNoiseFloorTime, FNoiseFloorFreq, nullptr, true};
   TSpectrumPage FIRSpectrum{FIRTime, FIRFreq, nullptr, false};
 
   std::optional<TResultTarget> FResultFile;
-  // The result's name as claimed for the running measurement.
-  std::unique_ptr<TResultNameReservation> FResultName;
   // The gear as read when the measurement started.
   std::shared_ptr<const TGearResponse> FGear;
-  // Where a result that could not be saved goes instead, while it is saved.
-  std::optional<TResultTarget> FSaveElsewhere;
   // No settings file existed when the window was created.
   bool FFirstStart = false;
   // The size text the excitation was last made for.

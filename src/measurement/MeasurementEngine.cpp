@@ -304,7 +304,7 @@ void TMeasurementEngine::RunFinishStep() {
                              deconvolve, &FTake};
     try {
       if (FFinishStep && holdsSamples && deconvolve) FFinishStep->Deconvolve(input);
-      if (FFinishStep && holdsSamples && !FSettings.ResultFileName.empty())
+      if (FFinishStep && holdsSamples && FSettings.SaveResult.load())
         FFinishStep->SaveResult(input);
     } catch (const ESaveError& error) {
       if (FView) FView->ReportError(error.what(), error.Reason());

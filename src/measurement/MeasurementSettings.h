@@ -38,9 +38,9 @@ struct TMeasurementSettings {
   // is reserved before the host starts, since the audio thread cannot
   // allocate.
   std::atomic<int32_t> UnlimitedHeadroomSeconds{60};
-  // The result file as typed; the save step runs only when it is not empty.
-  // Window thread only.
-  std::string ResultFileName;
+  // There is a result file to save to: the save step runs. Read when the
+  // last repetition has ended.
+  std::atomic<bool> SaveResult{false};
   // The inputs recorded from the one excitation, in the order of the
   // result's channels; empty records the host's InputChannelOffset alone.
   // Window thread only; read when a measurement starts.

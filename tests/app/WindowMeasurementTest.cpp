@@ -176,7 +176,9 @@ private slots:
     QCOMPARE(go->text(), QStringLiteral("Stop"));
     QVERIFY(rig.Find<QSpinBox>("SEReps")->isEnabled());
     rig.Find<QSpinBox>("SEReps")->setValue(3);
-    QCOMPARE(window.Engine().Settings().Repetitions.load(), 3);
+    // For the next take: the running one keeps what it started with.
+    QCOMPARE(window.MeasurementRequest().Take.Repetitions, 3);
+    QCOMPARE(window.Engine().Settings().Repetitions.load(), 1);
     QCOMPARE(window.SweepTime().MaximumTime(), 2048u);
     // The result name cleared meanwhile: the button does not come back.
     rig.Type("FE_Result", QString());

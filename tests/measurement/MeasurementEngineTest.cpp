@@ -143,7 +143,7 @@ TEST(MeasurementEngine, StatusProgressAndButtonInOrder) {
   Rig rig(256, 128, 128, 256);
   rig.Engine.Settings().NoiseFloorSeconds = 1;
   rig.Engine.Settings().Repetitions = 2;
-  rig.Engine.Settings().ResultFileName = "ir.wav";
+  rig.Engine.Settings().SaveResult = true;
   rig.Host.Source = [](int64_t) { return 0.5f; }; // a loud, steady "noise"
   rig.Engine.Settings().MaximumLengthSeconds = 1;
   rig.LogSweep(8192);
@@ -391,7 +391,7 @@ TEST(MeasurementEngine, ZeroOrNegativeRepetitionsFinishAtOnce) {
   for (int32_t reps : {0, -1, -2, -5}) {
     Rig rig(256, 128, 128, 256);
     rig.Engine.Settings().Repetitions = reps;
-    rig.Engine.Settings().ResultFileName = "x.wav";
+    rig.Engine.Settings().SaveResult = true;
     rig.LogSweep(1024);
     const int64_t calls = rig.Run();
     EXPECT_LE(calls, 3) << reps;
@@ -404,14 +404,14 @@ TEST(MeasurementEngine, ZeroOrNegativeRepetitionsFinishAtOnce) {
 TEST(MeasurementEngine, FinishStepFollowsTheCheckBoxAndTheResultName) {
   struct Case {
     bool deconvolve;
-    std::string result;
+    bool save;
     int deconvolutions, saves;
   };
-  for (const Case& c : {Case{true, "", 1, 0}, Case{false, "a.wav", 0, 1}, Case{true, "a.wav", 1, 1},
-                        Case{false, "", 0, 0}}) {
+  for (const Case& c : {Case{true, false, 1, 0}, Case{false, true, 0, 1}, Case{true, true, 1, 1},
+                        Case{false, false, 0, 0}}) {
     Rig rig(256, 128, 128, 256);
     rig.Engine.Settings().UseDeconvolution = c.deconvolve;
-    rig.Engine.Settings().ResultFileName = c.result;
+    rig.Engine.Settings().SaveResult = c.save;
     rig.LogSweep(1024);
     rig.Run();
     EXPECT_EQ(rig.Finish.Deconvolutions, c.deconvolutions);
@@ -421,7 +421,7 @@ TEST(MeasurementEngine, FinishStepFollowsTheCheckBoxAndTheResultName) {
 
 TEST(MeasurementEngine, FinishErrorIsReportedAndTheMeasurementEndsCleanly) {
   Rig rig(256, 128, 128, 256);
-  rig.Engine.Settings().ResultFileName = "a.wav";
+  rig.Engine.Settings().SaveResult = true;
   rig.Finish.Throw = "Wrong IR Size: 0";
   rig.LogSweep(1024);
   rig.Run();
@@ -489,7 +489,7 @@ TEST(MeasurementEngine, DeviceThatDoesNotStartEndsTheMeasurement) {
 
 TEST(MeasurementEngine, XrunSpoilsTheMeasurement) {
   Rig rig(256, 128, 128, 256);
-  rig.Engine.Settings().ResultFileName = "a.wav";
+  rig.Engine.Settings().SaveResult = true;
   rig.LogSweep(4096);
   rig.Host.OnCalled = [&](const TSingleArray&) {
     if (rig.Host.Calls == 5) NoteDeviceXrun();
@@ -519,7 +519,7 @@ TEST(MeasurementEngine, AChangeOfTheDeviceSpoilsTheTakeAndEndsItAtOnce) {
   };
   for (const TCase& c : cases) {
     Rig rig(256, 128, 128, 256);
-    rig.Engine.Settings().ResultFileName = "a.wav";
+    rig.Engine.Settings().SaveResult = true;
     rig.Engine.Settings().Repetitions = 3;
     rig.LogSweep(65536);
     rig.Host.OnCalled = [&](const TSingleArray&) {
@@ -544,7 +544,7 @@ TEST(MeasurementEngine, ADeviceThatStopsDeliveringEndsTheMeasurement) {
   // After 20 buffers the device delivers nothing more (a frozen server);
   // the window keeps polling, a second of its clock at a time.
   Rig rig(256, 128, 128, 256);
-  rig.Engine.Settings().ResultFileName = "a.wav";
+  rig.Engine.Settings().SaveResult = true;
   rig.LogSweep(65536);
   TMeasurementEngine::TClock::time_point now{};
   rig.Engine.SetClock([&] { return now; });

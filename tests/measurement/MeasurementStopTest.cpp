@@ -28,7 +28,7 @@ struct TStopRig {
     Engine.SetFinishStep(&Finish);
     Engine.SetClock([this] { return Host.Now(); });
     Engine.Settings().MaximumLengthSeconds = 1;
-    Engine.Settings().ResultFileName = "a.wav";
+    Engine.Settings().SaveResult = true;
   }
   // Buffer calls (and polls) until Until holds or the take is over.
   void RunUntil(const std::function<bool()>& Until, bool Poll = true) {
@@ -136,7 +136,7 @@ TEST(MeasurementStop, StopsADriverThreadMidCall) {
   engine.Settings().NoiseFloorSeconds = 0;
   engine.Settings().MaximumLengthSeconds = 0;
   engine.Settings().Repetitions = 99;
-  engine.Settings().ResultFileName = "a.wav";
+  engine.Settings().SaveResult = true;
   for (int64_t calls : {1, 10, 100, 1000}) {
     SCOPED_TRACE(calls);
     const int64_t start = host.Calls();
