@@ -827,10 +827,10 @@ void TFmMain::ShowProgressWithinStep() {
   if (value > PB->value()) PB->setValue(value);
 }
 
-void TFmMain::SetGoEnabled(bool Enabled) {
+void TFmMain::RunStateChanged(bool Running) {
   // Over: a name claimed but not saved under is given back.
-  if (Enabled) FRun->ReleaseResultName();
-  FMeasuring = !Enabled;
+  if (!Running) FRun->ReleaseResultName();
+  FMeasuring = Running;
   // While a take runs the start button stops it, as Escape does.
   BtGo->setText(FMeasuring ? QStringLiteral("Stop") : QStringLiteral("Start >>"));
   Hint(BtGo, FMeasuring ? QStringLiteral("Stop the measurement at once; nothing is saved (Escape)")
@@ -838,7 +838,7 @@ void TFmMain::SetGoEnabled(bool Enabled) {
   UpdateGoButton();
 }
 
-void TFmMain::RedrawRecordingChart() {
+void TFmMain::RecordingChanged() {
   FACTime->Refresh();
   FACTime->Invalidate();
 }

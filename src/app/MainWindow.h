@@ -267,8 +267,12 @@ private:
   // IMeasurementView, called from Engine().Poll and StartMeasurement.
   void SetStatus(const std::string& Text) override;
   void SetProgress(int32_t Percent) override;
-  void SetGoEnabled(bool Enabled) override;
-  void RedrawRecordingChart() override;
+  // The start button becomes the stop button while a take runs.
+  void RunStateChanged(bool Running) override;
+  // The recording chart redraws.
+  void RecordingChanged() override;
+  // The recording chart's view widens to the recording if it reaches
+  // beyond, otherwise it redraws.
   void RepetitionEnded(TFrame RecordingLength) override;
   void ReportError(const std::string& Message, const std::string& Reason) override;
   void ResponseChanged() override;

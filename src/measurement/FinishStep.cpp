@@ -199,7 +199,7 @@ void TFinishStep::Deconvolve(const TFinishInput& Input) {
   }
   for (int32_t k = 0; k < FIRTime.Channels().Count(); ++k)
     FIRTime.Channels().Items(k).SetVisible(true);
-  FView.RedrawRecordingChart();
+  FView.RecordingChanged();
   Review(Input, true);
   FView.ResponseChanged();
 }

@@ -188,8 +188,8 @@ void TMeasurementEngine::StartMeasurement() {
   else
     StartRepetition();
 
-  Post(TEventKind::ekRedrawRecordingChart);
-  if (FView) FView->SetGoEnabled(false);
+  Post(TEventKind::ekRecordingChanged);
+  if (FView) FView->RunStateChanged(true);
   FStartBufferSize = bs;
   FFaults.Start(bs);
   FBuffersSeen = FBufferCalls.load(std::memory_order_relaxed);
@@ -224,8 +224,8 @@ void TMeasurementEngine::ShowEvents() {
     case TEventKind::ekProgress:
       FView->SetProgress(event->Value);
       break;
-    case TEventKind::ekRedrawRecordingChart:
-      FView->RedrawRecordingChart();
+    case TEventKind::ekRecordingChanged:
+      FView->RecordingChanged();
       break;
     case TEventKind::ekRepetitionEnded:
       FView->RepetitionEnded(event->Length);
@@ -359,7 +359,7 @@ void TMeasurementEngine::Complete() {
   // The audio thread writes no more: a take that ended early shows in full.
   FTimeDomain.EndWriting();
   if (FView) {
-    FView->SetGoEnabled(true);
+    FView->RunStateChanged(false);
     FView->SetProgress(0);
   }
   Enter(TMeasurementState::msIdle);

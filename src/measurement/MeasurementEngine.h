@@ -87,7 +87,7 @@ public:
   // Window thread, at least every PollInterval: hands the buffer calls'
   // status, progress and chart updates to the view, and once the last
   // repetition has ended runs the finish step and, kStopDelay later,
-  // deactivates the host; the start button comes back once both are done.
+  // deactivates the host; the view hears the take is over once both are done.
   // A host that stopped by itself (the audio server went away), a device
   // fault that spoils the recording, or a device that delivers no buffer
   // for kStallLimit, ends the measurement with a message.
@@ -144,12 +144,7 @@ public:
   TFrame RecordingCapacity() const { return FRecordingCapacity; }
 
 private:
-  enum class TEventKind : uint8_t {
-    ekStatus,
-    ekProgress,
-    ekRedrawRecordingChart,
-    ekRepetitionEnded
-  };
+  enum class TEventKind : uint8_t { ekStatus, ekProgress, ekRecordingChanged, ekRepetitionEnded };
   struct TEvent {
     TEventKind Kind;
     TEngineStatus Status;

@@ -216,7 +216,7 @@ TEST(FinishStep, RecordingNoLongerThanTheExcitationIsRefused) {
   EXPECT_THAT(rig.View.Errors, ::testing::ElementsAre("Wrong IR Size: 0"));
   EXPECT_EQ(rig.IR(), (TSingleArray{7, 8, 9}));
   EXPECT_FALSE(fs::exists(rig.Result().FileName));
-  EXPECT_TRUE(rig.View.GoEnabled);
+  EXPECT_FALSE(rig.View.Running);
   EXPECT_FALSE(rig.Host.Active());
 }
 
@@ -250,7 +250,7 @@ TEST(FinishStep, AllZeroResultIsReportedAndNotSaved) {
     std::string kept;
     std::getline(in, kept);
     EXPECT_EQ(kept, "the earlier result");
-    EXPECT_TRUE(rig.View.GoEnabled);
+    EXPECT_FALSE(rig.View.Running);
   }
 }
 

@@ -149,12 +149,12 @@ TEST(MeasurementEngine, StatusProgressAndButtonInOrder) {
   rig.LogSweep(8192);
   rig.Run();
   EXPECT_THAT(rig.View.Log,
-              ElementsAre("go off", "status Noisefloor Measurement",
+              ElementsAre("running", "status Noisefloor Measurement",
                           "status RMS: -6.021dB Peak: -6.021dB", "progress 25",
                           "status Repetition: 1", "progress 50", "status Repetition: 2",
-                          "progress 100", "deconvolve", "save", "go on", "progress 0"));
-  EXPECT_TRUE(rig.View.GoEnabled);
-  EXPECT_EQ(rig.View.Redraws, 1);
+                          "progress 100", "deconvolve", "save", "over", "progress 0"));
+  EXPECT_FALSE(rig.View.Running);
+  EXPECT_EQ(rig.View.RecordingChanges, 1);
 }
 
 TEST(MeasurementEngine, NoisePhaseLengthAndSilence) {
@@ -428,7 +428,7 @@ TEST(MeasurementEngine, FinishErrorIsReportedAndTheMeasurementEndsCleanly) {
   EXPECT_THAT(rig.View.Errors, ElementsAre("Wrong IR Size: 0"));
   EXPECT_EQ(rig.Finish.Saves, 0); // the error leaves the finish step at once
   EXPECT_FALSE(rig.Host.Active());
-  EXPECT_TRUE(rig.View.GoEnabled);
+  EXPECT_FALSE(rig.View.Running);
   EXPECT_FALSE(rig.Engine.Busy());
 }
 
@@ -448,7 +448,7 @@ TEST(MeasurementEngine, TheHostStopsTenMillisecondsAfterTheEnd) {
   rig.Engine.Poll();
   EXPECT_EQ(rig.Finish.Deconvolutions, 1);
   EXPECT_TRUE(rig.Host.Active());
-  EXPECT_FALSE(rig.View.GoEnabled);
+  EXPECT_TRUE(rig.View.Running);
   EXPECT_TRUE(rig.Engine.Busy());
   EXPECT_EQ(rig.Engine.PollInterval(), std::chrono::milliseconds(10));
 
@@ -460,7 +460,7 @@ TEST(MeasurementEngine, TheHostStopsTenMillisecondsAfterTheEnd) {
   now += std::chrono::milliseconds(6);
   rig.Engine.Poll();
   EXPECT_FALSE(rig.Host.Active());
-  EXPECT_TRUE(rig.View.GoEnabled);
+  EXPECT_FALSE(rig.View.Running);
   EXPECT_FALSE(rig.Engine.Busy());
   EXPECT_EQ(rig.Finish.Deconvolutions, 1);
   EXPECT_EQ(rig.Engine.PollInterval(), TMeasurementEngine::kPollInterval);
@@ -484,7 +484,7 @@ TEST(MeasurementEngine, DeviceThatDoesNotStartEndsTheMeasurement) {
   rig.LogSweep(1024);
   EXPECT_THROW(rig.Engine.StartMeasurement(), EMeasurementError);
   EXPECT_FALSE(rig.Engine.Busy());
-  EXPECT_TRUE(rig.View.GoEnabled);
+  EXPECT_FALSE(rig.View.Running);
 }
 
 TEST(MeasurementEngine, XrunSpoilsTheMeasurement) {
@@ -499,7 +499,7 @@ TEST(MeasurementEngine, XrunSpoilsTheMeasurement) {
   EXPECT_NE(rig.View.Errors[0].find("dropped 1 buffer"), std::string::npos);
   EXPECT_EQ(rig.Finish.Deconvolutions, 0);
   EXPECT_EQ(rig.Finish.Saves, 0);
-  EXPECT_TRUE(rig.View.GoEnabled);
+  EXPECT_FALSE(rig.View.Running);
   EXPECT_FALSE(rig.Engine.Busy());
 }
 
@@ -533,7 +533,7 @@ TEST(MeasurementEngine, AChangeOfTheDeviceSpoilsTheTakeAndEndsItAtOnce) {
     EXPECT_EQ(rig.Finish.Saves, 0) << c.Title;
     EXPECT_FALSE(rig.Host.Active()) << c.Title;
     EXPECT_FALSE(rig.Engine.Busy()) << c.Title;
-    EXPECT_TRUE(rig.View.GoEnabled) << c.Title;
+    EXPECT_FALSE(rig.View.Running) << c.Title;
     // The change comes during the 51st call; the poll after it ends the
     // measurement, not three repetitions later.
     EXPECT_EQ(calls, 51) << c.Title;
@@ -594,5 +594,5 @@ TEST(MeasurementEngine, HostThatStopsByItselfEndsTheMeasurement) {
   ASSERT_EQ(rig.View.Errors.size(), 1u);
   EXPECT_NE(rig.View.Errors[0].find("stopped during the measurement"), std::string::npos);
   EXPECT_EQ(rig.Finish.Deconvolutions, 0);
-  EXPECT_TRUE(rig.View.GoEnabled);
+  EXPECT_FALSE(rig.View.Running);
 }

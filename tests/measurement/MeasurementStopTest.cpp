@@ -73,7 +73,7 @@ TEST(MeasurementStop, EndsTheTakeWhereverItIsAndSavesNothing) {
     EXPECT_FALSE(rig.Engine.Busy());
     EXPECT_FALSE(rig.Engine.Finishing());
     EXPECT_EQ(rig.Engine.State(), TMeasurementState::msIdle);
-    EXPECT_TRUE(rig.View.GoEnabled);
+    EXPECT_FALSE(rig.View.Running);
     EXPECT_EQ(rig.View.Statuses.back(), "Stopped");
     EXPECT_EQ(rig.View.Progress.back(), 0);
     EXPECT_TRUE(rig.View.Errors.empty());
@@ -109,7 +109,7 @@ TEST(MeasurementStop, AfterTheResultIsSavedOnlyTheHostStops) {
   EXPECT_FALSE(rig.Engine.Stop());
   EXPECT_FALSE(rig.Host.Active());
   EXPECT_FALSE(rig.Engine.Busy());
-  EXPECT_TRUE(rig.View.GoEnabled);
+  EXPECT_FALSE(rig.View.Running);
   EXPECT_THAT(rig.View.Statuses, ::testing::Not(::testing::Contains("Stopped")));
   EXPECT_FALSE(rig.Engine.Stop()); // nothing runs
 }
@@ -208,7 +208,7 @@ TEST(MeasurementState, CallsInTheWrongStateAreRefused) {
     EXPECT_TRUE(probed);
     EXPECT_FALSE(rig.Engine.Busy());
     EXPECT_FALSE(rig.Host.Active());
-    EXPECT_TRUE(rig.View.GoEnabled);
+    EXPECT_FALSE(rig.View.Running);
     EXPECT_EQ(finish.Saves, c.StopEndsTheTake ? 0 : 1);
     EXPECT_EQ(rig.View.Statuses.back() == "Stopped", c.StopEndsTheTake);
   }
