@@ -35,7 +35,6 @@
 #include "fft/MagnitudeSpectrum.h"
 #include "measurement/AsioMeasurementHost.h"
 #include "measurement/ContainerChannels.h"
-#include "measurement/DeviceRate.h"
 #include "measurement/Excitation.h"
 #include "measurement/GearResponse.h"
 #include "measurement/HarmonicFiles.h"
@@ -652,21 +651,6 @@ void TFmMain::CheckFiles() {
       throw EMeasurementError("The gear file \"" + gear + "\" cannot be read (" + failure.what() +
                               "): choose another or clear \"Gear:\".");
     }
-    try {
-      RequireDeviceRate("gear file", gear, FGear->Rate, HostSampleRate());
-    } catch (const std::exception& failure) {
-      FGear.reset();
-      throw EMeasurementError(failure.what());
-    }
-  }
-  const std::string excitation = Text(EdExFile);
-  if (CBType->currentIndex() == static_cast<int>(TExcitationType::etFile) &&
-      std::filesystem::is_regular_file(excitation, error)) {
-    try {
-      RequireDeviceRate("excitation file", excitation, AudioFileRate(excitation), HostSampleRate());
-    } catch (const std::exception& failure) {
-      throw EMeasurementError(failure.what());
-    }
   }
   if (FResultFile && !FResultFile->FileName.empty()) {
     const std::filesystem::path folder = std::filesystem::path(FResultFile->FileName).parent_path();
@@ -769,6 +753,12 @@ TMeasurementRequest TFmMain::MeasurementRequest() const {
   take.KeepReference = FDevice && FDevice->KeepReference();
   take.InputGainFactor = FDevice ? FDevice->InputGainFactor() : 1.0f;
   take.OutputAttenuationFactor = FDevice ? FDevice->OutputAttenuationFactor() : 1.0f;
+  // A file that is not there (or is being typed) plays a unit impulse.
+  std::error_code error;
+  const std::string excitation = Text(EdExFile);
+  if (CBType->currentIndex() == static_cast<int>(TExcitationType::etFile) &&
+      std::filesystem::is_regular_file(excitation, error))
+    request.ExcitationFile = excitation;
   request.Finish = FinishOptions();
   if (request.Finish.Result) request.Finish.Result->FileName = Text(FE_Result);
   return request;

@@ -222,10 +222,10 @@ private:
   // The response's channels as the channel choice lists them; hidden for
   // fewer than two.
   void FillResponseChannels(const QStringList& Channels);
-  // Before a start: a gear file that cannot be read, an excitation or gear
-  // file at another rate than the device, or a result folder that does not
-  // exist, would cost the measurement; throws with what to do. Keeps the
-  // gear as read for the measurement.
+  // Before a start: a gear file that cannot be read, or a result folder
+  // that does not exist, would cost the measurement; throws with what to do.
+  // Keeps the gear as read for the measurement (whose run checks the rates
+  // of the gear and the excitation file).
   void CheckFiles();
   // After a failed save: offers to save the kept result under another name
   // until that works or the user declines.

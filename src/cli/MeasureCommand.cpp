@@ -25,7 +25,6 @@
 #include "cli/StipaResult.h"
 #include "measurement/AsioMeasurementHost.h"
 #include "measurement/DeviceLevels.h"
-#include "measurement/DeviceRate.h"
 #include "measurement/Excitation.h"
 #include "measurement/FinishStep.h"
 #include "measurement/GearResponse.h"
@@ -281,10 +280,6 @@ void Measure(const TMeasureOptions& Options) {
   OpenDevice(host, device);
   CheckInputsExist(Options, host);
   const double rate = host.SampleRate();
-  if (gear) RequireDeviceRate("gear file", gear->FileName, gear->Rate, rate);
-  if (!Options.Excitation.empty())
-    RequireDeviceRate("excitation file", Options.Excitation, AudioFileRate(Options.Excitation),
-                      rate);
 
   TContainers containers;
   const bool stipa = type == TExcitationType::etStipa;
@@ -307,6 +302,7 @@ void Measure(const TMeasureOptions& Options) {
   // channel; the number behind "?" is claimed when it starts, so that runs
   // started together get numbers of their own.
   TMeasurementRequest request;
+  request.ExcitationFile = Options.Excitation;
   TTakeSettings& take = request.Take;
   take.NoiseFloorSeconds = Options.NoiseFloor;
   take.MaximumLengthSeconds = Options.MaxLength;

@@ -1,6 +1,7 @@
 #include "measurement/MeasurementRun.h"
 
 #include "audiofile/AtomicFile.h"
+#include "measurement/DeviceRate.h"
 #include "measurement/HarmonicFiles.h"
 #include "measurement/ResultFileName.h"
 
@@ -23,7 +24,7 @@ void Apply(const TTakeSettings& Take, TMeasurementSettings& Settings, bool Save)
 TMeasurementRun::TMeasurementRun(IMeasurementHost& Host, TTimeDomain& SweepTime,
                                  TTimeDomain& TimeDomain, TTimeDomain& NoiseFloorTime,
                                  TTimeDomain& IRTime, IMeasurementView& View)
-    : FEngine(Host, SweepTime, TimeDomain, NoiseFloorTime), FFinishStep(IRTime, View) {
+    : FHost(Host), FEngine(Host, SweepTime, TimeDomain, NoiseFloorTime), FFinishStep(IRTime, View) {
   FEngine.SetView(&View);
   FEngine.SetFinishStep(&FFinishStep);
 }
@@ -42,6 +43,19 @@ const std::string& TMeasurementRun::ResultFileName() const {
 void TMeasurementRun::Start(TMeasurementRequest Request) {
   if (Busy()) throw EMeasurementError("A measurement is already running: wait until it has ended.");
   FClaim.reset();
+  // Played or divided sample for sample: at another rate they would be
+  // wrong, not just slow. A device without a rate is refused by the engine.
+  if (const double rate = FHost.SampleRate(); rate > 0) {
+    try {
+      if (!Request.ExcitationFile.empty())
+        RequireDeviceRate("excitation file", Request.ExcitationFile,
+                          AudioFileRate(Request.ExcitationFile), rate);
+      if (const auto& gear = Request.Finish.Gear)
+        RequireDeviceRate("gear file", gear->FileName, gear->Rate, rate);
+    } catch (const std::exception& failure) {
+      throw EMeasurementError(failure.what());
+    }
+  }
   std::unique_ptr<TResultNameReservation> claim;
   if (Request.Finish.Result && !Request.Finish.Result->FileName.empty()) {
     try {

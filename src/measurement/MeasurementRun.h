@@ -41,6 +41,8 @@ struct TTakeSettings {
 
 struct TMeasurementRequest {
   TTakeSettings Take;
+  // The sound file the excitation was read from; empty for a generated one.
+  std::string ExcitationFile;
   // The gear, the normalisation, the result (none, or an empty name: nothing
   // is saved), the names for the record, the harmonics.
   TFinishOptions Finish;
@@ -56,11 +58,12 @@ public:
   TMeasurementRun(const TMeasurementRun&) = delete;
   TMeasurementRun& operator=(const TMeasurementRun&) = delete;
 
-  // Starts the take Request describes: claims the result's number, makes
-  // sure the result (and its harmonic files) can be written there, and
-  // hands the settings to the engine and the options to the finish step.
-  // Throws EMeasurementError, with nothing started and nothing claimed,
-  // when the name cannot be written or the engine refuses the take.
+  // Starts the take Request describes: makes sure the excitation file and
+  // the gear run at the device's rate (DeviceRate.h), claims the result's
+  // number, makes sure the result (and its harmonic files) can be written
+  // there, and hands the settings to the engine and the options to the
+  // finish step. Throws EMeasurementError, with nothing started and nothing
+  // claimed, when one of those fails or the engine refuses the take.
   void Start(TMeasurementRequest Request);
   // At least every PollInterval while Busy (TMeasurementEngine::Poll); gives
   // the claimed number back once the take is over.
@@ -85,6 +88,7 @@ public:
   void SetFinishStep(IFinishStep* Step);
 
 private:
+  IMeasurementHost& FHost;
   TMeasurementEngine FEngine;
   TFinishStep FFinishStep;
   TMeasurementRequest FRequest;

@@ -93,15 +93,30 @@ TEST(MeasurementRun, TheTakeFollowsItsRequestToTheEnd) {
             (rig.Folder / "ir3.wav").string());
 }
 
-TEST(MeasurementRun, AResultThatCannotBeWrittenStartsNothing) {
+// Neither a result that cannot be written nor a gear at another rate than
+// the device starts anything, or claims a number.
+TEST(MeasurementRun, ARequestThatCannotBeMetStartsNothing) {
   TRunRig rig;
-  const std::string typed = (rig.Folder / "no-such-folder" / "ir?.wav").string();
   TMeasurementRequest request = rig.Request("ir?.wav");
-  request.Finish.Result->FileName = typed;
+  request.Finish.Result->FileName = (rig.Folder / "no-such-folder" / "ir?.wav").string();
   EXPECT_THROW(rig.Run.Start(request), EMeasurementError);
+  request = rig.Request("ir?.wav");
+  auto gear = std::make_shared<TGearResponse>();
+  gear->FileName = "gear.wav";
+  gear->Samples = {1.0f};
+  gear->Rate = 44100;
+  request.Finish.Gear = gear;
+  try {
+    rig.Run.Start(request);
+    ADD_FAILURE() << "a gear at 44100 Hz started a take at 48000 Hz";
+  } catch (const EMeasurementError& error) {
+    EXPECT_THAT(error.what(), ::testing::HasSubstr("runs at 44100 Hz, the device at 48000 Hz"));
+  }
   EXPECT_FALSE(rig.Run.Busy());
   EXPECT_FALSE(rig.Host.Active());
   EXPECT_EQ(rig.Host.Calls, 0);
+  EXPECT_TRUE(fs::is_empty(rig.Folder));
+  request.Finish.Gear.reset();
   // Without a result the take runs and saves nothing.
   request.Finish.Result.reset();
   rig.Run.Start(request);
