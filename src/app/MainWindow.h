@@ -81,8 +81,8 @@ public:
   // and the start button stays disabled.
   void SetDeviceSelection(IDeviceSelection* Device);
   // The deconvolution and the save step, run once after the last
-  // repetition: the window's own (with its gear file, normalize box and
-  // result file as they are then) unless replaced here.
+  // repetition: the window's own (with the gear, normalisation and result
+  // its request named at the start) unless replaced here.
   void SetFinishStep(IFinishStep* FinishStep) { FRun->SetFinishStep(FinishStep); }
 
   // Audio thread: the host's per-buffer event, the engine's (which applies
