@@ -40,8 +40,8 @@ class TBenchView final : public IMeasurementView {
 public:
   void SetStatus(const std::string&) override {}
   void SetProgress(int32_t) override {}
-  void SetGoEnabled(bool) override {}
-  void RedrawRecordingChart() override {}
+  void RunStateChanged(bool) override {}
+  void RecordingChanged() override {}
   void RepetitionEnded(TFrame) override {}
   void ReportError(const std::string& Message, const std::string&) override { Error = Message; }
   std::string Error;
@@ -79,18 +79,17 @@ TOutcome Measure(const std::filesystem::path& Result) {
   engine.Settings().NoiseFloorSeconds = 2;
   engine.Settings().MaximumLengthSeconds = 0; // 20 s would not hold the sweep
   engine.Settings().Repetitions = kRepetitions;
-  engine.Settings().ResultFileName = Result.string();
+  engine.Settings().SaveResult = true;
   TFinishOptions options;
   options.Result = TResultTarget{Result.string(), rate, 16, false};
   TBenchView view;
-  TFinishStep finish(response, view, [&options] { return options; });
+  TFinishStep finish(response, view, options);
   engine.SetView(&view);
   engine.SetFinishStep(&finish);
 
   std::atomic<int64_t> measured{0};
   host.OnBufferSwitch = [&](TASIOHost* sender, TArrayOfSingleArray& in, TArrayOfSingleArray& out) {
-    if (engine.State() != TMeasurementState::msIdle)
-      measured.fetch_add(1, std::memory_order_relaxed);
+    if (RecordsBuffers(engine.State())) measured.fetch_add(1, std::memory_order_relaxed);
     engine.ASIOHostBufferSwitch(sender, in, out);
   };
 
@@ -99,8 +98,7 @@ TOutcome Measure(const std::filesystem::path& Result) {
   engine.StartMeasurement();
   TClock::time_point recorded{};
   while (engine.Busy()) {
-    if (recorded == TClock::time_point{} && engine.State() == TMeasurementState::msIdle)
-      recorded = TClock::now();
+    if (recorded == TClock::time_point{} && engine.Finishing()) recorded = TClock::now();
     engine.Poll();
     host.ServiceDriverRequests();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -113,9 +111,9 @@ TOutcome Measure(const std::filesystem::path& Result) {
 }
 
 void Print(const char* Kind, const TOutcome& Outcome) {
-  std::printf("%s size=%lld reps=%d audio_s=%.3f wall_s=%.3f speed=%.1f\n", Kind, static_cast<long long>(kSize), kRepetitions,
-              Outcome.AudioSeconds, Outcome.WallSeconds,
-              Outcome.AudioSeconds / Outcome.WallSeconds);
+  std::printf("%s size=%lld reps=%d audio_s=%.3f wall_s=%.3f speed=%.1f\n", Kind,
+              static_cast<long long>(kSize), kRepetitions, Outcome.AudioSeconds,
+              Outcome.WallSeconds, Outcome.AudioSeconds / Outcome.WallSeconds);
 }
 } // namespace
 

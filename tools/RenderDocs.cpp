@@ -103,8 +103,8 @@ class TQuietView : public IMeasurementView {
 public:
   void SetStatus(const std::string& Text) override { std::printf("  %s\n", Text.c_str()); }
   void SetProgress(int32_t) override {}
-  void SetGoEnabled(bool) override {}
-  void RedrawRecordingChart() override {}
+  void RunStateChanged(bool) override {}
+  void RecordingChanged() override {}
   void RepetitionEnded(TFrame) override {}
   void ReportError(const std::string& Message, const std::string& Reason) override {
     std::fprintf(stderr, "error: %s %s\n", Message.c_str(), Reason.c_str());
@@ -165,7 +165,7 @@ int main(int argc, char** argv) {
   engine.Settings().Repetitions = 2;
   TQuietView view;
   engine.SetView(&view);
-  TFinishStep finish(impulse, view, [] { return TFinishOptions{}; });
+  TFinishStep finish(impulse, view);
   engine.SetFinishStep(&finish);
   std::printf("measuring through the simulated room:\n");
   engine.StartMeasurement();

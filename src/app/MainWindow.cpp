@@ -35,7 +35,6 @@
 #include "fft/MagnitudeSpectrum.h"
 #include "measurement/AsioMeasurementHost.h"
 #include "measurement/ContainerChannels.h"
-#include "measurement/DeviceRate.h"
 #include "measurement/Excitation.h"
 #include "measurement/GearResponse.h"
 #include "measurement/HarmonicFiles.h"
@@ -80,12 +79,6 @@ constexpr double kStepFractionShown = 0.9;
 
 // How near the window's edge a press grabs it for resizing, in pixels.
 constexpr int kResizeBorder = 4;
-
-void Scale(TSingleArray& Samples, float Factor) {
-  if (Factor == 1.0f) return;
-  for (float& sample : Samples)
-    sample *= Factor;
-}
 } // namespace
 
 TFmMain::TFmMain(std::filesystem::path SettingsPath, QWidget* Parent)
@@ -100,13 +93,11 @@ TFmMain::TFmMain(std::unique_ptr<TASIOHost> OwnedHost, IMeasurementHost* Host,
       FASIOMeasurementHost(FASIOHost ? std::make_unique<TAsioMeasurementHost>(*FASIOHost)
                                      : nullptr),
       FHost(Host ? *Host : *FASIOMeasurementHost), FSettings(std::move(SettingsPath)),
-      FEngine(
-          std::make_unique<TMeasurementEngine>(FHost, FSweepTime, FTimeDomain, FNoiseFloorTime)),
+      FRun(std::make_unique<TMeasurementRun>(FHost, FSweepTime, FTimeDomain, FNoiseFloorTime,
+                                             FIRTime, View())),
       FFFTRealSD(std::make_unique<TFFTRealSD>()),
-      FFinishStep(
-          std::make_unique<TFinishStep>(FIRTime, View(), [this] { return FinishOptions(); })),
       FKeepingFinishStep(std::make_unique<TKeepingFinishStep>(
-          *FFinishStep, [this](const TFinishInput& Input) { RecordingSaved(Input); })),
+          FRun->FinishStep(), [this](const TFinishInput& Input) { RecordingSaved(Input); })),
       FFirstStart(IsFirstStart(FSettings.Path())) {
   FileDialog = [this](const TFileDialogRequest& Request) { return RunFileDialog(this, Request); };
   ErrorBox = [this](const QString& Message) {
@@ -120,8 +111,7 @@ TFmMain::TFmMain(std::unique_ptr<TASIOHost> OwnedHost, IMeasurementHost* Host,
   WarningBox = [this](const QString& Message) {
     QMessageBox::warning(this, QStringLiteral("Zezavo"), Message);
   };
-  FEngine->SetView(this);
-  FEngine->SetFinishStep(FKeepingFinishStep.get());
+  FRun->SetFinishStep(FKeepingFinishStep.get());
   if (FASIOHost) {
     FASIOHost->OnBufferSwitch = [this](TASIOHost*, TArrayOfSingleArray& In,
                                        TArrayOfSingleArray& Out) { ASIOHostBufferSwitch(In, Out); };
@@ -352,7 +342,6 @@ void TFmMain::GenerateExcitation() {
 }
 
 void TFmMain::SERepsChange() {
-  FEngine->Settings().Repetitions = SEReps->value();
   FSettings.WriteInteger(kProgram, "Repetitions", SEReps->value());
   const int count = CBSize->count();
   const int index = CBSizeIndex();
@@ -474,7 +463,6 @@ void TFmMain::UpdateResultFile() {
 }
 
 void TFmMain::FE_ResultChange() {
-  FEngine->Settings().ResultFileName = Text(FE_Result);
   UpdateResultFile();
   FSettings.WriteString(kProgram, "Last File", Text(FE_Result));
 }
@@ -633,7 +621,7 @@ void TFmMain::RefreshSpectrum(TSpectrumPage& Page) {
   const TChartView view = Page.Chart->View();
   if (!Page.Stale || (view != TChartView::cvMagnitude && view != TChartView::cvPhase)) return;
   // The noise floor is complete once its phase is over.
-  if (&Page == &FNoiseSpectrum && FEngine->State() == TMeasurementState::msNoiseFloor) return;
+  if (&Page == &FNoiseSpectrum && FRun->Engine().State() == TMeasurementState::msNoiseFloor) return;
   ComputeMagnitudeSpectrum(*FFFTRealSD, Page.Time, Page.Frequency, Page.ScaleByLength);
   Page.Stale = false;
   // Silence has no spectrum to show: neither a magnitude of minus infinity
@@ -665,21 +653,6 @@ void TFmMain::CheckFiles() {
       throw EMeasurementError("The gear file \"" + gear + "\" cannot be read (" + failure.what() +
                               "): choose another or clear \"Gear:\".");
     }
-    try {
-      RequireDeviceRate("gear file", gear, FGear->Rate, HostSampleRate());
-    } catch (const std::exception& failure) {
-      FGear.reset();
-      throw EMeasurementError(failure.what());
-    }
-  }
-  const std::string excitation = Text(EdExFile);
-  if (CBType->currentIndex() == static_cast<int>(TExcitationType::etFile) &&
-      std::filesystem::is_regular_file(excitation, error)) {
-    try {
-      RequireDeviceRate("excitation file", excitation, AudioFileRate(excitation), HostSampleRate());
-    } catch (const std::exception& failure) {
-      throw EMeasurementError(failure.what());
-    }
   }
   if (FResultFile && !FResultFile->FileName.empty()) {
     const std::filesystem::path folder = std::filesystem::path(FResultFile->FileName).parent_path();
@@ -703,86 +676,41 @@ void TFmMain::BtGoClick() {
   CheckFiles();
   // The number behind "?" is claimed for this measurement, so that another
   // program measuring into the same folder takes the next one.
-  FResultName.reset();
-  if (FResultFile && !Text(FE_Result).empty()) {
-    FResultName = std::make_unique<TResultNameReservation>(Text(FE_Result));
-    FResultFile->FileName = FResultName->FileName();
-    // An unwritable folder or a name too long is found before the take.
-    try {
-      const int harmonics = SEHarmonics->isEnabled() ? SEHarmonics->value() : 0;
-      if (harmonics >= 2) RequireSavable(HarmonicFileName(FResultFile->FileName, harmonics));
-      RequireSavable(FResultFile->FileName);
-    } catch (const std::exception& failure) {
-      FResultName.reset();
-      throw EMeasurementError(failure.what());
-    }
-  }
-  FEngine->Settings().AdditionalLatency = FDevice ? FDevice->AdditionalLatency() : 0;
-  // STIPA's modulation is read from the recording itself.
-  FEngine->Settings().UseDeconvolution = CBUseDeConv->isChecked() && !IsStipa();
-  // The input list's channel first, then the further ones; none further
-  // records the host's channel alone, as ever.
-  std::vector<int32_t> inputs;
-  if (FDevice && !FDevice->ExtraInputs().empty()) {
-    inputs.push_back(FHost.InputChannelOffset());
-    for (int32_t input : FDevice->ExtraInputs())
-      if (input != inputs.front()) inputs.push_back(input);
-  }
-  FEngine->Settings().Inputs = inputs;
-  FEngine->Settings().ReferenceInput = FDevice ? FDevice->ReferenceInput() : -1;
-  FEngine->Settings().KeepReference = FDevice && FDevice->KeepReference();
-  // Set before the host starts; the audio thread only reads them.
-  FInputGain.store(FDevice ? FDevice->InputGainFactor() : 1.0f, std::memory_order_relaxed);
-  FOutputAttenuation.store(FDevice ? FDevice->OutputAttenuationFactor() : 1.0f,
-                           std::memory_order_relaxed);
-  try {
-    FEngine->StartMeasurement();
-  } catch (...) {
-    FResultName.reset();
-    throw;
-  }
+  FRun->Start(MeasurementRequest());
   // The live charts show the new recording from its start, whatever part
   // of the last one was zoomed into, and follow it as it grows.
   for (IWindowChart* chart : {FACTime.get(), FACNF.get()}) {
     chart->Refresh();
     chart->ResetRange();
   }
-  if (FEngine->State() == TMeasurementState::msNoiseFloor) SpectrumStale(FNoiseSpectrum);
+  if (FRun->Engine().State() == TMeasurementState::msNoiseFloor) SpectrumStale(FNoiseSpectrum);
   // Each step (the noise phase, each repetition) spans this much of the bar.
-  FStepWidth = 100 / (std::max(SEReps->value(), 0) + 2);
-  if (FEngine->State() == TMeasurementState::msNoiseFloor)
+  FStepWidth = 100 / (std::max(FRun->Request().Take.Repetitions, 0) + 2);
+  if (FRun->Engine().State() == TMeasurementState::msNoiseFloor)
     FStep = {0, std::chrono::steady_clock::now()};
   FPollTimer->start();
 }
 
 void TFmMain::StopClick() {
-  FEngine->Stop();
+  FRun->Engine().Stop();
 }
 
 void TFmMain::PollEngine() {
   // A driver's reset or latency notice is carried out here, on the window
   // thread, never inside its callback.
   if (FASIOHost) FASIOHost->ServiceDriverRequests();
-  FEngine->Poll();
+  FRun->Poll();
   ShowProgressWithinStep();
   for (IWindowChart* chart : {FACSweep.get(), FACNF.get(), FACTime.get(), FACIR.get()})
     chart->Refresh();
   RefreshSpectrum(FNoiseSpectrum);
   // The engine may want the next poll sooner (the end of a measurement).
-  const auto interval = FEngine->PollInterval();
+  const auto interval = FRun->Engine().PollInterval();
   if (FPollTimer->intervalAsDuration() != interval) FPollTimer->setInterval(interval);
 }
 
 void TFmMain::ASIOHostBufferSwitch(TArrayOfSingleArray& InBuffer, TArrayOfSingleArray& OutBuffer) {
-  const auto out = static_cast<std::size_t>(FHost.OutputChannelOffset());
-  // The engine's inputs are set before the host starts.
-  const float gain = FInputGain.load(std::memory_order_relaxed);
-  for (const int32_t input : FEngine->RecordedInputs())
-    if (static_cast<std::size_t>(input) < InBuffer.size())
-      Scale(InBuffer[static_cast<std::size_t>(input)], gain);
-  FEngine->ASIOHostBufferSwitch(this, InBuffer, OutBuffer);
-  if (out < OutBuffer.size())
-    Scale(OutBuffer[out], FOutputAttenuation.load(std::memory_order_relaxed));
+  FRun->Engine().ASIOHostBufferSwitch(this, InBuffer, OutBuffer);
 }
 
 TFinishOptions TFmMain::FinishOptions() const {
@@ -801,11 +729,42 @@ TFinishOptions TFmMain::FinishOptions() const {
   const std::string gear = GearFileName();
   return {gear,
           Normalize(),
-          FSaveElsewhere ? FSaveElsewhere : FResultFile,
+          FResultFile,
           std::move(setup),
           SEHarmonics->isEnabled() ? SEHarmonics->value() : 0,
           played,
           FGear && FGear->FileName == gear ? FGear : nullptr};
+}
+
+TMeasurementRequest TFmMain::MeasurementRequest() const {
+  TMeasurementRequest request;
+  TTakeSettings& take = request.Take;
+  take.NoiseFloorSeconds = SENoiseFloor->value();
+  take.MaximumLengthSeconds = SEMaxLength->value();
+  take.Repetitions = SEReps->value();
+  // STIPA's modulation is read from the recording itself.
+  take.UseDeconvolution = CBUseDeConv->isChecked() && !IsStipa();
+  take.AdditionalLatency = FDevice ? FDevice->AdditionalLatency() : 0;
+  // The input list's channel first, then the further ones; none further
+  // records the host's channel alone, as ever.
+  if (FDevice && !FDevice->ExtraInputs().empty()) {
+    take.Inputs.push_back(FHost.InputChannelOffset());
+    for (int32_t input : FDevice->ExtraInputs())
+      if (input != take.Inputs.front()) take.Inputs.push_back(input);
+  }
+  take.ReferenceInput = FDevice ? FDevice->ReferenceInput() : -1;
+  take.KeepReference = FDevice && FDevice->KeepReference();
+  take.InputGainFactor = FDevice ? FDevice->InputGainFactor() : 1.0f;
+  take.OutputAttenuationFactor = FDevice ? FDevice->OutputAttenuationFactor() : 1.0f;
+  // A file that is not there (or is being typed) plays a unit impulse.
+  std::error_code error;
+  const std::string excitation = Text(EdExFile);
+  if (CBType->currentIndex() == static_cast<int>(TExcitationType::etFile) &&
+      std::filesystem::is_regular_file(excitation, error))
+    request.ExcitationFile = excitation;
+  request.Finish = FinishOptions();
+  if (request.Finish.Result) request.Finish.Result->FileName = Text(FE_Result);
+  return request;
 }
 
 void TFmMain::TKeepingFinishStep::SaveResult(const TFinishInput& Input) {
@@ -841,8 +800,8 @@ void TFmMain::SetProgress(int32_t Percent) {
 }
 
 void TFmMain::ShowProgressWithinStep() {
-  if (!FMeasuring || FEngine->Finishing() || FStepWidth <= 0) return;
-  const TMeasurementState state = FEngine->State();
+  if (!FMeasuring || FRun->Engine().Finishing() || FStepWidth <= 0) return;
+  const TMeasurementState state = FRun->Engine().State();
   if (state == TMeasurementState::msIdle) return;
   // The step's expected length: the noise time, or the excitation's with the
   // latency; the decay after it is open, so the bar stops short of the next
@@ -850,9 +809,9 @@ void TFmMain::ShowProgressWithinStep() {
   const double rate = HostSampleRate();
   const double expected =
       state == TMeasurementState::msNoiseFloor
-          ? SENoiseFloor->value()
+          ? FRun->Request().Take.NoiseFloorSeconds
           : (static_cast<double>(FSweepTime.MaximumTime()) +
-             static_cast<double>(std::max<TFrame>(FEngine->TotalLatency(), 0))) /
+             static_cast<double>(std::max<TFrame>(FRun->Engine().TotalLatency(), 0))) /
                 rate;
   if (!(expected > 0)) return;
   const double elapsed =
@@ -862,10 +821,10 @@ void TFmMain::ShowProgressWithinStep() {
   if (value > PB->value()) PB->setValue(value);
 }
 
-void TFmMain::SetGoEnabled(bool Enabled) {
+void TFmMain::RunStateChanged(bool Running) {
   // Over: a name claimed but not saved under is given back.
-  if (Enabled) FResultName.reset();
-  FMeasuring = !Enabled;
+  if (!Running) FRun->ReleaseResultName();
+  FMeasuring = Running;
   // While a take runs the start button stops it, as Escape does.
   BtGo->setText(FMeasuring ? QStringLiteral("Stop") : QStringLiteral("Start >>"));
   Hint(BtGo, FMeasuring ? QStringLiteral("Stop the measurement at once; nothing is saved (Escape)")
@@ -873,7 +832,7 @@ void TFmMain::SetGoEnabled(bool Enabled) {
   UpdateGoButton();
 }
 
-void TFmMain::RedrawRecordingChart() {
+void TFmMain::RecordingChanged() {
   FACTime->Refresh();
   FACTime->Invalidate();
 }
@@ -899,8 +858,7 @@ void TFmMain::ReportError(const std::string& Message, const std::string& Reason)
         QString::fromStdString(Message) +
         QStringLiteral("\nThe impulse response could not be saved as "
                        "\"%1\": %2")
-            .arg(QString::fromStdString(FResultFile ? FResultFile->FileName : std::string()),
-                 QString::fromStdString(Reason));
+            .arg(QString::fromStdString(FRun->ResultFileName()), QString::fromStdString(Reason));
     QMetaObject::invokeMethod(
         this, [this, problem] { OfferToSaveElsewhere(problem); }, Qt::QueuedConnection);
     return;
@@ -922,14 +880,17 @@ void TFmMain::OfferToSaveElsewhere(const QString& Problem) {
     target.FileName = ResolveResultFileName(choice->Path.toStdString());
     target.SampleRate = HostSampleRate();
     ApplyFileType(target, choice->FilterIndex);
-    FSaveElsewhere = target;
+    // The take's own result goes back once this save is over.
+    std::optional<TResultTarget>& result = FRun->FinishStep().Options().Result;
+    const std::optional<TResultTarget> taken = result;
+    result = target;
     try {
-      FKeepingFinishStep->SaveAgain(FEngine->PlayedExcitation(), FTimeDomain);
-      FSaveElsewhere.reset();
+      FKeepingFinishStep->SaveAgain(FRun->Engine().PlayedExcitation(), FTimeDomain);
+      result = taken;
       RememberFolder(choice->Path);
       return;
     } catch (const ESaveError& error) {
-      FSaveElsewhere.reset();
+      result = taken;
       problem =
           QStringLiteral("%1\nThe impulse response could not be saved as \"%2\": %3")
               .arg(QString::fromStdString(error.what()), QString::fromStdString(target.FileName),
@@ -948,16 +909,15 @@ void TFmMain::ResponseChanged() {
   // Each result channel is the response of one input, named as the
   // messages name it.
   QStringList channels;
-  const TTake& take = FEngine->Take();
-  const std::vector<std::string> names = FinishOptions().Setup.InputNames;
+  const TTake& take = FRun->Engine().Take();
+  const std::vector<std::string>& names = FRun->Request().Finish.Setup.InputNames;
   for (const int32_t recorded : take.Results)
     if (recorded >= 0 && static_cast<std::size_t>(recorded) < take.Channels.size())
       channels << QStringLiteral("input ") +
                       QString::fromStdString(InputLabel(
                           take.Channels[static_cast<std::size_t>(recorded)].Input, names));
   FillResponseChannels(channels);
-  FShownResponse = {FResultFile ? FResultFile->FileName : std::string(), HostSampleRate(), 1,
-                    std::nullopt};
+  FShownResponse = {FRun->ResultFileName(), HostSampleRate(), 1, std::nullopt};
   ShowCurrentResponse();
 }
 
@@ -1007,8 +967,8 @@ void TFmMain::ShowCurrentResponse() {
   if (channel == 0) {
     if (FShownResponse.Harmonics)
       ShowHarmonics(*FShownResponse.Harmonics);
-    else if (FResponseRate == 0.0 && FFinishStep->Harmonics())
-      ShowHarmonics(*FFinishStep->Harmonics());
+    else if (FResponseRate == 0.0 && FRun->FinishStep().Harmonics())
+      ShowHarmonics(*FRun->FinishStep().Harmonics());
   }
 }
 

@@ -18,7 +18,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -32,6 +31,7 @@
 #include "app/WindowChart.h"
 #include "measurement/FinishStep.h"
 #include "measurement/MeasurementEngine.h"
+#include "measurement/MeasurementRun.h"
 #include "measurement/ResultTarget.h"
 #include "signal/Domain.h"
 
@@ -39,7 +39,6 @@ class TASIOHost;
 class TAnalysisPage;
 class TResponseTools;
 class TAsioMeasurementHost;
-class TResultNameReservation;
 struct TGearResponse;
 class TFFTRealSD;
 
@@ -71,7 +70,9 @@ public:
   // Stops the host and writes the settings that are kept at shutdown.
   ~TFmMain() override;
 
-  TMeasurementEngine& Engine() { return *FEngine; }
+  TMeasurementEngine& Engine() { return FRun->Engine(); }
+  // The measurement run the start button starts, with its last request.
+  TMeasurementRun& Run() { return *FRun; }
   // The driver host the window owns; null on another host.
   TASIOHost* ASIOHost() const { return FASIOHost.get(); }
   // The status line, progress bar and start button, for the finish step.
@@ -80,14 +81,12 @@ public:
   // and the start button stays disabled.
   void SetDeviceSelection(IDeviceSelection* Device);
   // The deconvolution and the save step, run once after the last
-  // repetition: the window's own (with its gear file, normalize box and
-  // result file as they are then) unless replaced here.
-  void SetFinishStep(IFinishStep* FinishStep) { FEngine->SetFinishStep(FinishStep); }
+  // repetition: the window's own (with the gear, normalisation and result
+  // its request named at the start) unless replaced here.
+  void SetFinishStep(IFinishStep* FinishStep) { FRun->SetFinishStep(FinishStep); }
 
-  // Audio thread: the host's per-buffer event. The device dialog's input
-  // gain scales the recorded channels before the engine sees them, its
-  // attenuation scales the played channel after the engine wrote it (both
-  // as they were when the measurement started).
+  // Audio thread: the host's per-buffer event, the engine's (which applies
+  // the device dialog's gain and attenuation as they were at the start).
   void ASIOHostBufferSwitch(TArrayOfSingleArray& InBuffer, TArrayOfSingleArray& OutBuffer);
   // Shown modally by the "?" button, centred over this window.
   void SetAboutBox(QDialog* AboutBox) { FAboutBox = AboutBox; }
@@ -132,6 +131,9 @@ public:
   // The finish step's settings as the controls show them now (Harmonics 0
   // unless the excitation is a log or sync sweep).
   TFinishOptions FinishOptions() const;
+  // The take the start button asks for, as the controls and the device
+  // dialog show it now; the result's name as typed.
+  TMeasurementRequest MeasurementRequest() const;
 
   // Answers the file dialogs; the platform's dialogs by default.
   TFileDialog FileDialog;
@@ -220,10 +222,10 @@ private:
   // The response's channels as the channel choice lists them; hidden for
   // fewer than two.
   void FillResponseChannels(const QStringList& Channels);
-  // Before a start: a gear file that cannot be read, an excitation or gear
-  // file at another rate than the device, or a result folder that does not
-  // exist, would cost the measurement; throws with what to do. Keeps the
-  // gear as read for the measurement.
+  // Before a start: a gear file that cannot be read, or a result folder
+  // that does not exist, would cost the measurement; throws with what to do.
+  // Keeps the gear as read for the measurement (whose run checks the rates
+  // of the gear and the excitation file).
   void CheckFiles();
   // After a failed save: offers to save the kept result under another name
   // until that works or the user declines.
@@ -265,8 +267,12 @@ private:
   // IMeasurementView, called from Engine().Poll and StartMeasurement.
   void SetStatus(const std::string& Text) override;
   void SetProgress(int32_t Percent) override;
-  void SetGoEnabled(bool Enabled) override;
-  void RedrawRecordingChart() override;
+  // The start button becomes the stop button while a take runs.
+  void RunStateChanged(bool Running) override;
+  // The recording chart redraws.
+  void RecordingChanged() override;
+  // The recording chart's view widens to the recording if it reaches
+  // beyond, otherwise it redraws.
   void RepetitionEnded(TFrame RecordingLength) override;
   void ReportError(const std::string& Message, const std::string& Reason) override;
   void ResponseChanged() override;
@@ -312,23 +318,16 @@ private:
   // Containers before the engine and the charts that refer to them.
   TTimeDomain FSweepTime, FTimeDomain, FNoiseFloorTime, FIRTime;
   TFrequencyDomain FSweepFreq, FNoiseFloorFreq, FIRFreq;
-  std::unique_ptr<TMeasurementEngine> FEngine;
+  std::unique_ptr<TMeasurementRun> FRun;
   std::unique_ptr<IWindowChart> FACSweep, FACNF, FACTime, FACIR;
   std::unique_ptr<TFFTRealSD> FFFTRealSD;
-  std::unique_ptr<TFinishStep> FFinishStep;
   std::unique_ptr<TKeepingFinishStep> FKeepingFinishStep;
   TSpectrumPage FNoiseSpectrum{FNoiseFloorTime, FNoiseFloorFreq, nullptr, true};
   TSpectrumPage FIRSpectrum{FIRTime, FIRFreq, nullptr, false};
-  // The device dialog's linear factors for the running measurement.
-  std::atomic<float> FInputGain{1.0f}, FOutputAttenuation{1.0f};
 
   std::optional<TResultTarget> FResultFile;
-  // The result's name as claimed for the running measurement.
-  std::unique_ptr<TResultNameReservation> FResultName;
   // The gear as read when the measurement started.
   std::shared_ptr<const TGearResponse> FGear;
-  // Where a result that could not be saved goes instead, while it is saved.
-  std::optional<TResultTarget> FSaveElsewhere;
   // No settings file existed when the window was created.
   bool FFirstStart = false;
   // The size text the excitation was last made for.

@@ -315,12 +315,6 @@ void TFmMain::CreateSettingsPage() {
   FitCaption(gearCaption, FE_Gear, 0);
   FitCaption(resultCaption, FE_Result, 0);
 
-  // The engine reads these at each use; start it from the controls' defaults.
-  FEngine->Settings().NoiseFloorSeconds = SENoiseFloor->value();
-  FEngine->Settings().MaximumLengthSeconds = SEMaxLength->value();
-  FEngine->Settings().Repetitions = SEReps->value();
-  FEngine->Settings().UseDeconvolution = CBUseDeConv->isChecked();
-
   connect(CBType, &QComboBox::currentIndexChanged, this,
           [this] { Guarded([this] { CBSizeChange(); }); });
   // A size picked from the list applies at once; a typed one when the
@@ -332,15 +326,9 @@ void TFmMain::CreateSettingsPage() {
   });
   connect(EdExFile, &QLineEdit::textChanged, this, [this] { EdExFileChange(); });
   connect(BtExFile, &QPushButton::clicked, this, [this] { Guarded([this] { BtExFileClick(); }); });
-  connect(SENoiseFloor, &QSpinBox::valueChanged, this,
-          [this](int Value) { FEngine->Settings().NoiseFloorSeconds = Value; });
-  connect(SEMaxLength, &QSpinBox::valueChanged, this,
-          [this](int Value) { FEngine->Settings().MaximumLengthSeconds = Value; });
   connect(SEReps, &QSpinBox::valueChanged, this, [this] { Guarded([this] { SERepsChange(); }); });
   connect(SEHarmonics, &QSpinBox::valueChanged, this,
           [this](int Value) { FSettings.WriteInteger("Program", "Harmonics", Value); });
-  connect(CBUseDeConv, &QCheckBox::toggled, this,
-          [this](bool Checked) { FEngine->Settings().UseDeconvolution = Checked; });
   connect(FE_Gear, &QLineEdit::textChanged, this, [this] { FE_GearChange(); });
   connect(BtGear, &QPushButton::clicked, this, [this] { Guarded([this] { BtGearClick(); }); });
   connect(BtASIO, &QPushButton::clicked, this, [this] { Guarded([this] { BtASIOClick(); }); });

@@ -49,9 +49,9 @@ void TCommandLineView::SetTimes(double ElapsedSeconds, double ExpectedSeconds) {
   if (FStyle == TProgressStyle::psBar && FPercent > 0) DrawBar();
 }
 
-void TCommandLineView::SetGoEnabled(bool Enabled) {
-  // The start button comes back when the measurement is over.
-  if (Enabled) ClearBar();
+void TCommandLineView::RunStateChanged(bool Running) {
+  // The bar goes once the measurement is over.
+  if (!Running) ClearBar();
 }
 
 void TCommandLineView::ReportError(const std::string& Message, const std::string& Reason) {

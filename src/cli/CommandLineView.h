@@ -35,8 +35,8 @@ public:
 
   void SetStatus(const std::string& Text) override;
   void SetProgress(int32_t Percent) override;
-  void SetGoEnabled(bool Enabled) override;
-  void RedrawRecordingChart() override {}
+  void RunStateChanged(bool Running) override;
+  void RecordingChanged() override {}
   void RepetitionEnded(TFrame /*RecordingLength*/) override {}
   // Keeps the first error of a measurement, with its reason in brackets.
   void ReportError(const std::string& Message, const std::string& Reason) override;

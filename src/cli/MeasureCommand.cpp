@@ -24,7 +24,7 @@
 #include "cli/ResultFormat.h"
 #include "cli/StipaResult.h"
 #include "measurement/AsioMeasurementHost.h"
-#include "measurement/DeviceRate.h"
+#include "measurement/DeviceLevels.h"
 #include "measurement/Excitation.h"
 #include "measurement/FinishStep.h"
 #include "measurement/GearResponse.h"
@@ -33,9 +33,11 @@
 #include "measurement/InputLabel.h"
 #include "measurement/InputPlan.h"
 #include "measurement/MeasurementEngine.h"
+#include "measurement/MeasurementRun.h"
 #include "measurement/ResultFile.h"
 #include "measurement/ResultFileName.h"
 #include "measurement/SignalFile.h"
+#include "signal/LevelConversions.h"
 
 namespace {
 constexpr double kDefaultStipaSeconds = 18;
@@ -44,6 +46,8 @@ struct TMeasureOptions {
   TDeviceOptions Device;
   // The device dialog's additional latency, samples, within its range.
   TFrame Latency = 0;
+  // The device dialog's input gain and output attenuation, dB.
+  double GainDb = 0.0, AttenuationDb = 0.0;
   std::string Type = "log";
   uint32_t Size = 65536;
   std::optional<double> Seconds; // STIPA's length
@@ -276,10 +280,6 @@ void Measure(const TMeasureOptions& Options) {
   OpenDevice(host, device);
   CheckInputsExist(Options, host);
   const double rate = host.SampleRate();
-  if (gear) RequireDeviceRate("gear file", gear->FileName, gear->Rate, rate);
-  if (!Options.Excitation.empty())
-    RequireDeviceRate("excitation file", Options.Excitation, AudioFileRate(Options.Excitation),
-                      rate);
 
   TContainers containers;
   const bool stipa = type == TExcitationType::etStipa;
@@ -298,79 +298,68 @@ void Measure(const TMeasureOptions& Options) {
   }
   GenerateExcitation(containers.SweepTime, type, size, Options.Excitation, rate, sweep);
 
-  TAsioMeasurementHost measurementHost(host);
-  TMeasurementEngine engine(measurementHost, containers.SweepTime, containers.TimeDomain,
-                            containers.NoiseFloorTime);
-  TMeasurementSettings& settings = engine.Settings();
-  settings.NoiseFloorSeconds = Options.NoiseFloor;
-  settings.MaximumLengthSeconds = Options.MaxLength;
-  settings.Repetitions = Options.Repetitions;
-  settings.AdditionalLatency = Options.Latency;
+  // The take as the window's start button asks for it, a channel per result
+  // channel; the number behind "?" is claimed when it starts, so that runs
+  // started together get numbers of their own.
+  TMeasurementRequest request;
+  request.ExcitationFile = Options.Excitation;
+  TTakeSettings& take = request.Take;
+  take.NoiseFloorSeconds = Options.NoiseFloor;
+  take.MaximumLengthSeconds = Options.MaxLength;
+  take.Repetitions = Options.Repetitions;
+  take.AdditionalLatency = Options.Latency;
+  take.InputGainFactor = DecibelToAmplitude(static_cast<float>(Options.GainDb));
+  take.OutputAttenuationFactor = DecibelToAmplitude(static_cast<float>(Options.AttenuationDb));
   // STIPA's modulation is read from the recording itself.
-  settings.UseDeconvolution = !Options.NoDeconvolve && !stipa;
-  settings.Inputs = ChosenInputs(Options);
-  settings.ReferenceInput = Options.Reference.value_or(-1);
-  settings.KeepReference = Options.KeepReference;
+  take.UseDeconvolution = !Options.NoDeconvolve && !stipa;
+  take.Inputs = ChosenInputs(Options);
+  take.ReferenceInput = Options.Reference.value_or(-1);
+  take.KeepReference = Options.KeepReference;
+  TFinishOptions& finish = request.Finish;
+  finish.GearFileName = Options.Gear;
+  finish.Gear = gear;
+  finish.MicCalFileName = Options.MicCal;
+  finish.InputFullScaleDbSpl = Options.InputFullScale;
+  finish.OutputFullScaleVolts = Options.OutputFullScale;
+  finish.Normalize = !Options.NoNormalize;
+  finish.Result = ResultTargetFor(Options.Output, rate, Options.Bits.value_or(16));
+  finish.Setup = HostMeasurementSetup(host, ExcitationTypeCaption(type));
+  finish.Harmonics = Options.Harmonics >= 2 ? Options.Harmonics : 0;
+  finish.ExcitationType = type;
+  finish.Sweep = sweep;
+  const int32_t harmonics = finish.Harmonics;
 
-  // The result as the window's writer has it, at the host's rate, a channel
-  // per result channel. Its name is resolved when the measurement starts.
-  TFinishOptions finishOptions;
-  finishOptions.GearFileName = Options.Gear;
-  finishOptions.Gear = gear;
-  finishOptions.MicCalFileName = Options.MicCal;
-  finishOptions.InputFullScaleDbSpl = Options.InputFullScale;
-  finishOptions.OutputFullScaleVolts = Options.OutputFullScale;
-  finishOptions.Normalize = !Options.NoNormalize;
-  finishOptions.Result = ResultTargetFor({}, rate, Options.Bits.value_or(16));
-  finishOptions.Setup = HostMeasurementSetup(host, ExcitationTypeCaption(type));
-  finishOptions.Harmonics = Options.Harmonics >= 2 ? Options.Harmonics : 0;
-  finishOptions.ExcitationType = type;
-  finishOptions.Sweep = sweep;
-  TFinishStep finishStep(containers.IRTime, view, [&finishOptions] { return finishOptions; });
-  engine.SetView(&view);
-  engine.SetFinishStep(&finishStep);
-
+  TAsioMeasurementHost measurementHost(host);
+  TMeasurementRun run(measurementHost, containers.SweepTime, containers.TimeDomain,
+                      containers.NoiseFloorTime, containers.IRTime, view);
   // However this ends, no buffer call may reach the engine once it goes.
   const struct TStopHost {
     TASIOHost& Host;
     ~TStopHost() { Host.SetActive(false); }
   } stopHost{host};
   host.OnBufferSwitch = [&](TASIOHost* sender, TArrayOfSingleArray& in, TArrayOfSingleArray& out) {
-    engine.ASIOHostBufferSwitch(sender, in, out);
+    run.Engine().ASIOHostBufferSwitch(sender, in, out);
   };
 
   NoteSetUp(view, host, Options, type, containers.SweepTime.MaximumTime());
-  if (finishOptions.Harmonics >= 2)
-    view.Note("Harmonics: H2 ... H" + std::to_string(finishOptions.Harmonics) + " of input " +
+  if (harmonics >= 2)
+    view.Note("Harmonics: H2 ... H" + std::to_string(harmonics) + " of input " +
               Named(host.InputChannelDetails(), ChosenInputs(Options).front()) +
               ", the result's first channel");
 
-  // The number behind "?" is chosen now, as the start button does, and
-  // claimed at once, so that runs started together get numbers of their own.
-  // A measurement that saves nothing leaves no placeholder behind.
-  const TResultNameReservation reservation(Options.Output);
-  const std::string& resultName = reservation.FileName();
-  finishOptions.Result->FileName = resultName;
-  settings.ResultFileName = resultName;
-  // A folder that cannot be written, or a name too long, is found now
-  // rather than after the take.
-  RequireSavable(finishOptions.Harmonics >= 2
-                     ? HarmonicFileName(resultName, finishOptions.Harmonics)
-                     : resultName);
-  RequireSavable(resultName);
-
-  engine.StartMeasurement();
+  run.Start(std::move(request));
+  const std::string resultName = run.ResultFileName();
   RunMeasurementLoop(
-      engine, host, [&view](double Elapsed, double Expected) { view.SetTimes(Elapsed, Expected); });
+      run, host, [&view](double Elapsed, double Expected) { view.SetTimes(Elapsed, Expected); });
   host.SetActive(false);
 
   if (view.Error()) throw ECommandError(*view.Error());
-  for (int k = 2; k <= finishOptions.Harmonics; ++k)
+  for (int k = 2; k <= harmonics; ++k)
     view.Note("Harmonic: " + HarmonicFileName(resultName, k));
   const std::optional<TStipa> figures =
       stipa ? std::optional<TStipa>(StipaOfRecording(resultName, size)) : std::nullopt;
   if (Options.Json) {
-    const std::string record = MeasurementJson(finishStep.Record());
+    const std::string record = MeasurementJson(run.FinishStep().Record());
     std::cout << (figures ? WithStipaJson(record, *figures) : record) << std::endl;
   } else {
     std::cout << resultName << std::endl;
@@ -420,6 +409,18 @@ TCliCommand MeasureCommand() {
                         "additional latency in samples, may be negative (-2^30 to 2^30, "
                         "default 0)")
             ->check(CLI::Range(-kMaxAdditionalLatency, kMaxAdditionalLatency))
+            ->group("Device");
+        Command
+            .add_option("--gain", o.GainDb,
+                        "digital gain on every recorded input, dB (-40 to 40, default 0; a "
+                        "preamplifier's gain is better)")
+            ->check(FiniteRange(kMinimumInputGainDb, kMaximumInputGainDb))
+            ->group("Device");
+        Command
+            .add_option("--attenuation", o.AttenuationDb,
+                        "digital attenuation of the played excitation, dB (-96 to 0, default 0): "
+                        "set the level before a sweep reaches a tweeter")
+            ->check(FiniteRange(kMinimumOutputAttenuationDb, kMaximumOutputAttenuationDb))
             ->group("Device");
 
         const std::string excitation = "Excitation";

@@ -13,20 +13,21 @@ namespace {
 constexpr auto kPollInterval = std::chrono::milliseconds(2);
 } // namespace
 
-void RunMeasurementLoop(TMeasurementEngine& Engine, TASIOHost& Host,
+void RunMeasurementLoop(TMeasurementRun& Run, TASIOHost& Host,
                         const std::function<void(double Elapsed, double Expected)>& OnTime) {
   const TInterruptScope scope;
   const auto start = std::chrono::steady_clock::now();
   const double rate = Host.SampleRate() > 0 ? Host.SampleRate() : 44100.0;
-  const TMeasurementSettings& settings = Engine.Settings();
-  const double repetition = (static_cast<double>(Engine.PlayedExcitation().size()) +
-                             static_cast<double>(std::max<TFrame>(Engine.TotalLatency(), 0))) /
+  const TMeasurementEngine& engine = Run.Engine();
+  const TTakeSettings& take = Run.Request().Take;
+  const double repetition = (static_cast<double>(engine.PlayedExcitation().size()) +
+                             static_cast<double>(std::max<TFrame>(engine.TotalLatency(), 0))) /
                             rate;
-  const double expected = std::max(settings.NoiseFloorSeconds.load(), 0) +
-                          std::max(settings.Repetitions.load(), 0) * repetition;
+  const double expected =
+      std::max(take.NoiseFloorSeconds, 0) + std::max(take.Repetitions, 0) * repetition;
 
-  while (Engine.Busy()) {
-    Engine.Poll();
+  while (Run.Busy()) {
+    Run.Poll();
     if (OnTime)
       OnTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
              expected);
@@ -34,7 +35,7 @@ void RunMeasurementLoop(TMeasurementEngine& Engine, TASIOHost& Host,
 
     // Once the last repetition has ended, the result is on its way: let the
     // finish step complete.
-    if (Interrupted() && !Engine.Finishing()) {
+    if (Interrupted() && !engine.Finishing()) {
       Host.SetActive(false);
       throw ECommandError("Interrupted: the measurement was stopped and nothing was saved.");
     }

@@ -6,10 +6,10 @@
 #include <functional>
 
 #include "asio/AsioHost.h"
-#include "measurement/MeasurementEngine.h"
+#include "measurement/MeasurementRun.h"
 
-// Runs a measurement that StartMeasurement has started until the engine is
-// idle: polls the engine every few milliseconds (Poll also runs the finish
+// Runs a measurement that Start has started until it is over: polls the run
+// every few milliseconds (Poll also runs the finish
 // step, stops the host, and ends a measurement whose device stalled) and
 // services the host's deferred driver requests.
 //
@@ -19,5 +19,5 @@
 //
 // Throws ECommandError, with the host stopped, when Ctrl-C or a termination
 // request arrives. Main thread.
-void RunMeasurementLoop(TMeasurementEngine& Engine, TASIOHost& Host,
+void RunMeasurementLoop(TMeasurementRun& Run, TASIOHost& Host,
                         const std::function<void(double Elapsed, double Expected)>& OnTime = {});

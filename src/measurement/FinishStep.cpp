@@ -13,8 +13,8 @@
 #include "measurement/ContainerChannels.h"
 #include "measurement/Deconvolver.h"
 #include "measurement/HarmonicFiles.h"
-#include "measurement/ResponseEnd.h"
 #include "measurement/InputLabel.h"
+#include "measurement/ResponseEnd.h"
 #include "measurement/ResultFile.h"
 #include "measurement/SignalChecks.h"
 #include "measurement/SpectralDivision.h"
@@ -58,15 +58,14 @@ TFrame PeakPosition(const std::vector<float>& Block, TFrame Count) {
 }
 } // namespace
 
-TFinishStep::TFinishStep(TTimeDomain& IRTime, IMeasurementView& View,
-                         std::function<TFinishOptions()> Options)
+TFinishStep::TFinishStep(TTimeDomain& IRTime, IMeasurementView& View, TFinishOptions Options)
     : FIRTime(IRTime), FView(View), FOptions(std::move(Options)) {}
 
 void TFinishStep::Deconvolve(const TFinishInput& Input) {
   const TSingleArray& excitation = Input.Excitation;
   const TFrame e = Length(excitation);
   const TFrame r = Input.Recording.MaximumTime();
-  const TFinishOptions options = FOptions ? FOptions() : TFinishOptions{};
+  const TFinishOptions& options = FOptions;
   const std::vector<int32_t> results = ResultChannels(Input);
   const int32_t reference = ReferenceChannel(Input);
 
@@ -200,7 +199,7 @@ void TFinishStep::Deconvolve(const TFinishInput& Input) {
   }
   for (int32_t k = 0; k < FIRTime.Channels().Count(); ++k)
     FIRTime.Channels().Items(k).SetVisible(true);
-  FView.RedrawRecordingChart();
+  FView.RecordingChanged();
   Review(Input, true);
   FView.ResponseChanged();
 }
@@ -249,8 +248,7 @@ void TFinishStep::Review(const TFinishInput& Input, bool WithResponses) {
   if (!Input.Take) return;
   const TTake& take = *Input.Take;
   const std::vector<int32_t> results = ResultChannels(Input);
-  const std::vector<std::string> names =
-      FOptions ? FOptions().Setup.InputNames : std::vector<std::string>();
+  const std::vector<std::string>& names = FOptions.Setup.InputNames;
   std::vector<TChannelQuality> channels;
   for (std::size_t c = 0; c < take.Channels.size(); ++c) {
     const TChannelTake& recorded = take.Channels[c];
@@ -363,14 +361,16 @@ void RequireUsableResult(const std::vector<std::span<const float>>& Channels, bo
 
 void TFinishStep::SaveResult(const TFinishInput& Input) {
   FView.SetStatus("Saving... ");
-  const TFinishOptions options = FOptions ? FOptions() : TFinishOptions{};
+  const TFinishOptions& options = FOptions;
   const bool harmonics = options.Harmonics >= 2 && Input.Deconvolved;
   std::string problem, saved;
   if (!Input.Deconvolved) Review(Input, false);
   if (options.Result) {
     // Without the deconvolution, the averaged recording is what the user can
     // deconvolve elsewhere: its result channels.
-    const TResultTarget& target = *options.Result;
+    // The take's rate is the result's: the device ran at it.
+    TResultTarget target = *options.Result;
+    if (Input.Take && Input.Take->SampleRate > 0) target.SampleRate = Input.Take->SampleRate;
     std::vector<std::span<const float>> channels;
     if (Input.Deconvolved)
       for (int32_t k = 0; k < FIRTime.Channels().Count(); ++k)

@@ -32,7 +32,6 @@
 // containers. Not for concurrent use. The deconvolution's division borrows a
 // worker thread (SpectralDivision.h) and has ended with it when Deconvolve
 // returns.
-#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -51,8 +50,8 @@
 #include "signal/Domain.h"
 #include "signal/Frames.h"
 
-// What the front end sets for the finish step; asked for at each step, so
-// that it is what the controls show then.
+// What the front end sets for the finish step, once before the take (a
+// measurement run hands it over from its request, MeasurementRun.h).
 struct TFinishOptions {
   // The gear response divided out: Gear when it is set (read before the
   // take), else this file, read at the deconvolution; either way a gear
@@ -88,8 +87,12 @@ inline constexpr double kMinimumReferencePnrDb = 20.0;
 class TFinishStep : public IFinishStep {
 public:
   // The response goes to channel 0 of IRTime; View shows the status texts
-  // and progress; Options gives the settings as they are at each step.
-  TFinishStep(TTimeDomain& IRTime, IMeasurementView& View, std::function<TFinishOptions()> Options);
+  // and progress; Options are what the steps follow.
+  TFinishStep(TTimeDomain& IRTime, IMeasurementView& View, TFinishOptions Options = {});
+
+  // What the next steps follow; set between takes, never during a step.
+  TFinishOptions& Options() { return FOptions; }
+  const TFinishOptions& Options() const { return FOptions; }
 
   // Throws "Wrong IR Size: " followed by the length when the recording is not
   // longer than the excitation, and when a timing reference shows no clear
@@ -142,7 +145,7 @@ private:
 
   TTimeDomain& FIRTime;
   IMeasurementView& FView;
-  std::function<TFinishOptions()> FOptions;
+  TFinishOptions FOptions;
   // Kept between deconvolutions of one length (Deconvolver.h).
   TDeconvolutionWorkspace FWorkspace;
   // What the last deconvolution did, for the record.

@@ -58,7 +58,8 @@ void TMeasurementEngine::PostStatus(TEngineStatus Status, int32_t Value) {
 // --- window thread ------------------------------------------------------------
 
 void TMeasurementEngine::StartMeasurement() {
-  if (Busy()) throw EMeasurementError("A measurement is already running: wait until it has ended.");
+  if (State() != TMeasurementState::msIdle)
+    throw EMeasurementError("A measurement is already running: wait until it has ended.");
   if (FTimeDomain.Channels().Count() == 0 || FNoiseFloorTime.Channels().Count() == 0 ||
       FSweepTime.Channels().Count() == 0)
     throw EMeasurementError("The signal containers have no channel to measure into.");
@@ -148,6 +149,11 @@ void TMeasurementEngine::StartMeasurement() {
     FTimeDomain.Reserve(capacity);
     FNoiseFloorTime.Reserve(noiseCapacity);
     FChannels.assign(static_cast<std::size_t>(channels), TChannelState{});
+    FInputGain = FSettings.InputGainFactor.load(std::memory_order_relaxed);
+    FOutputAttenuation = FSettings.OutputAttenuationFactor.load(std::memory_order_relaxed);
+    if (FInputGain != 1.0f)
+      for (TChannelState& channel : FChannels)
+        channel.Scaled.assign(static_cast<std::size_t>(bs), 0.0f);
   } catch (const std::bad_alloc&) {
     throw NotEnoughMemory(capacity);
   } catch (const std::length_error&) {
@@ -176,18 +182,14 @@ void TMeasurementEngine::StartMeasurement() {
 
   SetAllVisible(FTimeDomain, false);
   FRepetition = 0;
-  FStopDue.reset();
-  FFinishing.store(false, std::memory_order_release);
-  FBusy.store(true, std::memory_order_release);
-  FHostStopped = false;
 
   if (noiseSeconds > 0)
     StartNoiseFloor();
   else
     StartRepetition();
 
-  Post(TEventKind::ekRedrawRecordingChart);
-  if (FView) FView->SetGoEnabled(false);
+  Post(TEventKind::ekRecordingChanged);
+  if (FView) FView->RunStateChanged(true);
   FStartBufferSize = bs;
   FFaults.Start(bs);
   FBuffersSeen = FBufferCalls.load(std::memory_order_relaxed);
@@ -195,71 +197,74 @@ void TMeasurementEngine::StartMeasurement() {
   FHost.SetActive(true);
   if (!FHost.Active()) {
     // Nothing will call us back: end here rather than wait for ever.
-    FState.store(TMeasurementState::msIdle, std::memory_order_release);
-    FFinishPending.store(false, std::memory_order_release);
-    FHostStopped = true;
-    Poll();
+    Enter(TMeasurementState::msStopping);
+    ShowEvents();
     Complete();
     throw EMeasurementError("The audio device did not start: check the device settings.");
   }
 }
 
-void TMeasurementEngine::Poll() {
+bool TMeasurementEngine::Enter(TMeasurementState To) {
+  TMeasurementState from = FState.load(std::memory_order_acquire);
+  while (MayPass(from, To))
+    if (FState.compare_exchange_weak(from, To, std::memory_order_acq_rel,
+                                     std::memory_order_acquire))
+      return true;
+  return false;
+}
+
+void TMeasurementEngine::ShowEvents() {
   while (const auto event = FEvents.Pop()) {
+    if (!FView) continue;
     switch (event->Kind) {
     case TEventKind::ekStatus:
-      if (FView)
-        FView->SetStatus(
-            EngineStatusText(event->Status, event->Value, event->NoiseMean, event->NoisePeak));
+      FView->SetStatus(
+          EngineStatusText(event->Status, event->Value, event->NoiseMean, event->NoisePeak));
       break;
     case TEventKind::ekProgress:
-      if (FView) FView->SetProgress(event->Value);
+      FView->SetProgress(event->Value);
       break;
-    case TEventKind::ekRedrawRecordingChart:
-      if (FView) FView->RedrawRecordingChart();
+    case TEventKind::ekRecordingChanged:
+      FView->RecordingChanged();
       break;
     case TEventKind::ekRepetitionEnded:
-      if (FView) FView->RepetitionEnded(event->Length);
-      break;
-    case TEventKind::ekFinish:
-      NoteFinishing();
-      RunFinishStep();
+      FView->RepetitionEnded(event->Length);
       break;
     }
   }
-  // The finish request is also a flag, so a full queue cannot lose it.
-  NoteFinishing();
-  RunFinishStep();
+}
 
-  if (FStopDue && !FHostStopped && FNow() >= *FStopDue) StopHost();
+void TMeasurementEngine::Poll() {
+  // The state first: whatever the buffer calls posted before they changed
+  // it is then in the queue, and shown before the finish step runs.
+  const TMeasurementState state = State();
+  ShowEvents();
+  if (state == TMeasurementState::msEnded) RunFinishStep();
+  if (RecordsBuffers(state)) WatchDevice();
+  if (State() == TMeasurementState::msStopping && FNow() >= FStopDue) StopHost();
+}
 
-  if (Busy() && !FHostStopped &&
-      FState.load(std::memory_order_acquire) != TMeasurementState::msIdle) {
-    // An xrun, a lost server, a new buffer size or rate: what is still to
-    // come cannot mend the recording, so the measurement ends now.
-    if (FFaults.Spoiled()) {
-      EndWithError(FFaults.Problem());
-      return;
-    }
-    // A device that stopped delivering (a frozen audio server) would keep
-    // the measurement waiting for ever.
-    const int64_t calls = FBufferCalls.load(std::memory_order_relaxed);
-    const TClock::time_point now = FNow();
-    if (calls != FBuffersSeen) {
-      FBuffersSeen = calls;
-      FLastBuffer = now;
-    } else if (now - FLastBuffer > kStallLimit) {
-      EndWithError("The audio device stopped delivering audio (no buffer for " +
-                   std::to_string(kStallLimit.count()) +
-                   " s): check that it (or its audio server) is running and try again.");
-      return;
-    }
+void TMeasurementEngine::WatchDevice() {
+  // An xrun, a lost server, a new buffer size or rate: what is still to
+  // come cannot mend the recording, so the measurement ends now.
+  if (FFaults.Spoiled()) {
+    EndWithError(FFaults.Problem());
+    return;
   }
-
-  if (Busy() && !FHostStopped && !FHost.Active() &&
-      FState.load(std::memory_order_acquire) != TMeasurementState::msIdle) {
-    FState.store(TMeasurementState::msIdle, std::memory_order_release);
-    FHostStopped = true;
+  // A device that stopped delivering (a frozen audio server) would keep
+  // the measurement waiting for ever.
+  const int64_t calls = FBufferCalls.load(std::memory_order_relaxed);
+  const TClock::time_point now = FNow();
+  if (calls != FBuffersSeen) {
+    FBuffersSeen = calls;
+    FLastBuffer = now;
+  } else if (now - FLastBuffer > kStallLimit) {
+    EndWithError("The audio device stopped delivering audio (no buffer for " +
+                 std::to_string(kStallLimit.count()) +
+                 " s): check that it (or its audio server) is running and try again.");
+    return;
+  }
+  if (!FHost.Active() && Enter(TMeasurementState::msStopping)) {
     const std::string problem = FFaults.Problem();
     if (FView)
       FView->ReportError(problem.empty()
@@ -271,74 +276,73 @@ void TMeasurementEngine::Poll() {
   }
 }
 
-void TMeasurementEngine::NoteFinishing() {
-  // The stop is timed from when the window first learns of the end, before
-  // the finish step runs, as a timer armed then would be.
-  if (Busy() && !FHostStopped && !FStopDue && Finishing()) FStopDue = FNow() + kStopDelay;
-}
-
 std::chrono::milliseconds TMeasurementEngine::PollInterval() const {
-  if (!FStopDue || FHostStopped) return kPollInterval;
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*FStopDue - FNow());
+  const TMeasurementState state = State();
+  if (state != TMeasurementState::msFinishing && state != TMeasurementState::msStopping)
+    return kPollInterval;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(FStopDue - FNow());
   return std::clamp(left, std::chrono::milliseconds{0}, kPollInterval);
 }
 
 void TMeasurementEngine::RunFinishStep() {
-  if (!FFinishPending.exchange(false, std::memory_order_acq_rel)) return;
-  const bool holdsSamples = FTimeDomain.MaximumTime() > 0;
+  if (!Enter(TMeasurementState::msFinishing)) return;
+  // The stop is timed from when the window first learns of the end, before
+  // the finish step runs, as a timer armed then would be.
+  FStopDue = FNow() + kStopDelay;
   if (FFaults.Spoiled()) {
     if (FView) FView->ReportError(FFaults.Problem(), {});
-    if (FHostStopped) Complete();
-    return;
+  } else {
+    const bool holdsSamples = FTimeDomain.MaximumTime() > 0;
+    const bool deconvolve = FSettings.UseDeconvolution.load();
+    const int32_t reps = RepetitionCount();
+    // The audio thread has left the channels' statistics for good.
+    FTake.Repetitions = FRepetition;
+    FTake.Channels.clear();
+    for (const TChannelState& channel : FChannels)
+      FTake.Channels.push_back(channel.Take);
+    const TFinishInput input{FExcitation, FTimeDomain, (FRepetition + 1) * 100 / (reps + 2),
+                             deconvolve, &FTake};
+    try {
+      if (FFinishStep && holdsSamples && deconvolve) FFinishStep->Deconvolve(input);
+      if (FFinishStep && holdsSamples && FSettings.SaveResult.load())
+        FFinishStep->SaveResult(input);
+    } catch (const ESaveError& error) {
+      if (FView) FView->ReportError(error.what(), error.Reason());
+    } catch (const std::exception& error) {
+      if (FView) FView->ReportError(error.what(), {});
+    }
   }
-  const bool deconvolve = FSettings.UseDeconvolution.load();
-  const int32_t reps = RepetitionCount();
-  // The audio thread has left the channels' statistics for good.
-  FTake.Repetitions = FRepetition;
-  FTake.Channels.clear();
-  for (const TChannelState& channel : FChannels)
-    FTake.Channels.push_back(channel.Take);
-  const TFinishInput input{FExcitation, FTimeDomain, (FRepetition + 1) * 100 / (reps + 2),
-                           deconvolve, &FTake};
-  try {
-    if (FFinishStep && holdsSamples && deconvolve) FFinishStep->Deconvolve(input);
-    if (FFinishStep && holdsSamples && !FSettings.ResultFileName.empty())
-      FFinishStep->SaveResult(input);
-  } catch (const ESaveError& error) {
-    if (FView) FView->ReportError(error.what(), error.Reason());
-  } catch (const std::exception& error) {
-    if (FView) FView->ReportError(error.what(), {});
-  }
-  if (FHostStopped) Complete();
+  Enter(TMeasurementState::msStopping);
 }
 
 void TMeasurementEngine::EndWithError(const std::string& Message) {
-  FState.store(TMeasurementState::msIdle, std::memory_order_release);
+  if (!Enter(TMeasurementState::msStopping)) return;
   FHost.SetActive(false);
-  FHostStopped = true;
-  FStopDue.reset();
-  FFinishPending.store(false, std::memory_order_release);
   if (FView) FView->ReportError(Message, {});
   Complete();
 }
 
 bool TMeasurementEngine::Stop() {
-  if (!Busy()) return false;
-  if (FHostStopped || (Finishing() && !FFinishPending.load(std::memory_order_acquire))) {
-    // The result is saved already; only the 10 ms wait is left.
-    if (!FHostStopped) StopHost();
+  switch (State()) {
+  case TMeasurementState::msIdle:
     return false;
+  case TMeasurementState::msFinishing:
+    // Asked from within the finish step: the result is on its way, and the
+    // host stops as soon as it is handled.
+    FStopDue = FNow();
+    return false;
+  case TMeasurementState::msStopping:
+    // The result is handled already; only the wait is left.
+    StopHost();
+    return false;
+  default:
+    break;
   }
-  // Idle first, so buffer calls still to come leave the recording alone;
-  // once the host is inactive no call runs, and what the last one posted
-  // (a repetition's end, the finish request) is dropped.
-  FState.store(TMeasurementState::msIdle, std::memory_order_release);
+  // Stopping first, so buffer calls still to come leave the recording
+  // alone; once the host is inactive no call runs, and what the last one
+  // posted (a repetition's end) is dropped.
+  if (!Enter(TMeasurementState::msStopping)) return false;
   FHost.SetActive(false);
-  FState.store(TMeasurementState::msIdle, std::memory_order_release);
-  FHostStopped = true;
-  FStopDue.reset();
-  FFinishPending.store(false, std::memory_order_release);
-  FFinishing.store(false, std::memory_order_release);
   while (FEvents.Pop()) {
   }
   if (FView) FView->SetStatus("Stopped");
@@ -348,26 +352,23 @@ bool TMeasurementEngine::Stop() {
 
 void TMeasurementEngine::StopHost() {
   FHost.SetActive(false);
-  FHostStopped = true;
-  FStopDue.reset();
-  if (!FFinishPending.load(std::memory_order_acquire)) Complete();
+  Complete();
 }
 
 void TMeasurementEngine::Complete() {
-  if (!Busy()) return;
   // The audio thread writes no more: a take that ended early shows in full.
   FTimeDomain.EndWriting();
   if (FView) {
-    FView->SetGoEnabled(true);
+    FView->RunStateChanged(false);
     FView->SetProgress(0);
   }
-  FBusy.store(false, std::memory_order_release);
+  Enter(TMeasurementState::msIdle);
 }
 
 // --- both threads: state changes -----------------------------------------------
 
 void TMeasurementEngine::StartNoiseFloor() {
-  FState.store(TMeasurementState::msNoiseFloor, std::memory_order_release);
+  if (!Enter(TMeasurementState::msNoiseFloor)) return;
   FPosition = 0;
   for (TChannelState& channel : FChannels)
     channel.Take.NoiseMean = channel.Take.NoisePeak = 0.0f;
@@ -376,7 +377,8 @@ void TMeasurementEngine::StartNoiseFloor() {
 }
 
 void TMeasurementEngine::StartRepetition() {
-  FState.store(TMeasurementState::msMeasuring, std::memory_order_release);
+  // A take stopped meanwhile stays stopped.
+  if (!Enter(TMeasurementState::msMeasuring)) return;
   // Each repetition averages into the recording from its start anew.
   FTimeDomain.BeginWriting(0);
   // A later repetition starts inside a buffer call whose input is consumed;
@@ -400,13 +402,10 @@ void TMeasurementEngine::StartRepetition() {
 }
 
 void TMeasurementEngine::FinishMeasurement() {
-  FState.store(TMeasurementState::msIdle, std::memory_order_release);
+  // Complete and announced before the window can see the end.
   FTimeDomain.EndWriting();
   Post(TEventKind::ekProgress, 100);
-  // Pending before the stop can fall due, so the stop always finds it.
-  FFinishPending.store(true, std::memory_order_release);
-  FFinishing.store(true, std::memory_order_release);
-  Post(TEventKind::ekFinish);
+  Enter(TMeasurementState::msEnded);
 }
 
 // --- audio thread ----------------------------------------------------------------
@@ -426,6 +425,12 @@ void TMeasurementEngine::ASIOHostBufferSwitch(const void* /*Sender*/,
     const auto in = static_cast<std::size_t>(channel.Take.Input);
     if (in >= InBuffer.size() || InBuffer[in].size() < size) return;
     channel.Input = InBuffer[in].data();
+    if (!channel.Scaled.empty()) {
+      // Sized for this buffer size when the measurement started.
+      std::transform(channel.Input, channel.Input + bs, channel.Scaled.begin(),
+                     [gain = FInputGain](float x) { return x * gain; });
+      channel.Input = channel.Scaled.data();
+    }
   }
   float* y = OutBuffer[out].data();
 
@@ -437,7 +442,9 @@ void TMeasurementEngine::ASIOHostBufferSwitch(const void* /*Sender*/,
   case TMeasurementState::msMeasuring:
     MeasuringInput(bs);
     break;
-  case TMeasurementState::msIdle:
+  default:
+    // Between takes, and once the last repetition has ended, the output
+    // stays as the host pre-filled it.
     return;
   }
   Output(y, bs);
@@ -545,21 +552,26 @@ void TMeasurementEngine::MeasuringInput(int32_t BS) {
     return;
   }
   ++FRepetition;
+  // Posted before the next state, so the window sees the end of this
+  // repetition before what follows it.
+  Post(TEventKind::ekRepetitionEnded, 0, FTimeDomain.MaximumTime());
   if (FRepetition < RepetitionCount())
     StartRepetition();
   else
     FinishMeasurement();
-  Post(TEventKind::ekRepetitionEnded, 0, FTimeDomain.MaximumTime());
 }
 
 void TMeasurementEngine::Output(float* Y, int32_t BS) {
   const TMeasurementState state = FState.load(std::memory_order_relaxed);
-  if (state == TMeasurementState::msIdle) return;
+  if (!RecordsBuffers(state)) return;
   std::fill_n(Y, BS, 0.0f);
   if (state != TMeasurementState::msMeasuring) return;
   const TFrame e = Length(FExcitation);
   if (FExcitationPosition >= e) return;
   const TFrame n = std::min<TFrame>(BS, e - FExcitationPosition);
   std::copy_n(FExcitation.data() + FExcitationPosition, n, Y);
+  if (FOutputAttenuation != 1.0f)
+    std::transform(Y, Y + n, Y,
+                   [attenuation = FOutputAttenuation](float y) { return y * attenuation; });
   FExcitationPosition += n;
 }

@@ -9,11 +9,17 @@
 // repetition ends in the call where every channel's envelope has fallen
 // below its own noise peak, so the slowest channel decides. With a timing
 // reference the recording starts with the excitation instead of the
-// reported latencies: its response tells the real delay afterwards.
+// reported latencies: its response tells the real delay afterwards. The
+// device's input gain scales what every recorded input delivers before any
+// of this sees it, its output attenuation the excitation as it is played.
 //
 // A front end starts it, polls it and displays what it reports: Poll runs
 // the finish step after the last repetition and deactivates the host about
 // 10 ms later, from the window thread.
+//
+// One state (MeasurementState.h) says where a take is; both threads change
+// it only along that table, with a compare-exchange, so the audio thread's
+// step cannot undo a stop the window thread made.
 //
 // Threads: StartMeasurement and Poll run on the window thread;
 // ASIOHostBufferSwitch runs on the audio thread, one call at a time, and
@@ -24,13 +30,13 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <stdexcept>
 
 #include "measurement/DeviceFaultWatch.h"
 #include "measurement/InputPlan.h"
 #include "measurement/MeasurementHost.h"
 #include "measurement/MeasurementSettings.h"
+#include "measurement/MeasurementState.h"
 #include "measurement/MeasurementView.h"
 #include "measurement/SpscQueue.h"
 #include "measurement/StatusTexts.h"
@@ -38,8 +44,6 @@
 #include "signal/Domain.h"
 #include "signal/Frames.h"
 #include "signal/SampleArrays.h"
-
-enum class TMeasurementState : uint8_t { msIdle = 0, msNoiseFloor = 1, msMeasuring = 2 };
 
 // A measurement that cannot start; the message says why and what to do.
 class EMeasurementError : public std::runtime_error {
@@ -75,13 +79,14 @@ public:
   // Window thread: starts a measurement (the result file name is resolved
   // already). Throws EMeasurementError, with nothing started, when the
   // settings cannot give a usable recording (or name an input twice, or a
-  // timing reference without the deconvolution).
+  // timing reference without the deconvolution), and when a take is under
+  // way (in any state but msIdle, the finish step's included).
   void StartMeasurement();
 
   // Window thread, at least every PollInterval: hands the buffer calls'
   // status, progress and chart updates to the view, and once the last
   // repetition has ended runs the finish step and, kStopDelay later,
-  // deactivates the host; the start button comes back once both are done.
+  // deactivates the host; the view hears the take is over once both are done.
   // A host that stopped by itself (the audio server went away), a device
   // fault that spoils the recording, or a device that delivers no buffer
   // for kStallLimit, ends the measurement with a message.
@@ -92,12 +97,17 @@ public:
   // Window thread: ends a running take at once, as a user's stop does. The
   // host is deactivated (it returns once no buffer call is in progress),
   // nothing is deconvolved or saved, and the view reads "Stopped". True
-  // when a take was stopped; false when none ran or its result was already
-  // handled (then only the host's stop is brought forward).
+  // when a take was stopped; false when none ran (msIdle) or its result is
+  // being or was handled (msFinishing, msStopping: then only the host's
+  // stop is brought forward).
   bool Stop();
   // True once the last repetition has ended: the result is on its way (the
   // finish step and the stop remain). Any thread.
-  bool Finishing() const { return FFinishing.load(std::memory_order_acquire); }
+  bool Finishing() const {
+    const TMeasurementState state = State();
+    return state == TMeasurementState::msEnded || state == TMeasurementState::msFinishing ||
+           state == TMeasurementState::msStopping;
+  }
 
   // Audio thread: the host's per-buffer event.
   void ASIOHostBufferSwitch(const void* Sender, const TArrayOfSingleArray& InBuffer,
@@ -105,7 +115,7 @@ public:
 
   // True from StartMeasurement until the host is stopped and the finish step
   // is done. Any thread.
-  bool Busy() const { return FBusy.load(std::memory_order_acquire); }
+  bool Busy() const { return State() != TMeasurementState::msIdle; }
   TMeasurementState State() const { return FState.load(std::memory_order_acquire); }
   // Read these while the engine is idle. The levels are the first
   // recorded channel's.
@@ -133,13 +143,7 @@ public:
   TFrame RecordingCapacity() const { return FRecordingCapacity; }
 
 private:
-  enum class TEventKind : uint8_t {
-    ekStatus,
-    ekProgress,
-    ekRedrawRecordingChart,
-    ekRepetitionEnded,
-    ekFinish
-  };
+  enum class TEventKind : uint8_t { ekStatus, ekProgress, ekRecordingChanged, ekRepetitionEnded };
   struct TEvent {
     TEventKind Kind;
     TEngineStatus Status;
@@ -148,6 +152,9 @@ private:
     float NoiseMean, NoisePeak;
   };
 
+  // Passes the take to To when the table allows it from the state it is in;
+  // false, with nothing changed, when it does not. Either thread.
+  bool Enter(TMeasurementState To);
   void StartNoiseFloor();
   void StartRepetition();
   void FinishMeasurement();
@@ -157,13 +164,15 @@ private:
   void MeasuringInput(int32_t BS);
   void Output(float* Y, int32_t BS);
 
-  // Times the host's stop once the last repetition has ended.
-  void NoteFinishing();
-  // Deactivates the host; the measurement completes once the finish step
-  // has run too.
+  // Hands what the buffer calls posted to the view.
+  void ShowEvents();
+  // While recording: ends a take the device has spoiled, stalled or left.
+  void WatchDevice();
+  // msStopping: deactivates the host and completes.
   void StopHost();
   // Stops the host at once, reports Message and completes, saving nothing.
   void EndWithError(const std::string& Message);
+  // msStopping, the host inactive: the view is told and the take is idle.
   void Complete();
   void Post(TEventKind Kind, int32_t Value = 0, TFrame Length = 0);
   void PostStatus(TEngineStatus Status, int32_t Value = 0);
@@ -180,6 +189,9 @@ private:
   std::function<TClock::time_point()> FNow = [] { return TClock::now(); };
 
   std::atomic<TMeasurementState> FState{TMeasurementState::msIdle};
+  // When the host is to be deactivated: kStopDelay after the window learned
+  // of the end (set on entering msFinishing).
+  TClock::time_point FStopDue{};
   TFrame FPosition = 0;
   TFrame FExcitationPosition = 0;
   uint16_t FRepetition = 0;
@@ -196,7 +208,10 @@ private:
     // peak, but no lower than the -144 dB cut-off.
     float StopLevel = 0.0f;
     const float* Input = nullptr; // this call's input array
-    float* Recording = nullptr;   // the recording channel's samples
+    // This call's input scaled by the input gain, a buffer long; empty at
+    // unity gain, when Input is the host's array itself.
+    TSingleArray Scaled;
+    float* Recording = nullptr; // the recording channel's samples
   };
   std::vector<TChannelState> FChannels;
   TInputPlan FPlan;
@@ -210,6 +225,9 @@ private:
   int64_t FBuffersSeen = 0;
   TClock::time_point FLastBuffer{};
   TSingleArray FExcitation;
+  // The device's factors as they were when the measurement started.
+  float FInputGain = 1.0f;
+  float FOutputAttenuation = 1.0f;
   // Storage reserved before the host starts; growth never passes it.
   TFrame FRecordingCapacity = 0;
   TFrame FNoiseFloorCapacity = 0;
@@ -220,11 +238,4 @@ private:
   TDeviceFaultWatch FFaults;
 
   TSpscQueue<TEvent, 1024> FEvents;
-  std::atomic<bool> FBusy{false};
-  std::atomic<bool> FFinishPending{false};
-  std::atomic<bool> FFinishing{false};
-  // When the host is to be deactivated; set once the window has seen the
-  // last repetition end.
-  std::optional<TClock::time_point> FStopDue;
-  bool FHostStopped = true;
 };

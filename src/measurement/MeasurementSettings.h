@@ -25,6 +25,12 @@ struct TMeasurementSettings {
   // Samples added to the driver's latencies, may be negative; at most
   // kMaxAdditionalLatency either way.
   std::atomic<TFrame> AdditionalLatency{0};
+  // The device's input gain and output attenuation as linear factors
+  // (DeviceLevels.h): every recorded input is scaled by the gain before it
+  // is measured, the excitation by the attenuation as it is played. Read
+  // when a measurement starts.
+  std::atomic<float> InputGainFactor{1.0f};
+  std::atomic<float> OutputAttenuationFactor{1.0f};
   // Deconvolve the recording; otherwise the averaged recording is the result.
   std::atomic<bool> UseDeconvolution{true};
   // Without a maximum length the recording may run this far beyond the
@@ -32,9 +38,9 @@ struct TMeasurementSettings {
   // is reserved before the host starts, since the audio thread cannot
   // allocate.
   std::atomic<int32_t> UnlimitedHeadroomSeconds{60};
-  // The result file as typed; the save step runs only when it is not empty.
-  // Window thread only.
-  std::string ResultFileName;
+  // There is a result file to save to: the save step runs. Read when the
+  // last repetition has ended.
+  std::atomic<bool> SaveResult{false};
   // The inputs recorded from the one excitation, in the order of the
   // result's channels; empty records the host's InputChannelOffset alone.
   // Window thread only; read when a measurement starts.

@@ -15,16 +15,17 @@ struct TTake;
 class IMeasurementView {
 public:
   virtual ~IMeasurementView() = default;
-  // The status line.
+  // Where the take is, in words ("Repetition: 2").
   virtual void SetStatus(const std::string& Text) = 0;
-  // The progress bar, 0 ... 100.
+  // How far the take is, 0 ... 100.
   virtual void SetProgress(int32_t Percent) = 0;
-  // The start button.
-  virtual void SetGoEnabled(bool Enabled) = 0;
-  // The recording chart redraws.
-  virtual void RedrawRecordingChart() = 0;
-  // A repetition ended with the recording this long: widen the recording
-  // chart's view to it if it reaches beyond, otherwise redraw.
+  // A take started (Running), or is over, its result handled: another may
+  // start.
+  virtual void RunStateChanged(bool Running) = 0;
+  // The recording changed as a whole: a take starts it anew, or the finish
+  // step has made the response of it.
+  virtual void RecordingChanged() = 0;
+  // A repetition ended with the recording this long (it may have grown).
   virtual void RepetitionEnded(TFrame RecordingLength) = 0;
   // The measurement failed. Message is what the user is shown; Reason, when
   // not empty, what went wrong underneath (a save's system error, say).

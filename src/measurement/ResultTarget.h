@@ -1,15 +1,15 @@
 #pragma once
 // Where and how the finished impulse response is written: a WAV file with a
-// channel per result channel (mono for one input). The window keeps it up
-// to date (name, rate, resolution); the save step reads it. Window thread
-// only.
+// channel per result channel (mono for one input). A measurement's request
+// carries it (MeasurementRun.h); the save step reads it. Window thread only.
 #include <cstdint>
 #include <string>
 
 struct TResultTarget {
   // The resolved name ("?" already replaced by a number).
   std::string FileName;
-  // Follows the host's sample rate.
+  // The rate of a result saved without a take; a take's result is written
+  // at the take's rate.
   double SampleRate = 44100.0;
   int32_t BitsPerSample = 16;
   // 32-bit IEEE float rather than linear PCM.

@@ -175,13 +175,14 @@ private slots:
     QCOMPARE(rig.Find<QComboBox>("CBSize")->currentText(), QStringLiteral("4096"));
     QCOMPARE(Excitation(window), ReferenceLogSweep(4096, 44100));
     QVERIFY(rig.Find<QPushButton>("BtGo")->isEnabled());
-    // The engine reads the restored values, not its own defaults.
-    QCOMPARE(window.Engine().Settings().MaximumLengthSeconds.load(), 7);
-    QCOMPARE(window.Engine().Settings().NoiseFloorSeconds.load(), 0);
-    QCOMPARE(window.Engine().Settings().Repetitions.load(), 3);
-    QCOMPARE(window.Engine().Settings().UseDeconvolution.load(), false);
-    QCOMPARE(QString::fromStdString(window.Engine().Settings().ResultFileName),
-             rig.InFolder("ir?.wav"));
+    // A take asks for the restored values, not the engine's defaults.
+    const TMeasurementRequest request = window.MeasurementRequest();
+    QCOMPARE(request.Take.MaximumLengthSeconds, 7);
+    QCOMPARE(request.Take.NoiseFloorSeconds, 0);
+    QCOMPARE(request.Take.Repetitions, 3);
+    QCOMPARE(request.Take.UseDeconvolution, false);
+    QVERIFY(request.Finish.Result);
+    QCOMPARE(QString::fromStdString(request.Finish.Result->FileName), rig.InFolder("ir?.wav"));
     QCOMPARE(QString::fromStdString(window.ResultFile()->FileName), rig.InFolder("ir1.wav"));
   }
 
@@ -284,7 +285,7 @@ private slots:
     WriteSettings(rig.SettingsPath(), "[Program]\nUse Deconvolver=" + stored.toStdString() + "\n");
     TFmMain& window = rig.Open();
     QCOMPARE(rig.Find<QCheckBox>("CBUseDeConv")->isChecked(), checked);
-    QCOMPARE(window.Engine().Settings().UseDeconvolution.load(), checked);
+    QCOMPARE(window.MeasurementRequest().Take.UseDeconvolution, checked);
   }
 
   void fileTypeSetsTheResolution_data() {
@@ -341,7 +342,7 @@ private slots:
     // The excitation chart shows the whole excitation.
     QCOMPARE(window.ACSweep().TimeLower(), 0u);
     QCOMPARE(window.ACSweep().TimeUpper(), excitation);
-    QCOMPARE(window.Engine().Settings().Repetitions.load(), shownRepetitions);
+    QCOMPARE(window.MeasurementRequest().Take.Repetitions, shownRepetitions);
     // A change the coupling made is said, with why.
     const QString status = rig.Find<QLabel>("LbProgress")->text();
     if (shownRepetitions != repetitions)

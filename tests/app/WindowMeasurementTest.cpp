@@ -1,5 +1,6 @@
 // Whole measurements driven through the window as a user would, on a host
 // with its own audio thread.
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -89,6 +90,30 @@ private slots:
         !QFileInfo::exists(QString::fromStdString(ResultClaimFileName(finish.Name.toStdString()))));
   }
 
+  // The device dialog's attenuation lowers what is played and its gain
+  // raises what is recorded: the loop-back's unnormalised response (a unit
+  // impulse) comes back at their product, and so does the recording.
+  void theDeviceDialogsFactorsScaleTheTake() {
+    struct TCase {
+      float Gain, Attenuation;
+    };
+    for (const TCase c : {TCase{1.0f, 1.0f}, TCase{1.0f, 0.1f}, TCase{4.0f, 0.125f}}) {
+      TMeasuredWindow measured;
+      measured.Rig.Find<QCheckBox>("CBNormalize")->setChecked(false);
+      measured.Rig.Device.OutputAttenuation = c.Attenuation;
+      measured.Measure(c.Gain);
+      QVERIFY2(measured.Rig.Errors.isEmpty(), qPrintable(measured.Rig.Errors.join("; ")));
+      const float factor = c.Gain * c.Attenuation;
+      const TSingleArray& response = measured.Window.IRTime().Channels().Items(0).ChannelData;
+      QVERIFY2(std::fabs(response[0] - factor) < 1e-4f * factor,
+               qPrintable(QStringLiteral("%1 for %2").arg(response[0]).arg(factor)));
+      const TSingleArray& recording = measured.Window.TimeDomain().Channels().Items(0).ChannelData;
+      const TSingleArray& excitation = measured.Window.SweepTime().Channels().Items(0).ChannelData;
+      for (std::size_t i = 0; i < 4096; i += 17)
+        QCOMPARE(recording[i], excitation[i] * c.Attenuation * c.Gain);
+    }
+  }
+
   void measurementAsAUserWould() {
     // Output latency 512 samples, looped back with exactly that delay: the
     // recording holds the excitation from position 0.
@@ -176,7 +201,9 @@ private slots:
     QCOMPARE(go->text(), QStringLiteral("Stop"));
     QVERIFY(rig.Find<QSpinBox>("SEReps")->isEnabled());
     rig.Find<QSpinBox>("SEReps")->setValue(3);
-    QCOMPARE(window.Engine().Settings().Repetitions.load(), 3);
+    // For the next take: the running one keeps what it started with.
+    QCOMPARE(window.MeasurementRequest().Take.Repetitions, 3);
+    QCOMPARE(window.Engine().Settings().Repetitions.load(), 1);
     QCOMPARE(window.SweepTime().MaximumTime(), 2048u);
     // The result name cleared meanwhile: the button does not come back.
     rig.Type("FE_Result", QString());

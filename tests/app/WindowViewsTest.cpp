@@ -330,13 +330,14 @@ private slots:
     struct TWarningFinish : IFinishStep {
       TFinishStep Step;
       IMeasurementView& View;
+      TFmMain& Window;
       TWarningFinish(TFmMain& Window)
-          : Step(Window.IRTime(), Window.View(),
-                 [&Window] {
-                   return TFinishOptions{"", false, Window.ResultFile()};
-                 }),
-            View(Window.View()) {}
-      void Deconvolve(const TFinishInput& Input) override { Step.Deconvolve(Input); }
+          : Step(Window.IRTime(), Window.View()), View(Window.View()), Window(Window) {}
+      // What the window's run handed over at the start.
+      void Deconvolve(const TFinishInput& Input) override {
+        Step.Options() = TFinishOptions{"", false, Window.Run().Request().Finish.Result};
+        Step.Deconvolve(Input);
+      }
       void SaveResult(const TFinishInput& Input) override {
         Step.SaveResult(Input);
         View.ReportWarnings({"The input is silent: check the input channel.",

@@ -151,7 +151,7 @@ TEST_F(JackTest, ReferenceThroughAUnitConvolverFindsTheRealDelay) {
   TTimeDomain ir;
   ir.Channels().Add();
   TRecordingView view;
-  TFinishStep finish(ir, view, [] { return TFinishOptions{{}, false, std::nullopt, {}}; });
+  TFinishStep finish(ir, view, TFinishOptions{{}, false, std::nullopt, {}});
   bool measured = false;
   for (int take = 0; take < kTakes && !measured; ++take) {
     TAsioMeasurementHost measurementHost(host);

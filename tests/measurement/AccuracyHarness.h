@@ -211,7 +211,7 @@ inline double MeasureRoom(TExcitation Type, double NoiseDbfs, int Repetitions,
   TMeasurementEngine engine(host, sweep, recording, noise);
   TFinishOptions options;
   options.Normalize = false;
-  TFinishStep finish(ir, view, [options] { return options; });
+  TFinishStep finish(ir, view, options);
   engine.SetView(&view);
   engine.SetFinishStep(&finish);
   engine.Settings().NoiseFloorSeconds = 0;

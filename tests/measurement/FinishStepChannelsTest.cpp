@@ -33,8 +33,8 @@ struct Rig {
   TMultiInputTestHost Host;
   TRecordingView View;
   TMeasurementEngine Engine{Host, SweepTime, TimeDomain, NoiseFloorTime};
-  TFinishOptions Options{{}, false, std::nullopt, {}};
-  TFinishStep Finish{IRTime, View, [this] { return Options; }};
+  TFinishStep Finish{IRTime, View, {{}, false, std::nullopt, {}}};
+  TFinishOptions& Options = Finish.Options();
 
   explicit Rig(std::vector<TInputPath> Paths) : Host(256, 44100, 128, 128, std::move(Paths)) {
     for (TTimeDomain* d : {&SweepTime, &TimeDomain, &NoiseFloorTime, &IRTime}) {
@@ -54,7 +54,7 @@ struct Rig {
     Engine.Settings().Inputs = std::move(Inputs);
     Engine.Settings().ReferenceInput = Reference;
     Engine.Settings().KeepReference = Keep;
-    Engine.Settings().ResultFileName = Options.Result ? Options.Result->FileName : "";
+    Engine.Settings().SaveResult = Options.Result && !Options.Result->FileName.empty();
     Engine.StartMeasurement();
     RunMultiInputMeasurement(Engine, Host);
     ASSERT_FALSE(Engine.Busy());

@@ -39,8 +39,8 @@ struct TFinishRig {
   TChainResult Chain;
   TTimeDomain Recording, IRTime;
   TRecordingView View;
-  TFinishOptions Options;
-  TFinishStep Finish{IRTime, View, [this] { return Options; }};
+  TFinishStep Finish{IRTime, View};
+  TFinishOptions& Options = Finish.Options();
   explicit TFinishRig(bool Sync = true, TFrame Size = 32768)
       : Chain(RunChain(kRate, Sync, Size, kDevice)) {
     Recording.Channels().Add();

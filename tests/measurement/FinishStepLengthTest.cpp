@@ -98,7 +98,7 @@ TEST(FinishStepLength, KeepsTheResponseUntilItHasDiedAway) {
   TRecordingView view;
   TFinishOptions options;
   options.Normalize = false;
-  TFinishStep finish(ir, view, [&] { return options; });
+  TFinishStep finish(ir, view, options);
   for (const TCase& c : cases) {
     recording.SetMaximumTime(kExcitation + c.Past);
     std::copy_n(full.begin(), kExcitation + c.Past,

@@ -41,8 +41,8 @@ struct Rig {
   TRecordingView View;
   TMeasurementEngine Engine{Host, SweepTime, TimeDomain, NoiseFloorTime};
   // What the window's controls would show; read at each step.
-  TFinishOptions Options{{}, true, TResultTarget{}, {}};
-  TFinishStep Finish{IRTime, View, [this] { return Options; }};
+  TFinishStep Finish{IRTime, View, {{}, true, TResultTarget{}, {}}};
+  TFinishOptions& Options = Finish.Options();
 
   explicit Rig(uint32_t size) {
     for (TTimeDomain* d : {&SweepTime, &TimeDomain, &NoiseFloorTime, &IRTime}) {
@@ -118,8 +118,8 @@ TEST(FinishStep, LoopbackGivesAUnitImpulse) {
 
 TEST(FinishStep, StatusTextsAndProgress) {
   Rig rig(4096);
-  rig.Engine.Settings().ResultFileName = TempFile("status.wav");
-  rig.Result().FileName = rig.Engine.Settings().ResultFileName;
+  rig.Engine.Settings().SaveResult = true;
+  rig.Result().FileName = TempFile("status.wav");
   rig.Measure();
   EXPECT_THAT(rig.View.Statuses,
               ::testing::ElementsAre("Repetition: 1", "Deconvolution in Progress... ",
@@ -178,7 +178,7 @@ TEST(FinishStep, BrokenGearFileIsRefusedAndClosed) {
   rig.Options.GearFileName = path;
   const fs::path result = TempFile("broken-gear-result.wav");
   fs::remove(result);
-  rig.Engine.Settings().ResultFileName = result;
+  rig.Engine.Settings().SaveResult = true;
   rig.Result().FileName = result;
   const auto before = openFiles();
   rig.Measure();
@@ -210,12 +210,13 @@ TEST(FinishStep, RecordingNoLongerThanTheExcitationIsRefused) {
   rig.IRTime.Channels().Items(0).ChannelData = {7, 8, 9};
   rig.Engine.Settings().Repetitions = 0; // finishes at once on the 8192-sample recording
   rig.TimeDomain.SetMaximumTime(8192);
-  rig.Engine.Settings().ResultFileName = TempFile("never.wav");
+  rig.Engine.Settings().SaveResult = true;
+  rig.Result().FileName = TempFile("never.wav");
   rig.Measure();
   EXPECT_THAT(rig.View.Errors, ::testing::ElementsAre("Wrong IR Size: 0"));
   EXPECT_EQ(rig.IR(), (TSingleArray{7, 8, 9}));
-  EXPECT_FALSE(fs::exists(rig.Engine.Settings().ResultFileName));
-  EXPECT_TRUE(rig.View.GoEnabled);
+  EXPECT_FALSE(fs::exists(rig.Result().FileName));
+  EXPECT_FALSE(rig.View.Running);
   EXPECT_FALSE(rig.Host.Active());
 }
 
@@ -230,7 +231,7 @@ TEST(FinishStep, AllZeroResultIsReportedAndNotSaved) {
     rig.Engine.Settings().UseDeconvolution = deconvolve;
     const fs::path path = TempFile("silence.wav");
     { std::ofstream(path) << "the earlier result"; }
-    rig.Engine.Settings().ResultFileName = path;
+    rig.Engine.Settings().SaveResult = true;
     rig.Result().FileName = path;
     rig.Measure();
     ASSERT_EQ(rig.View.Errors.size(), 1u);
@@ -249,7 +250,7 @@ TEST(FinishStep, AllZeroResultIsReportedAndNotSaved) {
     std::string kept;
     std::getline(in, kept);
     EXPECT_EQ(kept, "the earlier result");
-    EXPECT_TRUE(rig.View.GoEnabled);
+    EXPECT_FALSE(rig.View.Running);
   }
 }
 
@@ -276,7 +277,7 @@ TEST(FinishStep, GearFileThatCannotBeDividedByIsRefused) {
     rig.Options.GearFileName = gear;
     const fs::path result = TempFile("gear-result.wav");
     fs::remove(result);
-    rig.Engine.Settings().ResultFileName = result;
+    rig.Engine.Settings().SaveResult = true;
     rig.Result().FileName = result;
     rig.Measure();
     ASSERT_EQ(rig.View.Errors.size(), 1u) << c.Message;
@@ -307,7 +308,7 @@ TEST(FinishStep, ResultFormatFollowsTheExtension) {
     Rig rig(4096);
     const fs::path path = TempFile(c.Name);
     fs::remove(path);
-    rig.Engine.Settings().ResultFileName = path;
+    rig.Engine.Settings().SaveResult = true;
     rig.Result().FileName = path;
     rig.Result().BitsPerSample = c.Bits;
     rig.Result().Float = c.Bits == 32;
@@ -331,7 +332,7 @@ TEST(FinishStep, ResultFormatFollowsTheExtension) {
   }
 }
 
-TEST(FinishStep, SavedFileIsMonoWithTheWritersFormat) {
+TEST(FinishStep, SavedFileIsMonoWithTheWritersFormatAtTheTakesRate) {
   struct Case {
     int bits;
     TSampleEncoding encoding;
@@ -343,15 +344,16 @@ TEST(FinishStep, SavedFileIsMonoWithTheWritersFormat) {
                         Case{32, TSampleEncoding::seFloat, SF_FORMAT_FLOAT, 1e-7}}) {
     Rig rig(4096);
     const fs::path path = TempFile("result-" + std::to_string(c.bits) + ".wav");
-    rig.Engine.Settings().ResultFileName = path;
+    rig.Engine.Settings().SaveResult = true;
     rig.Result().FileName = path;
+    // A rate the writer was left at: the take's (44100 Hz) is the result's.
     rig.Result().SampleRate = 48000;
     rig.Result().BitsPerSample = c.bits;
     rig.Result().Float = c.encoding == TSampleEncoding::seFloat;
     rig.Measure();
     const Read saved = ReadWithSndfile(path);
     EXPECT_EQ(saved.Info.channels, 1);
-    EXPECT_EQ(saved.Info.samplerate, 48000);
+    EXPECT_EQ(saved.Info.samplerate, 44100);
     EXPECT_EQ(saved.Info.format & SF_FORMAT_SUBMASK, c.sndfileSubtype);
     ASSERT_EQ(static_cast<std::size_t>(saved.Info.frames), rig.IR().size());
     for (std::size_t i = 0; i < rig.IR().size(); i += 101)
@@ -363,7 +365,7 @@ TEST(FinishStep, WithoutDeconvolutionTheRecordingIsSaved) {
   Rig rig(4096);
   const fs::path path = TempFile("recording.wav");
   rig.Engine.Settings().UseDeconvolution = false;
-  rig.Engine.Settings().ResultFileName = path;
+  rig.Engine.Settings().SaveResult = true;
   rig.Result().FileName = path;
   rig.Result().BitsPerSample = 32;
   rig.Result().Float = true;
@@ -378,7 +380,7 @@ TEST(FinishStep, WithoutDeconvolutionTheRecordingIsSaved) {
 TEST(FinishStep, FailedSaveKeepsTheResultToSaveAgain) {
   Rig rig(4096);
   const fs::path bad = TempFile("no-such-folder") / "ir.wav";
-  rig.Engine.Settings().ResultFileName = bad;
+  rig.Engine.Settings().SaveResult = true;
   rig.Result().FileName = bad;
   rig.Measure();
   EXPECT_THAT(rig.View.Errors, ::testing::ElementsAre("An error occured!"));

@@ -89,8 +89,8 @@ public:
   std::vector<std::string> Statuses, Errors;
   std::vector<int32_t> Progress;
   std::vector<TFrame> RepetitionLengths;
-  bool GoEnabled = true;
-  int Redraws = 0;
+  bool Running = false;
+  int RecordingChanges = 0;
   std::vector<std::string> Log; // everything, in order
 
   void SetStatus(const std::string& Text) override {
@@ -101,11 +101,11 @@ public:
     Progress.push_back(Percent);
     Log.push_back("progress " + std::to_string(Percent));
   }
-  void SetGoEnabled(bool Enabled) override {
-    GoEnabled = Enabled;
-    Log.push_back(Enabled ? "go on" : "go off");
+  void RunStateChanged(bool Value) override {
+    Running = Value;
+    Log.push_back(Value ? "running" : "over");
   }
-  void RedrawRecordingChart() override { ++Redraws; }
+  void RecordingChanged() override { ++RecordingChanges; }
   void RepetitionEnded(TFrame Length) override { RepetitionLengths.push_back(Length); }
   void ReportError(const std::string& Message, const std::string& Reason) override {
     Errors.push_back(Message);

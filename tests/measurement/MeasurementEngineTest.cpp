@@ -1,5 +1,6 @@
 #include "measurement/MeasurementEngine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -142,18 +143,18 @@ TEST(MeasurementEngine, StatusProgressAndButtonInOrder) {
   Rig rig(256, 128, 128, 256);
   rig.Engine.Settings().NoiseFloorSeconds = 1;
   rig.Engine.Settings().Repetitions = 2;
-  rig.Engine.Settings().ResultFileName = "ir.wav";
+  rig.Engine.Settings().SaveResult = true;
   rig.Host.Source = [](int64_t) { return 0.5f; }; // a loud, steady "noise"
   rig.Engine.Settings().MaximumLengthSeconds = 1;
   rig.LogSweep(8192);
   rig.Run();
   EXPECT_THAT(rig.View.Log,
-              ElementsAre("go off", "status Noisefloor Measurement",
+              ElementsAre("running", "status Noisefloor Measurement",
                           "status RMS: -6.021dB Peak: -6.021dB", "progress 25",
                           "status Repetition: 1", "progress 50", "status Repetition: 2",
-                          "progress 100", "deconvolve", "save", "go on", "progress 0"));
-  EXPECT_TRUE(rig.View.GoEnabled);
-  EXPECT_EQ(rig.View.Redraws, 1);
+                          "progress 100", "deconvolve", "save", "over", "progress 0"));
+  EXPECT_FALSE(rig.View.Running);
+  EXPECT_EQ(rig.View.RecordingChanges, 1);
 }
 
 TEST(MeasurementEngine, NoisePhaseLengthAndSilence) {
@@ -191,6 +192,43 @@ TEST(MeasurementEngine, SilentNoiseFloorPrintsMinusInfinity) {
   rig.Host.Gain = 0;
   rig.Run();
   EXPECT_EQ(rig.View.Statuses[1], "RMS: -INFdB Peak: -INFdB");
+}
+
+// The device's attenuation scales what plays, its gain what every input
+// delivers, before the noise phase, the averaging and the envelope see it:
+// a loop-back records the excitation times both factors, and the noise
+// peak is the gained input's.
+TEST(MeasurementEngine, GainAndAttenuationScaleWhatIsRecordedAndPlayed) {
+  struct Case {
+    float GainDb, AttenuationDb;
+  };
+  for (const Case& c : {Case{0, -20}, Case{6, 0}, Case{12, -6}, Case{-40, -96}}) {
+    const auto gain = static_cast<float>(std::pow(10.0, c.GainDb / 20.0));
+    const auto attenuation = static_cast<float>(std::pow(10.0, c.AttenuationDb / 20.0));
+    Rig rig(64, 64, 64, 128);
+    rig.Engine.Settings().NoiseFloorSeconds = 1;
+    // The hum never dies away: the repetition ends at the limit.
+    rig.Engine.Settings().MaximumLengthSeconds = 1;
+    rig.Engine.Settings().InputGainFactor = gain;
+    rig.Engine.Settings().OutputAttenuationFactor = attenuation;
+    rig.LogSweep(2048);
+    // A steady hum under the loop: the noise phase hears it, gained.
+    rig.Host.Source = [](int64_t) { return 0.001f; };
+    TSingleArray firstPlayed;
+    rig.Host.OnCalled = [&](const TSingleArray& y) {
+      if (firstPlayed.empty() && std::any_of(y.begin(), y.end(), [](float v) { return v != 0; }))
+        firstPlayed = y;
+    };
+    rig.Run();
+    const std::string label = std::to_string(c.GainDb) + " dB, " + std::to_string(c.AttenuationDb);
+    ASSERT_EQ(firstPlayed.size(), 64u) << label;
+    for (int j = 0; j < 64; ++j)
+      ASSERT_EQ(firstPlayed[j], rig.Excitation()[j] * attenuation) << label << ", " << j;
+    EXPECT_EQ(rig.Engine.NoisePeak(), 0.001f * gain) << label;
+    for (int i = 0; i < 2048; ++i)
+      ASSERT_EQ(rig.Recording()[i], (rig.Excitation()[i] * attenuation + 0.001f) * gain)
+          << label << ", " << i;
+  }
 }
 
 TEST(MeasurementEngine, RepetitionsAverage) {
@@ -254,7 +292,7 @@ TEST(MeasurementEngine, MaximumLengthIsNeverExceeded) {
   rig.Host.OnCalled = [&](const TSingleArray&) {
     longest = std::max(longest, rig.TimeDomain.MaximumTime());
     if (reachedAt < 0 && rig.TimeDomain.MaximumTime() == 44100) reachedAt = call;
-    if (rig.Engine.State() == TMeasurementState::msIdle && reachedAt >= 0 && call > reachedAt) {
+    if (rig.Engine.Finishing() && reachedAt >= 0 && call > reachedAt) {
       EXPECT_EQ(call, reachedAt + 1); // ends in the call after the one that reached it
       reachedAt = -2;
     }
@@ -353,7 +391,7 @@ TEST(MeasurementEngine, ZeroOrNegativeRepetitionsFinishAtOnce) {
   for (int32_t reps : {0, -1, -2, -5}) {
     Rig rig(256, 128, 128, 256);
     rig.Engine.Settings().Repetitions = reps;
-    rig.Engine.Settings().ResultFileName = "x.wav";
+    rig.Engine.Settings().SaveResult = true;
     rig.LogSweep(1024);
     const int64_t calls = rig.Run();
     EXPECT_LE(calls, 3) << reps;
@@ -366,14 +404,14 @@ TEST(MeasurementEngine, ZeroOrNegativeRepetitionsFinishAtOnce) {
 TEST(MeasurementEngine, FinishStepFollowsTheCheckBoxAndTheResultName) {
   struct Case {
     bool deconvolve;
-    std::string result;
+    bool save;
     int deconvolutions, saves;
   };
-  for (const Case& c : {Case{true, "", 1, 0}, Case{false, "a.wav", 0, 1}, Case{true, "a.wav", 1, 1},
-                        Case{false, "", 0, 0}}) {
+  for (const Case& c : {Case{true, false, 1, 0}, Case{false, true, 0, 1}, Case{true, true, 1, 1},
+                        Case{false, false, 0, 0}}) {
     Rig rig(256, 128, 128, 256);
     rig.Engine.Settings().UseDeconvolution = c.deconvolve;
-    rig.Engine.Settings().ResultFileName = c.result;
+    rig.Engine.Settings().SaveResult = c.save;
     rig.LogSweep(1024);
     rig.Run();
     EXPECT_EQ(rig.Finish.Deconvolutions, c.deconvolutions);
@@ -383,14 +421,14 @@ TEST(MeasurementEngine, FinishStepFollowsTheCheckBoxAndTheResultName) {
 
 TEST(MeasurementEngine, FinishErrorIsReportedAndTheMeasurementEndsCleanly) {
   Rig rig(256, 128, 128, 256);
-  rig.Engine.Settings().ResultFileName = "a.wav";
+  rig.Engine.Settings().SaveResult = true;
   rig.Finish.Throw = "Wrong IR Size: 0";
   rig.LogSweep(1024);
   rig.Run();
   EXPECT_THAT(rig.View.Errors, ElementsAre("Wrong IR Size: 0"));
   EXPECT_EQ(rig.Finish.Saves, 0); // the error leaves the finish step at once
   EXPECT_FALSE(rig.Host.Active());
-  EXPECT_TRUE(rig.View.GoEnabled);
+  EXPECT_FALSE(rig.View.Running);
   EXPECT_FALSE(rig.Engine.Busy());
 }
 
@@ -410,7 +448,7 @@ TEST(MeasurementEngine, TheHostStopsTenMillisecondsAfterTheEnd) {
   rig.Engine.Poll();
   EXPECT_EQ(rig.Finish.Deconvolutions, 1);
   EXPECT_TRUE(rig.Host.Active());
-  EXPECT_FALSE(rig.View.GoEnabled);
+  EXPECT_TRUE(rig.View.Running);
   EXPECT_TRUE(rig.Engine.Busy());
   EXPECT_EQ(rig.Engine.PollInterval(), std::chrono::milliseconds(10));
 
@@ -422,7 +460,7 @@ TEST(MeasurementEngine, TheHostStopsTenMillisecondsAfterTheEnd) {
   now += std::chrono::milliseconds(6);
   rig.Engine.Poll();
   EXPECT_FALSE(rig.Host.Active());
-  EXPECT_TRUE(rig.View.GoEnabled);
+  EXPECT_FALSE(rig.View.Running);
   EXPECT_FALSE(rig.Engine.Busy());
   EXPECT_EQ(rig.Finish.Deconvolutions, 1);
   EXPECT_EQ(rig.Engine.PollInterval(), TMeasurementEngine::kPollInterval);
@@ -446,12 +484,12 @@ TEST(MeasurementEngine, DeviceThatDoesNotStartEndsTheMeasurement) {
   rig.LogSweep(1024);
   EXPECT_THROW(rig.Engine.StartMeasurement(), EMeasurementError);
   EXPECT_FALSE(rig.Engine.Busy());
-  EXPECT_TRUE(rig.View.GoEnabled);
+  EXPECT_FALSE(rig.View.Running);
 }
 
 TEST(MeasurementEngine, XrunSpoilsTheMeasurement) {
   Rig rig(256, 128, 128, 256);
-  rig.Engine.Settings().ResultFileName = "a.wav";
+  rig.Engine.Settings().SaveResult = true;
   rig.LogSweep(4096);
   rig.Host.OnCalled = [&](const TSingleArray&) {
     if (rig.Host.Calls == 5) NoteDeviceXrun();
@@ -461,7 +499,7 @@ TEST(MeasurementEngine, XrunSpoilsTheMeasurement) {
   EXPECT_NE(rig.View.Errors[0].find("dropped 1 buffer"), std::string::npos);
   EXPECT_EQ(rig.Finish.Deconvolutions, 0);
   EXPECT_EQ(rig.Finish.Saves, 0);
-  EXPECT_TRUE(rig.View.GoEnabled);
+  EXPECT_FALSE(rig.View.Running);
   EXPECT_FALSE(rig.Engine.Busy());
 }
 
@@ -481,7 +519,7 @@ TEST(MeasurementEngine, AChangeOfTheDeviceSpoilsTheTakeAndEndsItAtOnce) {
   };
   for (const TCase& c : cases) {
     Rig rig(256, 128, 128, 256);
-    rig.Engine.Settings().ResultFileName = "a.wav";
+    rig.Engine.Settings().SaveResult = true;
     rig.Engine.Settings().Repetitions = 3;
     rig.LogSweep(65536);
     rig.Host.OnCalled = [&](const TSingleArray&) {
@@ -495,7 +533,7 @@ TEST(MeasurementEngine, AChangeOfTheDeviceSpoilsTheTakeAndEndsItAtOnce) {
     EXPECT_EQ(rig.Finish.Saves, 0) << c.Title;
     EXPECT_FALSE(rig.Host.Active()) << c.Title;
     EXPECT_FALSE(rig.Engine.Busy()) << c.Title;
-    EXPECT_TRUE(rig.View.GoEnabled) << c.Title;
+    EXPECT_FALSE(rig.View.Running) << c.Title;
     // The change comes during the 51st call; the poll after it ends the
     // measurement, not three repetitions later.
     EXPECT_EQ(calls, 51) << c.Title;
@@ -506,7 +544,7 @@ TEST(MeasurementEngine, ADeviceThatStopsDeliveringEndsTheMeasurement) {
   // After 20 buffers the device delivers nothing more (a frozen server);
   // the window keeps polling, a second of its clock at a time.
   Rig rig(256, 128, 128, 256);
-  rig.Engine.Settings().ResultFileName = "a.wav";
+  rig.Engine.Settings().SaveResult = true;
   rig.LogSweep(65536);
   TMeasurementEngine::TClock::time_point now{};
   rig.Engine.SetClock([&] { return now; });
@@ -556,5 +594,5 @@ TEST(MeasurementEngine, HostThatStopsByItselfEndsTheMeasurement) {
   ASSERT_EQ(rig.View.Errors.size(), 1u);
   EXPECT_NE(rig.View.Errors[0].find("stopped during the measurement"), std::string::npos);
   EXPECT_EQ(rig.Finish.Deconvolutions, 0);
-  EXPECT_TRUE(rig.View.GoEnabled);
+  EXPECT_FALSE(rig.View.Running);
 }

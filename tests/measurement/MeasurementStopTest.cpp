@@ -28,7 +28,7 @@ struct TStopRig {
     Engine.SetFinishStep(&Finish);
     Engine.SetClock([this] { return Host.Now(); });
     Engine.Settings().MaximumLengthSeconds = 1;
-    Engine.Settings().ResultFileName = "a.wav";
+    Engine.Settings().SaveResult = true;
   }
   // Buffer calls (and polls) until Until holds or the take is over.
   void RunUntil(const std::function<bool()>& Until, bool Poll = true) {
@@ -73,7 +73,7 @@ TEST(MeasurementStop, EndsTheTakeWhereverItIsAndSavesNothing) {
     EXPECT_FALSE(rig.Engine.Busy());
     EXPECT_FALSE(rig.Engine.Finishing());
     EXPECT_EQ(rig.Engine.State(), TMeasurementState::msIdle);
-    EXPECT_TRUE(rig.View.GoEnabled);
+    EXPECT_FALSE(rig.View.Running);
     EXPECT_EQ(rig.View.Statuses.back(), "Stopped");
     EXPECT_EQ(rig.View.Progress.back(), 0);
     EXPECT_TRUE(rig.View.Errors.empty());
@@ -109,7 +109,7 @@ TEST(MeasurementStop, AfterTheResultIsSavedOnlyTheHostStops) {
   EXPECT_FALSE(rig.Engine.Stop());
   EXPECT_FALSE(rig.Host.Active());
   EXPECT_FALSE(rig.Engine.Busy());
-  EXPECT_TRUE(rig.View.GoEnabled);
+  EXPECT_FALSE(rig.View.Running);
   EXPECT_THAT(rig.View.Statuses, ::testing::Not(::testing::Contains("Stopped")));
   EXPECT_FALSE(rig.Engine.Stop()); // nothing runs
 }
@@ -136,7 +136,7 @@ TEST(MeasurementStop, StopsADriverThreadMidCall) {
   engine.Settings().NoiseFloorSeconds = 0;
   engine.Settings().MaximumLengthSeconds = 0;
   engine.Settings().Repetitions = 99;
-  engine.Settings().ResultFileName = "a.wav";
+  engine.Settings().SaveResult = true;
   for (int64_t calls : {1, 10, 100, 1000}) {
     SCOPED_TRACE(calls);
     const int64_t start = host.Calls();
@@ -152,4 +152,71 @@ TEST(MeasurementStop, StopsADriverThreadMidCall) {
     EXPECT_EQ(finish.Deconvolutions + finish.Saves, 0);
     EXPECT_EQ(view.Statuses.back(), "Stopped");
   }
+}
+
+namespace {
+// The finish step, with a look inside while it runs.
+class TProbingFinish : public IFinishStep {
+public:
+  std::function<void()> During;
+  int Saves = 0;
+  void Deconvolve(const TFinishInput&) override {
+    if (During) During();
+  }
+  void SaveResult(const TFinishInput&) override { ++Saves; }
+};
+} // namespace
+
+// A call the take's state does not take is refused and changes nothing: a
+// second start in any state of a take (within the finish step too), a poll
+// re-entered from the finish step, a stop once the result is on its way.
+// A stop before that ends the take unsaved.
+TEST(MeasurementState, CallsInTheWrongStateAreRefused) {
+  using enum TMeasurementState;
+  struct TCase {
+    TMeasurementState State;
+    bool StopEndsTheTake; // what Stop() returns in it
+  };
+  for (const TCase c : {TCase{msNoiseFloor, true}, TCase{msMeasuring, true}, TCase{msEnded, true},
+                        TCase{msFinishing, false}, TCase{msStopping, false}}) {
+    SCOPED_TRACE(static_cast<int>(c.State));
+    TStopRig rig;
+    rig.Engine.Settings().NoiseFloorSeconds = 1;
+    TProbingFinish finish;
+    rig.Engine.SetFinishStep(&finish);
+    bool probed = false;
+    const auto probe = [&] {
+      probed = true;
+      ASSERT_EQ(rig.Engine.State(), c.State);
+      EXPECT_THROW(rig.Engine.StartMeasurement(), EMeasurementError);
+      // A poll runs the finish step of an ended take; re-entered from the
+      // finish step, nothing.
+      if (c.State != msEnded) rig.Engine.Poll();
+      EXPECT_EQ(rig.Engine.State(), c.State);
+      EXPECT_TRUE(rig.Host.Active());
+      EXPECT_EQ(rig.Engine.Stop(), c.StopEndsTheTake);
+    };
+    rig.Engine.StartMeasurement();
+    if (c.State == msFinishing) {
+      finish.During = probe;
+      rig.RunUntil([] { return false; });
+    } else {
+      // Unpolled, the ended take waits for its finish step.
+      rig.RunUntil([&] { return rig.Engine.State() == c.State; }, c.State != msEnded);
+      probe();
+    }
+    EXPECT_TRUE(probed);
+    EXPECT_FALSE(rig.Engine.Busy());
+    EXPECT_FALSE(rig.Host.Active());
+    EXPECT_FALSE(rig.View.Running);
+    EXPECT_EQ(finish.Saves, c.StopEndsTheTake ? 0 : 1);
+    EXPECT_EQ(rig.View.Statuses.back() == "Stopped", c.StopEndsTheTake);
+  }
+  // Between takes a stop finds nothing to stop and says nothing.
+  TStopRig rig;
+  const std::size_t statuses = rig.View.Statuses.size();
+  EXPECT_FALSE(rig.Engine.Stop());
+  rig.Engine.Poll();
+  EXPECT_EQ(rig.View.Statuses.size(), statuses);
+  EXPECT_EQ(rig.Engine.State(), msIdle);
 }

@@ -40,7 +40,7 @@ TEST(RecordingReader, SeesOnlyWrittenSamplesWhileTheEngineRecords) {
 
   std::atomic<bool> done{false};
   std::thread audio([&] {
-    while (engine.State() != TMeasurementState::msIdle && host.Calls < 100000) {
+    while (RecordsBuffers(engine.State()) && host.Calls < 100000) {
       host.Call(engine);
       std::this_thread::yield();
     }
