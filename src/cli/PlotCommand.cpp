@@ -8,6 +8,7 @@
 #include "cli/CliErrors.h"
 #include "cli/MicrophoneCalibrationOption.h"
 #include "cli/PlotViews.h"
+#include "cli/ResponseAverageFiles.h"
 #include "plot/PlotPicture.h"
 
 namespace {
@@ -154,7 +155,9 @@ TCliCommand PlotCommand() {
         AddPhaseOptions(Command, r.Shape,
                         "raw in the phase view, none (the response's own) in the group-delay "
                         "view");
-        for (const char* name : {"--smooth", "--gate", "--fade", "--delay", "--phase", "--unwrap"})
+        AddAverageOption(Command, r.Average);
+        for (const char* name :
+             {"--smooth", "--gate", "--fade", "--delay", "--phase", "--unwrap", "--average"})
           o.ResponseOnly.push_back(Command.get_option(name));
         for (const char* name : {"--from", "--to"})
           o.FrequencyRange.push_back(Command.get_option(name));
