@@ -128,6 +128,16 @@ std::unique_ptr<TAudioFile> OpenAudioFile(const std::string& FileName,
                                           const TAudioFileOpening& How) {
   RequireRegularFile(FileName);
   const std::string start = FileStart(FileName);
+  if (IsSofaCandidate(FileName, start)) {
+    auto sofa = std::make_unique<TSofaFile>(How.Sofa);
+    sofa->SetFileName(FileName);
+    if (How.HeaderOnly)
+      sofa->OpenReadHeader();
+    else
+      sofa->OpenRead();
+    RequireUsable(*sofa, FileName, How.MaximumFrames);
+    return sofa;
+  }
   const TAudioFileClass& fileClass = ReadingClass(FileName, start);
   std::unique_ptr<TAudioFile> file = fileClass.Create();
   try {

@@ -27,6 +27,7 @@
 #include "cli/RoomAverageOutput.h"
 #include "cli/RoomFiguresOutput.h"
 #include "cli/SampleRefusal.h"
+#include "cli/SofaOptions.h"
 
 namespace {
 struct TAnalyzeOptions {
@@ -201,6 +202,7 @@ TCliCommand AnalyzeCommand() {
             ->check(CLI::IsMember({"table", "csv", "json"}))
             ->capture_default_str();
         AddMicCalOption(Command, options->MicCal);
+        AddSofaOptions(Command);
         Command
             .add_option("--distance", options->Distance,
                         "source-receiver distance in metres (at least 3): adds sound strength G, "

@@ -11,6 +11,7 @@
 #include "cli/CliCommand.h"
 #include "cli/CliErrors.h"
 #include "cli/ResultFormat.h"
+#include "cli/SofaOptions.h"
 #include "cli/SofaOutput.h"
 
 namespace {
@@ -103,7 +104,9 @@ TCliCommand ConvertCommand() {
           "per channel)",
           [](CLI::App& Command) -> TCommandRun {
             auto options = std::make_shared<TConvertOptions>();
-            Command.add_option("IN", options->Input, "the file to read")->required();
+            Command.add_option("IN", options->Input, "the file to read (WAV, AIFF, AU or SOFA)")
+                ->required();
+            AddSofaOptions(Command);
             Command
                 .add_option("OUT", options->Output,
                             "the file to write: .wav, or .sofa (SOFA GeneralFIR, a receiver per "

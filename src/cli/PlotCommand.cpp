@@ -9,6 +9,7 @@
 #include "cli/MicrophoneCalibrationOption.h"
 #include "cli/PlotViews.h"
 #include "cli/ResponseAverageFiles.h"
+#include "cli/SofaOptions.h"
 #include "plot/PlotPicture.h"
 
 namespace {
@@ -152,6 +153,7 @@ TCliCommand PlotCommand() {
                 ->check(CLI::Range(0, 1023));
         AddResponseShapeOptions(Command, r.Shape);
         AddMicCalOption(Command, o.MicCal);
+        AddSofaOptions(Command);
         AddPhaseOptions(Command, r.Shape,
                         "raw in the phase view, none (the response's own) in the group-delay "
                         "view");

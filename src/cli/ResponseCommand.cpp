@@ -15,6 +15,7 @@
 #include "cli/MicrophoneCalibrationOption.h"
 #include "cli/ResponseAverageFiles.h"
 #include "cli/ResponseOptions.h"
+#include "cli/SofaOptions.h"
 #include "cli/SplOption.h"
 #include "signal/NumberFormat.h"
 
@@ -163,6 +164,7 @@ TCliCommand ResponseCommand() {
             ->check(CLI::Range(0, 1023));
         AddResponseShapeOptions(Command, o.Shape);
         AddMicCalOption(Command, o.MicCal);
+        AddSofaOptions(Command);
         AddSplOptions(Command, o.Spl);
         Command.add_option("--ppo", o.PointsPerOctave,
                            "points per octave on a logarithmic axis (1 to 1000, default 48), or "

@@ -1,13 +1,13 @@
 #include "cli/SofaOutput.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <memory>
 
 #include "audiofile/AudioFileError.h"
 #include "audiofile/InfoChunk.h"
 #include "audiofile/SofaFile.h"
+#include "audiofile/SofaReader.h"
 #include "cli/AudioFileReading.h"
 #include "cli/CliErrors.h"
 #include "signal/JsonText.h"
@@ -37,10 +37,7 @@ std::string CommentOf(const std::vector<std::string>& Files) {
 } // namespace
 
 bool IsSofaName(const std::string& FileName) {
-  std::string extension = std::filesystem::path(FileName).extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension == ".sofa";
+  return HasSofaExtension(FileName);
 }
 
 std::string WavBesideSofa(const std::string& FileName) {
