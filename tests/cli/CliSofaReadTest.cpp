@@ -64,6 +64,7 @@ d.Conventions = 'CF-1.8'
 d.createDimension('x', 3)
 d.close()
 open('garbage.sofa', 'w').write('not a netCDF file at all\n')
+open('empty.sofa', 'w').close()
 print('written')
 )";
 
@@ -150,6 +151,7 @@ TEST_F(CliSofaRead, RefusalsNameTheRangeOrTheReason) {
        "global attribute Conventions is \"CF-1.8\", not \"SOFA\"."},
       {{"info", "tf.sofa"}, "its DataType is \"TF\", not FIR"},
       {{"info", "garbage.sofa"}, "\"garbage.sofa\" is no SOFA file: netCDF cannot open it"},
+      {{"analyze", "empty.sofa"}, "\"empty.sofa\" is no SOFA file: netCDF cannot open it"},
   };
   for (const auto& c : cases) {
     const TCliRun run = RunCli(c.Args, Folder.Path());
