@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 
 namespace {
@@ -68,15 +69,22 @@ TAveragedBand AverageBand(const TOctaveBand& Band, std::span<const TRoomAnalysis
     return Mean(figures, Count);
   };
   int32_t t20Count = 0, t30Count = 0;
+  // The figures fewer responses have, grouped by how many have them.
+  std::map<int32_t, std::vector<std::string>> partial;
   for (const TFigureSlot& slot : kSlots) {
     int32_t count = 0;
     average.Mean.*slot.Figure = slotMean(slot.Figure, count);
     if (slot.Figure == &TBandFigures::T20) t20Count = count;
     if (slot.Figure == &TBandFigures::T30) t30Count = count;
-    if (count > 0 && count < average.Count)
-      average.Mean.Warnings.push_back(std::string(slot.Name) + ": the mean of the " +
-                                      std::to_string(count) + " of " +
-                                      std::to_string(average.Count) + " responses that have it");
+    if (count > 0 && count < average.Count) partial[count].push_back(slot.Name);
+  }
+  for (const auto& [count, names] : partial) {
+    std::string list;
+    for (const std::string& name : names)
+      list += (list.empty() ? "" : ", ") + name;
+    average.Mean.Warnings.push_back(list + ": the mean of the " + std::to_string(count) + " of " +
+                                    std::to_string(average.Count) + " responses that have " +
+                                    (names.size() == 1 ? "it" : "them"));
   }
   std::vector<const TRoomFigure*> g;
   for (const TBandFigures* b : bands)
