@@ -33,7 +33,47 @@ std::vector<TFrequencyResponse> OnOneAxis(const std::vector<std::vector<float>>&
     responses[i] = ComputeFrequencyResponse(Padded[i], Rate, Settings);
   return responses;
 }
+// Responses delayed by Shifts (none: 0) and padded with zeros to the longest.
+std::vector<std::vector<float>> Padded(std::span<const std::span<const float>> Responses,
+                                       const std::vector<TFrame>& Shifts) {
+  const auto shift = [&](std::size_t I) {
+    return I < Shifts.size() ? static_cast<std::size_t>(Shifts[I]) : 0;
+  };
+  std::size_t length = 0;
+  for (std::size_t i = 0; i < Responses.size(); ++i)
+    length = std::max(length, Responses[i].size() + shift(i));
+  std::vector<std::vector<float>> padded;
+  for (std::size_t i = 0; i < Responses.size(); ++i) {
+    std::vector<float> h(length, 0.0f);
+    std::copy(Responses[i].begin(), Responses[i].end(),
+              h.begin() + static_cast<std::ptrdiff_t>(shift(i)));
+    padded.push_back(std::move(h));
+  }
+  return padded;
+}
 } // namespace
+
+std::vector<float> OnsetAlignedMean(std::span<const std::span<const float>> Responses,
+                                    std::vector<TFrame>& Shifts) {
+  Shifts.clear();
+  if (Responses.empty()) return {};
+  std::vector<TFrame> onsets;
+  for (const std::span<const float> h : Responses)
+    onsets.push_back(ImpulseOnset(h));
+  const TFrame latest = *std::max_element(onsets.begin(), onsets.end());
+  for (const TFrame onset : onsets)
+    Shifts.push_back(latest - onset);
+  const std::vector<std::vector<float>> padded = Padded(Responses, Shifts);
+  const std::size_t length = padded.front().size();
+  std::vector<double> sum(length, 0.0);
+  for (const std::vector<float>& h : padded)
+    for (std::size_t n = 0; n < length; ++n)
+      sum[n] += h[n];
+  std::vector<float> mean(length);
+  for (std::size_t n = 0; n < length; ++n)
+    mean[n] = static_cast<float>(sum[n] / static_cast<double>(padded.size()));
+  return mean;
+}
 
 const char* ResponseAverageName(TResponseAverage How) {
   switch (How) {
@@ -58,39 +98,12 @@ TAveragedResponse AverageResponses(std::span<const std::span<const float>> Respo
                                    const TResponseSettings& Settings, TResponseAverage How) {
   if (Responses.empty()) throw std::invalid_argument("no responses to average");
   TAveragedResponse result;
-  std::vector<TFrame> shifts(Responses.size(), 0);
   if (How == TResponseAverage::raVector) {
-    std::vector<TFrame> onsets;
-    for (const std::span<const float> h : Responses)
-      onsets.push_back(ImpulseOnset(h));
-    const TFrame latest = *std::max_element(onsets.begin(), onsets.end());
-    for (std::size_t i = 0; i < onsets.size(); ++i)
-      shifts[i] = latest - onsets[i];
-  }
-  std::size_t length = 0;
-  for (std::size_t i = 0; i < Responses.size(); ++i)
-    length = std::max(length, Responses[i].size() + static_cast<std::size_t>(shifts[i]));
-  std::vector<std::vector<float>> padded;
-  for (std::size_t i = 0; i < Responses.size(); ++i) {
-    std::vector<float> h(length, 0.0f);
-    std::copy(Responses[i].begin(), Responses[i].end(),
-              h.begin() + static_cast<std::ptrdiff_t>(shifts[i]));
-    padded.push_back(std::move(h));
-  }
-
-  if (How == TResponseAverage::raVector) {
-    std::vector<double> sum(length, 0.0);
-    for (const std::vector<float>& h : padded)
-      for (std::size_t n = 0; n < length; ++n)
-        sum[n] += h[n];
-    std::vector<float> mean(length);
-    for (std::size_t n = 0; n < length; ++n)
-      mean[n] = static_cast<float>(sum[n] / static_cast<double>(padded.size()));
+    const std::vector<float> mean = OnsetAlignedMean(Responses, result.Shifts);
     result.Response = ComputeFrequencyResponse(mean, Rate, Settings);
-    result.Shifts = shifts;
     return result;
   }
-
+  const std::vector<std::vector<float>> padded = Padded(Responses, {});
   const std::vector<TFrequencyResponse> responses = OnOneAxis(padded, Rate, Settings);
   result.Response = responses.front();
   TDoubleArray& level = result.Response.MagnitudeDB;

@@ -32,6 +32,12 @@ struct TAveragedResponse {
   std::vector<TFrame> Shifts;
 };
 
+// The vector average in time: each response delayed so that its onset
+// falls where the latest one does (Shifts gets the delays), padded with
+// zeros to the longest, and the mean taken sample by sample.
+std::vector<float> OnsetAlignedMean(std::span<const std::span<const float>> Responses,
+                                    std::vector<TFrame>& Shifts);
+
 // Responses, all at Rate, averaged How. The settings' phase and group delay
 // are kept for the vector average only. Throws as ComputeFrequencyResponse
 // does, and std::invalid_argument for no responses.

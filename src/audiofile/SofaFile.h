@@ -43,6 +43,6 @@ struct TSofaResponses {
 
 // Writes Responses to FileName whole or not at all (AtomicFile.h). Throws
 // EAudioFileError for a shape that does not match the IR's size or the
-// convention (GeneralFIR holds one emitter, SingleRoomMIMOSRIR one
-// measurement), a rate that is not positive, or what netCDF refused.
+// convention (GeneralFIR holds one emitter), a convention other than those
+// two, a rate that is not positive, or what netCDF refused.
 void WriteSofaFile(const std::string& FileName, const TSofaResponses& Responses);
