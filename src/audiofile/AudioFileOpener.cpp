@@ -129,13 +129,12 @@ std::unique_ptr<TAudioFile> OpenAudioFile(const std::string& FileName,
   RequireRegularFile(FileName);
   const std::string start = FileStart(FileName);
   if (IsSofaCandidate(FileName, start)) {
+    // Its responses are read whole: the header is judged first.
     auto sofa = std::make_unique<TSofaFile>(How.Sofa);
     sofa->SetFileName(FileName);
-    if (How.HeaderOnly)
-      sofa->OpenReadHeader();
-    else
-      sofa->OpenRead();
+    sofa->OpenReadHeader();
     RequireUsable(*sofa, FileName, How.MaximumFrames);
+    if (!How.HeaderOnly) sofa->OpenRead();
     return sofa;
   }
   const TAudioFileClass& fileClass = ReadingClass(FileName, start);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "AudioFileTestSupport.h"
+#include "audiofile/AudioFileOpener.h"
 #include "audiofile/SofaFile.h"
 #include "audiofile/SofaReader.h"
 #include "support/PythonScript.h"
@@ -115,4 +116,27 @@ TEST(SofaFile, ShapesTheConventionsDoNotAllowAreRefused) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path("")),
                           std::filesystem::directory_iterator()),
             0);
+}
+
+// The one opener takes SOFA by its extension or, under another name, by its
+// netCDF signature, with the responses chosen and the caller's frame limit.
+TEST(SofaFile, TheOpenerReadsItByNameOrContent) {
+  TScratchDir dir;
+  const TSofaResponses coded = Coded(TSofaConvention::scSingleRoomMIMOSRIR, 1, 2, 100, 3);
+  for (const std::string name : {"set.sofa", "set.nc"}) {
+    WriteSofaFile(dir.Path(name), coded);
+    TAudioFileOpening how;
+    how.Sofa.Emitter = 2;
+    how.Sofa.Receiver = 1;
+    const std::unique_ptr<TAudioFile> file = OpenAudioFile(dir.Path(name), how);
+    ASSERT_EQ(&file->FileClass(), &TSofaFile::ClassType()) << name;
+    ASSERT_EQ(file->Channels(), 1);
+    const std::vector<float> samples = ReadAllSamples(*file);
+    ASSERT_EQ(samples.size(), 100u);
+    EXPECT_EQ(samples[42], Coded(0, 1, 42, 2)) << name;
+    how.MaximumFrames = 99;
+    EXPECT_EQ(ErrorOf([&] { OpenAudioFile(dir.Path(name), how); }),
+              "\"" + dir.Path(name) +
+                  "\" holds 100 sample frames, more than the 99 that can be used: shorten it.");
+  }
 }
