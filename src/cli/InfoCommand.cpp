@@ -116,7 +116,7 @@ void ShowInfo(const std::string& FileName) {
 
 TCliCommand InfoCommand() {
   return {
-      "info", "Show what the readers see in a WAV, AIFF or AU file",
+      "info", "Show what the readers see in a WAV, AIFF, AU or SOFA file",
       [](CLI::App& Command) -> TCommandRun {
         auto fileName = std::make_shared<std::string>();
         Command.add_option("FILE", *fileName, "the sound file (WAV, AIFF, AU or SOFA)")->required();

@@ -157,7 +157,7 @@ TCliCommand ResponseCommand() {
         TResponseOptions& o = *options;
         Command
             .add_option("IR", o.Inputs,
-                        "the impulse response (WAV, AIFF or AU); with --average, several")
+                        "the impulse response (WAV, AIFF, AU or SOFA); with --average, several")
             ->required();
         AddAverageOption(Command, o.Average);
         Command.add_option("--channel", o.Channel, "the file's channel to analyse (default 0)")
