@@ -151,6 +151,17 @@ TEST(CliSofaWrite, MeasureIntoSofaKeepsTheWavResultBesideIt) {
   EXPECT_EQ(lines[0], "ok");
   EXPECT_THAT(lines[1], HasSubstr("From \"ir1.wav\": "));
   EXPECT_THAT(lines[1], HasSubstr("ISFT: Zezavo"));
+
+  // --json names both files.
+  const TCliRun json =
+      RunCli({"measure", "--quiet", "--json", "--sim-room", "room.wav", "--noise-floor", "0",
+              "--rate", "48000", "--size", "8192", "ir?.sofa"},
+             folder.Path());
+  ASSERT_EQ(json.ExitCode, 0) << json.Err;
+  EXPECT_EQ(StrictJson(json.Out, folder.Path()), "ok\n");
+  EXPECT_THAT(json.Out, HasSubstr("\"ir2.wav\""));
+  EXPECT_THAT(json.Out, HasSubstr("\"sofa\": \"ir2.sofa\"}"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "ir2.sofa"));
 }
 
 TEST(CliSofaWrite, Refusals) {
