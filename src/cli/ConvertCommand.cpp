@@ -42,9 +42,7 @@ void ConvertToSofa(const TConvertOptions& Options) {
   std::error_code error;
   for (const std::string& file : files)
     if (std::filesystem::equivalent(file, sofa, error))
-      throw EUsageError(""
-                        " + file + "
-                        " is read and written: choose another name for OUT.");
+      throw EUsageError("\"" + file + "\" is read and written: choose another name for OUT.");
   WriteSofaFromFiles(files, sofa);
 }
 

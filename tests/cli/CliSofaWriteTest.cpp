@@ -188,4 +188,9 @@ TEST(CliSofaWrite, Refusals) {
     EXPECT_THAT(run.Err, HasSubstr(c.Says));
     EXPECT_FALSE(std::filesystem::exists(folder / "x.sofa"));
   }
+  ASSERT_EQ(RunCli({"convert", "a.wav", "same.sofa"}, folder.Path()).ExitCode, 0);
+  const TCliRun same =
+      RunCli({"convert", "--emitters", "a.wav", "same.sofa", "same.sofa"}, folder.Path());
+  EXPECT_EQ(same.ExitCode, 2);
+  EXPECT_THAT(same.Err, HasSubstr("\"same.sofa\" is read and written: choose another name"));
 }
