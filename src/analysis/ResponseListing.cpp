@@ -62,6 +62,8 @@ std::vector<std::string> Notes(const TListingSource& Source, const TFrequencyRes
       Source.LevelNote.empty() ? "Level: dB re a unit impulse (an impulse of 1.0 is 0 dB)"
                                : Source.LevelNote,
       "Smoothing: " + SmoothingDescription(view.Smoothing)};
+  if (!Source.AverageNote.empty())
+    notes.insert(notes.begin() + 1, "Average: " + Source.AverageNote);
   if (settings.Gate)
     notes.push_back("Gate: " + GateNote(*settings.Gate, Response));
   else {
@@ -129,6 +131,8 @@ void WriteJSON(std::ostream& Out, const TListingSource& Source,
   const TResponseSettings& settings = Source.Settings;
   Out << "{\n";
   Out << "  \"source\": " << JsonString(Source.FileName) << ",\n";
+  if (!Source.AverageNote.empty())
+    Out << "  \"average\": " << JsonString(Source.AverageNote) << ",\n";
   Out << "  \"channel\": " << Source.Channel << ",\n";
   Out << "  \"sample_rate_hz\": " << JsonNumber(Source.Rate) << ",\n";
   Out << "  \"samples\": " << Source.Samples << ",\n";

@@ -24,6 +24,8 @@ struct TListingSource {
   TResponseSettings Settings;
   // What the levels are, when not dB re a unit impulse (dB SPL, say).
   std::string LevelNote;
+  // How several responses were averaged into this one; empty for one file.
+  std::string AverageNote;
 };
 
 // Writes Response to Out. Text and FRD carry the phase column unless the

@@ -22,6 +22,7 @@
 #include <limits>
 #include <system_error>
 
+#include "analysis/ResponseAverage.h"
 #include "analysis/ResponseSpectrum.h"
 #include "app/AnalysisPage.h"
 #include "app/Anchors.h"
@@ -43,6 +44,7 @@
 #include "measurement/ResultFileName.h"
 #include "measurement/SaveError.h"
 #include "measurement/SignalFile.h"
+#include "signal/NumberFormat.h"
 
 namespace {
 const std::string kProgram = "Program";
@@ -985,26 +987,67 @@ void TFmMain::LoadResponseFile(const std::string& FileName) {
   // response to choose as a measured input's is.
   std::vector<TSingleArray> channels{std::move(file.Samples)};
   std::move(file.MoreChannels.begin(), file.MoreChannels.end(), std::back_inserter(channels));
-  MatchChannelCount(FIRTime, static_cast<int32_t>(channels.size()));
-  FIRTime.SetMaximumTime(static_cast<TFrame>(channels.front().size()));
   QStringList names;
-  for (std::size_t c = 0; c < channels.size(); ++c) {
+  for (std::size_t c = 0; c < channels.size(); ++c)
+    names << QStringLiteral("channel %1").arg(c + 1);
+  if (channels.size() < 2) names.clear();
+  const double rate = file.Rate;
+  ShowResponseChannels(std::move(channels), names, rate,
+                       {FileName, file.Rate, file.Channels, std::move(harmonics)});
+}
+
+void TFmMain::ShowResponseChannels(std::vector<TSingleArray> Channels, const QStringList& Names,
+                                   double Rate, TShownResponseFile Shown) {
+  std::size_t longest = 0;
+  for (const TSingleArray& channel : Channels)
+    longest = std::max(longest, channel.size());
+  MatchChannelCount(FIRTime, static_cast<int32_t>(Channels.size()));
+  FIRTime.SetMaximumTime(static_cast<TFrame>(longest));
+  for (std::size_t c = 0; c < Channels.size(); ++c) {
     auto& channel = FIRTime.Channels().Items(static_cast<int32_t>(c));
-    std::copy(channels[c].begin(), channels[c].end(), channel.ChannelData.begin());
+    std::fill(channel.ChannelData.begin(), channel.ChannelData.end(), 0.0f);
+    std::copy(Channels[c].begin(), Channels[c].end(), channel.ChannelData.begin());
     // Visible before any measurement made it so: the Time and Power views
     // show what was dropped.
     channel.SetVisible(true);
-    names << QStringLiteral("channel %1").arg(c + 1);
   }
   FACIR->Refresh();
   FACIR->ResetRange();
   FACIR->Invalidate();
   SpectrumStale(FIRSpectrum);
-  FResponseRate = file.Rate;
-  FIRFreq.SetSamplerate(file.Rate);
-  FillResponseChannels(channels.size() > 1 ? names : QStringList());
-  FShownResponse = {FileName, file.Rate, file.Channels, std::move(harmonics)};
+  FResponseRate = Rate;
+  FIRFreq.SetSamplerate(Rate);
+  FillResponseChannels(Names);
+  FShownResponse = std::move(Shown);
   ShowCurrentResponse();
+}
+
+void TFmMain::LoadAveragedResponseFiles(const std::vector<std::string>& FileNames) {
+  std::vector<TSingleArray> channels;
+  QStringList names;
+  double rate = 0;
+  for (const std::string& name : FileNames) {
+    TSignalFile file = ReadSignalFile(name, kLongestAnalysedResponse);
+    if (rate == 0) rate = file.Rate;
+    if (file.Rate != rate)
+      throw std::runtime_error("\"" + name + "\" runs at " + FloatToStrGeneral(file.Rate, 6) +
+                               " Hz, \"" + FileNames.front() + "\" at " +
+                               FloatToStrGeneral(rate, 6) +
+                               " Hz: files averaged together need one rate; drop files of one "
+                               "rate, or convert them (sox FILE -r RATE OUT).");
+    channels.push_back(std::move(file.Samples));
+    names << QString::fromStdString(std::filesystem::path(name).filename().string());
+  }
+  const std::vector<std::span<const float>> spans(channels.begin(), channels.end());
+  std::vector<TFrame> shifts;
+  TSingleArray average = OnsetAlignedMean(spans, shifts);
+  channels.push_back(std::move(average));
+  names << QStringLiteral("average (aligned at onsets)");
+  ShowResponseChannels(std::move(channels), names, rate,
+                       {FileNames.front(), rate, 1, std::nullopt});
+  // The average, the last of the list, is what is shown (the list's
+  // change shows it).
+  CBIRChannel->setCurrentIndex(CBIRChannel->count() - 1);
 }
 
 void TFmMain::ShowHarmonics(const THarmonicResponses& Responses) {

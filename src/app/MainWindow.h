@@ -117,6 +117,13 @@ public:
   // they lie beside it. Throws std::runtime_error for a file that cannot be
   // read, saying what to do; the response shown stays as it was.
   void LoadResponseFile(const std::string& FileName);
+  // Files dropped together onto the Impulse Response chart: each file's
+  // first channel as a response to choose, and after them their vector
+  // average (analysis/ResponseAverage.h: aligned at their onsets, the mean
+  // taken), which is shown. Throws std::runtime_error for a file that
+  // cannot be read or runs at another rate than the first; the response
+  // shown then stays as it was.
+  void LoadAveragedResponseFiles(const std::vector<std::string>& FileNames);
   // The harmonic responses of the measurement that just ended (delivered
   // after its response, ResponseChanged): the Analysis page shows their
   // curves and THD until the next response. Throws std::invalid_argument
@@ -344,6 +351,10 @@ private:
     std::optional<THarmonicResponses> Harmonics;
   };
   TShownResponseFile FShownResponse;
+  // Channels (the samples, their names for the channel list; none for one)
+  // shown as the response, at Rate, as a file of them is.
+  void ShowResponseChannels(std::vector<TSingleArray> Channels, const QStringList& Names,
+                            double Rate, TShownResponseFile Shown);
   // The rate of a response file that was dropped; 0 while the measured
   // response (at the host's rate) is shown.
   double FResponseRate = 0.0;

@@ -398,8 +398,15 @@ void TFmMain::CreateChartPages() {
   FACIR->Widget()->setObjectName(QStringLiteral("ACIR"));
   FACIR->SetTimeDomain(&FIRTime);
   FACIR->SetFrequencyDomain(&FIRFreq);
-  FACIR->AcceptFileDrops(
-      [this](const std::string& FileName) { Guarded([&] { LoadResponseFile(FileName); }); });
+  // Files dropped together show with their average.
+  FACIR->AcceptFileDrops([this](const std::vector<std::string>& FileNames) {
+    Guarded([&] {
+      if (FileNames.size() > 1)
+        LoadAveragedResponseFiles(FileNames);
+      else
+        LoadResponseFile(FileNames.front());
+    });
+  });
   // The smoothing, phase and export tools after the view buttons.
   int toolsX = 0;
   for (QRadioButton* button : TSIR->findChildren<QRadioButton*>())

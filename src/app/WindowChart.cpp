@@ -36,7 +36,8 @@ public:
   bool LegendDrawn() const override { return FLegendDrawn; }
   void Invalidate() override { Chart().Invalidate(); }
   void Refresh() override { TAudioChartWidget::Refresh(); }
-  void AcceptFileDrops(std::function<void(const std::string& FileName)> OnFile) override;
+  void
+  AcceptFileDrops(std::function<void(const std::vector<std::string>& FileNames)> OnFiles) override;
 
   ~TWindowChart() override { Chart().OnPaint = nullptr; }
 
@@ -115,11 +116,14 @@ void TWindowChart::ShowError(const std::string& Message) {
       Qt::QueuedConnection);
 }
 
-void TWindowChart::AcceptFileDrops(std::function<void(const std::string& FileName)> OnFile) {
+void TWindowChart::AcceptFileDrops(
+    std::function<void(const std::vector<std::string>& FileNames)> OnFiles) {
   SetDropFilesOptions({TQZDropFilesOption::dfoIncludeFiles});
-  DropFiles().OnDropFiles = [this, OnFile = std::move(OnFile)](const void*) {
-    const std::vector<TDroppedFile>& files = DropFiles().DroppedFiles();
-    if (!files.empty()) OnFile(files.front().FileName);
+  DropFiles().OnDropFiles = [this, OnFiles = std::move(OnFiles)](const void*) {
+    std::vector<std::string> names;
+    for (const TDroppedFile& file : DropFiles().DroppedFiles())
+      names.push_back(file.FileName);
+    if (!names.empty()) OnFiles(names);
   };
   SetAcceptFiles(true);
 }

@@ -80,9 +80,10 @@ public:
   // times a second while a measurement runs.
   virtual void Refresh() = 0;
 
-  // Takes files dropped onto the chart: OnFile gets the first of each drop
-  // (folders are not taken).
-  virtual void AcceptFileDrops(std::function<void(const std::string& FileName)> OnFile) = 0;
+  // Takes files dropped onto the chart: OnFiles gets those of each drop,
+  // in the drop's order (folders are not taken).
+  virtual void
+  AcceptFileDrops(std::function<void(const std::vector<std::string>& FileNames)> OnFiles) = 0;
 
   std::function<void()> OnDblClick;
   // An error a mouse gesture raised (a range the axes refuse); the view

@@ -128,6 +128,15 @@ std::unique_ptr<TAudioFile> OpenAudioFile(const std::string& FileName,
                                           const TAudioFileOpening& How) {
   RequireRegularFile(FileName);
   const std::string start = FileStart(FileName);
+  if (IsSofaCandidate(FileName, start)) {
+    // Its responses are read whole: the header is judged first.
+    auto sofa = std::make_unique<TSofaFile>(How.Sofa);
+    sofa->SetFileName(FileName);
+    sofa->OpenReadHeader();
+    RequireUsable(*sofa, FileName, How.MaximumFrames);
+    if (!How.HeaderOnly) sofa->OpenRead();
+    return sofa;
+  }
   const TAudioFileClass& fileClass = ReadingClass(FileName, start);
   std::unique_ptr<TAudioFile> file = fileClass.Create();
   try {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "audiofile/AudioFile.h"
+#include "audiofile/SofaReader.h"
 #include "signal/Frames.h"
 
 // What a reader of a file asks of its opening.
@@ -23,10 +24,13 @@ struct TAudioFileOpening {
   // the file is opened with what it holds, and the reader decides how to
   // tell its user.
   std::function<void(const std::string& Shortfall)> OnShortfall;
+  // Which responses of a SOFA file are read (SofaReader.h).
+  TSofaSelection Sofa;
 };
 
 // FileName opened for reading by the class the format registry gives its
-// extension; a file whose extension the registry does not know (".aiff", a
+// extension (a SOFA file, by its extension or its netCDF signature, as
+// TSofaFile); a file whose extension the registry does not know (".aiff", a
 // missing one) is recognised by its first bytes. Throws EAudioFileError,
 // its message naming the file and saying what to do, when the file does not
 // exist or is no regular file, when neither the extension nor the content

@@ -16,6 +16,7 @@
 #include "analysis/MicrophoneCorrection.h"
 #include "analysis/ParallelFor.h"
 #include "analysis/RoomAcoustics.h"
+#include "analysis/RoomAverage.h"
 #include "analysis/SoundStrength.h"
 #include "cli/AudioFileReading.h"
 #include "cli/CliCommand.h"
@@ -23,8 +24,10 @@
 #include "cli/FileChannels.h"
 #include "cli/MemoryBudget.h"
 #include "cli/MicrophoneCalibrationOption.h"
+#include "cli/RoomAverageOutput.h"
 #include "cli/RoomFiguresOutput.h"
 #include "cli/SampleRefusal.h"
+#include "cli/SofaOptions.h"
 
 namespace {
 struct TAnalyzeOptions {
@@ -37,6 +40,8 @@ struct TAnalyzeOptions {
   std::optional<double> Distance;
   // Read from MicCal before the files are.
   std::optional<TMicrophoneCalibration> Calibration;
+  // The responses' figures averaged as well (source-microphone pairs).
+  bool Average = false;
 };
 
 const std::map<std::string, TBandSet>& BandSetNames() {
@@ -137,12 +142,36 @@ void Analyze(TAnalyzeOptions& Options) {
       channels.push_back(std::move(channel));
   }
   const std::size_t failed = TellFileErrors(errors);
+  if (Options.Average && channels.size() < 2)
+    throw ECommandError("--average needs two responses or more, and " +
+                        std::to_string(channels.size()) +
+                        (channels.size() == 1 ? " was" : " were") +
+                        " analysed: give the files of every source-microphone pair.");
+  std::optional<TRoomAverage> average;
+  if (Options.Average) {
+    std::vector<const TRoomAnalysis*> analyses;
+    for (const TAnalyzedChannel& channel : channels)
+      analyses.push_back(&channel.Analysis);
+    average = AverageRoomAnalyses(analyses);
+  }
   if (Options.Format == "table") {
     WriteRoomTable(std::cout, channels);
+    if (average) WriteRoomAverageTable(std::cout, *average, channels);
   } else {
     for (const std::string& warning : ResponseWarnings(channels))
       std::cerr << warning << '\n';
-    (Options.Format == "csv" ? WriteRoomCsv : WriteRoomJson)(std::cout, channels);
+    if (Options.Format == "csv") {
+      WriteRoomCsv(std::cout, channels, average ? kRoomAverageCsvColumns : "");
+      if (average) WriteRoomAverageCsvRows(std::cout, *average, channels);
+    } else if (average) {
+      std::cout << "{\"responses\": ";
+      WriteRoomJson(std::cout, channels, true);
+      std::cout << ", \"average\": ";
+      WriteRoomAverageJson(std::cout, *average, channels);
+      std::cout << "}\n";
+    } else {
+      WriteRoomJson(std::cout, channels);
+    }
   }
   std::cout.flush();
   ThrowIfFilesFailed(failed, results.size());
@@ -173,12 +202,18 @@ TCliCommand AnalyzeCommand() {
             ->check(CLI::IsMember({"table", "csv", "json"}))
             ->capture_default_str();
         AddMicCalOption(Command, options->MicCal);
+        AddSofaOptions(Command);
         Command
             .add_option("--distance", options->Distance,
                         "source-receiver distance in metres (at least 3): adds sound strength G, "
                         "the direct sound taken as the free-field reference (6 ms around the "
                         "onset)")
             ->check(CLI::Range(kLeastSourceDistanceM, 1e4));
+        Command.add_flag(
+            "--average", options->Average,
+            "also the mean over the responses (source-microphone pairs) of each figure per "
+            "band, with the standard deviation of T20 and T30 by ISO 3382-2 (N the number of "
+            "responses); JSON is then {\"responses\": [...], \"average\": {...}}");
         Command.footer(
             "EDT, T20, T30 (s), C50, C80 (dB), D50, Ts (ms), PNR and INR (dB) for the "
             "broadband response and each band; a figure the band's dynamic range "

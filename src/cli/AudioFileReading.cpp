@@ -5,6 +5,7 @@
 #include "audiofile/AudioFileError.h"
 #include "audiofile/AudioFileOpener.h"
 #include "cli/CliErrors.h"
+#include "cli/SofaOptions.h"
 #include "signal/Frames.h"
 
 namespace {
@@ -49,6 +50,7 @@ std::unique_ptr<TAudioFile> Opened(const std::string& FileName, bool HeaderOnly)
   try {
     TAudioFileOpening how;
     how.HeaderOnly = HeaderOnly;
+    how.Sofa = CommandSofaSelection();
     how.OnShortfall = [&](const std::string& Shortfall) { WarnOfShortfall(FileName, Shortfall); };
     return OpenAudioFile(FileName, how);
   } catch (const EAudioFileError& error) {

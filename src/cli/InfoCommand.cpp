@@ -8,9 +8,11 @@
 #include "audiofile/AudioFileFormats.h"
 #include "audiofile/AudioFileOpener.h"
 #include "audiofile/InfoChunk.h"
+#include "audiofile/SofaReader.h"
 #include "audiofile/WaveFile.h"
 #include "cli/AudioFileReading.h"
 #include "cli/CliCommand.h"
+#include "cli/SofaOptions.h"
 #include "signal/EscapedText.h"
 #include "signal/NumberFormat.h"
 
@@ -42,6 +44,7 @@ const char* EncodingName(TSampleEncoding Encoding) {
 }
 
 std::string FormatName(const TAudioFile& File) {
+  if (&File.FileClass() == &TSofaFile::ClassType()) return "SOFA (AES69, netCDF-4)";
   for (std::size_t i = 0; i < AudioFileFormats().Count(); ++i) {
     const TAudioFileFormat& format = AudioFileFormats()[i];
     if (format.FileClass == &File.FileClass()) return format.Description;
@@ -64,6 +67,22 @@ std::string InfoFieldName(const std::string& Id) {
   return "INFO " + Id;
 }
 
+// The dimensions of a SOFA file and which of its responses were read.
+void ShowSofaLayout(const TSofaFile& File) {
+  const TSofaLayout& l = File.Layout();
+  Field("SOFA", EscapedText(l.Conventions));
+  Field("Dimensions", "M " + std::to_string(l.Measurements) + " (measurements), R " +
+                          std::to_string(l.Receivers) + " (receivers), N " +
+                          std::to_string(l.Samples) + " (samples), E " +
+                          std::to_string(l.Emitters) + " (emitters)");
+  Field("Read", "measurement " + std::to_string(l.Measurement) + ", emitter " +
+                    std::to_string(l.Emitter) + ", " +
+                    (l.Receiver ? "receiver " + std::to_string(*l.Receiver)
+                                : std::string("every receiver as a channel")));
+  if (!l.Title.empty()) Field("Title", EscapedText(l.Title));
+  if (!l.Comment.empty()) Field("Comment", EscapedText(l.Comment));
+}
+
 void ShowInfo(const std::string& FileName) {
   const std::unique_ptr<TAudioFile> file = OpenAudioFileForDescription(FileName);
   Field("File", FileName);
@@ -79,6 +98,7 @@ void ShowInfo(const std::string& FileName) {
   Field("Bits", std::to_string(file->BitsPerSample()));
   Field("Frames", std::to_string(file->SampleFrames()));
   Field("Duration", FloatToStrGeneral(file->Duration(), 6) + " s");
+  if (const auto* sofa = dynamic_cast<const TSofaFile*>(file.get())) ShowSofaLayout(*sofa);
   if (const std::string shortfall = ShortfallText(*file); !shortfall.empty())
     Field("Truncated", "the file " + shortfall);
   // Texts from the file are escaped: they could hold terminal controls.
@@ -95,10 +115,12 @@ void ShowInfo(const std::string& FileName) {
 } // namespace
 
 TCliCommand InfoCommand() {
-  return {"info", "Show what the readers see in a WAV, AIFF or AU file",
-          [](CLI::App& Command) -> TCommandRun {
-            auto fileName = std::make_shared<std::string>();
-            Command.add_option("FILE", *fileName, "the sound file")->required();
-            return [fileName] { ShowInfo(*fileName); };
-          }};
+  return {
+      "info", "Show what the readers see in a WAV, AIFF, AU or SOFA file",
+      [](CLI::App& Command) -> TCommandRun {
+        auto fileName = std::make_shared<std::string>();
+        Command.add_option("FILE", *fileName, "the sound file (WAV, AIFF, AU or SOFA)")->required();
+        AddSofaOptions(Command);
+        return [fileName] { ShowInfo(*fileName); };
+      }};
 }

@@ -22,6 +22,7 @@
 #include "cli/MicrophoneCalibrationOption.h"
 #include "cli/NumberChecks.h"
 #include "cli/ResultFormat.h"
+#include "cli/SofaOutput.h"
 #include "cli/StipaResult.h"
 #include "measurement/AsioMeasurementHost.h"
 #include "measurement/DeviceLevels.h"
@@ -255,7 +256,17 @@ void NoteSetUp(TCommandLineView& View, const TASIOHost& Host, const TMeasureOpti
             std::to_string(ExcitationLength) + " samples");
 }
 
-void Measure(const TMeasureOptions& Options) {
+void Measure(const TMeasureOptions& Given) {
+  // OUT.sofa: the result is saved as OUT.wav (32-bit float unless --bits
+  // says otherwise, so that the SOFA file holds what was measured) and
+  // written into OUT.sofa as well.
+  const bool sofa = IsSofaName(Given.Output);
+  TMeasureOptions asWav = Given;
+  if (sofa) {
+    asWav.Output = WavBesideSofa(Given.Output);
+    asWav.Bits = Given.Bits.value_or(32);
+  }
+  const TMeasureOptions& Options = asWav;
   const TExcitationType type = CheckedType(Options);
   CheckInputOptions(Options);
   CheckHarmonics(Options, type);
@@ -358,11 +369,15 @@ void Measure(const TMeasureOptions& Options) {
     view.Note("Harmonic: " + HarmonicFileName(resultName, k));
   const std::optional<TStipa> figures =
       stipa ? std::optional<TStipa>(StipaOfRecording(resultName, size)) : std::nullopt;
+  const std::string sofaName = sofa ? SofaBesideWav(resultName) : std::string();
+  if (sofa) WriteSofaFromFiles({resultName}, sofaName);
   if (Options.Json) {
-    const std::string record = MeasurementJson(run.FinishStep().Record());
+    std::string record = MeasurementJson(run.FinishStep().Record());
+    if (sofa) record = WithSofaJson(record, sofaName);
     std::cout << (figures ? WithStipaJson(record, *figures) : record) << std::endl;
   } else {
     std::cout << resultName << std::endl;
+    if (sofa) std::cout << sofaName << std::endl;
     if (figures) std::cout << StipaText(*figures) << std::endl;
   }
   const std::size_t warnings = view.Warnings().size();
@@ -381,7 +396,9 @@ TCliCommand MeasureCommand() {
         TMeasureOptions& o = *options;
         Command
             .add_option("OUTPUT", o.Output,
-                        "the result file: .wav, .aif or .au (no extension: WAV); the first "
+                        "the result file: .wav, .aif or .au (no extension: WAV), or .sofa (SOFA "
+                        "GeneralFIR, a receiver per input, with OUT.wav in 32-bit float "
+                        "beside it); the first "
                         "\"?\" becomes the first number for which no file exists (later ones "
                         "stay as typed)")
             ->required();

@@ -8,6 +8,8 @@
 #include "cli/CliErrors.h"
 #include "cli/MicrophoneCalibrationOption.h"
 #include "cli/PlotViews.h"
+#include "cli/ResponseAverageFiles.h"
+#include "cli/SofaOptions.h"
 #include "plot/PlotPicture.h"
 
 namespace {
@@ -151,10 +153,13 @@ TCliCommand PlotCommand() {
                 ->check(CLI::Range(0, 1023));
         AddResponseShapeOptions(Command, r.Shape);
         AddMicCalOption(Command, o.MicCal);
+        AddSofaOptions(Command);
         AddPhaseOptions(Command, r.Shape,
                         "raw in the phase view, none (the response's own) in the group-delay "
                         "view");
-        for (const char* name : {"--smooth", "--gate", "--fade", "--delay", "--phase", "--unwrap"})
+        AddAverageOption(Command, r.Average);
+        for (const char* name :
+             {"--smooth", "--gate", "--fade", "--delay", "--phase", "--unwrap", "--average"})
           o.ResponseOnly.push_back(Command.get_option(name));
         for (const char* name : {"--from", "--to"})
           o.FrequencyRange.push_back(Command.get_option(name));

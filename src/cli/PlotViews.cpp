@@ -11,6 +11,7 @@
 
 #include "cli/AudioFileReading.h"
 #include "cli/CliErrors.h"
+#include "cli/ResponseAverageFiles.h"
 #include "cli/SampleRefusal.h"
 #include "figures/LevelHistogram.h"
 #include "figures/PlotRanges.h"
@@ -135,6 +136,21 @@ TPlotFigure ResponseFigure(const TPlotRequest& Request) {
   std::vector<TNamedResponse> named;
   for (std::size_t i = 0; i < responses.size(); ++i)
     named.push_back({ResponseLegend(Request.Files[i], settings), &responses[i]});
+  std::optional<TAveragedFiles> average;
+  if (!Request.Average.empty()) {
+    TResponseSettings averageSettings = settings;
+    if (Request.Average != "vector") {
+      if (Request.View != TPlotView::pvMagnitude)
+        throw EUsageError("--average " + Request.Average +
+                          " drops the phase, which this view draws: average with --average "
+                          "vector, or draw --view magnitude.");
+      averageSettings.View.Phase = TPhaseMode::pmNone;
+    }
+    average = AverageFiles(Request.Files, Request.Channel, Request.Calibration, averageSettings,
+                           Request.Average);
+    named.push_back({ResponseLegend(Request.Average + " average", averageSettings),
+                     &average->Average.Response});
+  }
   const TResponseQuantity quantity = Request.View == TPlotView::pvPhase ? TResponseQuantity::rqPhase
                                      : Request.View == TPlotView::pvGroupDelay
                                          ? TResponseQuantity::rqGroupDelay

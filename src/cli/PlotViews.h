@@ -34,6 +34,9 @@ struct TPlotRequest {
   int32_t Columns = 0;
   // Divided out of every file read (all but distortion).
   std::optional<TMicrophoneCalibration> Calibration;
+  // Magnitude, phase, group delay: the files' average drawn as one more
+  // curve (power, vector or db; empty: none).
+  std::string Average;
 };
 
 // Time and power: the chart's time renderer over samples, the files at one rate.

@@ -13,13 +13,16 @@
 #include "cli/CliCommand.h"
 #include "cli/CliErrors.h"
 #include "cli/MicrophoneCalibrationOption.h"
+#include "cli/ResponseAverageFiles.h"
 #include "cli/ResponseOptions.h"
+#include "cli/SofaOptions.h"
 #include "cli/SplOption.h"
 #include "signal/NumberFormat.h"
 
 namespace {
 struct TResponseOptions {
-  std::string Input;
+  std::vector<std::string> Inputs;
+  std::string Average; // empty: one file
   TResponseShapeOptions Shape;
   std::string PointsPerOctave = "48";
   std::string Format = "txt";
@@ -77,27 +80,68 @@ void Warn(const TFrequencyResponse& Response, const TResponseSettings& Settings)
               << " points); gate or trim the response to shorten its cepstrum.\n";
 }
 
+// The levels scale with the samples; the phase does not change.
+void ScaleToSpl(const TSplLevel& Spl, TSingleArray& Samples) {
+  const auto factor = static_cast<float>(std::pow(10.0, Spl.OffsetDB / 20));
+  for (float& v : Samples)
+    v *= factor;
+}
+
+// Several files as one curve; a power or dB average has no phase to list.
+void ShowAverage(const TResponseOptions& Options, TListingFormat Format) {
+  TListingSource source;
+  source.Settings = SettingsFrom(Options, Format);
+  const bool vector = Options.Average == "vector";
+  if (!vector) {
+    if (!Options.Shape.Phase.empty() && Options.Shape.Phase != "none")
+      throw EUsageError("--average " + Options.Average +
+                        " drops the phase: leave --phase out, or average with --average "
+                        "vector.");
+    source.Settings.View.Phase = TPhaseMode::pmNone;
+    source.Settings.View.GroupDelay = false;
+  }
+  const TAveragedFiles average =
+      AverageFiles(Options.Inputs, Options.Channel, MicCalFrom(Options.MicCal), source.Settings,
+                   Options.Average, [&](const std::string& File, TSingleArray& Samples) {
+                     if (const std::optional<TSplLevel> spl = SplLevelOf(File, Options.Spl)) {
+                       ScaleToSpl(*spl, Samples);
+                       source.LevelNote = spl->Note;
+                     }
+                   });
+  source.FileName = "the average of " + std::to_string(Options.Inputs.size()) + " files";
+  source.AverageNote = average.Note;
+  source.Channel = Options.Channel;
+  source.Channels = average.Channels;
+  source.Rate = average.Rate;
+  source.Samples = average.Samples;
+  WriteResponseListing(std::cout, Format, source, average.Average.Response);
+  std::cout.flush();
+  Warn(average.Average.Response, source.Settings);
+}
+
 void ShowResponse(const TResponseOptions& Options) {
   const TListingFormat format = FormatNames().at(Options.Format);
+  if (!Options.Average.empty()) return ShowAverage(Options, format);
+  if (Options.Inputs.size() > 1)
+    throw EUsageError("response lists one file; several are listed as one curve with --average "
+                      "power, vector or db.");
+  const std::string& input = Options.Inputs.front();
   TListingSource source;
   source.Settings = SettingsFrom(Options, format);
-  const std::optional<TSplLevel> spl = SplLevelOf(Options.Input, Options.Spl);
+  const std::optional<TSplLevel> spl = SplLevelOf(input, Options.Spl);
   TChannelSamples samples =
-      ReadCalibratedChannel(Options.Input, Options.Channel, MicCalFrom(Options.MicCal));
-  // The levels scale with the samples; the phase does not change.
+      ReadCalibratedChannel(input, Options.Channel, MicCalFrom(Options.MicCal));
   if (spl) {
-    const auto factor = static_cast<float>(std::pow(10.0, spl->OffsetDB / 20));
-    for (float& v : samples.Samples)
-      v *= factor;
+    ScaleToSpl(*spl, samples.Samples);
     source.LevelNote = spl->Note;
   }
-  source.FileName = Options.Input;
+  source.FileName = input;
   source.Channel = Options.Channel;
   source.Channels = samples.Channels;
   source.Rate = samples.Rate;
   source.Samples = static_cast<TFrame>(samples.Samples.size());
   const TFrequencyResponse response =
-      ResponseOf(samples.Samples, samples.Rate, source.Settings, Options.Input);
+      ResponseOf(samples.Samples, samples.Rate, source.Settings, input);
   WriteResponseListing(std::cout, format, source, response);
   std::cout.flush();
   Warn(response, source.Settings);
@@ -111,11 +155,16 @@ TCliCommand ResponseCommand() {
       [](CLI::App& Command) -> TCommandRun {
         auto options = std::make_shared<TResponseOptions>();
         TResponseOptions& o = *options;
-        Command.add_option("IR", o.Input, "the impulse response (WAV, AIFF or AU)")->required();
+        Command
+            .add_option("IR", o.Inputs,
+                        "the impulse response (WAV, AIFF, AU or SOFA); with --average, several")
+            ->required();
+        AddAverageOption(Command, o.Average);
         Command.add_option("--channel", o.Channel, "the file's channel to analyse (default 0)")
             ->check(CLI::Range(0, 1023));
         AddResponseShapeOptions(Command, o.Shape);
         AddMicCalOption(Command, o.MicCal);
+        AddSofaOptions(Command);
         AddSplOptions(Command, o.Spl);
         Command.add_option("--ppo", o.PointsPerOctave,
                            "points per octave on a logarithmic axis (1 to 1000, default 48), or "

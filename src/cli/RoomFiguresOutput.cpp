@@ -2,6 +2,7 @@
 
 #include "analysis/RoomFigureColumns.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -12,8 +13,9 @@
 namespace {
 using TColumn = TRoomFigureColumn;
 
-// The figures' columns, and G's when a band of Channels has one.
-std::vector<TRoomFigureColumn> Columns(const std::vector<TAnalyzedChannel>& Channels) {
+} // namespace
+
+std::vector<TRoomFigureColumn> RoomColumns(const std::vector<TAnalyzedChannel>& Channels) {
   const std::span<const TRoomFigureColumn> figures = RoomFigureColumns();
   std::vector<TRoomFigureColumn> columns(figures.begin(), figures.end());
   for (const TAnalyzedChannel& c : Channels)
@@ -25,6 +27,7 @@ std::vector<TRoomFigureColumn> Columns(const std::vector<TAnalyzedChannel>& Chan
   return columns;
 }
 
+namespace {
 const char* const kMissing = kMissingFigure;
 
 std::string Fixed(double Value, int Decimals) {
@@ -54,7 +57,7 @@ std::vector<std::string> ResponseWarnings(const std::vector<TAnalyzedChannel>& C
 }
 
 void WriteRoomTable(std::ostream& Out, const std::vector<TAnalyzedChannel>& Channels) {
-  const std::vector<TRoomFigureColumn> columns = Columns(Channels);
+  const std::vector<TRoomFigureColumn> columns = RoomColumns(Channels);
   bool first = true;
   for (const TAnalyzedChannel& c : Channels) {
     const TRoomAnalysis& a = c.Analysis;
@@ -91,12 +94,15 @@ void WriteRoomTable(std::ostream& Out, const std::vector<TAnalyzedChannel>& Chan
   }
 }
 
-void WriteRoomCsv(std::ostream& Out, const std::vector<TAnalyzedChannel>& Channels) {
-  const std::vector<TRoomFigureColumn> columns = Columns(Channels);
+void WriteRoomCsv(std::ostream& Out, const std::vector<TAnalyzedChannel>& Channels,
+                  const std::string& ExtraColumns) {
+  const std::vector<TRoomFigureColumn> columns = RoomColumns(Channels);
   Out << "file,channel,rate,onset_s,band,center_hz";
   for (const TColumn& column : columns)
     Out << ',' << column.Key;
-  Out << ",warnings\n";
+  Out << ",warnings" << ExtraColumns << '\n';
+  const std::size_t extra =
+      static_cast<std::size_t>(std::count(ExtraColumns.begin(), ExtraColumns.end(), ','));
   for (const TAnalyzedChannel& c : Channels)
     for (const TBandFigures& b : c.Analysis.Bands) {
       Out << CsvField(c.File) << ',' << c.Channel << ',' << RateText(c.Analysis.Rate) << ','
@@ -106,13 +112,14 @@ void WriteRoomCsv(std::ostream& Out, const std::vector<TAnalyzedChannel>& Channe
         const TRoomFigure figure = column.Value(b);
         Out << ',' << (figure.Value ? Number(*figure.Value, column.Decimals) : "");
       }
-      Out << ',' << CsvField(Joined(b.Warnings, "; ")) << '\n';
+      Out << ',' << CsvField(Joined(b.Warnings, "; ")) << std::string(extra, ',') << '\n';
     }
 }
 
-void WriteRoomJson(std::ostream& Out, const std::vector<TAnalyzedChannel>& Channels) {
-  const std::vector<TRoomFigureColumn> columns = Columns(Channels);
-  const bool array = Channels.size() != 1;
+void WriteRoomJson(std::ostream& Out, const std::vector<TAnalyzedChannel>& Channels,
+                   bool AlwaysArray) {
+  const std::vector<TRoomFigureColumn> columns = RoomColumns(Channels);
+  const bool array = AlwaysArray || Channels.size() != 1;
   if (array) Out << "[";
   for (std::size_t k = 0; k < Channels.size(); ++k) {
     const TAnalyzedChannel& c = Channels[k];

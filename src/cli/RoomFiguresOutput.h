@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/RoomAcoustics.h"
+#include "analysis/RoomFigureColumns.h"
 
 struct TAnalyzedChannel {
   std::string File;
@@ -17,9 +18,17 @@ struct TAnalyzedChannel {
   TRoomAnalysis Analysis;
 };
 
+// The figures' columns, and G's when a band of Channels has one.
+std::vector<TRoomFigureColumn> RoomColumns(const std::vector<TAnalyzedChannel>& Channels);
+
 void WriteRoomTable(std::ostream& Out, const std::vector<TAnalyzedChannel>& Channels);
-void WriteRoomCsv(std::ostream& Out, const std::vector<TAnalyzedChannel>& Channels);
-void WriteRoomJson(std::ostream& Out, const std::vector<TAnalyzedChannel>& Channels);
+// ExtraColumns: heading fields after "warnings" that every row leaves empty
+// (the average's, RoomAverageOutput.h).
+void WriteRoomCsv(std::ostream& Out, const std::vector<TAnalyzedChannel>& Channels,
+                  const std::string& ExtraColumns = {});
+// AlwaysArray: an array even for one channel.
+void WriteRoomJson(std::ostream& Out, const std::vector<TAnalyzedChannel>& Channels,
+                   bool AlwaysArray = false);
 
 // The warnings about whole responses ("room.wav, channel 0: bands left out
 // ..."), for the formats that have no place for them.

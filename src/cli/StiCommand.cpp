@@ -21,6 +21,7 @@
 #include "cli/NumberChecks.h"
 #include "cli/OutputText.h"
 #include "cli/SampleRefusal.h"
+#include "cli/SofaOptions.h"
 #include "cli/StiNoise.h"
 #include "cli/StiOutput.h"
 #include "measurement/RecordedNoiseFloor.h"
@@ -257,6 +258,7 @@ TCliCommand StiCommand() {
       [](CLI::App& Command) -> TCommandRun {
         auto options = std::make_shared<TStiOptions>();
         Command.add_option("FILE", options->Files, "impulse responses (WAV, AIFF, AU)")->required();
+        AddSofaOptions(Command);
         Command
             .add_option("--channel", options->Channel,
                         "analyse this channel only (from 0); default: each")

@@ -2,13 +2,18 @@
 // response after a second measurement, the spectra after new data, the live
 // charts while the recording and the noise floor grow, the zoom feedback on
 // every chart, and the warnings a finished result comes with.
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDropEvent>
 #include <QImage>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QUrl>
 
 #include <cmath>
 
@@ -181,6 +186,56 @@ private slots:
       QVERIFY2(magenta > 50,
                qPrintable(QStringLiteral("%1: %2 curve pixels").arg(view).arg(magenta)));
     }
+  }
+
+  // Files dropped together: each file's response to choose, and their
+  // vector average shown. An impulse of 0.5 at sample 100 and a pair
+  // 0.25, 0.125 from sample 300 have onsets 200 samples apart: aligned,
+  // the mean is 0.375 at 300 and 0.0625 at 340, nothing elsewhere. Files
+  // of two rates are refused and the response shown stays.
+  void filesDroppedTogetherShowTheirAverage() {
+    TLoopbackTestHost host(256, 44100, 0, 512, 512);
+    TWindowRig rig(host);
+    TFmMain& window = rig.Open();
+    std::vector<float> first(2000, 0.0f), second(2000, 0.0f);
+    first[100] = 0.5f;
+    second[300] = 0.25f;
+    second[340] = 0.125f;
+    const std::string a = rig.InFolder("a.wav").toStdString(),
+                      b = rig.InFolder("b.wav").toStdString(),
+                      other = rig.InFolder("other.wav").toStdString();
+    QVERIFY(WriteWithSndfile(a, first, 1, 44100));
+    QVERIFY(WriteWithSndfile(b, second, 1, 44100));
+    QVERIFY(WriteWithSndfile(other, first, 1, 48000));
+    // Both dragged onto the Impulse Response chart at once.
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(a)),
+                  QUrl::fromLocalFile(QString::fromStdString(b))});
+    QDragEnterEvent enter(QPoint(40, 40), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.ACIR().Widget(), &enter);
+    QDropEvent drop(QPointF(40, 40), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.ACIR().Widget(), &drop);
+    const TTimeDomain& time = window.IRTime();
+    QCOMPARE(time.Channels().Count(), 3);
+    auto* list = rig.Find<QComboBox>("CBIRChannel");
+    QCOMPARE(list->count(), 3);
+    QCOMPARE(list->itemText(0), QStringLiteral("a.wav"));
+    QCOMPARE(list->currentIndex(), 2);
+    QCOMPARE(list->currentText(), QStringLiteral("average (aligned at onsets)"));
+    const TSingleArray& average = time.Channels().Items(2).ChannelData;
+    for (TFrame n = 0; n < time.MaximumTime(); ++n) {
+      const float expected = n == 300 ? 0.375f : n == 340 ? 0.0625f : 0.0f;
+      QVERIFY2(average[static_cast<std::size_t>(n)] == expected, qPrintable(QString::number(n)));
+    }
+    QCOMPARE(time.Channels().Items(1).ChannelData[340], 0.125f);
+    bool refused = false;
+    try {
+      window.LoadAveragedResponseFiles({a, other});
+    } catch (const std::runtime_error& error) {
+      refused = std::string(error.what()).find("need one rate") != std::string::npos;
+    }
+    QVERIFY(refused);
+    QCOMPARE(time.Channels().Count(), 3);
   }
 
   // The unsmoothed Magnitude view's range fits each new response (a fixed

@@ -825,3 +825,43 @@ print(len(cells) > 1000, len({c.get('fill') for c in cells}) > 50,
     EXPECT_NEAR(brightest, at, 0.02 * (right - left)) << size;
   }
 }
+
+// The average as one more curve: impulses of 0.5 and 0.25 (-6.02 and -12.04
+// dB) give a power average of 10 lg(0.15625) = -8.06 dB, a dB average of
+// -9.03 dB, on the rows their levels map to.
+TEST(Plot, AnAverageIsOneMoreCurveOnItsLevel) {
+  const struct {
+    const char* How;
+    double Level;
+  } cases[] = {
+      {"power", 10 * std::log10(0.15625)}, {"db", -9.0309}, {"vector", 20 * std::log10(0.375)}};
+  for (const auto& c : cases) {
+    TScratchFolder folder;
+    WriteWithSndfile(folder / "a.wav", Impulse(0.5f, 10), kRate);
+    WriteWithSndfile(folder / "b.wav", Impulse(0.25f, 90), kRate);
+    const TCliRun run = RunCli(
+        {"plot", "a.wav", "b.wav", "--view", "magnitude", "--average", c.How, "-o", "avg.svg"},
+        folder.Path());
+    ASSERT_EQ(run.ExitCode, 0) << c.How << run.Err;
+    const TSvg svg = ParseSvg(folder / "avg.svg");
+    ASSERT_TRUE(svg.Parsed);
+    ASSERT_EQ(svg.Curves.size(), 3u) << c.How;
+    EXPECT_THAT(svg.Legend,
+                ::testing::ElementsAre("a.wav", "b.wav", std::string(c.How) + " average"));
+    double rows[3];
+    for (int i = 0; i < 3; ++i) {
+      const TSvgCurve& curve = svg.Curves[static_cast<std::size_t>(i)];
+      ASSERT_GE(curve.Points.size(), 20u);
+      rows[i] = curve.Points[curve.Points.size() / 2].second;
+    }
+    const double a = 20 * std::log10(0.5), b = 20 * std::log10(0.25);
+    EXPECT_NEAR(rows[2], rows[0] + (rows[1] - rows[0]) * (a - c.Level) / (a - b), 0.05) << c.How;
+  }
+  TScratchFolder folder;
+  WriteWithSndfile(folder / "a.wav", Impulse(0.5f), kRate);
+  const TCliRun phase =
+      RunCli({"plot", "a.wav", "a.wav", "--view", "phase", "--average", "power", "-o", "p.svg"},
+             folder.Path());
+  EXPECT_EQ(phase.ExitCode, 2);
+  EXPECT_THAT(phase.Err, HasSubstr("drops the phase, which this view draws"));
+}
