@@ -65,17 +65,18 @@ std::optional<TPictureFormat> PictureFormatOf(const std::string& FileName) {
   return std::nullopt;
 }
 
-void WritePlotPicture(const TPlotFigure& Figure, TPictureSize Size, const std::string& FileName) {
-  const std::optional<TPictureFormat> format = PictureFormatOf(FileName);
-  if (!format)
-    throw std::invalid_argument(Quoted(FileName) +
-                                " names no picture format: end it in .png or .svg.");
+namespace {
+void CheckSize(TPictureSize Size) {
   for (const int32_t side : {Size.Width, Size.Height})
     if (side < kSmallestPictureSide || side > kLargestPictureSide)
       throw std::invalid_argument("A picture of " + std::to_string(Size.Width) + "x" +
                                   std::to_string(Size.Height) + " pixels: give each side from " +
                                   std::to_string(kSmallestPictureSide) + " to " +
                                   std::to_string(kLargestPictureSide) + ".");
+}
+
+// The figure laid out and painted offscreen.
+TFigureScene OffscreenScene(const TPlotFigure& Figure, TPictureSize Size) {
   // Qt's notes (a missing runtime folder, font fallbacks) are no business of
   // the command's user; its errors still go to stderr.
   const QtMessageHandler previous =
@@ -87,17 +88,34 @@ void WritePlotPicture(const TPlotFigure& Figure, TPictureSize Size, const std::s
       reinterpret_cast<void*>(previous),
       [](void* Handler) { qInstallMessageHandler(reinterpret_cast<QtMessageHandler>(Handler)); });
   // Text needs a QGuiApplication; offscreen, so that no display is needed.
-  std::optional<QGuiApplication> application;
+  // It stays for the pictures that follow (a report draws many), and to
+  // the end of the process.
   if (!QCoreApplication::instance()) {
     static int argc = 3;
     static char name[] = "zezavo-cli", option[] = "-platform", platform[] = "offscreen";
     static char* argv[] = {name, option, platform, nullptr};
-    application.emplace(argc, argv);
+    static const QGuiApplication* const application = new QGuiApplication(argc, argv);
+    (void)application;
   }
-  const TFigureScene scene = RenderFigureScene(Figure, Size);
+  return RenderFigureScene(Figure, Size);
+}
+} // namespace
+
+void WritePlotPicture(const TPlotFigure& Figure, TPictureSize Size, const std::string& FileName) {
+  const std::optional<TPictureFormat> format = PictureFormatOf(FileName);
+  if (!format)
+    throw std::invalid_argument(Quoted(FileName) +
+                                " names no picture format: end it in .png or .svg.");
+  CheckSize(Size);
+  const TFigureScene scene = OffscreenScene(Figure, Size);
   if (*format == TPictureFormat::pfPNG)
     WritePng(scene.Image, FileName);
   else
     WriteSvg(FigureSvg(Figure, scene, std::filesystem::path(FileName).filename().string()),
              FileName);
+}
+
+std::string PlotPictureSvg(const TPlotFigure& Figure, TPictureSize Size, const std::string& Title) {
+  CheckSize(Size);
+  return FigureSvg(Figure, OffscreenScene(Figure, Size), Title);
 }

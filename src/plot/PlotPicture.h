@@ -36,3 +36,7 @@ public:
 // kLargestPictureSide or a name without a known extension, EPictureError
 // when the file cannot be written.
 void WritePlotPicture(const TPlotFigure& Figure, TPictureSize Size, const std::string& FileName);
+
+// The SVG picture as text, for a document that holds it (a report), Title
+// in its <title>. Throws std::invalid_argument for a side out of range.
+std::string PlotPictureSvg(const TPlotFigure& Figure, TPictureSize Size, const std::string& Title);
