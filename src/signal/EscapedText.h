@@ -11,7 +11,7 @@
 // Printable ASCII and valid UTF-8 letters stay as they are.
 std::string EscapedText(const std::string& Text);
 
-// Text as HTML character data, inside an element or a quoted attribute:
+// Text as HTML (or XML) character data, inside an element or a quoted attribute:
 // & < > " ' as references, control characters other than tab and line
 // feed, bytes that are no UTF-8 and noncharacters as U+FFFD, so that no
 // text can close an element, open one or end an attribute.
