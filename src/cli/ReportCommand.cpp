@@ -86,8 +86,8 @@ TCliCommand ReportCommand() {
                 "the response (magnitude and phase, 1/6 octave), and for a room's response "
                 "(one that lasts 100 ms or more) gives the room figures per octave, the STI and "
                 "a spectrogram, else a waterfall; the distortion when OUT-h2.wav ... lie beside "
-                "OUT.wav. The page needs no network and no script; print it on A4 or Letter, a "
-                "section to a page. The report's name goes to stdout.");
+                "OUT.wav. The page needs no network and no script; print it on A4 or Letter, "
+                "a page break between sections. The report's name goes to stdout.");
             return [options] { Report(*options); };
           }};
 }

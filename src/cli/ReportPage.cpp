@@ -38,7 +38,7 @@ p.warning { border-left: 4px solid #d08a20; background: #fff6e6; padding: 3px 8p
 p.note { color: #444; }
 @media print {
   body { max-width: none; padding: 0; }
-  section.measurement { break-before: page; margin-top: 0; }
+  section.measurement + section.measurement { break-before: page; margin-top: 0; }
   h2, h3 { break-after: avoid; }
   table, figure, p.remark { break-inside: avoid; }
   figure svg { max-height: 120mm; }

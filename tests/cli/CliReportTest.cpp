@@ -2,8 +2,9 @@
 // harmonic files, a room heard by two inputs, a loudspeaker-like response):
 // the page read by a strict HTML parser (Python's html.parser), then drawn
 // by headless Chromium to PNG and PDF, where every picture and table must
-// show (pixel probes at the boxes the browser laid out) and the pages must
-// outnumber the sections. Text from files and arguments must stay text.
+// show (pixel probes at the boxes the browser laid out) and, printed on A4
+// and on Letter, each section after the first must head a page. Text from files and arguments must
+// stay text.
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -387,7 +388,7 @@ TPdf PdfOf(const fs::path& File, std::size_t Sections) {
   return result;
 }
 
-TEST_F(ReportTest, BrowserDrawsEveryPictureAndTableAndPrintsASectionAPage) {
+TEST_F(ReportTest, BrowserDrawsEveryPictureAndTableAndBreaksPagesBetweenSections) {
   ASSERT_EQ(Run->ExitCode, 0) << Run->Err;
   const std::optional<std::string> browser = Browser();
   if (!browser)
@@ -456,8 +457,7 @@ TEST_F(ReportTest, BrowserDrawsEveryPictureAndTableAndPrintsASectionAPage) {
       InkIn(image, {"margin", 0, kWidth - 30.0, 0, 28, static_cast<double>(height)});
   EXPECT_EQ(margin.Coloured + margin.Dark + margin.Border, 0);
 
-  // Printed on either paper: a page for the title and contents, then each
-  // section on pages of its own.
+  // Printed on either paper: more pages than sections, a new one for each.
   for (const auto& [paper, width, pageHeight] :
        {std::tuple{"A4", 595.0, 842.0}, std::tuple{"letter", 612.0, 792.0}}) {
     const fs::path html = *Folder / (std::string(paper) + ".html");
@@ -471,11 +471,13 @@ TEST_F(ReportTest, BrowserDrawsEveryPictureAndTableAndPrintsASectionAPage) {
     EXPECT_NEAR(printed.Width, width, 1) << paper;
     EXPECT_NEAR(printed.Height, pageHeight, 1) << paper;
     EXPECT_GT(printed.Pages, static_cast<int>(kFiles.size())) << paper;
-    // Each section's heading at the top of a page of its own.
+    // A page break between sections: each after the first heads a page.
     std::set<int> pages;
-    for (const TPdf::TTarget& target : printed.Sections) {
-      EXPECT_NEAR(target.Y, pageHeight, 1) << paper;
-      pages.insert(target.Page);
+    for (std::size_t s = 0; s < printed.Sections.size(); ++s) {
+      if (s > 0) {
+        EXPECT_NEAR(printed.Sections[s].Y, pageHeight, 1) << paper << ", " << kFiles[s];
+      }
+      pages.insert(printed.Sections[s].Page);
     }
     EXPECT_EQ(pages.size(), kFiles.size()) << paper;
   }
