@@ -40,29 +40,33 @@ void CheckOptions(const TReportOptions& Options) {
                         "\" itself: give the report a name of its own.");
 }
 
-void WriteReport(const std::string& Html, const std::string& FileName) {
-  TAtomicFile file(FileName);
-  {
-    std::ofstream out(file.TemporaryName(), std::ios::binary | std::ios::trunc);
-    out << Html;
-    out.flush();
-    if (!out)
-      throw ECommandError("Cannot write the report \"" + FileName +
-                          "\": check the free space and that its folder can be written.");
-  }
-  file.Commit();
-}
-
 void Report(const TReportOptions& Options) {
   CheckOptions(Options);
+  // Opened first, so that a folder that cannot take the report says so
+  // before the analyses run.
+  TAtomicFile output(Options.Output);
   TReport report;
   report.Title = Options.Title;
   report.Notes = Options.Notes;
   report.Generator = ProgramName();
   report.Date = CurrentDate();
-  for (const std::string& file : Options.Files)
-    report.Sections.push_back(ReportSection(file));
-  WriteReport(ReportHtml(report), Options.Output);
+  for (const std::string& file : Options.Files) {
+    try {
+      report.Sections.push_back(ReportSection(file));
+    } catch (const std::exception& error) {
+      throw ECommandError(std::string(error.what()) +
+                          " No report was written: check the file, or leave it out.");
+    }
+  }
+  {
+    std::ofstream out(output.TemporaryName(), std::ios::binary | std::ios::trunc);
+    out << ReportHtml(report);
+    out.flush();
+    if (!out)
+      throw ECommandError("Cannot write the report \"" + Options.Output +
+                          "\": check the free space and that its folder can be written.");
+  }
+  output.Commit();
   std::cout << Options.Output << '\n';
 }
 } // namespace

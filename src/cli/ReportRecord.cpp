@@ -1,5 +1,6 @@
 // The "what was measured" part of a report: the file as its reader sees
 // it and the record the measurement wrote into its INFO chunk.
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -57,6 +58,11 @@ TReportPart RecordPart(const std::string& File) {
     }
   }
   file->Close();
+  // The record's rate is the header's: said once.
+  if (std::any_of(table.Rows.begin(), table.Rows.end(),
+                  [](const std::vector<std::string>& Row) { return Row.front() == "Rate"; }))
+    std::erase_if(table.Rows,
+                  [](const std::vector<std::string>& Row) { return Row.front() == "Sample rate"; });
   std::string harmonics;
   for (int order = 2; HasHarmonicFiles(File) && order <= kHighestHarmonicOrder; ++order) {
     const std::string name = HarmonicFileName(File, order);

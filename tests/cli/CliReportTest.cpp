@@ -295,12 +295,13 @@ std::string Inserted(std::string Page, const std::string& Before, const std::str
 }
 
 // Where the browser put the pictures and tables, by a script run in a copy
-// of the page (the report itself has none): "svg S X Y W H", "table S X Y W
-// H ROWS" per box, "height H" of the whole page.
+// of the page (the report itself has none): "heading S TEXT" per section,
+// "svg S X Y W H", "table S X Y W H ROWS" per box, "height H" of the page.
 constexpr const char* kProbeScript = R"(<script>
 (function () {
   var out = [];
   document.querySelectorAll('section.measurement').forEach(function (s, i) {
+    out.push('heading ' + i + ' ' + s.querySelector('h2').textContent);
     s.querySelectorAll('figure svg, table').forEach(function (e) {
       var r = e.getBoundingClientRect();
       var box = [e.tagName.toLowerCase(), i, r.left + scrollX, r.top + scrollY, r.width, r.height];
@@ -405,6 +406,7 @@ TEST_F(ReportTest, BrowserDrawsEveryPictureAndTableAndBreaksPagesBetweenSections
   const std::size_t begin = dom.find("BOXES\n"), end = dom.find("\nEND");
   ASSERT_TRUE(begin != std::string::npos && end != std::string::npos) << dom.substr(0, 2000);
   std::vector<TBox> boxes;
+  std::vector<std::string> headings;
   int height = 0;
   std::stringstream lines(dom.substr(begin + 6, end - begin - 6));
   for (std::string line; std::getline(lines, line);) {
@@ -415,10 +417,21 @@ TEST_F(ReportTest, BrowserDrawsEveryPictureAndTableAndBreaksPagesBetweenSections
       in >> height;
       continue;
     }
+    if (box.Kind == "heading") {
+      std::string heading;
+      in >> box.Section >> std::ws;
+      std::getline(in, heading);
+      headings.push_back(heading);
+      continue;
+    }
     in >> box.Section >> box.X >> box.Y >> box.W >> box.H >> box.Rows;
     boxes.push_back(box);
   }
-  // The browser laid out what the parser counted: 11 pictures, 8 tables.
+  // The browser names each file and lays out what the parser counted: 11
+  // pictures, 8 tables.
+  ASSERT_EQ(headings.size(), kFiles.size());
+  for (std::size_t s = 0; s < kFiles.size(); ++s)
+    EXPECT_EQ(headings[s], std::to_string(s + 1) + ". " + kFiles[s]);
   std::map<std::string, int> kinds;
   for (const TBox& box : boxes)
     ++kinds[box.Kind];
