@@ -13,6 +13,7 @@
 #include "cli/CliErrors.h"
 #include "cli/ReportSections.h"
 #include "measurement/MeasurementRecord.h"
+#include "plot/PlotPicture.h"
 
 namespace {
 struct TReportOptions {
@@ -50,6 +51,9 @@ void Report(const TReportOptions& Options) {
   report.Notes = Options.Notes;
   report.Generator = ProgramName();
   report.Date = CurrentDate();
+#if ZEZAVO_HAVE_PLOT
+  const TPictureSession pictures;
+#endif
   for (const std::string& file : Options.Files) {
     try {
       report.Sections.push_back(ReportSection(file));

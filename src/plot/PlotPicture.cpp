@@ -75,6 +75,14 @@ void CheckSize(TPictureSize Size) {
                                   std::to_string(kLargestPictureSide) + ".");
 }
 
+// Offscreen, so that no display is needed.
+std::unique_ptr<QGuiApplication> OffscreenApplication() {
+  static int argc = 3;
+  static char name[] = "zezavo-cli", option[] = "-platform", platform[] = "offscreen";
+  static char* argv[] = {name, option, platform, nullptr};
+  return std::make_unique<QGuiApplication>(argc, argv);
+}
+
 // The figure laid out and painted offscreen.
 TFigureScene OffscreenScene(const TPlotFigure& Figure, TPictureSize Size) {
   // Qt's notes (a missing runtime folder, font fallbacks) are no business of
@@ -87,16 +95,9 @@ TFigureScene OffscreenScene(const TPlotFigure& Figure, TPictureSize Size) {
   const std::unique_ptr<void, void (*)(void*)> restore(
       reinterpret_cast<void*>(previous),
       [](void* Handler) { qInstallMessageHandler(reinterpret_cast<QtMessageHandler>(Handler)); });
-  // Text needs a QGuiApplication; offscreen, so that no display is needed.
-  // It stays for the pictures that follow (a report draws many), and to
-  // the end of the process.
-  if (!QCoreApplication::instance()) {
-    static int argc = 3;
-    static char name[] = "zezavo-cli", option[] = "-platform", platform[] = "offscreen";
-    static char* argv[] = {name, option, platform, nullptr};
-    static const QGuiApplication* const application = new QGuiApplication(argc, argv);
-    (void)application;
-  }
+  // Text needs a QGuiApplication (a TPictureSession's, or one of its own).
+  std::unique_ptr<QGuiApplication> application;
+  if (!QCoreApplication::instance()) application = OffscreenApplication();
   return RenderFigureScene(Figure, Size);
 }
 } // namespace
@@ -119,3 +120,9 @@ std::string PlotPictureSvg(const TPlotFigure& Figure, TPictureSize Size, const s
   CheckSize(Size);
   return FigureSvg(Figure, OffscreenScene(Figure, Size), Title);
 }
+
+TPictureSession::TPictureSession() {
+  if (!QCoreApplication::instance()) FApplication = OffscreenApplication();
+}
+
+TPictureSession::~TPictureSession() = default;

@@ -130,8 +130,10 @@ protected:
   static void SetUpTestSuite() {
     Folder = new TScratchFolder;
     const TScratchFolder& f = *Folder;
-    WriteWithSndfile(f / "stage-room.wav",
-                     Interleaved(DecayingNoise(0.6, 40, 1), DecayingNoise(0.35, 90, 2)), kRate, 2);
+    // Two inputs of one room, their responses of one length.
+    std::vector<float> near = DecayingNoise(0.6, 40, 1), far = DecayingNoise(0.35, 90, 2);
+    far.resize(near.size());
+    WriteWithSndfile(f / "stage-room.wav", Interleaved(near, far), kRate, 2);
     WriteWithSndfile(f / "speaker-room.wav", Loudspeaker(), kRate);
     const std::vector<std::vector<std::string>> takes{
         {"measure", "-q", "--harmonics", "3", "--sim-nonlinear", "0.05,0.03", "hall.wav"},
