@@ -248,6 +248,18 @@ TEST(ReportText, FromFilesAndArgumentsStaysText) {
     EXPECT_THAT(page.Text, HasSubstr(text));
 }
 
+TEST(ReportText, AFileWithoutARecordShowsItsHeader) {
+  const TScratchFolder folder;
+  WriteWithSndfile(folder / "ir.wav", Loudspeaker(), kRate);
+  const TCliRun run = RunCli({"report", "ir.wav", "-o", "r.html"}, folder.Path());
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  const TParsedPage page = ParseStrictly(folder / "r.html");
+  ASSERT_TRUE(page.Ok) << page.Problems;
+  EXPECT_THAT(page.Text, HasSubstr("The file holds no measurement record"));
+  EXPECT_THAT(page.Text, HasSubstr("Sample rate44100 Hz"));
+  EXPECT_THAT(page.Text, Not(HasSubstr("quality gate")));
+}
+
 TEST(ReportErrors, SayWhatWentWrongAndWhatToDo) {
   const TScratchFolder folder;
   WriteWithSndfile(folder / "ir.wav", Loudspeaker(), kRate);

@@ -1,6 +1,7 @@
 # A strict reading of an HTML page with Python's own parser: every element
 # but the void ones closed in order, no script, no event attribute, nothing
-# fetched from elsewhere, ids unique and every "#" link landing on one.
+# fetched from elsewhere, ids unique and every "#" link or url(#...)
+# reference landing on one.
 # Prints "ok" and what the page holds (a line per section: its heading,
 # its pictures and tables, its part headings), else each problem and exits 1.
 import sys
@@ -40,8 +41,13 @@ class StrictParser(HTMLParser):
                                          % (self.where(), tag, name, value))
                 else:
                     self.links.append(value[1:])
-            if value and ("url(" in value and "url(#" not in value):
-                self.problems.append("%s: %s=%r fetches" % (self.where(), name, value))
+            if value and "url(" in value:
+                for reference in value.split("url(")[1:]:
+                    target = reference.split(")")[0]
+                    if target.startswith("#"):
+                        self.links.append(target[1:])
+                    else:
+                        self.problems.append("%s: %s=%r fetches" % (self.where(), name, value))
 
     def handle_starttag(self, tag, attrs):
         self.check_attributes(tag, attrs)
@@ -106,7 +112,7 @@ def main():
         p.problems.append("left open at the end: %s" % " ".join("<%s>" % t for t in p.stack))
     for link in p.links:
         if link not in p.ids:
-            p.problems.append("link #%s has no target" % link)
+            p.problems.append("#%s has no target" % link)
     if p.problems:
         print("\n".join(p.problems))
         sys.exit(1)
