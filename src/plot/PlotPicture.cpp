@@ -75,6 +75,24 @@ void CheckSize(TPictureSize Size) {
                                   std::to_string(kLargestPictureSide) + ".");
 }
 
+// Qt's notes (a missing runtime folder, font fallbacks) are no business of
+// the command's user while it draws; its errors still go to stderr.
+class TQtNotesHidden {
+public:
+  TQtNotesHidden()
+      : FPrevious(qInstallMessageHandler(
+            [](QtMsgType Type, const QMessageLogContext&, const QString& Message) {
+              if (Type == QtCriticalMsg || Type == QtFatalMsg)
+                std::fprintf(stderr, "Qt: %s\n", Message.toLocal8Bit().constData());
+            })) {}
+  ~TQtNotesHidden() { qInstallMessageHandler(FPrevious); }
+  TQtNotesHidden(const TQtNotesHidden&) = delete;
+  TQtNotesHidden& operator=(const TQtNotesHidden&) = delete;
+
+private:
+  QtMessageHandler FPrevious;
+};
+
 // Offscreen, so that no display is needed.
 std::unique_ptr<QGuiApplication> OffscreenApplication() {
   static int argc = 3;
@@ -85,16 +103,7 @@ std::unique_ptr<QGuiApplication> OffscreenApplication() {
 
 // The figure laid out and painted offscreen.
 TFigureScene OffscreenScene(const TPlotFigure& Figure, TPictureSize Size) {
-  // Qt's notes (a missing runtime folder, font fallbacks) are no business of
-  // the command's user; its errors still go to stderr.
-  const QtMessageHandler previous =
-      qInstallMessageHandler([](QtMsgType Type, const QMessageLogContext&, const QString& Message) {
-        if (Type == QtCriticalMsg || Type == QtFatalMsg)
-          std::fprintf(stderr, "Qt: %s\n", Message.toLocal8Bit().constData());
-      });
-  const std::unique_ptr<void, void (*)(void*)> restore(
-      reinterpret_cast<void*>(previous),
-      [](void* Handler) { qInstallMessageHandler(reinterpret_cast<QtMessageHandler>(Handler)); });
+  const TQtNotesHidden quiet;
   // Text needs a QGuiApplication (a TPictureSession's, or one of its own).
   std::unique_ptr<QGuiApplication> application;
   if (!QCoreApplication::instance()) application = OffscreenApplication();
@@ -122,6 +131,7 @@ std::string PlotPictureSvg(const TPlotFigure& Figure, TPictureSize Size, const s
 }
 
 TPictureSession::TPictureSession() {
+  const TQtNotesHidden quiet;
   if (!QCoreApplication::instance()) FApplication = OffscreenApplication();
 }
 

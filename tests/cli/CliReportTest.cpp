@@ -167,6 +167,8 @@ const std::vector<std::string> kFiles{"hall.wav", "stage.wav", "tweeter.wav"};
 TEST_F(ReportTest, PassesAStrictParserWithASectionPerFile) {
   ASSERT_EQ(Run->ExitCode, 0) << Run->Err;
   EXPECT_EQ(Run->Out, "report.html\n");
+  // Qt's notes while it draws (no runtime folder, say) are not the user's.
+  EXPECT_THAT(Run->Err, Not(HasSubstr("QStandardPaths"))) << Run->Err;
   const TParsedPage page = ParseStrictly(Page());
   ASSERT_TRUE(page.Ok) << page.Problems;
   ASSERT_EQ(page.Sections.size(), 3u);
