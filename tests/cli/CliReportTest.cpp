@@ -299,7 +299,9 @@ std::optional<std::string> Browser() {
 
 // Headless, without a desktop, a network or the user's profile.
 std::string BrowserCommand(const std::string& Browser, const fs::path& Profile) {
-  return "timeout 180 '" + Browser + "' --headless --disable-gpu --no-first-run " +
+  // Its home too is the scratch profile: nothing is left in the user's.
+  return "HOME='" + Profile.string() + "' timeout 180 '" + Browser +
+         "' --headless --disable-gpu --no-first-run " +
          "--no-default-browser-check --disable-background-networking --disable-component-update " +
          "--disable-sync --disable-extensions --hide-scrollbars --no-proxy-server " +
          (geteuid() == 0 ? "--no-sandbox " : "") + "--user-data-dir='" + Profile.string() + "' ";
