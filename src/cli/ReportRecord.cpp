@@ -43,8 +43,9 @@ TReportPart RecordPart(const std::string& File) {
         table.Rows.push_back({FieldName(field.Id), field.Text});
         continue;
       }
-      record = true;
       for (const TProvenanceItem& item : ProvenanceItems(field.Text)) {
+        // Another program's comment has no keys: it is shown, but no record.
+        record = record || !item.Key.empty();
         if (item.Key == "Warnings") {
           after.push_back(
               item.Value == "none"

@@ -251,13 +251,19 @@ TEST(ReportText, FromFilesAndArgumentsStaysText) {
 }
 
 TEST(ReportText, AFileWithoutARecordShowsItsHeader) {
+  // No INFO at all, and another program's comment (no "Key: value" items).
   const TScratchFolder folder;
   WriteWithSndfile(folder / "ir.wav", Loudspeaker(), kRate);
-  const TCliRun run = RunCli({"report", "ir.wav", "-o", "r.html"}, folder.Path());
+  WriteBytes(folder / "noted.wav", WaveWithInfo({{"ICMT", "recorded at home"}}));
+  const TCliRun run = RunCli({"report", "ir.wav", "noted.wav", "-o", "r.html"}, folder.Path());
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   const TParsedPage page = ParseStrictly(folder / "r.html");
   ASSERT_TRUE(page.Ok) << page.Problems;
-  EXPECT_THAT(page.Text, HasSubstr("The file holds no measurement record"));
+  const std::string said = "The file holds no measurement record";
+  const std::size_t first = page.Text.find(said);
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_NE(page.Text.find(said, first + 1), std::string::npos);
+  EXPECT_THAT(page.Text, HasSubstr("Commentrecorded at home"));
   EXPECT_THAT(page.Text, HasSubstr("Sample rate44100 Hz"));
   EXPECT_THAT(page.Text, Not(HasSubstr("quality gate")));
 }
