@@ -35,5 +35,6 @@ TCliCommand ToneCommand();
 TCliCommand WaterfallCommand();
 TCliCommand SpectrogramCommand();
 TCliCommand StiCommand();
+TCliCommand ReportCommand();
 
 const std::vector<TCliCommand>& CliCommands();

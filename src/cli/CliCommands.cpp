@@ -5,6 +5,6 @@ const std::vector<TCliCommand>& CliCommands() {
       DriversCommand(),   MeasureCommand(),   InfoCommand(),        ConvertCommand(),
       LatencyCommand(),   ResponseCommand(),  DistortionCommand(),  AnalyzeCommand(),
       StiCommand(),       WaterfallCommand(), SpectrogramCommand(), PlotCommand(),
-      CalibrateCommand(), ToneCommand()};
+      CalibrateCommand(), ToneCommand(),      ReportCommand()};
   return commands;
 }

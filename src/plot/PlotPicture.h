@@ -8,12 +8,15 @@
 //
 // Main thread; creates the QGuiApplication itself unless one exists.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "figures/PictureSize.h"
 #include "figures/PlotFigure.h"
+
+class QGuiApplication;
 
 enum class TPictureFormat : uint8_t { pfPNG, pfSVG };
 
@@ -33,3 +36,21 @@ public:
 // kLargestPictureSide or a name without a known extension, EPictureError
 // when the file cannot be written.
 void WritePlotPicture(const TPlotFigure& Figure, TPictureSize Size, const std::string& FileName);
+
+// The SVG picture as text, for a document that holds it (a report), Title
+// in its <title>. Throws std::invalid_argument for a side out of range.
+std::string PlotPictureSvg(const TPlotFigure& Figure, TPictureSize Size, const std::string& Title);
+
+// Qt's offscreen application held for the pictures drawn while it lives (a
+// report draws many), where otherwise each picture starts and ends its own.
+// None is made when one runs already. Main thread.
+class TPictureSession {
+public:
+  TPictureSession();
+  ~TPictureSession();
+  TPictureSession(const TPictureSession&) = delete;
+  TPictureSession& operator=(const TPictureSession&) = delete;
+
+private:
+  std::unique_ptr<QGuiApplication> FApplication;
+};

@@ -8,33 +8,16 @@
 #include "chart/Curves.h"
 #include "chart/figures/ColourMapLayout.h"
 #include "chart/figures/FigurePalette.h"
+#include "signal/EscapedText.h"
 
 namespace {
 // Far enough outside any picture for the clip to hide, near enough for
 // every reader's number range.
 constexpr double kFarOff = 1e6;
 
+// Text of a file name or a legend as XML character data.
 std::string Escaped(const std::string& Text) {
-  std::string out;
-  for (const char c : Text)
-    switch (c) {
-    case '&':
-      out += "&amp;";
-      break;
-    case '<':
-      out += "&lt;";
-      break;
-    case '>':
-      out += "&gt;";
-      break;
-    case '"':
-      out += "&quot;";
-      break;
-    default:
-      // Control characters have no place in XML 1.0 text.
-      if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') out += c;
-    }
-  return out;
+  return HtmlText(Text);
 }
 
 std::string Number(double Value) {

@@ -65,3 +65,50 @@ std::string EscapedText(const std::string& Text) {
   }
   return out;
 }
+
+std::string HtmlText(const std::string& Text) {
+  static const char kReplacement[] = "\xEF\xBF\xBD"; // U+FFFD
+  std::string out;
+  out.reserve(Text.size());
+  for (std::size_t i = 0; i < Text.size();) {
+    const auto c = static_cast<uint8_t>(Text[i]);
+    if (c < 0x80) {
+      ++i;
+      switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        if (c >= 0x20 && c < 0x7F)
+          out += static_cast<char>(c);
+        else if (c == '\n' || c == '\t')
+          out += static_cast<char>(c);
+        else
+          out += kReplacement;
+      }
+      continue;
+    }
+    uint32_t codePoint = 0;
+    const std::size_t length = Utf8Length(Text, i, codePoint);
+    const bool nonCharacter =
+        (codePoint >= 0xFDD0 && codePoint <= 0xFDEF) || (codePoint & 0xFFFE) == 0xFFFE;
+    if (length == 0 || codePoint <= 0x9F || nonCharacter)
+      out += kReplacement;
+    else
+      out.append(Text, i, length);
+    i += length == 0 ? 1 : length;
+  }
+  return out;
+}
