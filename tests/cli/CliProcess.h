@@ -26,7 +26,7 @@ public:
   TCliExecLine(const std::vector<std::string>& Args, std::vector<std::string> Environment,
                const std::vector<std::string>& Prefix = {})
       : FArgv(Prefix), FEnvironment(std::move(Environment)) {
-    FArgv.push_back(ZEZAVO_CLI);
+    FArgv.emplace_back(ZEZAVO_CLI);
     FArgv.insert(FArgv.end(), Args.begin(), Args.end());
     for (std::string& arg : FArgv)
       FArgvPointers.push_back(arg.data());

@@ -58,13 +58,14 @@ TEST(CliStipa, UnitRoomInTheRecord) {
              folder.Path());
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   std::ofstream(folder / "out.json") << run.Out;
-  const std::optional<std::string> out = RunPythonScript(std::string(kStrictJsonPython) + R"(
+  std::string script = kStrictJsonPython;
+  script += R"(
 o = strict_load(sys.argv[1])
 s = o['stipa']
 print(o['result'], o['excitation']['type'], o['excitation']['samples'], s['sti'] >= 0.99,
       s['category'], len(s['m']), [len(p) for p in s['m']] == [2] * 7, s['level_corrections'])
-)",
-                                                         {(folder / "out.json").string()});
+)";
+  const std::optional<std::string> out = RunPythonScript(script, {(folder / "out.json").string()});
   ASSERT_TRUE(out) << "python3 is needed: scripts/install-deps installs it";
   EXPECT_EQ(*out, "averaged_recording STIPA 720000 True A+ 7 True False\n");
 }
