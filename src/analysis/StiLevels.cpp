@@ -6,19 +6,11 @@
 
 #include "analysis/OctaveBands.h"
 
-double AWeightingDb(double Hz) {
-  const double f2 = Hz * Hz;
-  const double ra = 12194.0 * 12194.0 * f2 * f2 /
-                    ((f2 + 20.6 * 20.6) * std::sqrt((f2 + 107.7 * 107.7) * (f2 + 737.9 * 737.9)) *
-                     (f2 + 12194.0 * 12194.0));
-  return 20 * std::log10(ra) + 2.0;
-}
-
 TStiBandValues SpeechBandLevels(double LevelDbA) {
   double weighted = 0; // the A-weighted power of the spectrum with 0 dB at 500 Hz
   for (int32_t k = 0; k < kStiBands; ++k) {
     const double hz = FractionalOctaveBand(1, kStiBandIndices[k]).CenterHz;
-    weighted += std::pow(10.0, (kStiSpeechSpectrumDb[k] + AWeightingDb(hz)) / 10);
+    weighted += std::pow(10.0, (kStiSpeechSpectrumDb[k] + AWeightingDB(hz)) / 10);
   }
   const double at500 = LevelDbA - 10 * std::log10(weighted);
   TStiBandValues levels{};

@@ -24,9 +24,6 @@ struct TStiLevels {
 // default speech spectrum: the bands' A-weighted sum is LevelDbA.
 TStiBandValues SpeechBandLevels(double LevelDbA);
 
-// A-weighting (IEC 61672-1) at Hz, dB.
-double AWeightingDb(double Hz);
-
 // The STI's seven bands (125 Hz ... 8 kHz) of octave levels; none when one
 // of them is missing (no filter at the recording's rate).
 std::optional<TStiBandValues> StiBandsOf(const TNoiseLevels& Levels);

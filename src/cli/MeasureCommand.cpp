@@ -367,8 +367,8 @@ void Measure(const TMeasureOptions& Given) {
   if (view.Error()) throw ECommandError(*view.Error());
   for (int k = 2; k <= harmonics; ++k)
     view.Note("Harmonic: " + HarmonicFileName(resultName, k));
-  const std::optional<TStipa> figures =
-      stipa ? std::optional<TStipa>(StipaOfRecording(resultName, size)) : std::nullopt;
+  const std::optional<TStipaResult> figures =
+      stipa ? std::optional<TStipaResult>(StipaOfRecording(resultName, size)) : std::nullopt;
   const std::string sofaName = sofa ? SofaBesideWav(resultName) : std::string();
   if (sofa) WriteSofaFromFiles({resultName}, sofaName);
   if (Options.Json) {

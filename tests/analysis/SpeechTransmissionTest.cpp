@@ -269,14 +269,14 @@ TEST(SpeechTransmission, SpeechLevelSpreadOverTheBands) {
   double weighted = 0;
   for (int32_t k = 0; k < kStiBands; ++k)
     weighted += std::pow(
-        10.0, (bands[k] + AWeightingDb(FractionalOctaveBand(1, kStiBandIndices[k]).CenterHz)) / 10);
+        10.0, (bands[k] + AWeightingDB(FractionalOctaveBand(1, kStiBandIndices[k]).CenterHz)) / 10);
   EXPECT_NEAR(10 * std::log10(weighted), 60, 1e-9);
   EXPECT_NEAR(bands[1] - bands[2], 0.5, 1e-12);
   EXPECT_NEAR(bands[6] - bands[2], -24, 1e-12);
   // A-weighting's tabled values (IEC 61672-1, at the exact mid-band
   // frequencies) for 125 Hz and 8 kHz.
-  EXPECT_NEAR(AWeightingDb(FractionalOctaveBand(1, -3).CenterHz), -16.1, 0.05);
-  EXPECT_NEAR(AWeightingDb(FractionalOctaveBand(1, 3).CenterHz), -1.1, 0.05);
-  EXPECT_NEAR(AWeightingDb(1000), 0, 0.01);
+  EXPECT_NEAR(AWeightingDB(FractionalOctaveBand(1, -3).CenterHz), -16.1, 0.05);
+  EXPECT_NEAR(AWeightingDB(FractionalOctaveBand(1, 3).CenterHz), -1.1, 0.05);
+  EXPECT_NEAR(AWeightingDB(1000), 0, 0.01);
 }
 } // namespace

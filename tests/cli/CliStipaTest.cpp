@@ -4,6 +4,7 @@
 // IEC 60268-16 expects of the two), and through a unit room at least 0.99.
 #include <cmath>
 #include <fstream>
+#include <sstream>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -68,6 +69,50 @@ print(o['result'], o['excitation']['type'], o['excitation']['samples'], s['sti']
   const std::optional<std::string> out = RunPythonScript(script, {(folder / "out.json").string()});
   ASSERT_TRUE(out) << "python3 is needed: scripts/install-deps installs it";
   EXPECT_EQ(*out, "averaged_recording STIPA 720000 True A+ 7 True False\n");
+}
+
+// A calibrated take is corrected for its own received band levels: through
+// a unit room its STI is the indirect method's for a unit impulse at those
+// speech levels (masking and reception threshold alike), lower than 1 where
+// the levels are loud enough to mask.
+TEST(CliStipa, CalibratedTakeIsCorrectedForItsReceivedLevels) {
+  TScratchFolder folder;
+  WriteWithSndfile(folder / "unit.wav", {0.5f}, kRate);
+  std::vector<float> impulse(2 * kRate, 0.0f);
+  impulse[0] = 1.0f;
+  WriteWithSndfile(folder / "impulse.wav", impulse, kRate);
+  for (const char* fullScale : {"100", "135"}) {
+    SCOPED_TRACE(fullScale);
+    const TCliRun run = RunCli({"measure", "--quiet", "--type", "stipa", "--seconds", "15",
+                                "--rate", "48000", "--sim-room", "unit.wav", "--bits", "32",
+                                "--input-full-scale", fullScale, "--json", "take.wav"},
+                               folder.Path());
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    std::ofstream(folder / "take.json") << run.Out;
+    std::string script = kStrictJsonPython;
+    script += R"(
+s = strict_load(sys.argv[1])['stipa']
+print(s['level_corrections'], len(s['band_levels_db']), s['sti'])
+print(','.join('%.2f' % v for v in s['band_levels_db']))
+)";
+    const std::optional<std::string> out =
+        RunPythonScript(script, {(folder / "take.json").string()});
+    ASSERT_TRUE(out) << "python3 is needed: scripts/install-deps installs it";
+    std::istringstream lines(*out);
+    std::string corrected, bands, levels;
+    double sti = 0;
+    lines >> corrected >> bands >> sti >> levels;
+    EXPECT_EQ(corrected, "True");
+    EXPECT_EQ(bands, "7");
+    const TCliRun indirect =
+        RunCli({"sti", "impulse.wav", "--speech-levels", levels}, folder.Path());
+    ASSERT_EQ(indirect.ExitCode, 0) << indirect.Err;
+    // The table's two decimals, and STIPA's m through a unit room within 0.01 of 1.
+    EXPECT_NEAR(sti, PrintedSti(indirect.Out), 0.015) << levels;
+    if (std::string(fullScale) == "135") {
+      EXPECT_LT(sti, 0.95) << levels;
+    }
+  }
 }
 
 TEST(CliStipa, OptionsThatDoNotFit) {
