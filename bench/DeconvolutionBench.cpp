@@ -75,8 +75,7 @@ constexpr int kOurThreads = 2;
 struct Finish {
   TTimeDomain Sweep, Recording, IR;
   TRecordingView View;
-  TFinishOptions Options;
-  TFinishStep Step{IR, View, [this] { return Options; }};
+  TFinishStep Step{IR, View};
   Finish(uint32_t E, uint32_t R) {
     for (TTimeDomain* d : {&Sweep, &Recording, &IR})
       d->Channels().Add();
@@ -227,9 +226,9 @@ int main(int argc, char** argv) {
     const TSize& size = kSizes[0];
     const int32_t n = DeconvolutionLength(size.E, size.R);
     Finish finish(size.E, size.R);
-    finish.Options.Harmonics = 5;
-    finish.Options.ExcitationType = TExcitationType::etLogSweep;
-    finish.Options.Result = TResultTarget{"", 44100.0, 32, true};
+    finish.Step.Options().Harmonics = 5;
+    finish.Step.Options().ExcitationType = TExcitationType::etLogSweep;
+    finish.Step.Options().Result = TResultTarget{"", 44100.0, 32, true};
     const long long before = gInUse.load();
     gPeak = before;
     finish.Deconvolve();
