@@ -75,12 +75,20 @@ void TAIFFFile::SetEncoding(TSampleEncoding Value) {
 
 void TAIFFFile::ParseHeader(TStream& s) {
   ReadFormHeader(s, kForm, kAiff, "FORM Chunk not found", "No AIFF Format", FFormatValid);
+  uint8_t formSize[4] = {};
+  s.Seek(4);
+  s.Read(formSize, 4);
+  NoteFormSize("FORM", LoadBE32(formSize), s.Size() - 8);
+  s.Seek(12);
   bool haveCommon = false, haveSound = false;
   const auto known = [](const TChunkName& Id) {
     return CompareChunkIdentifier(Id, kComm) || CompareChunkIdentifier(Id, kSsnd) ||
            MatchesAny(Id, kSkipped);
   };
-  ForEachChunk(s, true, known, [&](const TChunkHeader& c) {
+  const auto skipped = [&](int64_t From, int64_t To) {
+    NoteRepair(SkippedBytesRepair(From, To, s.Size()));
+  };
+  ForEachChunk(s, true, known, skipped, [&](const TChunkHeader& c) {
     if (CompareChunkIdentifier(c.Id, kComm)) {
       haveCommon = true;
       uint8_t common[18] = {};
@@ -99,7 +107,11 @@ void TAIFFFile::ParseHeader(TStream& s) {
       FSoundOffset = LoadBE32(fields);
       FSoundBlockSize = LoadBE32(fields + 4);
       // A saturated size says nothing of where the chunk ends.
-      if (c.Size == UINT32_MAX) return false;
+      if (c.Size == UINT32_MAX) {
+        NoteRepair("the \"SSND\" chunk's size is left open (0xFFFFFFFF): the samples are taken "
+                   "to run to the end of the file.");
+        return false;
+      }
     }
     return true;
   });
@@ -113,6 +125,7 @@ void TAIFFFile::OpenRead() {
     return;
   }
   TStream& s = StreamForReading();
+  FRepairs.clear();
   ParseHeader(s);
   if (FChannels < 1)
     throw EAudioFileError("Invalid AIFF format: the file declares " + std::to_string(FChannels) +
@@ -139,8 +152,14 @@ void TAIFFFile::OpenRead() {
       FSoundEnd - FSoundPosition == int64_t{UINT32_MAX} ? INT64_MAX : FSoundEnd - first;
   const int64_t declared =
       std::max<int64_t>(0, std::min(int64_t(FFrames) * frameBytes, chunkBytes));
+  if (int64_t(FFrames) * frameBytes > chunkBytes)
+    NoteRepair("the \"COMM\" chunk declares " + std::to_string(FFrames) +
+               " frames, but the \"SSND\" chunk holds only " +
+               std::to_string(std::max<int64_t>(chunkBytes, 0) / frameBytes) +
+               ": the frames of the \"SSND\" chunk are read.");
   int64_t present = std::min(declared, s.Size() - first);
   present = std::max<int64_t>(present, 0);
+  if (present == declared) NotePartialFrame(present, frameBytes);
   present -= present % frameBytes;
   FDataSize = present;
   FSampleFrames = present / frameBytes;

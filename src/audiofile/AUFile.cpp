@@ -173,6 +173,7 @@ void TAUFile::OpenRead() {
     return;
   }
   TStream& s = StreamForReading();
+  FRepairs.clear();
   s.Seek(0);
   uint8_t h[kHeaderSize] = {};
   const size_t got = s.Read(h, sizeof h);
@@ -213,7 +214,11 @@ void TAUFile::OpenRead() {
   RequireReadableRate(FSampleRate, "AU");
   const int64_t frameBytes = int64_t(FBytesPerSample) * FChannels;
   FDeclaredFrames = FSize == UINT32_MAX ? -1 : int64_t{FSize} / frameBytes;
+  if (FSize == UINT32_MAX)
+    NoteRepair("the data size is left open (0xFFFFFFFF, as a writer to a pipe leaves it): the "
+               "samples are taken to run to the end of the file.");
   int64_t present = std::max<int64_t>(0, std::min<int64_t>(FSize, s.Size() - FOffset));
+  if (FSize == UINT32_MAX || present == FSize) NotePartialFrame(present, frameBytes);
   present -= present % frameBytes;
   FSize = static_cast<uint32_t>(present); // not above the size read from the header
   FDataSize = present;

@@ -103,6 +103,20 @@ void TAudioFile::RequireReadableRate(double Rate, const char* Format) {
                         "resample the file with sox.");
 }
 
+void TAudioFile::NoteFormSize(const char* Form, int64_t Declared, int64_t Actual) {
+  if (Declared == Actual) return;
+  NoteRepair("the " + std::string(Form) + " size field says " + std::to_string(Declared) +
+             " bytes follow it, but " + std::to_string(Actual) +
+             " do: the file's own length is used.");
+}
+
+void TAudioFile::NotePartialFrame(int64_t Bytes, int64_t FrameBytes) {
+  if (FrameBytes <= 0 || Bytes % FrameBytes == 0) return;
+  NoteRepair("the sample data (" + std::to_string(Bytes) + " bytes) ends in " +
+             std::to_string(Bytes % FrameBytes) + " bytes that make no whole frame of " +
+             std::to_string(FrameBytes) + ": they are left out.");
+}
+
 void TAudioFile::ReadSamples(float* Samples, TFrame Count) {
   RequireState(TAudioFileState::fsReading, "ReadSamples");
   if (Count <= 0) return;

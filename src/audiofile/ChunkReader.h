@@ -8,6 +8,7 @@
 // stream is read by the loop at most once (Visit's own reads aside) and the
 // loop's time is linear in the stream's length.
 #include <functional>
+#include <string>
 
 #include "audiofile/ChunkId.h"
 #include "audiofile/Stream.h"
@@ -30,3 +31,14 @@ void ReadFormHeader(TStream& Stream, const TChunkName& Form, const TChunkName& T
 void ForEachChunk(TStream& Stream, bool BigEndian,
                   const std::function<bool(const TChunkName&)>& Known,
                   const std::function<bool(const TChunkHeader&)>& Visit);
+// The same, and Skipped, when given, hears of each stretch of bytes passed
+// over in the search for a plausible chunk: From is where the implausible
+// chunk header stood, To where the next chunk starts (the stream's size
+// when none does).
+void ForEachChunk(TStream& Stream, bool BigEndian,
+                  const std::function<bool(const TChunkName&)>& Known,
+                  const std::function<void(int64_t From, int64_t To)>& Skipped,
+                  const std::function<bool(const TChunkHeader&)>& Visit);
+
+// The repair a reader notes for a stretch ForEachChunk skipped.
+std::string SkippedBytesRepair(int64_t From, int64_t To, int64_t StreamSize);

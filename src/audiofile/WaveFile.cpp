@@ -208,20 +208,25 @@ void TWaveFile::ParseHeader(TStream& s) {
   FFactSampleCount = -1;
   FTags.clear();
   FFormatProblem.clear();
-  uint8_t form[4] = {};
+  uint8_t form[8] = {};
   s.Seek(0);
-  s.Read(form, 4);
+  s.Read(form, 8);
   const TChunkName formId{form[0], form[1], form[2], form[3]};
   const bool wide = CompareChunkIdentifier(formId, kRf64) || CompareChunkIdentifier(formId, kBw64);
   ReadFormHeader(s, wide ? formId : kRiff, kWave, "RIFF Chunk not found", "No WAVE Format",
                  FFormatValid);
+  // RF64's size lives in "ds64"; its 32-bit field is a placeholder.
+  if (!wide) NoteFormSize("RIFF", LoadLE32(form + 4), s.Size() - 8);
   bool haveFormat = false;
   int64_t wideDataSize = -1;
   static constexpr TChunkName kRead[] = {kFmt, kFact, kData, kCart, kBext, kDs64};
   const auto known = [](const TChunkName& Id) {
     return MatchesAny(Id, kRead) || MatchesAny(Id, kSkipped);
   };
-  ForEachChunk(s, false, known, [&](const TChunkHeader& c) {
+  const auto skipped = [&](int64_t From, int64_t To) {
+    NoteRepair(SkippedBytesRepair(From, To, s.Size()));
+  };
+  ForEachChunk(s, false, known, skipped, [&](const TChunkHeader& c) {
     const TChunkName& id = c.Id;
     if (CompareChunkIdentifier(id, kFmt)) {
       haveFormat = true;
@@ -258,6 +263,9 @@ void TWaveFile::ParseHeader(TStream& s) {
           throw EAudioFileError("The WAV file holds more sample data than its 32-bit size field "
                                 "can describe (over 4 GiB): write it as RF64 (sox and ffmpeg "
                                 "do) or split it.");
+        if (!wide && c.Size == UINT32_MAX)
+          NoteRepair("the \"data\" chunk's size is left open (0xFFFFFFFF, as a writer to a pipe "
+                     "leaves it): the samples are taken to run to the end of the file.");
       }
       FDataChunks.push_back(c.Body);
       return !sizeInDs64 && c.Body + c.Size <= s.Size();
@@ -307,6 +315,7 @@ void TWaveFile::OpenRead() {
     FState = TAudioFileState::fsReading;
     return;
   }
+  FRepairs.clear();
   ParseHeader(StreamForReading());
   FRequestedRate = SampleRate();
   FSampleFrames = 0;
@@ -325,6 +334,10 @@ void TWaveFile::OpenRead() {
     throw EAudioFileError("Unsupported WAV format: the file declares " +
                           std::to_string(Channels()) + " channels (at most " +
                           std::to_string(kMaximumFileChannels) + " are read).");
+  if ((code == kFloat || code == kMsAdpcm || code == kImaAdpcm) && FFactSampleCount < 0)
+    NoteRepair(std::string("the file holds ") + (code == kFloat ? "float" : "ADPCM") +
+               " samples but no \"fact\" chunk, which such a file should have: the frame count "
+               "is taken from the \"data\" chunk's size.");
   switch (code) {
   case 0:
     FFormatValid = false;
@@ -360,6 +373,9 @@ void TWaveFile::OpenLinear() {
         (code == kPcm ? "PCM sample (1 to 4 are read)." : "float sample (4 or 8 are read)."));
   TDataRegion region = DataRegion(*FStream);
   const int64_t frameBytes = int64_t(bps) * Channels();
+  // A file cut short ends mid-frame by chance: its shortfall says so.
+  if (!FDeclaredSizeKnown || region.Size >= FDeclaredDataSize)
+    NotePartialFrame(region.Size, frameBytes);
   region.Size -= region.Size % frameBytes;
   FDataSize = region.Size;
   FSampleFrames = region.Size / frameBytes;

@@ -64,7 +64,7 @@ std::string InfoFieldName(const std::string& Id) {
   return "INFO " + Id;
 }
 
-void ShowInfo(const std::string& FileName) {
+void ShowInfo(const std::string& FileName, bool Verbose) {
   const std::unique_ptr<TAudioFile> file = OpenAudioFileForDescription(FileName);
   Field("File", FileName);
   Field("Format", FormatName(*file));
@@ -81,6 +81,9 @@ void ShowInfo(const std::string& FileName) {
   Field("Duration", FloatToStrGeneral(file->Duration(), 6) + " s");
   if (const std::string shortfall = ShortfallText(*file); !shortfall.empty())
     Field("Truncated", "the file " + shortfall);
+  if (Verbose)
+    for (const std::string& repair : file->Repairs())
+      Field("Repaired", repair);
   // Texts from the file are escaped: they could hold terminal controls.
   for (const auto& tag : file->Tags()) {
     if (const auto* info = dynamic_cast<const TInfoListTag*>(tag.get())) {
@@ -98,7 +101,11 @@ TCliCommand InfoCommand() {
   return {"info", "Show what the readers see in a WAV, AIFF or AU file",
           [](CLI::App& Command) -> TCommandRun {
             auto fileName = std::make_shared<std::string>();
+            auto verbose = std::make_shared<bool>(false);
             Command.add_option("FILE", *fileName, "the sound file")->required();
-            return [fileName] { ShowInfo(*fileName); };
+            Command.add_flag("-v,--verbose", *verbose,
+                             "also list what the reader repaired in the file (a wrong size, a "
+                             "missing chunk), a line each");
+            return [fileName, verbose] { ShowInfo(*fileName, *verbose); };
           }};
 }
