@@ -29,6 +29,7 @@
 #include "app/FirstStart.h"
 #include "app/FormControls.h"
 #include "app/ResponseTools.h"
+#include "app/WindowErrorText.h"
 #include "asio/AsioHost.h"
 #include "audiofile/AtomicFile.h"
 #include "fft/FFTRealSD.h"
@@ -160,7 +161,7 @@ void TFmMain::Guarded(const std::function<void()>& Handler) {
   try {
     Handler();
   } catch (const std::exception& error) {
-    ErrorBox(QString::fromStdString(error.what()));
+    ErrorBox(QString::fromStdString(WindowErrorText(error)));
   }
 }
 
@@ -655,19 +656,21 @@ void TFmMain::CheckFiles() {
   FGear.reset();
   if (!gear.empty()) {
     if (!std::filesystem::is_regular_file(gear, error))
-      throw EMeasurementError("The gear file \"" + gear +
-                              "\" does not exist: choose it again or clear \"Gear:\".");
+      throw EMeasurementError(TMeasurementErrorCode::meFile,
+                              "The gear file \"" + gear +
+                                  "\" does not exist: choose it again or clear \"Gear:\".");
     try {
       FGear = ReadGearResponse(gear);
     } catch (const std::exception& failure) {
-      throw EMeasurementError("The gear file \"" + gear + "\" cannot be read (" + failure.what() +
-                              "): choose another or clear \"Gear:\".");
+      throw EMeasurementError(TMeasurementErrorCode::meFile,
+                              "The gear file \"" + gear + "\" cannot be read (" + failure.what() +
+                                  "): choose another or clear \"Gear:\".");
     }
     try {
       RequireDeviceRate("gear file", gear, FGear->Rate, HostSampleRate());
     } catch (const std::exception& failure) {
       FGear.reset();
-      throw EMeasurementError(failure.what());
+      throw EMeasurementError(TMeasurementErrorCode::meFile, failure.what());
     }
   }
   const std::string excitation = Text(EdExFile);
@@ -676,15 +679,16 @@ void TFmMain::CheckFiles() {
     try {
       RequireDeviceRate("excitation file", excitation, AudioFileRate(excitation), HostSampleRate());
     } catch (const std::exception& failure) {
-      throw EMeasurementError(failure.what());
+      throw EMeasurementError(TMeasurementErrorCode::meFile, failure.what());
     }
   }
   if (FResultFile && !FResultFile->FileName.empty()) {
     const std::filesystem::path folder = std::filesystem::path(FResultFile->FileName).parent_path();
     if (!folder.empty() && !std::filesystem::is_directory(folder, error))
-      throw EMeasurementError("The folder \"" + folder.string() +
-                              "\" of the result file does not exist: create it or choose "
-                              "another name in \"Save to:\".");
+      throw EMeasurementError(TMeasurementErrorCode::meFile,
+                              "The folder \"" + folder.string() +
+                                  "\" of the result file does not exist: create it or choose "
+                                  "another name in \"Save to:\".");
   }
 }
 
@@ -697,7 +701,8 @@ void TFmMain::BtGoClick() {
   UpdateResultFile();
   FollowSampleRate();
   if (FSweepTime.MaximumTime() == 0)
-    throw EMeasurementError("The excitation holds no samples: choose a size or another file.");
+    throw EMeasurementError(TMeasurementErrorCode::meEmptyExcitation,
+                            "The excitation holds no samples: choose a size or another file.");
   CheckFiles();
   // The number behind "?" is claimed for this measurement, so that another
   // program measuring into the same folder takes the next one.
@@ -712,7 +717,7 @@ void TFmMain::BtGoClick() {
       RequireSavable(FResultFile->FileName);
     } catch (const std::exception& failure) {
       FResultName.reset();
-      throw EMeasurementError(failure.what());
+      throw EMeasurementError(TMeasurementErrorCode::meFile, failure.what());
     }
   }
   FEngine->Settings().AdditionalLatency = FDevice ? FDevice->AdditionalLatency() : 0;
@@ -879,6 +884,10 @@ void TFmMain::RepetitionEnded(TFrame RecordingLength) {
     FACTime->SetTimeUpper(RecordingLength);
   else
     FACTime->Invalidate();
+}
+
+void TFmMain::ReportFailure(const EMeasurementError& Error) {
+  ReportError(WindowErrorText(Error), {});
 }
 
 void TFmMain::ReportError(const std::string& Message, const std::string& Reason) {

@@ -269,6 +269,7 @@ private:
   void RedrawRecordingChart() override;
   void RepetitionEnded(TFrame RecordingLength) override;
   void ReportError(const std::string& Message, const std::string& Reason) override;
+  void ReportFailure(const EMeasurementError& Error) override;
   void ResponseChanged() override;
   void ReportWarnings(const std::vector<std::string>& Warnings) override;
 

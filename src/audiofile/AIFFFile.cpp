@@ -70,11 +70,14 @@ void TAIFFFile::SetSampleFrames(TFrame Value) {
 
 void TAIFFFile::SetEncoding(TSampleEncoding Value) {
   if (FState != TAudioFileState::fsClosed) return;
-  if (Value != TSampleEncoding::seLinear) throw EAudioFileError("Invalid Encoding for AIFF Files!");
+  if (Value != TSampleEncoding::seLinear)
+    throw EAudioFileError(TAudioFileErrorCode::afInvalidEncoding,
+                          "Invalid Encoding for AIFF Files!");
 }
 
 void TAIFFFile::ParseHeader(TStream& s) {
-  ReadFormHeader(s, kForm, kAiff, "FORM Chunk not found", "No AIFF Format", FFormatValid);
+  ReadFormHeader(s, kForm, kAiff, TAudioFileErrorCode::afNoForm, TAudioFileErrorCode::afNoAiff,
+                 FFormatValid);
   uint8_t formSize[4] = {};
   s.Seek(4);
   s.Read(formSize, 4);
@@ -115,8 +118,8 @@ void TAIFFFile::ParseHeader(TStream& s) {
     }
     return true;
   });
-  if (!haveCommon) throw EAudioFileError("No Format Description!");
-  if (!haveSound) throw EAudioFileError("No DATA found!");
+  if (!haveCommon) throw EAudioFileError(TAudioFileErrorCode::afNoFormat);
+  if (!haveSound) throw EAudioFileError(TAudioFileErrorCode::afNoData);
 }
 
 void TAIFFFile::OpenRead() {
@@ -128,21 +131,25 @@ void TAIFFFile::OpenRead() {
   FRepairs.clear();
   ParseHeader(s);
   if (FChannels < 1)
-    throw EAudioFileError("Invalid AIFF format: the file declares " + std::to_string(FChannels) +
-                          " channels.");
+    throw EAudioFileError(TAudioFileErrorCode::afInvalidFile,
+                          "Invalid AIFF format: the file declares " + std::to_string(FChannels) +
+                              " channels.");
   if (FChannels > kMaximumFileChannels)
-    throw EAudioFileError("Unsupported AIFF format: the file declares " +
-                          std::to_string(FChannels) + " channels (at most " +
-                          std::to_string(kMaximumFileChannels) + " are read).");
+    throw EAudioFileError(TAudioFileErrorCode::afUnsupportedFile,
+                          "Unsupported AIFF format: the file declares " +
+                              std::to_string(FChannels) + " channels (at most " +
+                              std::to_string(kMaximumFileChannels) + " are read).");
   // The saturated size of a 32-bit header (a writer that went past 4 GiB)
   // cannot say where the data ends.
   if (FSoundEnd - FSoundPosition == int64_t{UINT32_MAX} &&
       s.Size() - FSoundPosition > int64_t{UINT32_MAX})
-    throw EAudioFileError("The AIFF file holds more sample data than its 32-bit size field can "
+    throw EAudioFileError(TAudioFileErrorCode::afUnsupportedFile,
+                          "The AIFF file holds more sample data than its 32-bit size field can "
                           "describe (over 4 GiB): split it or convert it to RF64 WAV.");
   if (FSampleSize < 1 || FSampleSize > 32)
-    throw EAudioFileError("Unsupported AIFF format: " + std::to_string(FSampleSize) +
-                          "-bit samples (1 to 32 bits are read).");
+    throw EAudioFileError(TAudioFileErrorCode::afUnsupportedFile,
+                          "Unsupported AIFF format: " + std::to_string(FSampleSize) +
+                              "-bit samples (1 to 32 bits are read).");
   RequireReadableRate(SampleRate(), "AIFF");
   const int64_t frameBytes = int64_t(FBytesPerSample) * FChannels;
   const int64_t first = FSoundPosition + 8 + FSoundOffset;
@@ -172,19 +179,26 @@ void TAIFFFile::OpenRead() {
 
 void TAIFFFile::OpenWrite() {
   if (FState != TAudioFileState::fsClosed) Close();
-  if (FChannels < 1) throw EAudioFileError("Cannot write an AIFF file with 0 channels.");
+  if (FChannels < 1)
+    throw EAudioFileError(TAudioFileErrorCode::afCannotWrite,
+                          "Cannot write an AIFF file with 0 channels.");
   if (FSampleSize < 1 || FSampleSize > 32)
-    throw EAudioFileError("Cannot write " + std::to_string(FSampleSize) +
-                          "-bit AIFF files (1 to 32 bits).");
+    throw EAudioFileError(TAudioFileErrorCode::afCannotWrite,
+                          "Cannot write " + std::to_string(FSampleSize) +
+                              "-bit AIFF files (1 to 32 bits).");
   if (!(SampleRate() > 0))
-    throw EAudioFileError("Cannot write an AIFF file with a sample rate of 0.");
-  if (FSampleFrames < 0) throw EAudioFileError("Cannot write a negative number of sample frames.");
+    throw EAudioFileError(TAudioFileErrorCode::afCannotWrite,
+                          "Cannot write an AIFF file with a sample rate of 0.");
+  if (FSampleFrames < 0)
+    throw EAudioFileError(TAudioFileErrorCode::afCannotWrite,
+                          "Cannot write a negative number of sample frames.");
   // Every frame holds at least one byte: a count past 2^32 cannot fit, and
   // refusing it first keeps the product from overflowing.
   const int64_t data =
       FSampleFrames > UINT32_MAX ? INT64_MAX : int64_t(FChannels) * FSampleFrames * FBytesPerSample;
   if (data > UINT32_MAX - 46)
-    throw EAudioFileError("Too many sample frames for one AIFF file (at most 4 GiB of data).");
+    throw EAudioFileError(TAudioFileErrorCode::afCannotWrite,
+                          "Too many sample frames for one AIFF file (at most 4 GiB of data).");
   uint8_t h[kHeaderSize] = {};
   std::copy_n("FORM", 4, h);
   StoreBE32(h + 4, static_cast<uint32_t>(46 + data));

@@ -97,10 +97,11 @@ void TAudioFile::RequireReadableRate(double Rate, const char* Format) {
   if (Rate >= kMinimumFileRate && Rate <= kMaximumFileRate) return;
   char rate[32];
   std::snprintf(rate, sizeof rate, "%.10g", Rate);
-  throw EAudioFileError("Unsupported " + std::string(Format) +
-                        " file: its header declares a sample rate of " + rate +
-                        " Hz, outside the 1 Hz to 384 kHz that can be used. Repair the header or "
-                        "resample the file with sox.");
+  throw EAudioFileError(
+      TAudioFileErrorCode::afUnsupportedFile,
+      "Unsupported " + std::string(Format) + " file: its header declares a sample rate of " + rate +
+          " Hz, outside the 1 Hz to 384 kHz that can be used. Repair the header or "
+          "resample the file with sox.");
 }
 
 void TAudioFile::NoteFormSize(const char* Form, int64_t Declared, int64_t Actual) {

@@ -13,8 +13,8 @@ TChunkName NameAt(const uint8_t* p) {
 }
 } // namespace
 
-void ReadFormHeader(TStream& s, const TChunkName& Form, const TChunkName& Type, const char* NoForm,
-                    const char* NoType, bool& FormFound) {
+void ReadFormHeader(TStream& s, const TChunkName& Form, const TChunkName& Type,
+                    TAudioFileErrorCode NoForm, TAudioFileErrorCode NoType, bool& FormFound) {
   s.Seek(0);
   uint8_t header[12] = {};
   const size_t got = s.Read(header, sizeof header);

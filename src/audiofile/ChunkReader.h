@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "audiofile/AudioFileError.h"
 #include "audiofile/ChunkId.h"
 #include "audiofile/Stream.h"
 
@@ -23,7 +24,7 @@ struct TChunkHeader {
 // Form, NoType unless the form type matches Type. FormFound tells the
 // caller whether the first id matched, even when it throws.
 void ReadFormHeader(TStream& Stream, const TChunkName& Form, const TChunkName& Type,
-                    const char* NoForm, const char* NoType, bool& FormFound);
+                    TAudioFileErrorCode NoForm, TAudioFileErrorCode NoType, bool& FormFound);
 
 // Calls Visit for each chunk after the form header, with the stream at the
 // chunk's content. Known tells the listed ids from unknown ones. Visit may

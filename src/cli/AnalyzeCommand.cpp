@@ -19,6 +19,7 @@
 #include "analysis/SoundStrength.h"
 #include "cli/AudioFileReading.h"
 #include "cli/CliCommand.h"
+#include "cli/CliErrorText.h"
 #include "cli/CliErrors.h"
 #include "cli/FileChannels.h"
 #include "cli/MemoryBudget.h"
@@ -67,11 +68,12 @@ void RefuseTooLong(const std::string& File, TFrame Frames, double Rate) {
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.0f", std::floor(fits));
   throw ECommandError(
+      TCommandErrorCode::ceUnusableFile,
       "\"" + File + "\" is too long to analyse here: its " + std::to_string(Frames) +
-      " frames need about " + MemoryText(needed) + ", more than the " + MemoryText(budget) +
-      " it may use (half the memory available, less under ulimit -v). Analyse "
-      "its first " +
-      seconds + " s (sox \"" + File + "\" part.wav trim 0 " + seconds + ") or free memory.");
+          " frames need about " + MemoryText(needed) + ", more than the " + MemoryText(budget) +
+          " it may use (half the memory available, less under ulimit -v). Analyse "
+          "its first " +
+          seconds + " s (sox \"" + File + "\" part.wav trim 0 " + seconds + ") or free memory.");
 }
 
 // One channel of File read and analysed, with as many bands in flight as
@@ -93,9 +95,10 @@ TRoomAnalysis AnalyzeChannel(const std::string& File, int32_t Channel,
     if (Options.Distance) AddSoundStrength(room, samples.Samples, *Options.Distance);
     return room;
   } catch (const std::bad_alloc&) {
-    throw ECommandError("\"" + File + "\": the memory ran out analysing its " +
-                        std::to_string(frames) + " frames (about " + MemoryText(perBand) +
-                        " per band): close other programs or analyse a shorter part of it.");
+    throw ECommandError(TCommandErrorCode::ceOutOfMemory,
+                        "\"" + File + "\": the memory ran out analysing its " +
+                            std::to_string(frames) + " frames (about " + MemoryText(perBand) +
+                            " per band): close other programs or analyse a shorter part of it.");
   }
 }
 
@@ -109,7 +112,7 @@ TFileResult AnalyzeFile(const std::string& File, const TAnalyzeOptions& Options,
     for (const int32_t c : channels)
       result.Channels.push_back({File, c, AnalyzeChannel(File, c, Options, Threads)});
   } catch (const std::exception& error) {
-    result.Error = error.what();
+    result.Error = CliErrorText(error);
   }
   return result;
 }

@@ -17,7 +17,8 @@ void WarnOfShortfall(const std::string& FileName, const std::string& Shortfall) 
 }
 
 [[noreturn]] void ThrowNamed(const std::string& FileName, const std::exception& Error) {
-  throw ECommandError(NamedAudioFileMessage(FileName, Error.what()));
+  throw ECommandError::ReadingFailed(Error, FileName,
+                                     NamedAudioFileMessage(FileName, Error.what()));
 }
 
 // Channel of every frame of an open File, piece by piece, its reader's
@@ -39,9 +40,11 @@ void CheckChannel(const TAudioFile& File, int32_t Channel, const std::string& Fi
   const int32_t channels = File.Channels();
   if (Channel < 0 || Channel >= channels)
     throw ECommandError(
+        TCommandErrorCode::ceNoSuchChannel,
         "\"" + FileName + "\" has " + std::to_string(channels) +
-        (channels == 1 ? " channel (0)" : " channels (0 to " + std::to_string(channels - 1) + ")") +
-        ", no channel " + std::to_string(Channel) + ": choose one with --channel.");
+            (channels == 1 ? " channel (0)"
+                           : " channels (0 to " + std::to_string(channels - 1) + ")") +
+            ", no channel " + std::to_string(Channel) + ": choose one with --channel.");
 }
 
 // The opener's file, its refusals as the command's, its shortfall warned of.
@@ -52,7 +55,7 @@ std::unique_ptr<TAudioFile> Opened(const std::string& FileName, bool HeaderOnly)
     how.OnShortfall = [&](const std::string& Shortfall) { WarnOfShortfall(FileName, Shortfall); };
     return OpenAudioFile(FileName, how);
   } catch (const EAudioFileError& error) {
-    throw ECommandError(error.what());
+    throw ECommandError(error, error.what(), FileName);
   }
 }
 } // namespace

@@ -22,7 +22,8 @@ TSignalFile ReadResponse(const std::string& FileName) {
   });
   file->Close();
   if (response.Samples.empty())
-    throw ECommandError("\"" + FileName + "\" holds no samples: give a measured response.");
+    throw ECommandError(TCommandErrorCode::ceUnusableFile,
+                        "\"" + FileName + "\" holds no samples: give a measured response.");
   RefuseBadSamples(FileName, response.Samples, 0);
   return response;
 }
@@ -34,6 +35,6 @@ THarmonicResponses ReadHarmonicResponses(const std::string& Result) {
   } catch (const ECommandError&) {
     throw;
   } catch (const std::runtime_error& error) {
-    throw ECommandError(error.what());
+    throw ECommandError::ReadingFailed(error, {}, error.what());
   }
 }

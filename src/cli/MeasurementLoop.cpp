@@ -36,7 +36,8 @@ void RunMeasurementLoop(TMeasurementEngine& Engine, TASIOHost& Host,
     // finish step complete.
     if (Interrupted() && !Engine.Finishing()) {
       Host.SetActive(false);
-      throw ECommandError("Interrupted: the measurement was stopped and nothing was saved.");
+      throw ECommandError(TCommandErrorCode::ceInterrupted,
+                          "Interrupted: the measurement was stopped and nothing was saved.");
     }
     std::this_thread::sleep_for(kPollInterval);
   }

@@ -13,8 +13,9 @@ TStipa StipaOfRecording(const std::string& File, TFrame Frames) {
   try {
     return AnalyzeStipa(std::span<const float>(samples.Samples).first(count), samples.Rate);
   } catch (const std::exception& error) {
-    throw ECommandError("\"" + File +
-                        "\" is saved, but its STIPA figures cannot be had: " + error.what());
+    throw ECommandError(TCommandErrorCode::ceFailed,
+                        "\"" + File +
+                            "\" is saved, but its STIPA figures cannot be had: " + error.what());
   }
 }
 

@@ -8,13 +8,15 @@
 #include <numeric>
 #include <vector>
 
+#include "audiofile/AudioFileError.h"
 #include "audiofile/NameLock.h"
 #include "audiofile/WaveFile.h"
 #include "measurement/ContainerChannels.h"
 #include "measurement/Deconvolver.h"
 #include "measurement/HarmonicFiles.h"
-#include "measurement/ResponseEnd.h"
 #include "measurement/InputLabel.h"
+#include "measurement/MeasurementError.h"
+#include "measurement/ResponseEnd.h"
 #include "measurement/ResultFile.h"
 #include "measurement/SignalChecks.h"
 #include "measurement/SpectralDivision.h"
@@ -109,7 +111,9 @@ void TFinishStep::Deconvolve(const TFinishInput& Input) {
 
   const double rate = Input.Take && Input.Take->SampleRate > 0 ? Input.Take->SampleRate : 44100.0;
   const TFrame length = r - e;
-  if (length < 1) throw std::runtime_error("Wrong IR Size: " + std::to_string(length));
+  if (length < 1)
+    throw EMeasurementError(TMeasurementErrorCode::meWrongIrSize,
+                            "Wrong IR Size: " + std::to_string(length));
 
   // The reference's peak is where a sound played at time 0 really arrives.
   FReferenceDelay = 0;
@@ -132,7 +136,9 @@ void TFinishStep::Deconvolve(const TFinishInput& Input) {
     shift = PeakPosition(referenceBlock, length);
   }
   const TFrame kept = length - shift;
-  if (kept < 1) throw std::runtime_error("Wrong IR Size: " + std::to_string(kept));
+  if (kept < 1)
+    throw EMeasurementError(TMeasurementErrorCode::meWrongIrSize,
+                            "Wrong IR Size: " + std::to_string(kept));
   // The lags up to R hold what the recording does; N >= 2R keeps them clear
   // of the lags before the start, which wrap to the block's end.
   const TFrame longest = r - shift;
@@ -401,8 +407,13 @@ void TFinishStep::SaveResult(const TFinishInput& Input) {
       saving.emplace(TNameLock::Wait(LockFileName(target.FileName, "lock")));
       if (!stamped) RemoveHarmonicFiles(target.FileName);
       WriteResultFile(target, interleaved, static_cast<int32_t>(channels.size()), info);
+    } catch (const EAudioFileError& error) {
+      throw ESaveError(error.Code() == TAudioFileErrorCode::afCannotWrite
+                           ? TSaveErrorCode::svFormat
+                           : TSaveErrorCode::svNotWritten,
+                       error.what());
     } catch (const std::exception& error) {
-      throw ESaveError(error.what());
+      throw ESaveError(TSaveErrorCode::svNotWritten, error.what());
     }
     // The harmonic files beside a result are always its own.
     if (harmonics && FHarmonics) {

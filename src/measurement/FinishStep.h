@@ -91,9 +91,10 @@ public:
   // and progress; Options gives the settings as they are at each step.
   TFinishStep(TTimeDomain& IRTime, IMeasurementView& View, std::function<TFinishOptions()> Options);
 
-  // Throws "Wrong IR Size: " followed by the length when the recording is not
-  // longer than the excitation, and when a timing reference shows no clear
-  // peak; IRTime then keeps its previous content. IRTime gets a channel per
+  // Throws EMeasurementError (meWrongIrSize), "Wrong IR Size: " followed by
+  // the length, when the recording is not longer than the excitation, and
+  // when a timing reference shows no clear peak; IRTime then keeps its
+  // previous content. IRTime gets a channel per
   // result channel.
   void Deconvolve(const TFinishInput& Input) override;
 

@@ -29,6 +29,7 @@
 
 #include "measurement/DeviceFaultWatch.h"
 #include "measurement/InputPlan.h"
+#include "measurement/MeasurementError.h"
 #include "measurement/MeasurementHost.h"
 #include "measurement/MeasurementSettings.h"
 #include "measurement/MeasurementView.h"
@@ -40,12 +41,6 @@
 #include "signal/SampleArrays.h"
 
 enum class TMeasurementState : uint8_t { msIdle = 0, msNoiseFloor = 1, msMeasuring = 2 };
-
-// A measurement that cannot start; the message says why and what to do.
-class EMeasurementError : public std::runtime_error {
-public:
-  using std::runtime_error::runtime_error;
-};
 
 class TMeasurementEngine {
 public:

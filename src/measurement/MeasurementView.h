@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "measurement/MeasurementError.h"
 #include "signal/Domain.h"
 #include "signal/Frames.h"
 #include "signal/SampleArrays.h"
@@ -29,6 +30,10 @@ public:
   // The measurement failed. Message is what the user is shown; Reason, when
   // not empty, what went wrong underneath (a save's system error, say).
   virtual void ReportError(const std::string& Message, const std::string& Reason) = 0;
+  // The measurement failed with a kind of failure the engine knows: a front
+  // end renders it in its own terms (a setting it names). By default its
+  // neutral text, as ReportError.
+  virtual void ReportFailure(const EMeasurementError& Error) { ReportError(Error.what(), {}); }
   // The impulse response has a new content: its chart redraws and what is
   // computed from it (a spectrum) follows. Nothing by default.
   virtual void ResponseChanged() {}

@@ -56,7 +56,7 @@ auto ReadSignal(const std::string& FileName, TFrame MaximumFrames, int32_t Keep,
   try {
     channels = ReadOpen(*file, FileName, Keep);
   } catch (const EAudioFileError& error) {
-    throw std::runtime_error(NamedAudioFileMessage(FileName, error.what()));
+    throw EAudioFileError(error.Code(), NamedAudioFileMessage(FileName, error.what()), FileName);
   }
   return Use(*file, std::move(channels));
 }

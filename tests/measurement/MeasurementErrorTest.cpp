@@ -1,0 +1,49 @@
+// The failures that advise changing a setting carry it as a setting and a
+// change, and their own text words it without any front end's caption.
+#include <gtest/gtest.h>
+
+#include "AdvisingFailures.h"
+
+namespace {
+std::string Marked(const TSettingAdvice& Advice) {
+  return std::string(Advice.Change == TSettingChange::scRaise ? "<raise " : "<lower ") +
+         (Advice.Setting == TMeasurementSetting::msMaximumLength ? "max>" : "?>");
+}
+} // namespace
+
+TEST(MeasurementError, AdviceIsASettingAndAChange) {
+  const struct {
+    TMeasurementErrorCode Code;
+    TSettingChange Change;
+    const char* Neutral;
+    const char* Marked;
+  } expected[] = {
+      {TMeasurementErrorCode::meLimitBelowExcitation, TSettingChange::scRaise,
+       "The maximum length (44100 samples) is shorter than the excitation (65536 samples): raise "
+       "the maximum length or set it to 0.",
+       "The maximum length (44100 samples) is shorter than the excitation (65536 samples): "
+       "<raise max> or set it to 0."},
+      {TMeasurementErrorCode::meRecordingTooLong, TSettingChange::scLower,
+       "The recording is too long to deconvolve (1073741824 samples): set a shorter maximum "
+       "length.",
+       "The recording is too long to deconvolve (1073741824 samples): <lower max>."},
+  };
+  const std::vector<TAdvisingFailure> failures = AdvisingFailures();
+  ASSERT_EQ(failures.size(), std::size(expected));
+  for (std::size_t i = 0; i < failures.size(); ++i) {
+    const EMeasurementError& error = failures[i].Error;
+    SCOPED_TRACE(failures[i].Name);
+    EXPECT_EQ(error.Code(), expected[i].Code);
+    EXPECT_EQ(error.Advice().Setting, TMeasurementSetting::msMaximumLength);
+    EXPECT_EQ(error.Advice().Change, expected[i].Change);
+    EXPECT_STREQ(error.what(), expected[i].Neutral);
+    EXPECT_EQ(error.Rendered(Marked), expected[i].Marked);
+  }
+}
+
+// A message without advice renders as it stands, whatever the front end.
+TEST(MeasurementError, AMessageWithoutAdviceStaysAsItIs) {
+  const EMeasurementError error(TMeasurementErrorCode::meWrongIrSize, "Wrong IR Size: 0");
+  EXPECT_EQ(error.Rendered(Marked), "Wrong IR Size: 0");
+  EXPECT_EQ(error.Advice().Setting, TMeasurementSetting::msNone);
+}
