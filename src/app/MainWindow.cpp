@@ -1020,9 +1020,7 @@ void TFmMain::LoadResponseFile(const std::string& FileName) {
   // response shown as it was.
   std::optional<THarmonicResponses> harmonics;
   if (HasHarmonicFiles(FileName))
-    harmonics = ReadHarmonicResponses(FileName, [](const std::string& Name) {
-      return ReadSignalFile(Name, kLongestAnalysedResponse);
-    });
+    harmonics = ReadHarmonicResponses(FileName, kLongestAnalysedResponse);
   // The file's channels, whatever the last measurement left, each a
   // response to choose as a measured input's is.
   std::vector<TSingleArray> channels{std::move(file.Samples)};

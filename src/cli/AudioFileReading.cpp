@@ -7,14 +7,13 @@
 #include "cli/CliErrors.h"
 #include "signal/Frames.h"
 
-namespace {
-// A file that ends before its header says it does is read as far as it
-// goes, with a word on stderr: a copy cut short, a save that was killed.
 void WarnOfShortfall(const std::string& FileName, const std::string& Shortfall) {
   std::cerr << "zezavo-cli: warning: \"" << FileName << "\" " << Shortfall
             << "; what is there is read. Check that the file was copied or saved "
                "completely.\n";
 }
+
+namespace {
 
 [[noreturn]] void ThrowNamed(const std::string& FileName, const std::exception& Error) {
   throw ECommandError::ReadingFailed(Error, FileName,

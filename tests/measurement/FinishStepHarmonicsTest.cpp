@@ -151,8 +151,7 @@ TEST(FinishStepHarmonics, ASetThatCannotBeWrittenWholeIsNotLeft) {
 TEST(FinishStepHarmonics, ASetOfTwoTakesIsRefusedByTheReader) {
   const fs::path dir = Folder("mixed");
   const auto read = [](const fs::path& Result) {
-    return ReadHarmonicResponses(
-        Result.string(), [](const std::string& Name) { return ReadSignalFile(Name, 1 << 20); });
+    return ReadHarmonicResponses(Result.string(), 1 << 20);
   };
   TFinishRig rig;
   ASSERT_EQ(rig.Run(dir / "a.wav", 4), "");
