@@ -1051,6 +1051,10 @@ void TFmMain::ShowHarmonics(const THarmonicResponses& Responses) {
   TSAnalysis->ShowHarmonics(Responses);
 }
 
+void TFmMain::ReportQualityWarnings(const std::vector<TQualityWarning>& Warnings) {
+  ReportWarnings(WindowWarningTexts(Warnings));
+}
+
 void TFmMain::ReportWarnings(const std::vector<std::string>& Warnings) {
   if (Warnings.empty()) return;
   QString text = QStringLiteral("The result was saved, but:");

@@ -272,6 +272,7 @@ private:
   void ReportFailure(const EMeasurementError& Error) override;
   void ResponseChanged() override;
   void ReportWarnings(const std::vector<std::string>& Warnings) override;
+  void ReportQualityWarnings(const std::vector<TQualityWarning>& Warnings) override;
 
   // The window's finish step: the standard one, noting what it saved last,
   // so that a save that failed can be made again under another name.

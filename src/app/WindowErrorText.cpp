@@ -19,6 +19,15 @@ std::string WindowSettingAdvice(const TSettingAdvice& Advice) {
          Caption(Advice.Setting);
 }
 
+std::vector<std::string> WindowWarningTexts(const std::vector<TQualityWarning>& Warnings) {
+  std::vector<std::string> texts;
+  for (const TQualityWarning& warning : Warnings)
+    texts.push_back(warning.Advised.Advice.Setting == TMeasurementSetting::msNone
+                        ? warning.Text
+                        : warning.Advised.Rendered(WindowSettingAdvice));
+  return texts;
+}
+
 std::string WindowErrorText(const std::exception& Error) {
   if (const auto* measurement = dynamic_cast<const EMeasurementError*>(&Error))
     return measurement->Rendered(WindowSettingAdvice);

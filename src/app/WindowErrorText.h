@@ -4,10 +4,16 @@
 #include <exception>
 #include <string>
 
+#include <vector>
+
 #include "measurement/MeasurementError.h"
+#include "measurement/QualityGate.h"
 
 // "raise \"Max. Length\"", "set a shorter \"Max. Length\"".
 std::string WindowSettingAdvice(const TSettingAdvice& Advice);
 
 // Error's message in the window's terms.
 std::string WindowErrorText(const std::exception& Error);
+
+// The quality gate's warnings in the window's terms.
+std::vector<std::string> WindowWarningTexts(const std::vector<TQualityWarning>& Warnings);

@@ -49,6 +49,12 @@ std::string Hint(const std::exception& Error) {
 }
 } // namespace
 
+std::string CliWarningText(const TQualityWarning& Warning) {
+  return Warning.Advised.Advice.Setting == TMeasurementSetting::msNone
+             ? Warning.Text
+             : Warning.Advised.Rendered(CliSettingAdvice);
+}
+
 std::string CliErrorText(const std::exception& Error) {
   const auto* measurement = dynamic_cast<const EMeasurementError*>(&Error);
   std::string text = measurement ? measurement->Rendered(CliSettingAdvice) : Error.what();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "measurement/MeasurementError.h"
+#include "measurement/QualityGate.h"
 
 // "--max-length": the option that sets Setting.
 std::string CliSettingName(TMeasurementSetting Setting);
@@ -15,3 +16,6 @@ std::string CliSettingAdvice(const TSettingAdvice& Advice);
 // Error's message in the command line's terms, followed on a line of its
 // own by what to do when the message does not say it.
 std::string CliErrorText(const std::exception& Error);
+
+// A quality warning in the command line's terms.
+std::string CliWarningText(const TQualityWarning& Warning);

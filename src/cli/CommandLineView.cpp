@@ -64,6 +64,13 @@ void TCommandLineView::ReportFailure(const EMeasurementError& Error) {
   if (!FError) FError = CliErrorText(Error);
 }
 
+void TCommandLineView::ReportQualityWarnings(const std::vector<TQualityWarning>& Warnings) {
+  std::vector<std::string> texts;
+  for (const TQualityWarning& warning : Warnings)
+    texts.push_back(CliWarningText(warning));
+  ReportWarnings(texts);
+}
+
 void TCommandLineView::ReportWarnings(const std::vector<std::string>& Warnings) {
   FWarnings.insert(FWarnings.end(), Warnings.begin(), Warnings.end());
   const bool bar = FBarShown;

@@ -42,6 +42,8 @@ public:
   void ReportError(const std::string& Message, const std::string& Reason) override;
   // In the command line's terms, with what to do (CliErrorText).
   void ReportFailure(const EMeasurementError& Error) override;
+  // In the command line's terms (CliWarningText).
+  void ReportQualityWarnings(const std::vector<TQualityWarning>& Warnings) override;
   // A "Warning: " line each, even when quiet: they are no progress.
   void ReportWarnings(const std::vector<std::string>& Warnings) override;
 

@@ -430,12 +430,7 @@ void TFinishStep::SaveResult(const TFinishInput& Input) {
   }
   FView.SetProgress(100);
   FView.SetStatus("Done!");
-  if (!FWarnings.empty()) {
-    std::vector<std::string> texts;
-    for (const TQualityWarning& warning : FWarnings)
-      texts.push_back(warning.Text);
-    FView.ReportWarnings(texts);
-  }
+  if (!FWarnings.empty()) FView.ReportQualityWarnings(FWarnings);
   if (options.Harmonics >= 2 && !Input.Deconvolved)
     problem = "Harmonic responses need the deconvolution: switch it on, or set Harmonics to 0.";
   else if (harmonics && !FHarmonicsRefusal.empty())

@@ -52,15 +52,23 @@ const char* MeasurementErrorText(TMeasurementErrorCode Code) {
   return "Unknown measurement error.";
 }
 
+std::string TAdvisedText::Rendered(TSettingAdviceText Words) const {
+  if (Advice.Setting == TMeasurementSetting::msNone) return Before + After;
+  std::string advice = Words ? Words(Advice) : NeutralSettingAdvice(Advice);
+  const bool starts = Before.empty() || Before.ends_with(". ");
+  if (starts && !advice.empty() && advice[0] >= 'a' && advice[0] <= 'z')
+    advice[0] = static_cast<char>(advice[0] - 'a' + 'A');
+  return Before + advice + After;
+}
+
 EMeasurementError::EMeasurementError(TMeasurementErrorCode Code, const std::string& Details)
-    : std::runtime_error(Details), FCode(Code), FBefore(Details) {}
+    : std::runtime_error(Details), FCode(Code), FText{Details, {}, {}} {}
 
 EMeasurementError::EMeasurementError(TMeasurementErrorCode Code, const std::string& Before,
                                      const TSettingAdvice& Advice, const std::string& After)
-    : std::runtime_error(Before + NeutralSettingAdvice(Advice) + After), FCode(Code),
-      FAdvice(Advice), FBefore(Before), FAfter(After) {}
+    : std::runtime_error(TAdvisedText{Before, Advice, After}.Rendered()),
+      FCode(Code), FText{Before, Advice, After} {}
 
 std::string EMeasurementError::Rendered(TSettingAdviceText Words) const {
-  if (FAdvice.Setting == TMeasurementSetting::msNone || !Words) return what();
-  return FBefore + Words(FAdvice) + FAfter;
+  return FText.Rendered(Words);
 }

@@ -50,6 +50,16 @@ using TSettingAdviceText = std::string (*)(const TSettingAdvice& Advice);
 // shorter maximum length".
 std::string NeutralSettingAdvice(const TSettingAdvice& Advice);
 
+// A sentence with advice on a setting in it: Before, the advice, After.
+struct TAdvisedText {
+  std::string Before;
+  TSettingAdvice Advice;
+  std::string After;
+  // With the advice in Words' terms (neutral ones when Words is null),
+  // capitalised when it begins the sentence.
+  std::string Rendered(TSettingAdviceText Words = nullptr) const;
+};
+
 // The code's fixed text, one per code: what kind of failure it is.
 const char* MeasurementErrorText(TMeasurementErrorCode Code);
 
@@ -62,12 +72,11 @@ public:
                     const TSettingAdvice& Advice, const std::string& After);
 
   TMeasurementErrorCode Code() const { return FCode; }
-  const TSettingAdvice& Advice() const { return FAdvice; }
+  const TSettingAdvice& Advice() const { return FText.Advice; }
   // The message with the advice in Words' terms.
   std::string Rendered(TSettingAdviceText Words) const;
 
 private:
   TMeasurementErrorCode FCode;
-  TSettingAdvice FAdvice;
-  std::string FBefore, FAfter;
+  TAdvisedText FText;
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "measurement/MeasurementError.h"
+#include "measurement/QualityGate.h"
 #include "signal/Domain.h"
 #include "signal/Frames.h"
 #include "signal/SampleArrays.h"
@@ -41,6 +42,15 @@ public:
   // input, clipping, noise): one sentence each, with what to do; shown
   // after "Done!". Nothing by default.
   virtual void ReportWarnings(const std::vector<std::string>& /*Warnings*/) {}
+  // The same with the gate's warnings as they are, for a front end that
+  // words their advice itself; by default their neutral texts, as
+  // ReportWarnings.
+  virtual void ReportQualityWarnings(const std::vector<TQualityWarning>& Warnings) {
+    std::vector<std::string> texts;
+    for (const TQualityWarning& warning : Warnings)
+      texts.push_back(warning.Text);
+    ReportWarnings(texts);
+  }
 };
 
 // What the engine hands the finish step, once, after the last repetition:

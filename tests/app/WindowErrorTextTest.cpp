@@ -19,6 +19,11 @@ private slots:
     }
   }
 
+  void warningsNameTheCaption() {
+    const std::vector<std::string> texts = WindowWarningTexts({UnfinishedWarning()});
+    QCOMPARE(texts, std::vector<std::string>{kUnfinishedWindowText});
+  }
+
   void otherErrorsShowTheirText() {
     QCOMPARE(WindowErrorText(
                  EMeasurementError(TMeasurementErrorCode::meWrongIrSize, "Wrong IR Size: 0")),

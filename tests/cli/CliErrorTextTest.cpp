@@ -22,6 +22,12 @@ TEST(CliErrorText, AdviceNamesTheOption) {
   }
 }
 
+TEST(CliErrorText, WarningsNameTheOption) {
+  EXPECT_EQ(CliWarningText(UnfinishedWarning()),
+            "Input 2's response ends 10.5 dB above its noise (10.0 dB at most): it was cut before "
+            "its sound had died away. Raise --max-length (or set it to 0) and measure again.");
+}
+
 TEST(CliErrorText, KindsWithoutAdviceGetALineSayingWhatToDo) {
   const EAudioFileError noData(TAudioFileErrorCode::afNoData, "\"a.wav\": No DATA found!", "a.wav");
   const EAudioFileError noFormat(TAudioFileErrorCode::afNoFormat,

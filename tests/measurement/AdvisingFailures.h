@@ -3,11 +3,14 @@
 // raised by the code that raises it in a take, with the text the window
 // has always shown for it: the front ends' renderings are checked against
 // these.
+#include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "LoopbackTestHost.h"
 #include "measurement/MeasurementEngine.h"
+#include "measurement/QualityGate.h"
 #include "measurement/SpectralDivision.h"
 #include "signal/Generators.h"
 
@@ -45,6 +48,36 @@ inline EMeasurementError RecordingTooLongFailure() {
   }
   return EMeasurementError(TMeasurementErrorCode::meBusy, "the length was accepted");
 }
+
+// The gate's warning of a response cut short: input 2's response, a unit
+// impulse in noise of mean square 1e-10 / 3, whose last 50 ms lie 10.5 dB
+// above that noise.
+inline TQualityWarning UnfinishedWarning() {
+  std::mt19937 random(3);
+  std::uniform_real_distribution<float> uniform(-1e-5f, 1e-5f);
+  std::vector<float> response(48000), recording(4900, 0.1f), noise(4800, 0.001f);
+  for (float& x : response)
+    x = uniform(random);
+  response[100] = 1.0f;
+  const auto loud = static_cast<float>(std::sqrt(1e-10 / 3 * std::pow(10.0, 1.05)));
+  std::fill(response.end() - 2400, response.end(), loud);
+  TChannelQuality channel;
+  channel.Input = 2;
+  channel.Peak = 0.5f;
+  channel.Recording = recording;
+  channel.NoiseFloor = noise;
+  channel.Response = response;
+  channel.ResponseNoise = 1e-10 / 3;
+  for (const TQualityWarning& warning :
+       CheckQuality(std::span<const TChannelQuality>(&channel, 1), 4800, 48000, 0))
+    if (warning.Problem == TQualityProblem::qpUnfinished) return warning;
+  return {};
+}
+
+// The window's text of UnfinishedWarning().
+inline const char* kUnfinishedWindowText =
+    "Input 2's response ends 10.5 dB above its noise (10.0 dB at most): it was cut before its "
+    "sound had died away. Raise \"Max. Length\" (or set it to 0) and measure again.";
 
 inline std::vector<TAdvisingFailure> AdvisingFailures() {
   return {{"maximum length below the excitation", LimitBelowExcitationFailure(),

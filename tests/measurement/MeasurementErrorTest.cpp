@@ -41,6 +41,20 @@ TEST(MeasurementError, AdviceIsASettingAndAChange) {
   }
 }
 
+// The gate's advice too: the warning's own text is neutral.
+TEST(MeasurementError, TheUnfinishedWarningAdvisesARaise) {
+  const TQualityWarning warning = UnfinishedWarning();
+  ASSERT_EQ(warning.Problem, TQualityProblem::qpUnfinished);
+  EXPECT_EQ(warning.Advised.Advice.Setting, TMeasurementSetting::msMaximumLength);
+  EXPECT_EQ(warning.Advised.Advice.Change, TSettingChange::scRaise);
+  EXPECT_EQ(warning.Text, "Input 2's response ends 10.5 dB above its noise (10.0 dB at most): it "
+                          "was cut before its sound had died away. Raise the maximum length (or "
+                          "set it to 0) and measure again.");
+  // Capitalised where it begins the sentence.
+  EXPECT_EQ(warning.Advised.Rendered(Marked).substr(warning.Advised.Before.size(), 12),
+            "<raise max> ");
+}
+
 // A message without advice renders as it stands, whatever the front end.
 TEST(MeasurementError, AMessageWithoutAdviceStaysAsItIs) {
   const EMeasurementError error(TMeasurementErrorCode::meWrongIrSize, "Wrong IR Size: 0");
