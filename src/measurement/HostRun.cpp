@@ -22,5 +22,6 @@ THostRun RunOnHost(TASIOHost& Host, const TBufferSwitchEvent& Handler,
   Host.SetActive(false);
   Host.OnBufferSwitch = saved;
   if (faults.Spoiled()) run.Fault = faults.Problem();
+  run.Xruns = faults.Xruns();
   return run;
 }

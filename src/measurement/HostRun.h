@@ -6,6 +6,7 @@
 // came to. The window thread (or the command line's main thread); Handler
 // runs on the audio thread.
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -18,6 +19,7 @@ struct THostRun {
   // The device's fault while the run lasted (DeviceFaultWatch.h); empty
   // when there was none.
   std::string Fault;
+  int64_t Xruns = 0; // among the faults
 };
 
 inline constexpr const char* kNoDeviceReady =

@@ -141,6 +141,7 @@ TRoundTripLatency MeasureRoundTripLatency(TASIOHost& Host,
       Settings.Budget + std::chrono::duration_cast<std::chrono::milliseconds>(recording));
 
   TRoundTripLatency result = probe.Analyse(reported);
+  result.Xruns = run.Xruns;
   if (!run.Started) {
     result.Found = false;
     result.Problem = kDeviceDidNotStart;

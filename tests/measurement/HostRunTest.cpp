@@ -32,6 +32,7 @@ TEST(HostRun, EveryEndRestoresTheHostsHandler) {
     EXPECT_TRUE(run.Started);
     EXPECT_EQ(run.Stopped, c.Stopped);
     EXPECT_EQ(run.Fault, "");
+    EXPECT_EQ(run.Xruns, 0);
     if (c.Buffers > 0) {
       EXPECT_GE(buffers.load(), c.Buffers);
     }
