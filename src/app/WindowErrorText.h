@@ -9,7 +9,7 @@
 #include "measurement/MeasurementError.h"
 #include "measurement/QualityGate.h"
 
-// "raise \"Max. Length\"", "set a shorter \"Max. Length\"".
+// "raise \"Max. Length\"", "set a shorter \"Max. Length\"", "set Harmonics to 0".
 std::string WindowSettingAdvice(const TSettingAdvice& Advice);
 
 // Error's message in the window's terms.

@@ -9,13 +9,25 @@ std::string CliSettingName(TMeasurementSetting Setting) {
     return {};
   case TMeasurementSetting::msMaximumLength:
     return "--max-length";
+  case TMeasurementSetting::msHarmonics:
+    return "--harmonics";
   }
   return {};
 }
 
 std::string CliSettingAdvice(const TSettingAdvice& Advice) {
-  return (Advice.Change == TSettingChange::scRaise ? "raise " : "lower ") +
-         CliSettingName(Advice.Setting);
+  const std::string option = CliSettingName(Advice.Setting);
+  switch (Advice.Change) {
+  case TSettingChange::scRaise:
+    return "raise " + option;
+  case TSettingChange::scLower:
+    return "lower " + option;
+  case TSettingChange::scOff:
+    // Leaving --harmonics out is its 0.
+    return Advice.Setting == TMeasurementSetting::msHarmonics ? "drop " + option
+                                                              : "set " + option + " to 0";
+  }
+  return option;
 }
 
 namespace {

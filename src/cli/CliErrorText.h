@@ -10,7 +10,7 @@
 
 // "--max-length": the option that sets Setting.
 std::string CliSettingName(TMeasurementSetting Setting);
-// "raise --max-length", "lower --max-length".
+// "raise --max-length", "lower --max-length", "drop --harmonics".
 std::string CliSettingAdvice(const TSettingAdvice& Advice);
 
 // Error's message in the command line's terms, followed on a line of its

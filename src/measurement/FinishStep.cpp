@@ -76,7 +76,7 @@ void TFinishStep::Deconvolve(const TFinishInput& Input) {
   FView.SetProgress(Input.Progress);
 
   FHarmonics.reset();
-  FHarmonicsRefusal.clear();
+  FHarmonicsRefusal = {};
   const int32_t n = DeconvolutionLength(e, r);
   const int32_t h = n / 2;
   FWorkspace.Prepare(n);
@@ -237,8 +237,10 @@ void TFinishStep::KeepHarmonics(std::vector<float>& Circular, TFrame Shift, TFra
           ? ExcitationSweep(*Options.ExcitationType, Length(Input.Excitation), rate, Options.Sweep)
           : std::nullopt;
   if (!sweep) {
-    FHarmonicsRefusal = "Harmonic responses need a log or sync sweep as the excitation: choose "
-                        "one, or set Harmonics to 0.";
+    FHarmonicsRefusal = {"Harmonic responses need a log or sync sweep as the excitation: choose "
+                         "one, or ",
+                         {TMeasurementSetting::msHarmonics, TSettingChange::scOff},
+                         "."};
     return;
   }
   std::rotate(Circular.begin(), Circular.begin() + static_cast<std::ptrdiff_t>(Shift),
@@ -246,7 +248,7 @@ void TFinishStep::KeepHarmonics(std::vector<float>& Circular, TFrame Shift, TFra
   try {
     FHarmonics = SeparateHarmonics(Circular, *sweep, Options.Harmonics, Kept);
   } catch (const std::invalid_argument& refusal) {
-    FHarmonicsRefusal = refusal.what();
+    FHarmonicsRefusal = {refusal.what(), {}, {}};
   }
 }
 
@@ -425,15 +427,21 @@ void TFinishStep::SaveResult(const TFinishInput& Input) {
     } else {
       RemoveHarmonicFiles(target.FileName);
     }
-    if (!FHarmonicsRefusal.empty() || !harmonics)
+    if (!FHarmonicsRefusal.Before.empty() || !harmonics)
       saved = " \"" + target.FileName + "\" is saved without harmonic files.";
   }
   FView.SetProgress(100);
   FView.SetStatus("Done!");
   if (!FWarnings.empty()) FView.ReportQualityWarnings(FWarnings);
+  TAdvisedText refusal{problem, {}, {}};
   if (options.Harmonics >= 2 && !Input.Deconvolved)
-    problem = "Harmonic responses need the deconvolution: switch it on, or set Harmonics to 0.";
-  else if (harmonics && !FHarmonicsRefusal.empty())
-    problem = FHarmonicsRefusal;
-  if (!problem.empty()) throw std::runtime_error(problem + saved);
+    refusal = {"Harmonic responses need the deconvolution: switch it on, or ",
+               {TMeasurementSetting::msHarmonics, TSettingChange::scOff},
+               "."};
+  else if (harmonics && !FHarmonicsRefusal.Before.empty())
+    refusal = FHarmonicsRefusal;
+  if (!refusal.Before.empty()) {
+    refusal.After += saved;
+    throw EMeasurementError(TMeasurementErrorCode::meHarmonics, refusal);
+  }
 }

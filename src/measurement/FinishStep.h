@@ -156,5 +156,5 @@ private:
   std::vector<TQualityWarning> FWarnings;
   TMeasurementRecord FRecord;
   std::optional<THarmonicResponses> FHarmonics;
-  std::string FHarmonicsRefusal;
+  TAdvisedText FHarmonicsRefusal; // Before empty: none
 };

@@ -5,8 +5,13 @@ std::string NeutralSettingAdvice(const TSettingAdvice& Advice) {
   case TMeasurementSetting::msNone:
     return {};
   case TMeasurementSetting::msMaximumLength:
-    return Advice.Change == TSettingChange::scRaise ? "raise the maximum length"
-                                                    : "set a shorter maximum length";
+    return Advice.Change == TSettingChange::scRaise   ? "raise the maximum length"
+           : Advice.Change == TSettingChange::scLower ? "set a shorter maximum length"
+                                                      : "set the maximum length to 0";
+  case TMeasurementSetting::msHarmonics:
+    return Advice.Change == TSettingChange::scRaise   ? "raise the harmonics"
+           : Advice.Change == TSettingChange::scLower ? "lower the harmonics"
+                                                      : "set the harmonics to 0";
   }
   return {};
 }
@@ -48,6 +53,8 @@ const char* MeasurementErrorText(TMeasurementErrorCode Code) {
     return "Wrong IR Size";
   case meFile:
     return "A file the measurement needs cannot be used.";
+  case meHarmonics:
+    return "The harmonic responses cannot be had.";
   }
   return "Unknown measurement error.";
 }
@@ -68,6 +75,9 @@ EMeasurementError::EMeasurementError(TMeasurementErrorCode Code, const std::stri
                                      const TSettingAdvice& Advice, const std::string& After)
     : std::runtime_error(TAdvisedText{Before, Advice, After}.Rendered()),
       FCode(Code), FText{Before, Advice, After} {}
+
+EMeasurementError::EMeasurementError(TMeasurementErrorCode Code, const TAdvisedText& Text)
+    : std::runtime_error(Text.Rendered()), FCode(Code), FText(Text) {}
 
 std::string EMeasurementError::Rendered(TSettingAdviceText Words) const {
   return FText.Rendered(Words);

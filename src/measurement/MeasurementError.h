@@ -27,15 +27,18 @@ enum class TMeasurementErrorCode : uint8_t {
   meRecordingTooLong,      // too long to deconvolve
   meWrongIrSize,           // the recording not longer than the excitation
   meFile,                  // a file the measurement needs cannot be used
+  meHarmonics,             // the harmonic responses cannot be had
 };
 
 // The settings a message may advise changing.
 enum class TMeasurementSetting : uint8_t {
   msNone,
   msMaximumLength,
+  msHarmonics,
 };
 
-enum class TSettingChange : uint8_t { scRaise, scLower };
+// Off: the setting's value that leaves its part out (0 harmonics).
+enum class TSettingChange : uint8_t { scRaise, scLower, scOff };
 
 struct TSettingAdvice {
   TMeasurementSetting Setting = TMeasurementSetting::msNone;
@@ -47,7 +50,7 @@ struct TSettingAdvice {
 using TSettingAdviceText = std::string (*)(const TSettingAdvice& Advice);
 
 // The neutral words what() uses: "raise the maximum length", "set a
-// shorter maximum length".
+// shorter maximum length", "set the harmonics to 0".
 std::string NeutralSettingAdvice(const TSettingAdvice& Advice);
 
 // A sentence with advice on a setting in it: Before, the advice, After.
@@ -70,6 +73,7 @@ public:
   // The message is Before, the advice in a front end's words, After.
   EMeasurementError(TMeasurementErrorCode Code, const std::string& Before,
                     const TSettingAdvice& Advice, const std::string& After);
+  EMeasurementError(TMeasurementErrorCode Code, const TAdvisedText& Text);
 
   TMeasurementErrorCode Code() const { return FCode; }
   const TSettingAdvice& Advice() const { return FText.Advice; }

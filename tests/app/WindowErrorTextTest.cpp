@@ -24,6 +24,29 @@ private slots:
     QCOMPARE(texts, std::vector<std::string>{kUnfinishedWindowText});
   }
 
+  // Each advice in the window's words, the setting's caption in them.
+  void adviceWords_data() {
+    QTest::addColumn<int>("setting");
+    QTest::addColumn<int>("change");
+    QTest::addColumn<QString>("words");
+    const auto length = static_cast<int>(TMeasurementSetting::msMaximumLength);
+    const auto harmonics = static_cast<int>(TMeasurementSetting::msHarmonics);
+    QTest::newRow("raise the length")
+        << length << static_cast<int>(TSettingChange::scRaise) << "raise \"Max. Length\"";
+    QTest::newRow("shorten the length")
+        << length << static_cast<int>(TSettingChange::scLower) << "set a shorter \"Max. Length\"";
+    QTest::newRow("no harmonics") << harmonics << static_cast<int>(TSettingChange::scOff)
+                                  << "set Harmonics to 0";
+  }
+  void adviceWords() {
+    QFETCH(int, setting);
+    QFETCH(int, change);
+    QFETCH(QString, words);
+    const TSettingAdvice advice{static_cast<TMeasurementSetting>(setting),
+                                static_cast<TSettingChange>(change)};
+    QCOMPARE(QString::fromStdString(WindowSettingAdvice(advice)), words);
+  }
+
   void otherErrorsShowTheirText() {
     QCOMPARE(WindowErrorText(
                  EMeasurementError(TMeasurementErrorCode::meWrongIrSize, "Wrong IR Size: 0")),

@@ -22,6 +22,19 @@ TEST(CliErrorText, AdviceNamesTheOption) {
   }
 }
 
+TEST(CliErrorText, EachAdviceNamesTheOption) {
+  const struct {
+    TSettingAdvice Advice;
+    const char* Words;
+  } cases[] = {
+      {{TMeasurementSetting::msMaximumLength, TSettingChange::scRaise}, "raise --max-length"},
+      {{TMeasurementSetting::msMaximumLength, TSettingChange::scLower}, "lower --max-length"},
+      {{TMeasurementSetting::msHarmonics, TSettingChange::scOff}, "drop --harmonics"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CliSettingAdvice(c.Advice), c.Words);
+}
+
 TEST(CliErrorText, WarningsNameTheOption) {
   EXPECT_EQ(CliWarningText(UnfinishedWarning()),
             "Input 2's response ends 10.5 dB above its noise (10.0 dB at most): it was cut before "
