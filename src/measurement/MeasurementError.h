@@ -10,24 +10,24 @@
 #include <string>
 
 enum class TMeasurementErrorCode : uint8_t {
-  meBusy,                 // a measurement is running already
-  meNoChannels,           // the containers have no channel
-  meNoDeviceFormat,       // the device reports no buffer size or rate
-  meEmptyExcitation,      // no excitation samples
-  meUnplayableExcitation, // a sample no device can play
-  meSilentExcitation,     // all samples 0
-  meInputs,               // the inputs and the reference do not fit together
-  meReferenceNeedsDeconvolution,
-  meLatencyOutOfRange,     // the additional latency beyond its range
-  meLimitBelowExcitation,  // the maximum length shorter than the excitation
-  meNotEnoughMemory,       // the recording cannot be reserved
-  meLatencySkipsRecording, // a negative total latency drops all of it
-  meLatencyPastRecording,  // a positive one waits past all of it
-  meDeviceDidNotStart,     // the host did not become active
-  meRecordingTooLong,      // too long to deconvolve
-  meWrongIrSize,           // the recording not longer than the excitation
-  meFile,                  // a file the measurement needs cannot be used
-  meHarmonics,             // the harmonic responses cannot be had
+  meBusy,                        // a measurement is running already
+  meNoChannels,                  // the containers have no channel
+  meNoDeviceFormat,              // the device reports no buffer size or rate
+  meEmptyExcitation,             // no excitation samples
+  meUnplayableExcitation,        // a sample no device can play
+  meSilentExcitation,            // all samples 0
+  meInputs,                      // the inputs and the reference do not fit together
+  meReferenceNeedsDeconvolution, // a timing reference without the deconvolution
+  meLatencyOutOfRange,           // the additional latency beyond its range
+  meLimitBelowExcitation,        // the maximum length shorter than the excitation
+  meNotEnoughMemory,             // the recording cannot be reserved
+  meLatencySkipsRecording,       // a negative total latency drops all of it
+  meLatencyPastRecording,        // a positive one waits past all of it
+  meDeviceDidNotStart,           // the host did not become active
+  meRecordingTooLong,            // too long to deconvolve
+  meWrongIrSize,                 // the recording not longer than the excitation
+  meFile,                        // a file the measurement needs cannot be used
+  meHarmonics,                   // the harmonic responses cannot be had
 };
 
 // The settings a message may advise changing.
@@ -45,8 +45,8 @@ struct TSettingAdvice {
   TSettingChange Change = TSettingChange::scRaise;
 };
 
-// A front end's words for an advice ("raise --max-length"), to stand in a
-// sentence after a colon.
+// A front end's words for an advice ("raise --max-length"), in lower case:
+// TAdvisedText capitalises them where they begin a sentence.
 using TSettingAdviceText = std::string (*)(const TSettingAdvice& Advice);
 
 // The neutral words what() uses: "raise the maximum length", "set a

@@ -3,6 +3,8 @@
 // line that does, naming the file.
 #include "cli/CliErrorText.h"
 
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "cli/CliErrors.h"
@@ -71,4 +73,15 @@ TEST(CliErrorText, KindsWithoutAdviceGetALineSayingWhatToDo) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(c.Text, c.Expected) << c.Name;
+}
+
+// Every code has a text of its own.
+TEST(CliErrorText, EachCommandCodeHasItsOwnText) {
+  std::set<std::string> texts;
+  const auto last = static_cast<int>(TCommandErrorCode::ceNotBuilt);
+  for (int code = 0; code <= last; ++code) {
+    const std::string text = CommandErrorText(static_cast<TCommandErrorCode>(code));
+    EXPECT_EQ(text.find("Unknown"), std::string::npos) << code;
+    EXPECT_TRUE(texts.insert(text).second) << code << ": " << text;
+  }
 }

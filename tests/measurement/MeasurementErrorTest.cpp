@@ -1,5 +1,7 @@
 // The failures that advise changing a setting carry it as a setting and a
 // change, and their own text words it without any front end's caption.
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "AdvisingFailures.h"
@@ -60,4 +62,15 @@ TEST(MeasurementError, AMessageWithoutAdviceStaysAsItIs) {
   const EMeasurementError error(TMeasurementErrorCode::meWrongIrSize, "Wrong IR Size: 0");
   EXPECT_EQ(error.Rendered(Marked), "Wrong IR Size: 0");
   EXPECT_EQ(error.Advice().Setting, TMeasurementSetting::msNone);
+}
+
+// Every code has a text of its own.
+TEST(MeasurementError, EachCodeHasItsOwnText) {
+  std::set<std::string> texts;
+  const auto last = static_cast<int>(TMeasurementErrorCode::meHarmonics);
+  for (int code = 0; code <= last; ++code) {
+    const std::string text = MeasurementErrorText(static_cast<TMeasurementErrorCode>(code));
+    EXPECT_EQ(text.find("Unknown"), std::string::npos) << code;
+    EXPECT_TRUE(texts.insert(text).second) << code << ": " << text;
+  }
 }
