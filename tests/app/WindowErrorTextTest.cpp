@@ -4,6 +4,7 @@
 
 #include <QTest>
 
+#include "MeasuredWindow.h"
 #include "WindowTests.h"
 #include "measurement/AdvisingFailures.h"
 
@@ -17,6 +18,19 @@ private slots:
       QVERIFY2(shown == failure.WindowText, failure.Name);
       QVERIFY2(shown != failure.Error.what(), failure.Name);
     }
+  }
+
+  // The engine's refusal reaches the user through "Start >>" in the
+  // window's words.
+  void startRefusedInTheWindowsWords() {
+    TMeasuredWindow measured;
+    measured.Rig.ChooseSize("65536");
+    auto* go = measured.Rig.Find<QPushButton>("BtGo");
+    QVERIFY(go->isEnabled());
+    QTest::mouseClick(go, Qt::LeftButton);
+    QCOMPARE(measured.Rig.Errors,
+             QStringList({QString::fromStdString(AdvisingFailures().front().WindowText)}));
+    QVERIFY(!measured.Window.Engine().Busy());
   }
 
   void warningsNameTheCaption() {
