@@ -30,6 +30,7 @@
 #include "app/FirstStart.h"
 #include "app/FormControls.h"
 #include "app/ResponseTools.h"
+#include "app/WindowErrorText.h"
 #include "asio/AsioHost.h"
 #include "audiofile/AtomicFile.h"
 #include "fft/FFTRealSD.h"
@@ -153,7 +154,7 @@ void TFmMain::Guarded(const std::function<void()>& Handler) {
   try {
     Handler();
   } catch (const std::exception& error) {
-    ErrorBox(QString::fromStdString(error.what()));
+    ErrorBox(QString::fromStdString(WindowErrorText(error)));
   }
 }
 
@@ -647,21 +648,24 @@ void TFmMain::CheckFiles() {
   FGear.reset();
   if (!gear.empty()) {
     if (!std::filesystem::is_regular_file(gear, error))
-      throw EMeasurementError("The gear file \"" + gear +
-                              "\" does not exist: choose it again or clear \"Gear:\".");
+      throw EMeasurementError(TMeasurementErrorCode::meFile,
+                              "The gear file \"" + gear +
+                                  "\" does not exist: choose it again or clear \"Gear:\".");
     try {
       FGear = ReadGearResponse(gear);
     } catch (const std::exception& failure) {
-      throw EMeasurementError("The gear file \"" + gear + "\" cannot be read (" + failure.what() +
-                              "): choose another or clear \"Gear:\".");
+      throw EMeasurementError(TMeasurementErrorCode::meFile,
+                              "The gear file \"" + gear + "\" cannot be read (" + failure.what() +
+                                  "): choose another or clear \"Gear:\".");
     }
   }
   if (FResultFile && !FResultFile->FileName.empty()) {
     const std::filesystem::path folder = std::filesystem::path(FResultFile->FileName).parent_path();
     if (!folder.empty() && !std::filesystem::is_directory(folder, error))
-      throw EMeasurementError("The folder \"" + folder.string() +
-                              "\" of the result file does not exist: create it or choose "
-                              "another name in \"Save to:\".");
+      throw EMeasurementError(TMeasurementErrorCode::meFile,
+                              "The folder \"" + folder.string() +
+                                  "\" of the result file does not exist: create it or choose "
+                                  "another name in \"Save to:\".");
   }
 }
 
@@ -674,7 +678,8 @@ void TFmMain::BtGoClick() {
   UpdateResultFile();
   FollowSampleRate();
   if (FSweepTime.MaximumTime() == 0)
-    throw EMeasurementError("The excitation holds no samples: choose a size or another file.");
+    throw EMeasurementError(TMeasurementErrorCode::meEmptyExcitation,
+                            "The excitation holds no samples: choose a size or another file.");
   CheckFiles();
   // The number behind "?" is claimed for this measurement, so that another
   // program measuring into the same folder takes the next one.
@@ -847,6 +852,10 @@ void TFmMain::RepetitionEnded(TFrame RecordingLength) {
     FACTime->Invalidate();
 }
 
+void TFmMain::ReportFailure(const EMeasurementError& Error) {
+  ReportError(WindowErrorText(Error), {});
+}
+
 void TFmMain::ReportError(const std::string& Message, const std::string& Reason) {
   // The status line would keep the step that failed ("Saving... "): it
   // says what ended the take, while the box says the rest.
@@ -980,9 +989,7 @@ void TFmMain::LoadResponseFile(const std::string& FileName) {
   // response shown as it was.
   std::optional<THarmonicResponses> harmonics;
   if (HasHarmonicFiles(FileName))
-    harmonics = ReadHarmonicResponses(FileName, [](const std::string& Name) {
-      return ReadSignalFile(Name, kLongestAnalysedResponse);
-    });
+    harmonics = ReadHarmonicResponses(FileName, kLongestAnalysedResponse);
   // The file's channels, whatever the last measurement left, each a
   // response to choose as a measured input's is.
   std::vector<TSingleArray> channels{std::move(file.Samples)};
@@ -1052,6 +1059,10 @@ void TFmMain::LoadAveragedResponseFiles(const std::vector<std::string>& FileName
 
 void TFmMain::ShowHarmonics(const THarmonicResponses& Responses) {
   TSAnalysis->ShowHarmonics(Responses);
+}
+
+void TFmMain::ReportQualityWarnings(const std::vector<TQualityWarning>& Warnings) {
+  ReportWarnings(WindowWarningTexts(Warnings));
 }
 
 void TFmMain::ReportWarnings(const std::vector<std::string>& Warnings) {

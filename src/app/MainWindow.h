@@ -282,6 +282,7 @@ private:
   // beyond, otherwise it redraws.
   void RepetitionEnded(TFrame RecordingLength) override;
   void ReportError(const std::string& Message, const std::string& Reason) override;
+  void ReportFailure(const EMeasurementError& Error) override;
   void ResponseChanged() override;
   // The excitation chosen is STIPA: its own length, recorded, not
   // deconvolved (MainWindowStipa.cpp).
@@ -290,6 +291,7 @@ private:
   // reads its STI from it; a response saved gives the page its record.
   void RecordingSaved(const TFinishInput& Input);
   void ReportWarnings(const std::vector<std::string>& Warnings) override;
+  void ReportQualityWarnings(const std::vector<TQualityWarning>& Warnings) override;
 
   // The window's finish step: the standard one, noting what it saved last,
   // so that a save that failed can be made again under another name.

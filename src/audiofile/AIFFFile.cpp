@@ -70,17 +70,28 @@ void TAIFFFile::SetSampleFrames(TFrame Value) {
 
 void TAIFFFile::SetEncoding(TSampleEncoding Value) {
   if (FState != TAudioFileState::fsClosed) return;
-  if (Value != TSampleEncoding::seLinear) throw EAudioFileError("Invalid Encoding for AIFF Files!");
+  if (Value != TSampleEncoding::seLinear)
+    throw EAudioFileError(TAudioFileErrorCode::afInvalidEncoding,
+                          "Invalid Encoding for AIFF Files!");
 }
 
 void TAIFFFile::ParseHeader(TStream& s) {
-  ReadFormHeader(s, kForm, kAiff, "FORM Chunk not found", "No AIFF Format", FFormatValid);
+  ReadFormHeader(s, kForm, kAiff, TAudioFileErrorCode::afNoForm, TAudioFileErrorCode::afNoAiff,
+                 FFormatValid);
+  uint8_t formSize[4] = {};
+  s.Seek(4);
+  s.Read(formSize, 4);
+  NoteFormSize("FORM", LoadBE32(formSize), s.Size() - 8);
+  s.Seek(12);
   bool haveCommon = false, haveSound = false;
   const auto known = [](const TChunkName& Id) {
     return CompareChunkIdentifier(Id, kComm) || CompareChunkIdentifier(Id, kSsnd) ||
            MatchesAny(Id, kSkipped);
   };
-  ForEachChunk(s, true, known, [&](const TChunkHeader& c) {
+  const auto skipped = [&](int64_t From, int64_t To) {
+    NoteRepair(SkippedBytesRepair(From, To, s.Size()));
+  };
+  ForEachChunk(s, true, known, skipped, [&](const TChunkHeader& c) {
     if (CompareChunkIdentifier(c.Id, kComm)) {
       haveCommon = true;
       uint8_t common[18] = {};
@@ -99,12 +110,16 @@ void TAIFFFile::ParseHeader(TStream& s) {
       FSoundOffset = LoadBE32(fields);
       FSoundBlockSize = LoadBE32(fields + 4);
       // A saturated size says nothing of where the chunk ends.
-      if (c.Size == UINT32_MAX) return false;
+      if (c.Size == UINT32_MAX) {
+        NoteRepair("the \"SSND\" chunk's size is left open (0xFFFFFFFF): the samples are taken "
+                   "to run to the end of the file.");
+        return false;
+      }
     }
     return true;
   });
-  if (!haveCommon) throw EAudioFileError("No Format Description!");
-  if (!haveSound) throw EAudioFileError("No DATA found!");
+  if (!haveCommon) throw EAudioFileError(TAudioFileErrorCode::afNoFormat);
+  if (!haveSound) throw EAudioFileError(TAudioFileErrorCode::afNoData);
 }
 
 void TAIFFFile::OpenRead() {
@@ -113,23 +128,28 @@ void TAIFFFile::OpenRead() {
     return;
   }
   TStream& s = StreamForReading();
+  FRepairs.clear();
   ParseHeader(s);
   if (FChannels < 1)
-    throw EAudioFileError("Invalid AIFF format: the file declares " + std::to_string(FChannels) +
-                          " channels.");
+    throw EAudioFileError(TAudioFileErrorCode::afInvalidFile,
+                          "Invalid AIFF format: the file declares " + std::to_string(FChannels) +
+                              " channels.");
   if (FChannels > kMaximumFileChannels)
-    throw EAudioFileError("Unsupported AIFF format: the file declares " +
-                          std::to_string(FChannels) + " channels (at most " +
-                          std::to_string(kMaximumFileChannels) + " are read).");
+    throw EAudioFileError(TAudioFileErrorCode::afUnsupportedFile,
+                          "Unsupported AIFF format: the file declares " +
+                              std::to_string(FChannels) + " channels (at most " +
+                              std::to_string(kMaximumFileChannels) + " are read).");
   // The saturated size of a 32-bit header (a writer that went past 4 GiB)
   // cannot say where the data ends.
   if (FSoundEnd - FSoundPosition == int64_t{UINT32_MAX} &&
       s.Size() - FSoundPosition > int64_t{UINT32_MAX})
-    throw EAudioFileError("The AIFF file holds more sample data than its 32-bit size field can "
+    throw EAudioFileError(TAudioFileErrorCode::afUnsupportedFile,
+                          "The AIFF file holds more sample data than its 32-bit size field can "
                           "describe (over 4 GiB): split it or convert it to RF64 WAV.");
   if (FSampleSize < 1 || FSampleSize > 32)
-    throw EAudioFileError("Unsupported AIFF format: " + std::to_string(FSampleSize) +
-                          "-bit samples (1 to 32 bits are read).");
+    throw EAudioFileError(TAudioFileErrorCode::afUnsupportedFile,
+                          "Unsupported AIFF format: " + std::to_string(FSampleSize) +
+                              "-bit samples (1 to 32 bits are read).");
   RequireReadableRate(SampleRate(), "AIFF");
   const int64_t frameBytes = int64_t(FBytesPerSample) * FChannels;
   const int64_t first = FSoundPosition + 8 + FSoundOffset;
@@ -139,8 +159,14 @@ void TAIFFFile::OpenRead() {
       FSoundEnd - FSoundPosition == int64_t{UINT32_MAX} ? INT64_MAX : FSoundEnd - first;
   const int64_t declared =
       std::max<int64_t>(0, std::min(int64_t(FFrames) * frameBytes, chunkBytes));
+  if (int64_t(FFrames) * frameBytes > chunkBytes)
+    NoteRepair("the \"COMM\" chunk declares " + std::to_string(FFrames) +
+               " frames, but the \"SSND\" chunk holds only " +
+               std::to_string(std::max<int64_t>(chunkBytes, 0) / frameBytes) +
+               ": the frames of the \"SSND\" chunk are read.");
   int64_t present = std::min(declared, s.Size() - first);
   present = std::max<int64_t>(present, 0);
+  if (present == declared) NotePartialFrame(present, frameBytes);
   present -= present % frameBytes;
   FDataSize = present;
   FSampleFrames = present / frameBytes;
@@ -153,19 +179,26 @@ void TAIFFFile::OpenRead() {
 
 void TAIFFFile::OpenWrite() {
   if (FState != TAudioFileState::fsClosed) Close();
-  if (FChannels < 1) throw EAudioFileError("Cannot write an AIFF file with 0 channels.");
+  if (FChannels < 1)
+    throw EAudioFileError(TAudioFileErrorCode::afCannotWrite,
+                          "Cannot write an AIFF file with 0 channels.");
   if (FSampleSize < 1 || FSampleSize > 32)
-    throw EAudioFileError("Cannot write " + std::to_string(FSampleSize) +
-                          "-bit AIFF files (1 to 32 bits).");
+    throw EAudioFileError(TAudioFileErrorCode::afCannotWrite,
+                          "Cannot write " + std::to_string(FSampleSize) +
+                              "-bit AIFF files (1 to 32 bits).");
   if (!(SampleRate() > 0))
-    throw EAudioFileError("Cannot write an AIFF file with a sample rate of 0.");
-  if (FSampleFrames < 0) throw EAudioFileError("Cannot write a negative number of sample frames.");
+    throw EAudioFileError(TAudioFileErrorCode::afCannotWrite,
+                          "Cannot write an AIFF file with a sample rate of 0.");
+  if (FSampleFrames < 0)
+    throw EAudioFileError(TAudioFileErrorCode::afCannotWrite,
+                          "Cannot write a negative number of sample frames.");
   // Every frame holds at least one byte: a count past 2^32 cannot fit, and
   // refusing it first keeps the product from overflowing.
   const int64_t data =
       FSampleFrames > UINT32_MAX ? INT64_MAX : int64_t(FChannels) * FSampleFrames * FBytesPerSample;
   if (data > UINT32_MAX - 46)
-    throw EAudioFileError("Too many sample frames for one AIFF file (at most 4 GiB of data).");
+    throw EAudioFileError(TAudioFileErrorCode::afCannotWrite,
+                          "Too many sample frames for one AIFF file (at most 4 GiB of data).");
   uint8_t h[kHeaderSize] = {};
   std::copy_n("FORM", 4, h);
   StoreBE32(h + 4, static_cast<uint32_t>(46 + data));

@@ -43,7 +43,7 @@ int32_t TAUFile::BitsPerSample() const {
   case kFloat64:
     return 64;
   default:
-    throw EAudioFileError("Unsupported");
+    throw EAudioFileError(TAudioFileErrorCode::afUnsupported, "Unsupported");
   }
 }
 
@@ -147,7 +147,7 @@ void TAUFile::SetEncoding(TSampleEncoding Value) {
     FCode = kALaw;
     break;
   default:
-    throw EAudioFileError("Invalid Encoding for *.au!");
+    throw EAudioFileError(TAudioFileErrorCode::afInvalidEncoding, "Invalid Encoding for *.au!");
   }
 }
 
@@ -173,13 +173,16 @@ void TAUFile::OpenRead() {
     return;
   }
   TStream& s = StreamForReading();
+  FRepairs.clear();
   s.Seek(0);
   uint8_t h[kHeaderSize] = {};
   const size_t got = s.Read(h, sizeof h);
-  if (got < 4 || !std::equal(h, h + 4, ".snd")) throw EAudioFileError("Not a Sound file!");
+  if (got < 4 || !std::equal(h, h + 4, ".snd"))
+    throw EAudioFileError(TAudioFileErrorCode::afNotSound);
   if (got < kHeaderSize)
-    throw EAudioFileError("Truncated AU file: the header needs 24 bytes, the file has " +
-                          std::to_string(got) + ".");
+    throw EAudioFileError(TAudioFileErrorCode::afInvalidFile,
+                          "Truncated AU file: the header needs 24 bytes, the file has " +
+                              std::to_string(got) + ".");
   FOffset = LoadBE32(h + 4);
   FSize = LoadBE32(h + 8);
   FCode = LoadBE32(h + 12);
@@ -188,32 +191,41 @@ void TAUFile::OpenRead() {
   FFormatValid = true;
   FDeclaredFrames = -1;
   if (FCode < kMuLaw || (FCode > kFloat64 && FCode != kAdpcm && FCode != kALaw))
-    throw EAudioFileError("Unsupported AU encoding: the header gives code " +
-                          std::to_string(FCode) +
-                          "; codes 1 to 7 are read (mu-law, 8- to 32-bit linear PCM, 32- and "
-                          "64-bit float). Convert the file with sox.");
+    throw EAudioFileError(TAudioFileErrorCode::afUnsupportedFile,
+                          "Unsupported AU encoding: the header gives code " +
+                              std::to_string(FCode) +
+                              "; codes 1 to 7 are read (mu-law, 8- to 32-bit linear PCM, 32- and "
+                              "64-bit float). Convert the file with sox.");
   const int bits = BitsPerSample();
   FBytesPerSample = bits / 8;
   FFormatValid = HasCodec();
   if (FOffset < kHeaderSize)
-    throw EAudioFileError("Invalid AU file: the data offset " + std::to_string(FOffset) +
-                          " lies inside the 24-byte header.");
+    throw EAudioFileError(TAudioFileErrorCode::afInvalidFile,
+                          "Invalid AU file: the data offset " + std::to_string(FOffset) +
+                              " lies inside the 24-byte header.");
   if (FChannels < 1)
-    throw EAudioFileError("Invalid AU file: the header declares " + std::to_string(FChannels) +
-                          " channels.");
+    throw EAudioFileError(TAudioFileErrorCode::afInvalidFile,
+                          "Invalid AU file: the header declares " + std::to_string(FChannels) +
+                              " channels.");
   if (FChannels > uint32_t{kMaximumFileChannels})
-    throw EAudioFileError("Unsupported AU file: the header declares " + std::to_string(FChannels) +
-                          " channels (at most " + std::to_string(kMaximumFileChannels) +
-                          " are read).");
+    throw EAudioFileError(TAudioFileErrorCode::afUnsupportedFile,
+                          "Unsupported AU file: the header declares " + std::to_string(FChannels) +
+                              " channels (at most " + std::to_string(kMaximumFileChannels) +
+                              " are read).");
   if (FSize == UINT32_MAX && s.Size() - int64_t{FOffset} > int64_t{UINT32_MAX})
-    throw EAudioFileError("The AU file holds more sample data than its 32-bit size field can "
+    throw EAudioFileError(TAudioFileErrorCode::afUnsupportedFile,
+                          "The AU file holds more sample data than its 32-bit size field can "
                           "describe (over 4 GiB): split it or convert it to RF64 WAV.");
   // The size may be 0xFFFFFFFF ("unknown", from a pipe) or more than the
   // file holds: the data ends where the file does.
   RequireReadableRate(FSampleRate, "AU");
   const int64_t frameBytes = int64_t(FBytesPerSample) * FChannels;
   FDeclaredFrames = FSize == UINT32_MAX ? -1 : int64_t{FSize} / frameBytes;
+  if (FSize == UINT32_MAX)
+    NoteRepair("the data size is left open (0xFFFFFFFF, as a writer to a pipe leaves it): the "
+               "samples are taken to run to the end of the file.");
   int64_t present = std::max<int64_t>(0, std::min<int64_t>(FSize, s.Size() - FOffset));
+  if (FSize == UINT32_MAX || present == FSize) NotePartialFrame(present, frameBytes);
   present -= present % frameBytes;
   FSize = static_cast<uint32_t>(present); // not above the size read from the header
   FDataSize = present;
@@ -224,7 +236,9 @@ void TAUFile::OpenRead() {
 
 void TAUFile::OpenWrite() {
   if (FState != TAudioFileState::fsClosed) Close();
-  if (FChannels < 1) throw EAudioFileError("Cannot write an AU file with 0 channels.");
+  if (FChannels < 1)
+    throw EAudioFileError(TAudioFileErrorCode::afCannotWrite,
+                          "Cannot write an AU file with 0 channels.");
   const int bits = BitsPerSample();
   FBytesPerSample = bits / 8;
   FOffset = kHeaderSize;
@@ -259,15 +273,16 @@ void TAUFile::Close() {
 
 void TAUFile::ReadSamples(float* Samples, TFrame Count) {
   if ((FCode == kALaw && Count >= 1) || (FCode != kALaw && !HasCodec()))
-    throw EAudioFileError("Unsupported!");
+    throw EAudioFileError(TAudioFileErrorCode::afUnsupported);
   TAudioFile::ReadSamples(Samples, Count);
 }
 
 void TAUFile::ReadSamplesPerChannel(TArrayOfSingleArray&, TFrame) {
-  throw EAudioFileError("Unsupported!");
+  throw EAudioFileError(TAudioFileErrorCode::afUnsupported);
 }
 
 void TAUFile::WriteSamples(const float* Samples, TFrame Count) {
-  if (FCode < kLinear8 || FCode > kFloat64) throw EAudioFileError("Unsupported!");
+  if (FCode < kLinear8 || FCode > kFloat64)
+    throw EAudioFileError(TAudioFileErrorCode::afUnsupported);
   TAudioFile::WriteSamples(Samples, Count);
 }

@@ -100,9 +100,10 @@ int TMsAdpcmCodec::DecodeBlock(const uint8_t* Block, int Bytes, int16_t* Out) {
   for (int c = 0; c < ch; ++c) {
     const unsigned predictor = Block[c];
     if (predictor >= FCoefficients.size())
-      throw EAudioFileError("Corrupt MS ADPCM data: predictor " + std::to_string(predictor) +
-                            " in a block, but the format lists only " +
-                            std::to_string(FCoefficients.size()) + " coefficient pairs.");
+      throw EAudioFileError(TAudioFileErrorCode::afInvalidFile,
+                            "Corrupt MS ADPCM data: predictor " + std::to_string(predictor) +
+                                " in a block, but the format lists only " +
+                                std::to_string(FCoefficients.size()) + " coefficient pairs.");
     TChannel& s = state[static_cast<size_t>(c)];
     s.Coef1 = FCoefficients[predictor].Coef1;
     s.Coef2 = FCoefficients[predictor].Coef2;

@@ -19,8 +19,10 @@ std::string Quoted(const std::string& Name) {
   return '"' + Name + '"';
 }
 
-[[noreturn]] void Fail(const std::string& Target, const std::string& Why) {
-  throw EAudioFileError("Cannot save " + Quoted(Target) + ": " + Why);
+// Code is afNotSaved when Why says what became of an earlier file.
+[[noreturn]] void Fail(const std::string& Target, const std::string& Why,
+                       TAudioFileErrorCode Code = TAudioFileErrorCode::afCannotOpen) {
+  throw EAudioFileError(Code, "Cannot save " + Quoted(Target) + ": " + Why);
 }
 
 // fsync of what Name refers to (a file or a folder); false with errno set.
@@ -133,9 +135,10 @@ TAtomicFile::~TAtomicFile() {
 
 void TAtomicFile::Commit() {
   const std::string kept = FReplaces ? "; the earlier file is kept." : "; nothing was saved.";
-  if (!Sync(FTemporary, O_RDONLY)) Fail(FTarget, std::strerror(errno) + kept);
+  if (!Sync(FTemporary, O_RDONLY))
+    Fail(FTarget, std::strerror(errno) + kept, TAudioFileErrorCode::afNotSaved);
   if (::rename(FTemporary.c_str(), FTarget.c_str()) != 0)
-    Fail(FTarget, std::strerror(errno) + kept);
+    Fail(FTarget, std::strerror(errno) + kept, TAudioFileErrorCode::afNotSaved);
   FCommitted = true;
   // The rename itself reaches the disk with the folder; a folder that
   // cannot be synced (some file systems refuse) does not undo the save.
@@ -161,11 +164,11 @@ void SaveAudioFileAtomically(TAudioFile& File, const std::string& FileName,
     std::string message = failure.what();
     for (std::size_t at; (at = message.find(file.TemporaryName())) != std::string::npos;)
       message.replace(at, file.TemporaryName().size(), FileName);
-    if (message.find("; the earlier file is kept.") == std::string::npos &&
-        message.find("; nothing was saved.") == std::string::npos)
+    const auto* fault = dynamic_cast<const EAudioFileError*>(&failure);
+    if (!fault || fault->Code() != TAudioFileErrorCode::afNotSaved)
       message += file.Replaces() ? " The file was not saved; an earlier file of that name is kept."
                                  : " The file was not saved.";
-    throw EAudioFileError(message);
+    throw EAudioFileError(TAudioFileErrorCode::afNotSaved, message);
   }
   File.SetFileName(FileName);
 }

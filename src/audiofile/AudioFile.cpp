@@ -97,10 +97,25 @@ void TAudioFile::RequireReadableRate(double Rate, const char* Format) {
   if (Rate >= kMinimumFileRate && Rate <= kMaximumFileRate) return;
   char rate[32];
   std::snprintf(rate, sizeof rate, "%.10g", Rate);
-  throw EAudioFileError("Unsupported " + std::string(Format) +
-                        " file: its header declares a sample rate of " + rate +
-                        " Hz, outside the 1 Hz to 384 kHz that can be used. Repair the header or "
-                        "resample the file with sox.");
+  throw EAudioFileError(
+      TAudioFileErrorCode::afUnsupportedFile,
+      "Unsupported " + std::string(Format) + " file: its header declares a sample rate of " + rate +
+          " Hz, outside the 1 Hz to 384 kHz that can be used. Repair the header or "
+          "resample the file with sox.");
+}
+
+void TAudioFile::NoteFormSize(const char* Form, int64_t Declared, int64_t Actual) {
+  if (Declared == Actual) return;
+  NoteRepair("the " + std::string(Form) + " size field says " + std::to_string(Declared) +
+             " bytes follow it, but " + std::to_string(Actual) +
+             " do: the file's own length is used.");
+}
+
+void TAudioFile::NotePartialFrame(int64_t Bytes, int64_t FrameBytes) {
+  if (FrameBytes <= 0 || Bytes % FrameBytes == 0) return;
+  NoteRepair("the sample data (" + std::to_string(Bytes) + " bytes) ends in " +
+             std::to_string(Bytes % FrameBytes) + " bytes that make no whole frame of " +
+             std::to_string(FrameBytes) + ": they are left out.");
 }
 
 void TAudioFile::ReadSamples(float* Samples, TFrame Count) {

@@ -74,6 +74,11 @@ public:
 
   TAudioFileState State() const { return FState; }
   const std::vector<std::unique_ptr<TAudioFileTag>>& Tags() const { return FTags; }
+  // What the reader of an opened file found wrong in it and worked around,
+  // as libsndfile's log keeps it: one sentence each, saying what was wrong
+  // and what was assumed. Empty for a well-formed file; each OpenRead starts
+  // it afresh. An early end of the data is not listed here (ShortfallText).
+  const std::vector<std::string>& Repairs() const { return FRepairs; }
 
   virtual void SetBitsPerSample(int32_t Value) = 0;
   virtual void SetChannels(int32_t Value) = 0;
@@ -134,6 +139,13 @@ protected:
   // Throws unless Rate lies in the readers' range; Format names the kind
   // of file ("WAV").
   static void RequireReadableRate(double Rate, const char* Format);
+  void NoteRepair(std::string Text) { FRepairs.push_back(std::move(Text)); }
+  // Notes a form size (RIFF, FORM) that does not match the file's length;
+  // the reader uses the length.
+  void NoteFormSize(const char* Form, int64_t Declared, int64_t Actual);
+  // Notes the Bytes % FrameBytes trailing bytes of a data block that make
+  // no whole frame; the reader leaves them out.
+  void NotePartialFrame(int64_t Bytes, int64_t FrameBytes);
 
   std::string FFileName;
   std::unique_ptr<TStream> FStream;
@@ -144,4 +156,5 @@ protected:
   int32_t FBufferSize = 0;
   TFrame FDeclaredFrames = -1;
   std::vector<std::unique_ptr<TAudioFileTag>> FTags;
+  std::vector<std::string> FRepairs;
 };

@@ -66,13 +66,11 @@ const char* ExtensionOf(const TAudioFileClass& Class) {
   return ".wav";
 }
 
-// The readers' own texts for a file that does not begin as their kind does.
-bool IsFormMessage(const std::string& Message) {
-  static const char* const texts[] = {"RIFF Chunk not found", "No WAVE Format",
-                                      "FORM Chunk not found", "No AIFF Format",
-                                      "Not a Sound file!"};
-  return std::any_of(std::begin(texts), std::end(texts),
-                     [&](const char* Text) { return Message == Text; });
+// The readers' codes for a file that does not begin as their kind does.
+bool IsFormFault(TAudioFileErrorCode Code) {
+  using enum TAudioFileErrorCode;
+  return Code == afNoRiff || Code == afNoWave || Code == afNoForm || Code == afNoAiff ||
+         Code == afNotSound;
 }
 
 // Before anything opens it: a missing file, a dangling link and a FIFO
@@ -82,18 +80,22 @@ void RequireRegularFile(const std::string& FileName) {
   std::error_code error;
   const fs::file_status status = fs::status(FileName, error);
   if (error && error != std::errc::no_such_file_or_directory)
-    throw EAudioFileError("Cannot open \"" + FileName + "\": " + error.message() + ".");
+    throw EAudioFileError(TAudioFileErrorCode::afCannotOpen,
+                          "Cannot open \"" + FileName + "\": " + error.message() + ".");
   if (!fs::exists(status)) {
     std::error_code linkError;
     if (fs::is_symlink(fs::symlink_status(FileName, linkError)))
-      throw EAudioFileError("Cannot open \"" + FileName + "\": it is a symbolic link to \"" +
-                            fs::read_symlink(FileName, linkError).string() +
-                            "\", which does not exist.");
-    throw EAudioFileError("Cannot open \"" + FileName + "\": no such file.");
+      throw EAudioFileError(TAudioFileErrorCode::afCannotOpen,
+                            "Cannot open \"" + FileName + "\": it is a symbolic link to \"" +
+                                fs::read_symlink(FileName, linkError).string() +
+                                "\", which does not exist.");
+    throw EAudioFileError(TAudioFileErrorCode::afCannotOpen,
+                          "Cannot open \"" + FileName + "\": no such file.");
   }
   if (!fs::is_regular_file(status))
-    throw EAudioFileError("Cannot open \"" + FileName +
-                          "\": not a regular file (a folder, a FIFO or a device).");
+    throw EAudioFileError(TAudioFileErrorCode::afCannotOpen,
+                          "Cannot open \"" + FileName +
+                              "\": not a regular file (a folder, a FIFO or a device).");
 }
 
 // The class that reads FileName, whose first bytes are Start.
@@ -102,25 +104,31 @@ const TAudioFileClass& ReadingClass(const std::string& FileName, const std::stri
   const TAudioFileClass* byName = format ? format->FileClass : nullptr;
   const TAudioFileClass* byContent = ClassByContent(Start);
   if (byName && byContent && byName != byContent)
-    throw EAudioFileError("\"" + FileName + "\" holds a " + KindName(*byContent) +
-                          " file, but its name says " + KindName(*byName) +
-                          ": rename it to end in " + ExtensionOf(*byContent) + ".");
+    throw EAudioFileError(TAudioFileErrorCode::afWrongKind,
+                          "\"" + FileName + "\" holds a " + KindName(*byContent) +
+                              " file, but its name says " + KindName(*byName) +
+                              ": rename it to end in " + ExtensionOf(*byContent) + ".");
   const TAudioFileClass* chosen = byName ? byName : byContent;
   if (!chosen || !chosen->Create)
-    throw EAudioFileError("\"" + FileName + "\" is no WAV, AIFF or AU file (it " +
-                          WhatItHolds(Start) + "): convert it with sox or ffmpeg first.");
+    throw EAudioFileError(TAudioFileErrorCode::afUnknownKind,
+                          "\"" + FileName + "\" is no WAV, AIFF or AU file (it " +
+                              WhatItHolds(Start) + "): convert it with sox or ffmpeg first.");
   return *chosen;
 }
 
 // What an opened File holds against what its reader can use.
 void RequireUsable(const TAudioFile& File, const std::string& FileName, TFrame MaximumFrames) {
   if (!File.FormatValid())
-    throw EAudioFileError(NamedAudioFileMessage(FileName, File.FormatProblem()));
-  if (File.Channels() < 1) throw EAudioFileError("\"" + FileName + "\" holds no channel.");
+    throw EAudioFileError(TAudioFileErrorCode::afInvalidFile,
+                          NamedAudioFileMessage(FileName, File.FormatProblem()));
+  if (File.Channels() < 1)
+    throw EAudioFileError(TAudioFileErrorCode::afInvalidFile,
+                          "\"" + FileName + "\" holds no channel.");
   if (MaximumFrames >= 0 && File.SampleFrames() > MaximumFrames)
-    throw EAudioFileError("\"" + FileName + "\" holds " + std::to_string(File.SampleFrames()) +
-                          " sample frames, more than the " + std::to_string(MaximumFrames) +
-                          " that can be used: shorten it.");
+    throw EAudioFileError(TAudioFileErrorCode::afTooLong,
+                          "\"" + FileName + "\" holds " + std::to_string(File.SampleFrames()) +
+                              " sample frames, more than the " + std::to_string(MaximumFrames) +
+                              " that can be used: shorten it.");
 }
 } // namespace
 
@@ -145,12 +153,17 @@ std::unique_ptr<TAudioFile> OpenAudioFile(const std::string& FileName,
       file->OpenReadHeader();
     else
       file->OpenRead();
+  } catch (const EAudioFileError& failure) {
+    if (IsFormFault(failure.Code()))
+      throw EAudioFileError(TAudioFileErrorCode::afWrongKind,
+                            "\"" + FileName + "\" is no " + KindName(fileClass) + " file: it " +
+                                WhatItHolds(start) + " (" + failure.what() +
+                                "). Convert it with sox or ffmpeg first.");
+    throw EAudioFileError(failure.Code(), NamedAudioFileMessage(FileName, failure.what()),
+                          FileName);
   } catch (const std::exception& failure) {
-    if (IsFormMessage(failure.what()))
-      throw EAudioFileError("\"" + FileName + "\" is no " + KindName(fileClass) + " file: it " +
-                            WhatItHolds(start) + " (" + failure.what() +
-                            "). Convert it with sox or ffmpeg first.");
-    throw EAudioFileError(NamedAudioFileMessage(FileName, failure.what()));
+    throw EAudioFileError(TAudioFileErrorCode::afInvalidFile,
+                          NamedAudioFileMessage(FileName, failure.what()));
   }
   RequireUsable(*file, FileName, How.MaximumFrames);
   if (How.OnShortfall)

@@ -13,8 +13,8 @@ TChunkName NameAt(const uint8_t* p) {
 }
 } // namespace
 
-void ReadFormHeader(TStream& s, const TChunkName& Form, const TChunkName& Type, const char* NoForm,
-                    const char* NoType, bool& FormFound) {
+void ReadFormHeader(TStream& s, const TChunkName& Form, const TChunkName& Type,
+                    TAudioFileErrorCode NoForm, TAudioFileErrorCode NoType, bool& FormFound) {
   s.Seek(0);
   uint8_t header[12] = {};
   const size_t got = s.Read(header, sizeof header);
@@ -102,6 +102,12 @@ int64_t NextPlausibleChunk(TForwardWindow& Window, int64_t From, int64_t End, bo
 
 void ForEachChunk(TStream& s, bool BigEndian, const std::function<bool(const TChunkName&)>& Known,
                   const std::function<bool(const TChunkHeader&)>& Visit) {
+  ForEachChunk(s, BigEndian, Known, {}, Visit);
+}
+
+void ForEachChunk(TStream& s, bool BigEndian, const std::function<bool(const TChunkName&)>& Known,
+                  const std::function<void(int64_t From, int64_t To)>& Skipped,
+                  const std::function<bool(const TChunkHeader&)>& Visit) {
   const int64_t end = s.Size();
   TForwardWindow window(s, end);
   for (int64_t start = s.Position(); start + 8 <= end;) {
@@ -112,11 +118,21 @@ void ForEachChunk(TStream& s, bool BigEndian, const std::function<bool(const TCh
                               start + 8};
     const int64_t next = header.Body + header.Size + (header.Size & 1);
     if (!Known(header.Id) && (next > end || !PlausibleId(chunk))) {
+      const int64_t from = start;
       start = NextPlausibleChunk(window, start + 1, end, BigEndian, Known);
+      if (Skipped) Skipped(from, start);
       continue;
     }
     s.Seek(header.Body);
     if (!Visit(header)) break;
     start = next;
   }
+}
+
+std::string SkippedBytesRepair(int64_t From, int64_t To, int64_t StreamSize) {
+  return "bytes " + std::to_string(From) + " to " + std::to_string(To - 1) +
+         " hold no chunk (an unknown id that is no text or whose size runs past the end of the "
+         "file): they are skipped" +
+         (To >= StreamSize ? std::string(" to the end of the file.")
+                           : " to the chunk at byte " + std::to_string(To) + ".");
 }

@@ -8,7 +8,7 @@
 #include "audiofile/Stream.h"
 
 void TSampleCodec::WriteSamples(const float*, TFrame) {
-  throw EAudioFileError("This encoding cannot be written.");
+  throw EAudioFileError(TAudioFileErrorCode::afCannotWrite, "This encoding cannot be written.");
 }
 
 int64_t TSampleCodec::WriteRawData(const void*, int64_t) {
@@ -136,7 +136,7 @@ void TPcmCodec::Encode(const float* in, uint8_t* p, int64_t n) const {
         StoreRaw<double>(p, in[i], be);
     break;
   case TPcmKind::pkMuLaw:
-    throw EAudioFileError("µ-law cannot be written.");
+    throw EAudioFileError(TAudioFileErrorCode::afCannotWrite, "µ-law cannot be written.");
   }
 }
 

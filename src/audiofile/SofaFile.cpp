@@ -15,8 +15,9 @@ constexpr const char* kNotGiven = "not given: it was not measured, so it is left
 // netCDF's failure as ours, naming the file and what was being done.
 void Check(int Status, const std::string& FileName, const char* What) {
   if (Status != NC_NOERR)
-    throw EAudioFileError("Cannot write the SOFA file \"" + FileName + "\" (" + What + "): " +
-                          nc_strerror(Status) + ". Check the folder's space and permissions.");
+    throw EAudioFileError(TAudioFileErrorCode::afWriteFailed,
+                          "Cannot write the SOFA file \"" + FileName + "\" (" + What + "): " +
+                              nc_strerror(Status) + ". Check the folder's space and permissions.");
 }
 
 // "2027-01-04 00:12:50", UTC, as SOFA's dates are written.
@@ -90,7 +91,8 @@ private:
 
 void RequireShape(const TSofaResponses& R, const std::string& FileName) {
   const auto refuse = [&](const std::string& Why) {
-    throw EAudioFileError("Cannot write the SOFA file \"" + FileName + "\": " + Why + ".");
+    throw EAudioFileError(TAudioFileErrorCode::afCannotWrite,
+                          "Cannot write the SOFA file \"" + FileName + "\": " + Why + ".");
   };
   if (R.Convention != TSofaConvention::scGeneralFIR &&
       R.Convention != TSofaConvention::scSingleRoomMIMOSRIR)

@@ -16,9 +16,10 @@ public:
   explicit TNetCdf(const std::string& FileName) : FFileName(FileName) {
     const int status = nc_open(FileName.c_str(), NC_NOWRITE, &FId);
     if (status != NC_NOERR)
-      throw EAudioFileError("\"" + FileName + "\" is no SOFA file: netCDF cannot open it (" +
-                            nc_strerror(status) +
-                            "). Check that it is a SOFA (netCDF-4) file and whole.");
+      throw EAudioFileError(TAudioFileErrorCode::afInvalidFile,
+                            "\"" + FileName + "\" is no SOFA file: netCDF cannot open it (" +
+                                nc_strerror(status) +
+                                "). Check that it is a SOFA (netCDF-4) file and whole.");
   }
   ~TNetCdf() { nc_close(FId); }
   TNetCdf(const TNetCdf&) = delete;
@@ -59,8 +60,9 @@ public:
 
   void Check(int Status, const char* What) const {
     if (Status != NC_NOERR)
-      throw EAudioFileError("\"" + FFileName + "\": its " + What + " cannot be read (" +
-                            nc_strerror(Status) + "). Check that the SOFA file is whole.");
+      throw EAudioFileError(TAudioFileErrorCode::afInvalidFile,
+                            "\"" + FFileName + "\": its " + What + " cannot be read (" +
+                                nc_strerror(Status) + "). Check that the SOFA file is whole.");
   }
 
   int Id() const { return FId; }
@@ -79,16 +81,19 @@ int64_t Chosen(const std::optional<int64_t>& Index, int64_t Count, const std::st
                const std::string& FileName) {
   const int64_t index = Index.value_or(0);
   if (index >= 0 && index < Count) return index;
-  throw EAudioFileError("\"" + FileName + "\" has " + Plural(Count, Word) + " (" +
-                        (Count == 1 ? "0" : "0 to " + std::to_string(Count - 1)) + "), no " + Word +
-                        " " + std::to_string(index) + ": choose one with --" + Word + ".");
+  throw EAudioFileError(TAudioFileErrorCode::afUnsupportedFile,
+                        "\"" + FileName + "\" has " + Plural(Count, Word) + " (" +
+                            (Count == 1 ? "0" : "0 to " + std::to_string(Count - 1)) + "), no " +
+                            Word + " " + std::to_string(index) + ": choose one with --" + Word +
+                            ".");
 }
 
 [[noreturn]] void NotSofa(const std::string& FileName, const std::string& Why) {
-  throw EAudioFileError("\"" + FileName +
-                        "\" is a netCDF file but no SOFA file of impulse "
-                        "responses: " +
-                        Why + ".");
+  throw EAudioFileError(TAudioFileErrorCode::afUnsupportedFile,
+                        "\"" + FileName +
+                            "\" is a netCDF file but no SOFA file of impulse "
+                            "responses: " +
+                            Why + ".");
 }
 } // namespace
 
@@ -103,8 +108,9 @@ const TAudioFileClass& TSofaFile::ClassType() {
 }
 
 void TSofaFile::OpenWrite() {
-  throw EAudioFileError("SOFA files are not written as sound files: write \"" + FFileName +
-                        "\" with convert IN.wav OUT.sofa.");
+  throw EAudioFileError(TAudioFileErrorCode::afUnsupported,
+                        "SOFA files are not written as sound files: write \"" + FFileName +
+                            "\" with convert IN.wav OUT.sofa.");
 }
 
 void TSofaFile::OpenRead() {

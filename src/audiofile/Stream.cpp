@@ -25,19 +25,23 @@ TFileStream::TFileStream(const std::string& FileName, TMode Mode)
   // other end) is refused below instead of blocking for ever.
   const int flags = reading ? O_RDONLY : O_RDWR | O_CREAT | O_TRUNC;
   const int fd = ::open(FileName.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd < 0) throw EAudioFileError("Cannot " + verb + " \"" + FileName + "\": " + Reason() + ".");
+  if (fd < 0)
+    throw EAudioFileError(TAudioFileErrorCode::afCannotOpen,
+                          "Cannot " + verb + " \"" + FileName + "\": " + Reason() + ".");
   struct stat info {};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
-    throw EAudioFileError("Cannot " + verb + " \"" + FileName +
-                          "\": not a regular file (a folder, a FIFO or a device).");
+    throw EAudioFileError(TAudioFileErrorCode::afCannotOpen,
+                          "Cannot " + verb + " \"" + FileName +
+                              "\": not a regular file (a folder, a FIFO or a device).");
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   FFile = ::fdopen(fd, reading ? "rb" : "w+b");
   if (!FFile) {
     const std::string reason = Reason();
     ::close(fd);
-    throw EAudioFileError("Cannot " + verb + " \"" + FileName + "\": " + reason + ".");
+    throw EAudioFileError(TAudioFileErrorCode::afCannotOpen,
+                          "Cannot " + verb + " \"" + FileName + "\": " + reason + ".");
   }
   std::setvbuf(FFile, FBuffer.data(), _IOFBF, FBuffer.size());
   if (reading) FSize = info.st_size;
@@ -53,13 +57,16 @@ void TFileStream::Finish() {
   const std::string reason = failed ? Reason() : std::string();
   std::fclose(FFile);
   FFile = nullptr;
-  if (failed) throw EAudioFileError("Cannot write \"" + FFileName + "\": " + reason + ".");
+  if (failed)
+    throw EAudioFileError(TAudioFileErrorCode::afWriteFailed,
+                          "Cannot write \"" + FFileName + "\": " + reason + ".");
 }
 
 void TFileStream::Reposition() {
   if (!FNeedSeek) return;
   if (fseeko(FFile, FPosition, SEEK_SET) != 0)
-    throw EAudioFileError("Cannot seek in \"" + FFileName + "\": " + Reason() + ".");
+    throw EAudioFileError(TAudioFileErrorCode::afWriteFailed,
+                          "Cannot seek in \"" + FFileName + "\": " + Reason() + ".");
   FNeedSeek = false;
 }
 
@@ -75,11 +82,14 @@ size_t TFileStream::Read(void* Buffer, size_t Count) {
 
 void TFileStream::Write(const void* Buffer, size_t Count) {
   if (Count == 0) return;
-  if (!FFile) throw EAudioFileError("Cannot write \"" + FFileName + "\": the file is closed.");
+  if (!FFile)
+    throw EAudioFileError(TAudioFileErrorCode::afWriteFailed,
+                          "Cannot write \"" + FFileName + "\": the file is closed.");
   Reposition();
   if (std::fwrite(Buffer, 1, Count, FFile) != Count) {
     FNeedSeek = true;
-    throw EAudioFileError("Cannot write \"" + FFileName + "\": " + Reason() + ".");
+    throw EAudioFileError(TAudioFileErrorCode::afWriteFailed,
+                          "Cannot write \"" + FFileName + "\": " + Reason() + ".");
   }
   FPosition += static_cast<int64_t>(Count);
   FSize = std::max(FSize, FPosition);

@@ -182,7 +182,9 @@ void TWaveFile::SetEncoding(TSampleEncoding Value) {
     code = kMpeg3;
     break;
   case TSampleEncoding::seADPCM:
-    if (!multi) throw EAudioFileError("Invalid Encoding for WAV-Files!");
+    if (!multi)
+      throw EAudioFileError(TAudioFileErrorCode::afInvalidEncoding,
+                            "Invalid Encoding for WAV-Files!");
     code = kMsAdpcm;
     break;
   case TSampleEncoding::seMSADPCM:
@@ -192,7 +194,8 @@ void TWaveFile::SetEncoding(TSampleEncoding Value) {
     code = kImaAdpcm;
     break;
   default:
-    throw EAudioFileError("Invalid Encoding for WAV-Files!");
+    throw EAudioFileError(TAudioFileErrorCode::afInvalidEncoding,
+                          "Invalid Encoding for WAV-Files!");
   }
   SetCode(code);
 }
@@ -208,20 +211,25 @@ void TWaveFile::ParseHeader(TStream& s) {
   FFactSampleCount = -1;
   FTags.clear();
   FFormatProblem.clear();
-  uint8_t form[4] = {};
+  uint8_t form[8] = {};
   s.Seek(0);
-  s.Read(form, 4);
+  s.Read(form, 8);
   const TChunkName formId{form[0], form[1], form[2], form[3]};
   const bool wide = CompareChunkIdentifier(formId, kRf64) || CompareChunkIdentifier(formId, kBw64);
-  ReadFormHeader(s, wide ? formId : kRiff, kWave, "RIFF Chunk not found", "No WAVE Format",
-                 FFormatValid);
+  ReadFormHeader(s, wide ? formId : kRiff, kWave, TAudioFileErrorCode::afNoRiff,
+                 TAudioFileErrorCode::afNoWave, FFormatValid);
+  // RF64's size lives in "ds64"; its 32-bit field is a placeholder.
+  if (!wide) NoteFormSize("RIFF", LoadLE32(form + 4), s.Size() - 8);
   bool haveFormat = false;
   int64_t wideDataSize = -1;
   static constexpr TChunkName kRead[] = {kFmt, kFact, kData, kCart, kBext, kDs64};
   const auto known = [](const TChunkName& Id) {
     return MatchesAny(Id, kRead) || MatchesAny(Id, kSkipped);
   };
-  ForEachChunk(s, false, known, [&](const TChunkHeader& c) {
+  const auto skipped = [&](int64_t From, int64_t To) {
+    NoteRepair(SkippedBytesRepair(From, To, s.Size()));
+  };
+  ForEachChunk(s, false, known, skipped, [&](const TChunkHeader& c) {
     const TChunkName& id = c.Id;
     if (CompareChunkIdentifier(id, kFmt)) {
       haveFormat = true;
@@ -255,17 +263,21 @@ void TWaveFile::ParseHeader(TStream& s) {
         // The saturated size of a 32-bit header (a writer that went past
         // 4 GiB) cannot say where the data ends.
         if (!wide && c.Size == UINT32_MAX && s.Size() - c.Body > int64_t{UINT32_MAX})
-          throw EAudioFileError("The WAV file holds more sample data than its 32-bit size field "
+          throw EAudioFileError(TAudioFileErrorCode::afUnsupportedFile,
+                                "The WAV file holds more sample data than its 32-bit size field "
                                 "can describe (over 4 GiB): write it as RF64 (sox and ffmpeg "
                                 "do) or split it.");
+        if (!wide && c.Size == UINT32_MAX)
+          NoteRepair("the \"data\" chunk's size is left open (0xFFFFFFFF, as a writer to a pipe "
+                     "leaves it): the samples are taken to run to the end of the file.");
       }
       FDataChunks.push_back(c.Body);
       return !sizeInDs64 && c.Body + c.Size <= s.Size();
     }
     return true;
   });
-  if (!haveFormat) throw EAudioFileError("No Format Description!");
-  if (FDataChunks.empty()) throw EAudioFileError("No DATA found!");
+  if (!haveFormat) throw EAudioFileError(TAudioFileErrorCode::afNoFormat);
+  if (FDataChunks.empty()) throw EAudioFileError(TAudioFileErrorCode::afNoData);
 }
 
 std::string TWaveFile::FormatProblem() const {
@@ -307,24 +319,32 @@ void TWaveFile::OpenRead() {
     FState = TAudioFileState::fsReading;
     return;
   }
+  FRepairs.clear();
   ParseHeader(StreamForReading());
   FRequestedRate = SampleRate();
   FSampleFrames = 0;
   FDeclaredFrames = -1;
   FDataSize = 0;
   if (FormatTag() == kExtensible && FFormatSize < kSubFormat + 2)
-    throw EAudioFileError("Invalid WAV format: the format tag is 0xFFFE (extensible), but the "
+    throw EAudioFileError(TAudioFileErrorCode::afInvalidFile,
+                          "Invalid WAV format: the format tag is 0xFFFE (extensible), but the "
                           "format chunk holds only " +
-                          std::to_string(FFormatSize) +
-                          " bytes, too few for the sub-format that names the encoding (40 are "
-                          "needed). Repair the file or convert it with ffmpeg.");
+                              std::to_string(FFormatSize) +
+                              " bytes, too few for the sub-format that names the encoding (40 are "
+                              "needed). Repair the file or convert it with ffmpeg.");
   const int code = EncodingCode();
   if (Channels() == 0 && code != 0)
-    throw EAudioFileError("Invalid WAV format: the file declares 0 channels.");
+    throw EAudioFileError(TAudioFileErrorCode::afInvalidFile,
+                          "Invalid WAV format: the file declares 0 channels.");
   if (Channels() > kMaximumFileChannels)
-    throw EAudioFileError("Unsupported WAV format: the file declares " +
-                          std::to_string(Channels()) + " channels (at most " +
-                          std::to_string(kMaximumFileChannels) + " are read).");
+    throw EAudioFileError(TAudioFileErrorCode::afUnsupportedFile,
+                          "Unsupported WAV format: the file declares " +
+                              std::to_string(Channels()) + " channels (at most " +
+                              std::to_string(kMaximumFileChannels) + " are read).");
+  if ((code == kFloat || code == kMsAdpcm || code == kImaAdpcm) && FFactSampleCount < 0)
+    NoteRepair(std::string("the file holds ") + (code == kFloat ? "float" : "ADPCM") +
+               " samples but no \"fact\" chunk, which such a file should have: the frame count "
+               "is taken from the \"data\" chunk's size.");
   switch (code) {
   case 0:
     FFormatValid = false;
@@ -344,8 +364,9 @@ void TWaveFile::OpenRead() {
     OpenMpeg();
     break;
   default:
-    throw EAudioFileError("Unsupported WAV encoding (format tag " + Hex4(FormatTag()) +
-                          "): convert the file to PCM or float.");
+    throw EAudioFileError(TAudioFileErrorCode::afUnsupportedFile,
+                          "Unsupported WAV encoding (format tag " + Hex4(FormatTag()) +
+                              "): convert the file to PCM or float.");
   }
   RequireReadableRate(SampleRate(), "WAV");
   FState = TAudioFileState::fsReading;
@@ -356,10 +377,14 @@ void TWaveFile::OpenLinear() {
   const int bps = FBytesPerSample;
   if (code == kPcm ? bps < 1 || bps > 4 : bps != 4 && bps != 8)
     throw EAudioFileError(
+        TAudioFileErrorCode::afUnsupportedFile,
         "Unsupported WAV format: " + std::to_string(bps) + " bytes per " +
-        (code == kPcm ? "PCM sample (1 to 4 are read)." : "float sample (4 or 8 are read)."));
+            (code == kPcm ? "PCM sample (1 to 4 are read)." : "float sample (4 or 8 are read)."));
   TDataRegion region = DataRegion(*FStream);
   const int64_t frameBytes = int64_t(bps) * Channels();
+  // A file cut short ends mid-frame by chance: its shortfall says so.
+  if (!FDeclaredSizeKnown || region.Size >= FDeclaredDataSize)
+    NotePartialFrame(region.Size, frameBytes);
   region.Size -= region.Size % frameBytes;
   FDataSize = region.Size;
   FSampleFrames = region.Size / frameBytes;
@@ -381,14 +406,16 @@ void TWaveFile::OpenAdpcm() {
   const char* name = ms ? "MS ADPCM" : "IMA ADPCM";
   const int ch = Channels(), align = BlockAlign();
   if (BitsPerSample() != 4)
-    throw EAudioFileError(std::string(name) + " with " + std::to_string(BitsPerSample()) +
-                          " bits per sample is not supported (4 bits are read).");
+    throw EAudioFileError(TAudioFileErrorCode::afUnsupportedFile,
+                          std::string(name) + " with " + std::to_string(BitsPerSample()) +
+                              " bits per sample is not supported (4 bits are read).");
   const int capacity =
       ms ? TMsAdpcmCodec::FramesInBlock(align, ch) : TImaAdpcmCodec::FramesInBlock(align, ch);
   if (capacity < 2)
-    throw EAudioFileError("Invalid " + std::string(name) + " format: blocks of " +
-                          std::to_string(align) + " bytes cannot hold " + std::to_string(ch) +
-                          " channels.");
+    throw EAudioFileError(TAudioFileErrorCode::afInvalidFile,
+                          "Invalid " + std::string(name) + " format: blocks of " +
+                              std::to_string(align) + " bytes cannot hold " + std::to_string(ch) +
+                              " channels.");
   TAdpcmLayout layout;
   layout.Channels = ch;
   layout.BlockAlign = align;
@@ -416,7 +443,8 @@ void TWaveFile::OpenAdpcm() {
   if (ms) {
     const size_t count = FFormatSize >= kCoefficients ? Field16(kCoefficientCount) : 0;
     if (count == 0 || kCoefficients + 4 * count > FFormatSize)
-      throw EAudioFileError("Invalid MS ADPCM format: the coefficient table is missing or "
+      throw EAudioFileError(TAudioFileErrorCode::afInvalidFile,
+                            "Invalid MS ADPCM format: the coefficient table is missing or "
                             "longer than the format chunk.");
     std::vector<TMsAdpcmCodec::TCoefficient> pairs(count);
     for (size_t i = 0; i < count; ++i)
@@ -556,23 +584,32 @@ void TWaveFile::OpenWrite() {
   const int code = EncodingCode();
   const int ch = Channels(), bits = BitsPerSample();
   if (code != kPcm && code != kFloat)
-    throw EAudioFileError("Writing " + Hex4(code) +
-                          "-encoded WAV files is not supported: choose linear PCM or float.");
-  if (ch < 1) throw EAudioFileError("Cannot write a WAV file with 0 channels.");
+    throw EAudioFileError(TAudioFileErrorCode::afCannotWrite,
+                          "Writing " + Hex4(code) +
+                              "-encoded WAV files is not supported: choose linear PCM or float.");
+  if (ch < 1)
+    throw EAudioFileError(TAudioFileErrorCode::afCannotWrite,
+                          "Cannot write a WAV file with 0 channels.");
   if (code == kPcm ? bits < 1 || bits > 32 : bits != 32 && bits != 64)
-    throw EAudioFileError("Cannot write " + std::to_string(bits) + "-bit " +
-                          (code == kPcm ? "PCM (1 to 32 bits)" : "float (32 or 64 bits)") +
-                          " WAV files.");
-  if (SampleRate() <= 0) throw EAudioFileError("Cannot write a WAV file with a sample rate of 0.");
+    throw EAudioFileError(TAudioFileErrorCode::afCannotWrite,
+                          "Cannot write " + std::to_string(bits) + "-bit " +
+                              (code == kPcm ? "PCM (1 to 32 bits)" : "float (32 or 64 bits)") +
+                              " WAV files.");
+  if (SampleRate() <= 0)
+    throw EAudioFileError(TAudioFileErrorCode::afCannotWrite,
+                          "Cannot write a WAV file with a sample rate of 0.");
   // The header's field is a whole 32-bit number; a rate beyond it would
   // otherwise be saved as its largest value.
   if (!(std::nearbyint(FRequestedRate) <= 4294967295.0)) {
     char rate[32];
     std::snprintf(rate, sizeof rate, "%.10g", FRequestedRate);
-    throw EAudioFileError("Cannot write a WAV file with a sample rate of " + std::string(rate) +
-                          " Hz: its header holds whole rates from 1 to 4294967295 Hz.");
+    throw EAudioFileError(TAudioFileErrorCode::afCannotWrite,
+                          "Cannot write a WAV file with a sample rate of " + std::string(rate) +
+                              " Hz: its header holds whole rates from 1 to 4294967295 Hz.");
   }
-  if (FSampleFrames < 0) throw EAudioFileError("Cannot write a negative number of sample frames.");
+  if (FSampleFrames < 0)
+    throw EAudioFileError(TAudioFileErrorCode::afCannotWrite,
+                          "Cannot write a negative number of sample frames.");
   // The standard's extensible form for more than two channels and for
   // depths that are no whole number of bytes (12 bits in a 16-bit container).
   const bool narrow = code == kPcm && bits % 8 != 0;
@@ -583,7 +620,8 @@ void TWaveFile::OpenWrite() {
   const int64_t data =
       FSampleFrames > UINT32_MAX ? INT64_MAX : int64_t(BlockAlign()) * FSampleFrames;
   if (data > UINT32_MAX - (FHeaderSize - 8))
-    throw EAudioFileError("Too many sample frames for one WAV file (at most 4 GiB of data).");
+    throw EAudioFileError(TAudioFileErrorCode::afCannotWrite,
+                          "Too many sample frames for one WAV file (at most 4 GiB of data).");
 
   uint8_t header[68] = {};
   std::copy_n("RIFF", 4, header);

@@ -20,6 +20,7 @@
 #include "analysis/SoundStrength.h"
 #include "cli/AudioFileReading.h"
 #include "cli/CliCommand.h"
+#include "cli/CliErrorText.h"
 #include "cli/CliErrors.h"
 #include "cli/FileChannels.h"
 #include "cli/MemoryBudget.h"
@@ -72,11 +73,12 @@ void RefuseTooLong(const std::string& File, TFrame Frames, double Rate) {
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.0f", std::floor(fits));
   throw ECommandError(
+      TCommandErrorCode::ceUnusableFile,
       "\"" + File + "\" is too long to analyse here: its " + std::to_string(Frames) +
-      " frames need about " + MemoryText(needed) + ", more than the " + MemoryText(budget) +
-      " it may use (half the memory available, less under ulimit -v). Analyse "
-      "its first " +
-      seconds + " s (sox \"" + File + "\" part.wav trim 0 " + seconds + ") or free memory.");
+          " frames need about " + MemoryText(needed) + ", more than the " + MemoryText(budget) +
+          " it may use (half the memory available, less under ulimit -v). Analyse "
+          "its first " +
+          seconds + " s (sox \"" + File + "\" part.wav trim 0 " + seconds + ") or free memory.");
 }
 
 // One channel of File read and analysed, with as many bands in flight as
@@ -98,9 +100,10 @@ TRoomAnalysis AnalyzeChannel(const std::string& File, int32_t Channel,
     if (Options.Distance) AddSoundStrength(room, samples.Samples, *Options.Distance);
     return room;
   } catch (const std::bad_alloc&) {
-    throw ECommandError("\"" + File + "\": the memory ran out analysing its " +
-                        std::to_string(frames) + " frames (about " + MemoryText(perBand) +
-                        " per band): close other programs or analyse a shorter part of it.");
+    throw ECommandError(TCommandErrorCode::ceOutOfMemory,
+                        "\"" + File + "\": the memory ran out analysing its " +
+                            std::to_string(frames) + " frames (about " + MemoryText(perBand) +
+                            " per band): close other programs or analyse a shorter part of it.");
   }
 }
 
@@ -114,7 +117,7 @@ TFileResult AnalyzeFile(const std::string& File, const TAnalyzeOptions& Options,
     for (const int32_t c : channels)
       result.Channels.push_back({File, c, AnalyzeChannel(File, c, Options, Threads)});
   } catch (const std::exception& error) {
-    result.Error = error.what();
+    result.Error = CliErrorText(error);
   }
   return result;
 }
@@ -143,10 +146,11 @@ void Analyze(TAnalyzeOptions& Options) {
   }
   const std::size_t failed = TellFileErrors(errors);
   if (Options.Average && channels.size() < 2)
-    throw ECommandError("--average needs two responses or more, and " +
-                        std::to_string(channels.size()) +
-                        (channels.size() == 1 ? " was" : " were") +
-                        " analysed: give the files of every source-microphone pair.");
+    throw ECommandError(TCommandErrorCode::ceFilesFailed,
+                        "--average needs two responses or more, and " +
+                            std::to_string(channels.size()) +
+                            (channels.size() == 1 ? " was" : " were") +
+                            " analysed: give the files of every source-microphone pair.");
   std::optional<TRoomAverage> average;
   if (Options.Average) {
     std::vector<const TRoomAnalysis*> analyses;

@@ -8,17 +8,17 @@
 #include "cli/SofaOptions.h"
 #include "signal/Frames.h"
 
-namespace {
-// A file that ends before its header says it does is read as far as it
-// goes, with a word on stderr: a copy cut short, a save that was killed.
 void WarnOfShortfall(const std::string& FileName, const std::string& Shortfall) {
   std::cerr << "zezavo-cli: warning: \"" << FileName << "\" " << Shortfall
             << "; what is there is read. Check that the file was copied or saved "
                "completely.\n";
 }
 
+namespace {
+
 [[noreturn]] void ThrowNamed(const std::string& FileName, const std::exception& Error) {
-  throw ECommandError(NamedAudioFileMessage(FileName, Error.what()));
+  throw ECommandError::ReadingFailed(Error, FileName,
+                                     NamedAudioFileMessage(FileName, Error.what()));
 }
 
 // Channel of every frame of an open File, piece by piece, its reader's
@@ -40,9 +40,11 @@ void CheckChannel(const TAudioFile& File, int32_t Channel, const std::string& Fi
   const int32_t channels = File.Channels();
   if (Channel < 0 || Channel >= channels)
     throw ECommandError(
+        TCommandErrorCode::ceNoSuchChannel,
         "\"" + FileName + "\" has " + std::to_string(channels) +
-        (channels == 1 ? " channel (0)" : " channels (0 to " + std::to_string(channels - 1) + ")") +
-        ", no channel " + std::to_string(Channel) + ": choose one with --channel.");
+            (channels == 1 ? " channel (0)"
+                           : " channels (0 to " + std::to_string(channels - 1) + ")") +
+            ", no channel " + std::to_string(Channel) + ": choose one with --channel.");
 }
 
 // The opener's file, its refusals as the command's, its shortfall warned of.
@@ -54,7 +56,7 @@ std::unique_ptr<TAudioFile> Opened(const std::string& FileName, bool HeaderOnly)
     how.OnShortfall = [&](const std::string& Shortfall) { WarnOfShortfall(FileName, Shortfall); };
     return OpenAudioFile(FileName, how);
   } catch (const EAudioFileError& error) {
-    throw ECommandError(error.what());
+    throw ECommandError(error, error.what(), FileName);
   }
 }
 } // namespace

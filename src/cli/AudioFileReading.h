@@ -22,6 +22,11 @@ std::unique_ptr<TAudioFile> OpenAudioFileForReading(const std::string& FileName)
 // into memory (MPEG in WAV) is only scanned, and its samples are not read.
 std::unique_ptr<TAudioFile> OpenAudioFileForDescription(const std::string& FileName);
 
+// A file that ends before its header says it does is read as far as it
+// goes, with this word on stderr (Shortfall is ShortfallText's): a copy cut
+// short, a save that was killed.
+void WarnOfShortfall(const std::string& FileName, const std::string& Shortfall);
+
 // The warning OpenAudioFileForReading gives, for a file that another reader
 // (the measurement's) reads: its header is read, its samples are not, and
 // a file that cannot be read is left to that reader to report.

@@ -41,9 +41,9 @@ void Calibrate(const TCalibrateOptions& Options) {
   const TInterruptScope scope;
   TSteadyToneResult recorded = RunSteadyTone(host, settings, [] { return Interrupted(); });
   host.ServiceDriverRequests();
-  if (!recorded.Problem.empty()) throw ECommandError(recorded.Problem);
+  if (!recorded.Problem.empty()) throw ECommandError(TCommandErrorCode::ceFailed, recorded.Problem);
   const TCalibratorReading reading = ReadCalibratorTone(recorded.Recording, host.SampleRate());
-  if (!reading.Problem.empty()) throw ECommandError(reading.Problem);
+  if (!reading.Problem.empty()) throw ECommandError(TCommandErrorCode::ceFailed, reading.Problem);
 
   const double fullScale = Options.Level - reading.LevelDBFS;
   const int32_t input = host.InputChannelOffset();

@@ -1,5 +1,7 @@
 #include "cli/CommandLineView.h"
 
+#include "cli/CliErrorText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <unistd.h>
@@ -56,6 +58,17 @@ void TCommandLineView::RunStateChanged(bool Running) {
 
 void TCommandLineView::ReportError(const std::string& Message, const std::string& Reason) {
   if (!FError) FError = Reason.empty() ? Message : Message + " (" + Reason + ")";
+}
+
+void TCommandLineView::ReportFailure(const EMeasurementError& Error) {
+  if (!FError) FError = CliErrorText(Error);
+}
+
+void TCommandLineView::ReportQualityWarnings(const std::vector<TQualityWarning>& Warnings) {
+  std::vector<std::string> texts;
+  for (const TQualityWarning& warning : Warnings)
+    texts.push_back(CliWarningText(warning));
+  ReportWarnings(texts);
 }
 
 void TCommandLineView::ReportWarnings(const std::vector<std::string>& Warnings) {

@@ -40,6 +40,10 @@ public:
   void RepetitionEnded(TFrame /*RecordingLength*/) override {}
   // Keeps the first error of a measurement, with its reason in brackets.
   void ReportError(const std::string& Message, const std::string& Reason) override;
+  // In the command line's terms, with what to do (CliErrorText).
+  void ReportFailure(const EMeasurementError& Error) override;
+  // In the command line's terms (CliWarningText).
+  void ReportQualityWarnings(const std::vector<TQualityWarning>& Warnings) override;
   // A "Warning: " line each, even when quiet: they are no progress.
   void ReportWarnings(const std::vector<std::string>& Warnings) override;
 

@@ -89,8 +89,9 @@ void Convert(const TConvertOptions& Options) {
       });
     });
   } catch (const std::exception& failure) {
-    throw ECommandError("Cannot convert \"" + Options.Input + "\" to \"" + Options.Output +
-                        "\": " + failure.what());
+    throw ECommandError(TCommandErrorCode::ceNotSaved, "Cannot convert \"" + Options.Input +
+                                                           "\" to \"" + Options.Output +
+                                                           "\": " + failure.what());
   }
   source->Close();
 }

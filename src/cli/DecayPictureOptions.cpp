@@ -39,7 +39,8 @@ void ShowDecayPicture(
   } catch (const EResponseSettingsError& error) {
     throw EUsageError(error.what());
   } catch (const EResponseInputError& error) {
-    throw ECommandError("\"" + Options.Input + "\": " + error.what());
+    throw ECommandError(TCommandErrorCode::ceUnusableFile,
+                        "\"" + Options.Input + "\": " + error.what());
   }
   if (Options.Format == "json")
     WriteDecayPictureJson(std::cout, Source, picture);

@@ -36,14 +36,16 @@ int32_t FindDriver(const TASIOHost& Host, const std::string& Driver) {
   if (index) {
     const std::size_t n = wanted.size() > 9 ? list.size() : std::stoul(wanted);
     if (n < list.size()) return static_cast<int32_t>(n);
-    throw ECommandError("There is no driver " + wanted + ": the list holds " +
-                        std::to_string(list.size()) +
-                        " (see \"zezavo-cli drivers\"); give an index or a name from it.");
+    throw ECommandError(TCommandErrorCode::ceDevice,
+                        "There is no driver " + wanted + ": the list holds " +
+                            std::to_string(list.size()) +
+                            " (see \"zezavo-cli drivers\"); give an index or a name from it.");
   }
   for (std::size_t i = 0; i < list.size(); ++i)
     if (SameIgnoringCase(list[i], wanted)) return static_cast<int32_t>(i);
-  throw ECommandError("No driver is called " + Quoted(wanted) +
-                      ": run \"zezavo-cli drivers\" for the list of drivers.");
+  throw ECommandError(TCommandErrorCode::ceDevice,
+                      "No driver is called " + Quoted(wanted) +
+                          ": run \"zezavo-cli drivers\" for the list of drivers.");
 }
 
 // Selects the driver of Index and checks that it is ready to run.
@@ -54,12 +56,14 @@ void SelectDriver(TASIOHost& Host, int32_t Index) {
   if (!problem.empty() && problem.back() == '.') problem.pop_back();
   const std::string why = problem.empty() ? "" : " (" + problem + ")";
   if (!Host.DriverLoaded())
-    throw ECommandError("The driver " + name + " could not be opened" + why +
-                        ": check that its device (or audio server) is running and not in use, "
-                        "or choose another driver.");
+    throw ECommandError(TCommandErrorCode::ceDevice,
+                        "The driver " + name + " could not be opened" + why +
+                            ": check that its device (or audio server) is running and not in use, "
+                            "or choose another driver.");
   if (!Host.BuffersCreated())
-    throw ECommandError("The driver " + name + " could not create its buffers" + why +
-                        ": check its settings, or choose another driver.");
+    throw ECommandError(TCommandErrorCode::ceDevice,
+                        "The driver " + name + " could not create its buffers" + why +
+                            ": check its settings, or choose another driver.");
 }
 
 void SelectRate(TASIOHost& Host, int32_t Index, double Rate) {
@@ -71,18 +75,20 @@ void SelectRate(TASIOHost& Host, int32_t Index, double Rate) {
   Host.SetDriverIndex(-1);
   SelectDriver(Host, Index);
   if (Host.SampleRate() != Rate)
-    throw ECommandError("The driver " + Quoted(Host.DriverName()) + " cannot run at " +
-                        RateText(Rate) + " Hz (it runs at " + RateText(Host.SampleRate()) +
-                        " Hz): choose a rate it supports.");
+    throw ECommandError(TCommandErrorCode::ceDevice,
+                        "The driver " + Quoted(Host.DriverName()) + " cannot run at " +
+                            RateText(Rate) + " Hz (it runs at " + RateText(Host.SampleRate()) +
+                            " Hz): choose a rate it supports.");
 }
 
 uint16_t Channel(int32_t Wanted, int32_t Count, const std::string& Kind, const std::string& Option,
                  const std::string& Driver) {
   if (Wanted < Count) return static_cast<uint16_t>(Wanted);
-  throw ECommandError(Quoted(Driver) + " has " + std::to_string(Count) + " " + Kind + " channel" +
-                      (Count == 1 ? "" : "s") +
-                      (Count > 0 ? " (0 to " + std::to_string(Count - 1) + ")" : "") +
-                      ": choose one with " + Option + ".");
+  throw ECommandError(TCommandErrorCode::ceNoSuchChannel,
+                      Quoted(Driver) + " has " + std::to_string(Count) + " " + Kind + " channel" +
+                          (Count == 1 ? "" : "s") +
+                          (Count > 0 ? " (0 to " + std::to_string(Count - 1) + ")" : "") +
+                          ": choose one with " + Option + ".");
 }
 } // namespace
 
@@ -130,9 +136,10 @@ void CheckJackPort(const std::string& Port, bool Source, const std::string& Opti
   for (const std::string& p : ports)
     known += "\n  " + p;
   throw ECommandError(
+      TCommandErrorCode::ceDevice,
       "JACK has no " + std::string(Source ? "output" : "input") + " port " + Quoted(Port) +
-      " for " + Option +
-      (ports.empty() ? ": is the JACK server running?" : "; the ports it has are:" + known));
+          " for " + Option +
+          (ports.empty() ? ": is the JACK server running?" : "; the ports it has are:" + known));
 }
 
 // Applies --connect-in and --connect-out to the channels chosen, before the

@@ -7,7 +7,6 @@
 #include "analysis/ParallelFor.h"
 #include "cli/AudioFileReading.h"
 #include "cli/CliErrors.h"
-#include "cli/ErrorHints.h"
 #include "cli/MemoryBudget.h"
 
 std::vector<int32_t> FileChannels(const std::string& File, std::optional<int32_t> Channel,
@@ -19,9 +18,10 @@ std::vector<int32_t> FileChannels(const std::string& File, std::optional<int32_t
     Check(header->SampleFrames(), header->SampleRate());
   }
   if (Channel && *Channel >= count)
-    throw ECommandError("\"" + File + "\" has " + std::to_string(count) +
-                        (count == 1 ? " channel" : " channels") + ": --channel " +
-                        std::to_string(*Channel) + " is not among them (they count from 0).");
+    throw ECommandError(TCommandErrorCode::ceNoSuchChannel,
+                        "\"" + File + "\" has " + std::to_string(count) +
+                            (count == 1 ? " channel" : " channels") + ": --channel " +
+                            std::to_string(*Channel) + " is not among them (they count from 0).");
   std::vector<int32_t> channels;
   for (int32_t c = Channel.value_or(0); c < (Channel ? *Channel + 1 : count); ++c)
     channels.push_back(c);
@@ -44,12 +44,12 @@ int32_t FilesInFlight(const std::vector<std::string>& Files,
 }
 
 std::size_t TellFileErrors(const std::vector<std::string>& Errors) {
-  if (Errors.size() == 1 && !Errors[0].empty()) throw ECommandError(Errors[0]);
+  if (Errors.size() == 1 && !Errors[0].empty())
+    throw ECommandError(TCommandErrorCode::ceFilesFailed, Errors[0]);
   std::size_t failed = 0;
   for (const std::string& error : Errors) {
     if (error.empty()) continue;
     std::cerr << "zezavo-cli: " << error << '\n';
-    if (const std::string hint = HintFor(error); !hint.empty()) std::cerr << hint << '\n';
     ++failed;
   }
   return failed;
@@ -57,6 +57,7 @@ std::size_t TellFileErrors(const std::vector<std::string>& Errors) {
 
 void ThrowIfFilesFailed(std::size_t Failed, std::size_t Files) {
   if (Failed)
-    throw ECommandError(std::to_string(Failed) + " of " + std::to_string(Files) +
-                        " files could not be analysed: see above.");
+    throw ECommandError(TCommandErrorCode::ceFilesFailed,
+                        std::to_string(Failed) + " of " + std::to_string(Files) +
+                            " files could not be analysed: see above.");
 }

@@ -22,7 +22,7 @@ std::vector<int32_t> FileChannels(const std::string& File, std::optional<int32_t
 int32_t FilesInFlight(const std::vector<std::string>& Files,
                       const std::function<std::size_t(TFrame Frames)>& BytesOf);
 
-// Errors (empty: that file succeeded) told on stderr with their hints; a
+// Errors (empty: that file succeeded; each as CliErrorText gives it) told on stderr; a
 // single file's failure is thrown instead. Returns how many failed.
 std::size_t TellFileErrors(const std::vector<std::string>& Errors);
 

@@ -83,7 +83,7 @@ void ShowSofaLayout(const TSofaFile& File) {
   if (!l.Comment.empty()) Field("Comment", EscapedText(l.Comment));
 }
 
-void ShowInfo(const std::string& FileName) {
+void ShowInfo(const std::string& FileName, bool Verbose) {
   const std::unique_ptr<TAudioFile> file = OpenAudioFileForDescription(FileName);
   Field("File", FileName);
   Field("Format", FormatName(*file));
@@ -101,6 +101,9 @@ void ShowInfo(const std::string& FileName) {
   if (const auto* sofa = dynamic_cast<const TSofaFile*>(file.get())) ShowSofaLayout(*sofa);
   if (const std::string shortfall = ShortfallText(*file); !shortfall.empty())
     Field("Truncated", "the file " + shortfall);
+  if (Verbose)
+    for (const std::string& repair : file->Repairs())
+      Field("Repaired", repair);
   // Texts from the file are escaped: they could hold terminal controls.
   for (const auto& tag : file->Tags()) {
     if (const auto* info = dynamic_cast<const TInfoListTag*>(tag.get())) {
@@ -119,8 +122,12 @@ TCliCommand InfoCommand() {
       "info", "Show what the readers see in a WAV, AIFF, AU or SOFA file",
       [](CLI::App& Command) -> TCommandRun {
         auto fileName = std::make_shared<std::string>();
+        auto verbose = std::make_shared<bool>(false);
         Command.add_option("FILE", *fileName, "the sound file (WAV, AIFF, AU or SOFA)")->required();
+        Command.add_flag("-v,--verbose", *verbose,
+                         "also list what the reader repaired in the file (a wrong size, a "
+                         "missing chunk), a line each");
         AddSofaOptions(Command);
-        return [fileName] { ShowInfo(*fileName); };
+        return [fileName, verbose] { ShowInfo(*fileName, *verbose); };
       }};
 }

@@ -30,7 +30,8 @@ TCliCommand LatencyCommand() {
               const TRoundTripLatency result = MeasureRoundTripLatency(host, *settings);
               host.ServiceDriverRequests();
               if (!result.Found)
-                throw ECommandError(result.Problem.empty()
+                throw ECommandError(TCommandErrorCode::ceFailed,
+                                    result.Problem.empty()
                                         ? "No return of the test sweep was found: check that "
                                           "the output is connected to the input."
                                         : result.Problem);

@@ -144,23 +144,28 @@ void CheckFiles(const TMeasureOptions& Options) {
   if (!Options.Excitation.empty()) {
     const fs::file_status excitation = fs::status(Options.Excitation, error);
     if (!fs::exists(excitation))
-      throw ECommandError("The excitation file \"" + Options.Excitation +
-                          "\" does not exist: check the name (without --excitation, --type file "
-                          "plays a unit impulse).");
+      throw ECommandError(
+          TCommandErrorCode::ceUnreadableFile,
+          "The excitation file \"" + Options.Excitation +
+              "\" does not exist: check the name (without --excitation, --type file "
+              "plays a unit impulse).");
     // The generator plays an impulse for anything but a regular file.
     if (!fs::is_regular_file(excitation))
-      throw ECommandError("The excitation file \"" + Options.Excitation +
-                          "\" is not a regular file (a folder, a FIFO or a device): choose a "
-                          "sound file.");
+      throw ECommandError(TCommandErrorCode::ceUnreadableFile,
+                          "The excitation file \"" + Options.Excitation +
+                              "\" is not a regular file (a folder, a FIFO or a device): choose a "
+                              "sound file.");
   }
   if (!Options.Gear.empty()) {
     const fs::file_status gear = fs::status(Options.Gear, error);
     if (!fs::exists(gear))
-      throw ECommandError("The gear file \"" + Options.Gear + "\" does not exist: check the name.");
+      throw ECommandError(TCommandErrorCode::ceUnreadableFile,
+                          "The gear file \"" + Options.Gear + "\" does not exist: check the name.");
     if (!fs::is_regular_file(gear))
-      throw ECommandError("The gear file \"" + Options.Gear +
-                          "\" is not a regular file (a folder, a FIFO or a device): choose a "
-                          "sound file.");
+      throw ECommandError(TCommandErrorCode::ceUnreadableFile,
+                          "The gear file \"" + Options.Gear +
+                              "\" is not a regular file (a folder, a FIFO or a device): choose a "
+                              "sound file.");
   }
   for (const std::string* input : {&Options.Excitation, &Options.Gear})
     if (!input->empty()) WarnIfCutShort(*input);
@@ -168,13 +173,15 @@ void CheckFiles(const TMeasureOptions& Options) {
   if (!Options.MicCal.empty()) MicCalFrom(Options.MicCal);
   const fs::path folder = fs::path(Options.Output).parent_path();
   if (!folder.empty() && !fs::is_directory(folder, error))
-    throw ECommandError("The folder \"" + folder.string() + "\" of the result file does not " +
-                        "exist: create it or choose another name.");
+    throw ECommandError(TCommandErrorCode::ceNotSaved,
+                        "The folder \"" + folder.string() + "\" of the result file does not " +
+                            "exist: create it or choose another name.");
   const fs::file_status output = fs::status(Options.Output, error);
   if (fs::exists(output) && !fs::is_regular_file(output))
-    throw ECommandError("The result file \"" + Options.Output +
-                        "\" exists and is not a regular file (a folder, a FIFO or a device): "
-                        "choose another name.");
+    throw ECommandError(TCommandErrorCode::ceNotSaved,
+                        "The result file \"" + Options.Output +
+                            "\" exists and is not a regular file (a folder, a FIFO or a device): "
+                            "choose another name.");
 }
 
 // The inputs to record: --inputs, or --input alone.
@@ -219,10 +226,12 @@ void CheckInputsExist(const TMeasureOptions& Options, const TASIOHost& Host) {
   const int32_t count = Host.InputChannels();
   for (int32_t input : inputs)
     if (input >= count)
-      throw ECommandError(
-          "\"" + Host.DriverName() + "\" has " + std::to_string(count) + " input channel" +
-          (count == 1 ? "" : "s") + (count > 0 ? " (0 to " + std::to_string(count - 1) + ")" : "") +
-          ", not input " + std::to_string(input) + ": choose them with --inputs and --reference.");
+      throw ECommandError(TCommandErrorCode::ceNoSuchChannel,
+                          "\"" + Host.DriverName() + "\" has " + std::to_string(count) +
+                              " input channel" + (count == 1 ? "" : "s") +
+                              (count > 0 ? " (0 to " + std::to_string(count - 1) + ")" : "") +
+                              ", not input " + std::to_string(input) +
+                              ": choose them with --inputs and --reference.");
 }
 
 std::string Named(const std::vector<ASIOChannelInfo>& Channels, int32_t Index) {
@@ -279,7 +288,8 @@ void Measure(const TMeasureOptions& Given) {
     try {
       gear = ReadGearResponse(Options.Gear);
     } catch (const std::exception& error) {
-      throw ECommandError("The gear file " + std::string(error.what()));
+      throw ECommandError::ReadingFailed(error, Options.Gear,
+                                         "The gear file " + std::string(error.what()));
     }
   }
   TCommandLineView view(std::cerr, ProgressStyleFor(Options.Quiet));
@@ -364,7 +374,7 @@ void Measure(const TMeasureOptions& Given) {
       run, host, [&view](double Elapsed, double Expected) { view.SetTimes(Elapsed, Expected); });
   host.SetActive(false);
 
-  if (view.Error()) throw ECommandError(*view.Error());
+  if (view.Error()) throw ECommandError(TCommandErrorCode::ceFailed, *view.Error());
   for (int k = 2; k <= harmonics; ++k)
     view.Note("Harmonic: " + HarmonicFileName(resultName, k));
   const std::optional<TStipaResult> figures =

@@ -1,5 +1,6 @@
 #include "cli/MeasurementJson.h"
 
+#include "cli/CliErrorText.h"
 #include "signal/JsonText.h"
 
 namespace {
@@ -41,8 +42,8 @@ std::string MeasurementJson(const TMeasurementRecord& R) {
   for (const TQualityWarning& warning : R.Warnings)
     warnings += std::string(warnings.empty() ? "" : ", ") +
                 "{\"input\": " + std::to_string(warning.Input) + ", \"problem\": \"" +
-                QualityProblemName(warning.Problem) + "\", \"text\": " + JsonString(warning.Text) +
-                "}";
+                QualityProblemName(warning.Problem) +
+                "\", \"text\": " + JsonString(CliWarningText(warning)) + "}";
   return "{\"file\": " + JsonString(R.File) + ", \"software\": " + JsonString(R.Software) +
          ", \"date\": " + JsonString(R.Date) +
          ", \"excitation\": {\"type\": " + OrNull(R.Setup.Excitation) +

@@ -37,7 +37,8 @@ void RunMeasurementLoop(TMeasurementRun& Run, TASIOHost& Host,
     // finish step complete.
     if (Interrupted() && !engine.Finishing()) {
       Host.SetActive(false);
-      throw ECommandError("Interrupted: the measurement was stopped and nothing was saved.");
+      throw ECommandError(TCommandErrorCode::ceInterrupted,
+                          "Interrupted: the measurement was stopped and nothing was saved.");
     }
     std::this_thread::sleep_for(kPollInterval);
   }

@@ -23,7 +23,7 @@ std::optional<TMicrophoneCalibration> MicCalFrom(const std::string& FileName) {
               << '\n';
     return calibration;
   } catch (const std::runtime_error& error) {
-    throw ECommandError(error.what());
+    throw ECommandError::ReadingFailed(error, FileName, error.what());
   }
 }
 

@@ -120,7 +120,8 @@ void Plot(const TPlotOptions& Options) {
   WritePlotPicture(figure, size, Options.Output);
   std::cout << Options.Output << '\n';
 #else
-  throw ECommandError("This zezavo-cli was built without the charts (ZEZAVO_BUILD_GUI=OFF), so "
+  throw ECommandError(TCommandErrorCode::ceNotBuilt,
+                      "This zezavo-cli was built without the charts (ZEZAVO_BUILD_GUI=OFF), so "
                       "it cannot draw: build it with them to use plot.");
 #endif
 }

@@ -27,7 +27,7 @@ OneFileFigure(const TPlotRequest& Request, const std::string& View,
   } catch (const EResponseSettingsError& error) {
     throw EUsageError(error.what());
   } catch (const EResponseInputError& error) {
-    throw ECommandError("\"" + file + "\": " + error.what());
+    throw ECommandError(TCommandErrorCode::ceUnusableFile, "\"" + file + "\": " + error.what());
   }
 }
 

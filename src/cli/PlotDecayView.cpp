@@ -49,16 +49,18 @@ TPlotFigure DecayFigure(const TPlotRequest& Request) {
     try {
       analyses.push_back(AnalyzeRoom(samples.Samples, samples.Rate, options));
     } catch (const std::invalid_argument& error) {
-      throw ECommandError("\"" + file + "\": " + error.what());
+      throw ECommandError(TCommandErrorCode::ceUnusableFile, "\"" + file + "\": " + error.what());
     }
     const TRoomAnalysis& analysis = analyses.back();
     const auto found =
         std::find_if(analysis.Bands.begin(), analysis.Bands.end(),
                      [&](const TBandFigures& b) { return b.Band.Label == band.Label; });
     if (found == analysis.Bands.end())
-      throw ECommandError("\"" + file + "\": the " + band.Label +
-                          " band cannot be analysed: its filter needs a higher sample rate or a "
-                          "longer response; choose a lower band.");
+      throw ECommandError(
+          TCommandErrorCode::ceUnusableFile,
+          "\"" + file + "\": the " + band.Label +
+              " band cannot be analysed: its filter needs a higher sample rate or a "
+              "longer response; choose a lower band.");
     const std::string name = band.Fraction == 0 ? "broadband" : band.Label + " band";
     entries.push_back({file + ", " + name + ": " + DecayTimesText(*found), &*found});
     for (const std::string& warning : found->Warnings)

@@ -71,10 +71,11 @@ TPlotFigure TimeFigure(const TPlotRequest& Request) {
         figure.SampleRate = Stream.Rate;
         rateFile = file;
       } else if (Stream.Rate != figure.SampleRate) {
-        throw ECommandError("\"" + file + "\" runs at " + Describe(Stream.Rate) + " Hz, \"" +
-                            rateFile + "\" at " + Describe(figure.SampleRate) +
-                            " Hz: a time axis in samples needs one rate; convert the files to "
-                            "one rate (sox FILE -r RATE OUT) or plot them apart.");
+        throw ECommandError(TCommandErrorCode::ceUnusableFile,
+                            "\"" + file + "\" runs at " + Describe(Stream.Rate) + " Hz, \"" +
+                                rateFile + "\" at " + Describe(figure.SampleRate) +
+                                " Hz: a time axis in samples needs one rate; convert the files to "
+                                "one rate (sox FILE -r RATE OUT) or plot them apart.");
       }
       figure.XUpper = std::max(figure.XUpper, static_cast<double>(Stream.Frames));
       const int32_t runs = Request.Columns > 0 ? kRunsPerColumn * Request.Columns

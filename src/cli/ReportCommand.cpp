@@ -58,8 +58,9 @@ void Report(const TReportOptions& Options) {
     try {
       report.Sections.push_back(ReportSection(file));
     } catch (const std::exception& error) {
-      throw ECommandError(std::string(error.what()) +
-                          " No report was written: check the file, or leave it out.");
+      throw ECommandError(TCommandErrorCode::ceUnusableFile,
+                          std::string(error.what()) +
+                              " No report was written: check the file, or leave it out.");
     }
   }
   {
@@ -67,8 +68,9 @@ void Report(const TReportOptions& Options) {
     out << ReportHtml(report);
     out.flush();
     if (!out)
-      throw ECommandError("Cannot write the report \"" + Options.Output +
-                          "\": check the free space and that its folder can be written.");
+      throw ECommandError(TCommandErrorCode::ceNotSaved,
+                          "Cannot write the report \"" + Options.Output +
+                              "\": check the free space and that its folder can be written.");
   }
   output.Commit();
   std::cout << Options.Output << '\n';

@@ -59,10 +59,12 @@ TAveragedFiles AverageFiles(const std::vector<std::string>& Files, int32_t Chann
       result.Rate = read.Rate;
       result.Channels = read.Channels;
     } else if (read.Rate != result.Rate) {
-      throw ECommandError("\"" + file + "\" runs at " + FloatToStrGeneral(read.Rate, 6) +
-                          " Hz, \"" + Files.front() + "\" at " + FloatToStrGeneral(result.Rate, 6) +
-                          " Hz: an average needs one rate; convert the files to one rate (sox "
-                          "FILE -r RATE OUT) first.");
+      throw ECommandError(TCommandErrorCode::ceUnusableFile,
+                          "\"" + file + "\" runs at " + FloatToStrGeneral(read.Rate, 6) +
+                              " Hz, \"" + Files.front() + "\" at " +
+                              FloatToStrGeneral(result.Rate, 6) +
+                              " Hz: an average needs one rate; convert the files to one rate (sox "
+                              "FILE -r RATE OUT) first.");
     }
     if (Adjust) Adjust(file, read.Samples);
     result.Samples = std::max(result.Samples, static_cast<TFrame>(read.Samples.size()));
@@ -74,7 +76,8 @@ TAveragedFiles AverageFiles(const std::vector<std::string>& Files, int32_t Chann
   } catch (const EResponseSettingsError& error) {
     throw EUsageError(error.what());
   } catch (const EResponseInputError& error) {
-    throw ECommandError("The average of " + Listed(Files) + ": " + error.what());
+    throw ECommandError(TCommandErrorCode::ceUnusableFile,
+                        "The average of " + Listed(Files) + ": " + error.what());
   }
   result.Note = NoteFor(Files, how, result.Average.Shifts);
   return result;

@@ -162,6 +162,6 @@ TFrequencyResponse ResponseOf(std::span<const float> Samples, double Rate,
   } catch (const EResponseSettingsError& error) {
     throw EUsageError(error.what());
   } catch (const EResponseInputError& error) {
-    throw ECommandError("\"" + FileName + "\": " + error.what());
+    throw ECommandError(TCommandErrorCode::ceUnusableFile, "\"" + FileName + "\": " + error.what());
   }
 }

@@ -6,11 +6,12 @@
 namespace {
 [[noreturn]] void ThrowBadSample(const std::string& FileName, float Value, TFrame Frame,
                                  int32_t Channel) {
-  throw ECommandError("\"" + FileName + "\" holds the sample value " + SampleText(Value) +
-                      " at frame " + std::to_string(Frame) + " (channel " +
-                      std::to_string(Channel) +
-                      "): only finite samples within \u00b11e6 make a sound. Repair or "
-                      "replace the file.");
+  throw ECommandError(TCommandErrorCode::ceUnusableFile,
+                      "\"" + FileName + "\" holds the sample value " + SampleText(Value) +
+                          " at frame " + std::to_string(Frame) + " (channel " +
+                          std::to_string(Channel) +
+                          "): only finite samples within \u00b11e6 make a sound. Repair or "
+                          "replace the file.");
 }
 } // namespace
 
@@ -34,14 +35,17 @@ void RefuseUnanalysableResponse(const std::string& FileName, std::span<const flo
   RefuseBadSamples(FileName, Samples, Channel);
   const std::string channel = " (channel " + std::to_string(Channel) + ")";
   if (Samples.empty())
-    throw ECommandError("\"" + FileName + "\" holds no samples: give a measured impulse response.");
+    throw ECommandError(TCommandErrorCode::ceUnusableFile,
+                        "\"" + FileName + "\" holds no samples: give a measured impulse response.");
   if (Samples.size() == 1)
-    throw ECommandError("\"" + FileName + "\" holds a single sample" + channel +
-                        ": an impulse response needs its decay; give a measured one.");
+    throw ECommandError(TCommandErrorCode::ceUnusableFile,
+                        "\"" + FileName + "\" holds a single sample" + channel +
+                            ": an impulse response needs its decay; give a measured one.");
   if (IsSilent(Samples))
-    throw ECommandError("\"" + FileName + "\" is silent" + channel + " (all of its " +
-                        std::to_string(Samples.size()) +
-                        " samples are 0): choose a file that holds the response.");
+    throw ECommandError(TCommandErrorCode::ceUnusableFile,
+                        "\"" + FileName + "\" is silent" + channel + " (all of its " +
+                            std::to_string(Samples.size()) +
+                            " samples are 0): choose a file that holds the response.");
 }
 
 TChannelSamples ReadFiniteChannel(const std::string& FileName, int32_t Channel) {

@@ -152,6 +152,6 @@ void ApplySimulatedDeviceOptions(const TSimulatedDeviceOptions& Options) {
   try {
     SetSimulatedLoopbackSettings(settings);
   } catch (const std::invalid_argument& error) {
-    throw ECommandError(error.what());
+    throw ECommandError(TCommandErrorCode::ceUnusableFile, error.what());
   }
 }

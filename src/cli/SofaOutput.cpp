@@ -61,16 +61,19 @@ void WriteSofaFromFiles(const std::vector<std::string>& Files, const std::string
     const TAudioChannels& first = emitters.front();
     const TAudioChannels& last = emitters.back();
     if (last.Rate != first.Rate)
-      throw ECommandError("\"" + file + "\" runs at " + FloatToStrGeneral(last.Rate, 6) +
-                          " Hz, \"" + Files.front() + "\" at " + FloatToStrGeneral(first.Rate, 6) +
-                          " Hz: one SOFA file holds one rate; convert them to one rate (sox "
-                          "FILE -r RATE OUT) first.");
+      throw ECommandError(TCommandErrorCode::ceUnusableFile,
+                          "\"" + file + "\" runs at " + FloatToStrGeneral(last.Rate, 6) +
+                              " Hz, \"" + Files.front() + "\" at " +
+                              FloatToStrGeneral(first.Rate, 6) +
+                              " Hz: one SOFA file holds one rate; convert them to one rate (sox "
+                              "FILE -r RATE OUT) first.");
     if (last.Channels.size() != first.Channels.size())
-      throw ECommandError("\"" + file + "\" has " + std::to_string(last.Channels.size()) +
-                          " channels, \"" + Files.front() + "\" " +
-                          std::to_string(first.Channels.size()) +
-                          ": the emitters of one SOFA file share their receivers, so give "
-                          "files of as many channels.");
+      throw ECommandError(TCommandErrorCode::ceUnusableFile,
+                          "\"" + file + "\" has " + std::to_string(last.Channels.size()) +
+                              " channels, \"" + Files.front() + "\" " +
+                              std::to_string(first.Channels.size()) +
+                              ": the emitters of one SOFA file share their receivers, so give "
+                              "files of as many channels.");
   }
   TSofaResponses responses;
   responses.Convention =
@@ -97,6 +100,6 @@ void WriteSofaFromFiles(const std::vector<std::string>& Files, const std::string
   try {
     WriteSofaFile(Sofa, responses);
   } catch (const EAudioFileError& error) {
-    throw ECommandError(error.what());
+    throw ECommandError(TCommandErrorCode::ceNotSaved, error.what());
   }
 }

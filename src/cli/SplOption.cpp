@@ -24,15 +24,17 @@ std::optional<TSplLevel> SplLevelOf(const std::string& FileName, const TSplOptio
   }
   const TRecordedLevels levels = RecordedLevelsOf(RecordedComment(FileName));
   if (!levels.InputFullScaleDbSpl)
-    throw ECommandError("\"" + FileName +
-                        "\" records no input full scale, so its levels cannot be in dB SPL: "
-                        "measure with --input-full-scale (calibrate prints it), or leave out "
-                        "--spl.");
+    throw ECommandError(TCommandErrorCode::ceUnusableFile,
+                        "\"" + FileName +
+                            "\" records no input full scale, so its levels cannot be in dB SPL: "
+                            "measure with --input-full-scale (calibrate prints it), or leave out "
+                            "--spl.");
   if (Options.Volts && !levels.OutputFullScaleVolts)
-    throw ECommandError("\"" + FileName +
-                        "\" records no output full scale, so no voltage can be stated: measure "
-                        "with --output-full-scale (read with tone and a voltmeter), or leave "
-                        "out --volts for the excitation's own level.");
+    throw ECommandError(TCommandErrorCode::ceUnusableFile,
+                        "\"" + FileName +
+                            "\" records no output full scale, so no voltage can be stated: measure "
+                            "with --output-full-scale (read with tone and a voltmeter), or leave "
+                            "out --volts for the excitation's own level.");
   TSplLevel level;
   level.OffsetDB = SplOffsetDB(levels, Options.Volts);
   const std::string scale =

@@ -15,6 +15,7 @@
 #include "analysis/SpeechTransmission.h"
 #include "cli/AudioFileReading.h"
 #include "cli/CliCommand.h"
+#include "cli/CliErrorText.h"
 #include "cli/CliErrors.h"
 #include "cli/FileChannels.h"
 #include "cli/MemoryBudget.h"
@@ -172,11 +173,12 @@ void RefuseTooLong(const std::string& File, TFrame Frames) {
   const std::size_t needed =
       (sizeof(float) + kBandBytesPerFrame) * static_cast<std::size_t>(Frames);
   if (needed > AnalysisMemoryBudget())
-    throw ECommandError("\"" + File + "\" is too long for the STI here: it needs about " +
-                        MemoryText(needed) + ", more than the " +
-                        MemoryText(AnalysisMemoryBudget()) +
-                        " it may use. Analyse its first seconds (sox \"" + File +
-                        "\" part.wav trim 0 5) or free memory.");
+    throw ECommandError(TCommandErrorCode::ceUnusableFile,
+                        "\"" + File + "\" is too long for the STI here: it needs about " +
+                            MemoryText(needed) + ", more than the " +
+                            MemoryText(AnalysisMemoryBudget()) +
+                            " it may use. Analyse its first seconds (sox \"" + File +
+                            "\" part.wav trim 0 5) or free memory.");
 }
 
 TSpeechTransmission AnalyzeChannel(const std::string& File, int32_t Channel,
@@ -191,12 +193,14 @@ TSpeechTransmission AnalyzeChannel(const std::string& File, int32_t Channel,
   try {
     return AnalyzeSpeechTransmission(samples.Samples, samples.Rate, Levels, threads);
   } catch (const std::bad_alloc&) {
-    throw ECommandError("\"" + File + "\": the memory ran out analysing its " +
-                        std::to_string(frames) +
-                        " frames: close other programs or analyse a shorter part of it.");
+    throw ECommandError(TCommandErrorCode::ceOutOfMemory,
+                        "\"" + File + "\": the memory ran out analysing its " +
+                            std::to_string(frames) +
+                            " frames: close other programs or analyse a shorter part of it.");
   } catch (const std::exception& error) {
-    throw ECommandError("\"" + File + "\", channel " + std::to_string(Channel) + ": " +
-                        error.what());
+    throw ECommandError(TCommandErrorCode::ceFailed, "\"" + File + "\", channel " +
+                                                         std::to_string(Channel) + ": " +
+                                                         error.what());
   }
 }
 
@@ -211,7 +215,7 @@ TFileResult AnalyzeFile(const std::string& File, const TStiOptions& Options,
       result.Channels.push_back(
           {File, c, AnalyzeChannel(File, c, levels.Levels, Threads), levels.Text, levels.Noise});
   } catch (const std::exception& error) {
-    result.Error = error.what();
+    result.Error = CliErrorText(error);
   }
   return result;
 }

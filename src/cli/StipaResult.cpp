@@ -25,8 +25,9 @@ TStipaResult StipaOfRecording(const std::string& File, TFrame Frames) {
     result.Stipa = AnalyzeStipa(signal, samples.Rate, levels);
     return result;
   } catch (const std::exception& error) {
-    throw ECommandError("\"" + File +
-                        "\" is saved, but its STIPA figures cannot be had: " + error.what());
+    throw ECommandError(TCommandErrorCode::ceFailed,
+                        "\"" + File +
+                            "\" is saved, but its STIPA figures cannot be had: " + error.what());
   }
 }
 

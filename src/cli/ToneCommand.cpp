@@ -45,7 +45,7 @@ void PlayTone(const TToneOptions& Options) {
   const TInterruptScope scope;
   const TSteadyToneResult result = RunSteadyTone(host, settings, [] { return Interrupted(); });
   host.ServiceDriverRequests();
-  if (!result.Problem.empty()) throw ECommandError(result.Problem);
+  if (!result.Problem.empty()) throw ECommandError(TCommandErrorCode::ceFailed, result.Problem);
 }
 } // namespace
 

@@ -16,8 +16,8 @@
 #include "signal/JsonText.h"
 
 #include "cli/CliCommand.h"
+#include "cli/CliErrorText.h"
 #include "cli/CliErrors.h"
-#include "cli/ErrorHints.h"
 
 namespace {
 constexpr int kFailure = 1;
@@ -72,8 +72,7 @@ int Run(const CLI::App& Program, const TCommandRun& Command) {
     return kStrictWarnings;
   } catch (const std::exception& error) {
     std::cout.flush();
-    std::cerr << "zezavo-cli: " << error.what() << '\n';
-    if (const std::string hint = HintFor(error.what()); !hint.empty()) std::cerr << hint << '\n';
+    std::cerr << "zezavo-cli: " << CliErrorText(error) << '\n';
     return kFailure;
   }
 }

@@ -8,12 +8,14 @@
 #include <numeric>
 #include <vector>
 
+#include "audiofile/AudioFileError.h"
 #include "audiofile/NameLock.h"
 #include "audiofile/WaveFile.h"
 #include "measurement/ContainerChannels.h"
 #include "measurement/Deconvolver.h"
 #include "measurement/HarmonicFiles.h"
 #include "measurement/InputLabel.h"
+#include "measurement/MeasurementError.h"
 #include "measurement/ResponseEnd.h"
 #include "measurement/ResultFile.h"
 #include "measurement/SignalChecks.h"
@@ -73,7 +75,7 @@ void TFinishStep::Deconvolve(const TFinishInput& Input) {
   FView.SetProgress(Input.Progress);
 
   FHarmonics.reset();
-  FHarmonicsRefusal.clear();
+  FHarmonicsRefusal = {};
   const int32_t n = DeconvolutionLength(e, r);
   const int32_t h = n / 2;
   FWorkspace.Prepare(n);
@@ -108,7 +110,9 @@ void TFinishStep::Deconvolve(const TFinishInput& Input) {
 
   const double rate = Input.Take && Input.Take->SampleRate > 0 ? Input.Take->SampleRate : 44100.0;
   const TFrame length = r - e;
-  if (length < 1) throw std::runtime_error("Wrong IR Size: " + std::to_string(length));
+  if (length < 1)
+    throw EMeasurementError(TMeasurementErrorCode::meWrongIrSize,
+                            "Wrong IR Size: " + std::to_string(length));
 
   // The reference's peak is where a sound played at time 0 really arrives.
   FReferenceDelay = 0;
@@ -131,7 +135,9 @@ void TFinishStep::Deconvolve(const TFinishInput& Input) {
     shift = PeakPosition(referenceBlock, length);
   }
   const TFrame kept = length - shift;
-  if (kept < 1) throw std::runtime_error("Wrong IR Size: " + std::to_string(kept));
+  if (kept < 1)
+    throw EMeasurementError(TMeasurementErrorCode::meWrongIrSize,
+                            "Wrong IR Size: " + std::to_string(kept));
   // The lags up to R hold what the recording does; N >= 2R keeps them clear
   // of the lags before the start, which wrap to the block's end.
   const TFrame longest = r - shift;
@@ -230,8 +236,10 @@ void TFinishStep::KeepHarmonics(std::vector<float>& Circular, TFrame Shift, TFra
           ? ExcitationSweep(*Options.ExcitationType, Length(Input.Excitation), rate, Options.Sweep)
           : std::nullopt;
   if (!sweep) {
-    FHarmonicsRefusal = "Harmonic responses need a log or sync sweep as the excitation: choose "
-                        "one, or set Harmonics to 0.";
+    FHarmonicsRefusal = {"Harmonic responses need a log or sync sweep as the excitation: choose "
+                         "one, or ",
+                         {TMeasurementSetting::msHarmonics, TSettingChange::scOff},
+                         "."};
     return;
   }
   std::rotate(Circular.begin(), Circular.begin() + static_cast<std::ptrdiff_t>(Shift),
@@ -239,7 +247,7 @@ void TFinishStep::KeepHarmonics(std::vector<float>& Circular, TFrame Shift, TFra
   try {
     FHarmonics = SeparateHarmonics(Circular, *sweep, Options.Harmonics, Kept);
   } catch (const std::invalid_argument& refusal) {
-    FHarmonicsRefusal = refusal.what();
+    FHarmonicsRefusal = {refusal.what(), {}, {}};
   }
 }
 
@@ -401,8 +409,13 @@ void TFinishStep::SaveResult(const TFinishInput& Input) {
       saving.emplace(TNameLock::Wait(LockFileName(target.FileName, "lock")));
       if (!stamped) RemoveHarmonicFiles(target.FileName);
       WriteResultFile(target, interleaved, static_cast<int32_t>(channels.size()), info);
+    } catch (const EAudioFileError& error) {
+      throw ESaveError(error.Code() == TAudioFileErrorCode::afCannotWrite
+                           ? TSaveErrorCode::svFormat
+                           : TSaveErrorCode::svNotWritten,
+                       error.what());
     } catch (const std::exception& error) {
-      throw ESaveError(error.what());
+      throw ESaveError(TSaveErrorCode::svNotWritten, error.what());
     }
     // The harmonic files beside a result are always its own.
     if (harmonics && FHarmonics) {
@@ -414,20 +427,21 @@ void TFinishStep::SaveResult(const TFinishInput& Input) {
     } else {
       RemoveHarmonicFiles(target.FileName);
     }
-    if (!FHarmonicsRefusal.empty() || !harmonics)
+    if (!FHarmonicsRefusal.Before.empty() || !harmonics)
       saved = " \"" + target.FileName + "\" is saved without harmonic files.";
   }
   FView.SetProgress(100);
   FView.SetStatus("Done!");
-  if (!FWarnings.empty()) {
-    std::vector<std::string> texts;
-    for (const TQualityWarning& warning : FWarnings)
-      texts.push_back(warning.Text);
-    FView.ReportWarnings(texts);
-  }
+  if (!FWarnings.empty()) FView.ReportQualityWarnings(FWarnings);
+  TAdvisedText refusal{problem, {}, {}};
   if (options.Harmonics >= 2 && !Input.Deconvolved)
-    problem = "Harmonic responses need the deconvolution: switch it on, or set Harmonics to 0.";
-  else if (harmonics && !FHarmonicsRefusal.empty())
-    problem = FHarmonicsRefusal;
-  if (!problem.empty()) throw std::runtime_error(problem + saved);
+    refusal = {"Harmonic responses need the deconvolution: switch it on, or ",
+               {TMeasurementSetting::msHarmonics, TSettingChange::scOff},
+               "."};
+  else if (harmonics && !FHarmonicsRefusal.Before.empty())
+    refusal = FHarmonicsRefusal;
+  if (!refusal.Before.empty()) {
+    refusal.After += saved;
+    throw EMeasurementError(TMeasurementErrorCode::meHarmonics, refusal);
+  }
 }

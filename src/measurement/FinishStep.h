@@ -94,9 +94,10 @@ public:
   TFinishOptions& Options() { return FOptions; }
   const TFinishOptions& Options() const { return FOptions; }
 
-  // Throws "Wrong IR Size: " followed by the length when the recording is not
-  // longer than the excitation, and when a timing reference shows no clear
-  // peak; IRTime then keeps its previous content. IRTime gets a channel per
+  // Throws EMeasurementError (meWrongIrSize), "Wrong IR Size: " followed by
+  // the length, when the recording is not longer than the excitation, and
+  // when a timing reference shows no clear peak; IRTime then keeps its
+  // previous content. IRTime gets a channel per
   // result channel.
   void Deconvolve(const TFinishInput& Input) override;
 
@@ -158,5 +159,5 @@ private:
   std::vector<TQualityWarning> FWarnings;
   TMeasurementRecord FRecord;
   std::optional<THarmonicResponses> FHarmonics;
-  std::string FHarmonicsRefusal;
+  TAdvisedText FHarmonicsRefusal; // Before empty: none
 };

@@ -24,8 +24,15 @@ bool HasHarmonicFiles(const std::string& ResultFile) {
   return std::filesystem::is_regular_file(HarmonicFileName(ResultFile, 2), error);
 }
 
-THarmonicResponses ReadHarmonicResponses(const std::string& ResultFile,
-                                         const THarmonicFileReader& Read) {
+THarmonicResponses ReadHarmonicResponses(const std::string& ResultFile, TFrame MaximumFrames,
+                                         const THarmonicShortfall& OnShortfall) {
+  const auto Read = [&](const std::string& FileName) {
+    TAudioFileOpening how;
+    how.MaximumFrames = MaximumFrames;
+    if (OnShortfall)
+      how.OnShortfall = [&](const std::string& Shortfall) { OnShortfall(FileName, Shortfall); };
+    return ReadSignalFile(FileName, how);
+  };
   TSignalFile linear = Read(ResultFile);
   std::vector<std::pair<std::string, std::string>> stamps{{ResultFile, linear.Take}};
   THarmonicResponses responses;

@@ -28,17 +28,18 @@ std::string HarmonicFileName(const std::string& ResultFile, int Order);
 // Whether the second harmonic's file lies beside the result.
 bool HasHarmonicFiles(const std::string& ResultFile);
 
-// Reads one file: its first channel and its rate (ReadSignalFile, or the
-// command line's reader); throws std::runtime_error naming the file.
-using THarmonicFileReader = std::function<TSignalFile(const std::string& FileName)>;
+// Told of a file of the set that ends before its header says (ShortfallText).
+using THarmonicShortfall =
+    std::function<void(const std::string& FileName, const std::string& Shortfall)>;
 
 // The result and every harmonic file after it, H2 on, up to the first gap,
-// as the separation cut them. Throws std::runtime_error for a file that
-// cannot be read, harmonic files at another rate than the result or
-// stamped with another take (CheckOneTake), or none at all, saying what to
-// do.
-THarmonicResponses ReadHarmonicResponses(const std::string& ResultFile,
-                                         const THarmonicFileReader& Read);
+// as the separation cut them, each read as ReadSignalFile reads a first
+// channel, none longer than MaximumFrames. Throws std::runtime_error for a
+// file that cannot be read (EAudioFileError for the opener's refusals),
+// harmonic files at another rate than the result or stamped with another
+// take (CheckOneTake), or none at all, saying what to do.
+THarmonicResponses ReadHarmonicResponses(const std::string& ResultFile, TFrame MaximumFrames,
+                                         const THarmonicShortfall& OnShortfall = {});
 
 // Writes Responses' H2 ... HK (as the finish step scaled them) beside
 // Target as HarmonicFileName(Target.FileName, k), each laid out by

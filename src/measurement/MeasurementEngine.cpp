@@ -26,8 +26,10 @@ void SetAllVisible(TTimeDomain& Domain, bool Visible) {
 }
 
 EMeasurementError NotEnoughMemory(TFrame Capacity) {
-  return EMeasurementError("Not enough memory for a recording of " + std::to_string(Capacity) +
-                           " samples: set a shorter \"Max. Length\".");
+  return EMeasurementError(TMeasurementErrorCode::meNotEnoughMemory,
+                           "Not enough memory for a recording of " + std::to_string(Capacity) +
+                               " samples: ",
+                           {TMeasurementSetting::msMaximumLength, TSettingChange::scLower}, ".");
 }
 } // namespace
 
@@ -59,57 +61,68 @@ void TMeasurementEngine::PostStatus(TEngineStatus Status, int32_t Value) {
 
 void TMeasurementEngine::StartMeasurement() {
   if (State() != TMeasurementState::msIdle)
-    throw EMeasurementError("A measurement is already running: wait until it has ended.");
+    throw EMeasurementError(TMeasurementErrorCode::meBusy,
+                            "A measurement is already running: wait until it has ended.");
   if (FTimeDomain.Channels().Count() == 0 || FNoiseFloorTime.Channels().Count() == 0 ||
       FSweepTime.Channels().Count() == 0)
-    throw EMeasurementError("The signal containers have no channel to measure into.");
+    throw EMeasurementError(TMeasurementErrorCode::meNoChannels,
+                            "The signal containers have no channel to measure into.");
   Poll();
 
   const int32_t bs = FHost.BufferSize();
   const double rate = FHost.SampleRate();
   if (bs <= 0 || !(rate > 0))
-    throw EMeasurementError("The audio device reports no usable buffer size or sample rate: "
+    throw EMeasurementError(TMeasurementErrorCode::meNoDeviceFormat,
+                            "The audio device reports no usable buffer size or sample rate: "
                             "check the device settings.");
 
   const TFrame e = FSweepTime.MaximumTime();
   if (e == 0)
     throw EMeasurementError(
+        TMeasurementErrorCode::meEmptyExcitation,
         "The excitation is empty: choose a size or an excitation file before measuring.");
   const std::span<const float> played(Channel0(FSweepTime).ChannelData.data(),
                                       static_cast<std::size_t>(e));
   if (const auto bad = FirstBadSample(played))
-    throw EMeasurementError("The excitation holds the sample value " + SampleText(bad->Value) +
-                            " at sample " + std::to_string(bad->Index) +
-                            ", which no device can play: choose another excitation.");
+    throw EMeasurementError(TMeasurementErrorCode::meUnplayableExcitation,
+                            "The excitation holds the sample value " + SampleText(bad->Value) +
+                                " at sample " + std::to_string(bad->Index) +
+                                ", which no device can play: choose another excitation.");
   if (IsSilent(played))
-    throw EMeasurementError("The excitation is silent (all of its " + std::to_string(e) +
-                            " samples are 0; a sweep of one sample is): choose a larger size or "
-                            "another excitation file.");
+    throw EMeasurementError(
+        TMeasurementErrorCode::meSilentExcitation,
+        "The excitation is silent (all of its " + std::to_string(e) +
+            " samples are 0; a sweep of one sample is): choose a larger size or "
+            "another excitation file.");
   std::vector<int32_t> inputs = FSettings.Inputs;
   if (inputs.empty()) inputs.push_back(FHost.InputChannelOffset());
   TInputPlan plan;
   try {
     plan = PlanInputs(inputs, FSettings.ReferenceInput, FSettings.KeepReference);
   } catch (const std::invalid_argument& error) {
-    throw EMeasurementError(error.what());
+    throw EMeasurementError(TMeasurementErrorCode::meInputs, error.what());
   }
   if (plan.Reference >= 0 && !FSettings.UseDeconvolution.load())
-    throw EMeasurementError("A timing reference is found from its impulse response: switch on "
+    throw EMeasurementError(TMeasurementErrorCode::meReferenceNeedsDeconvolution,
+                            "A timing reference is found from its impulse response: switch on "
                             "the deconvolution, or choose no reference.");
   const int32_t inputLatency = FHost.InputLatency(), outputLatency = FHost.OutputLatency();
   const TFrame additional = FSettings.AdditionalLatency.load(std::memory_order_relaxed);
   if (additional < -kMaxAdditionalLatency || additional > kMaxAdditionalLatency)
-    throw EMeasurementError("The additional latency (" + std::to_string(additional) +
-                            " samples) lies outside -" + std::to_string(kMaxAdditionalLatency) +
-                            " ... " + std::to_string(kMaxAdditionalLatency) +
-                            ": set it to the round trip the latency measurement finds.");
+    throw EMeasurementError(TMeasurementErrorCode::meLatencyOutOfRange,
+                            "The additional latency (" + std::to_string(additional) +
+                                " samples) lies outside -" + std::to_string(kMaxAdditionalLatency) +
+                                " ... " + std::to_string(kMaxAdditionalLatency) +
+                                ": set it to the round trip the latency measurement finds.");
   FTotalLatency = TFrame{inputLatency} + TFrame{outputLatency} + additional;
 
   const TFrame limit = RecordingLimit(rate);
   if (limit > 0 && limit < e)
-    throw EMeasurementError("The maximum length (" + std::to_string(limit) +
-                            " samples) is shorter than the excitation (" + std::to_string(e) +
-                            " samples): raise \"Max. Length\" or set it to 0.");
+    throw EMeasurementError(
+        TMeasurementErrorCode::meLimitBelowExcitation,
+        "The maximum length (" + std::to_string(limit) +
+            " samples) is shorter than the excitation (" + std::to_string(e) + " samples): ",
+        {TMeasurementSetting::msMaximumLength, TSettingChange::scRaise}, " or set it to 0.");
 
   // Reserve everything the buffer calls will need, so that they never
   // allocate and never move storage a chart may be painting.
@@ -123,19 +136,21 @@ void TMeasurementEngine::StartMeasurement() {
   // A negative total latency drops the first -L samples of the response;
   // dropping the whole recording would save silence.
   if (-FTotalLatency >= capacity)
-    throw EMeasurementError("The total latency (" + std::to_string(FTotalLatency) +
-                            " samples) skips the whole recording (at most " +
-                            std::to_string(capacity) +
-                            " samples): check the additional latency, or measure the round trip "
-                            "with the latency measurement.");
+    throw EMeasurementError(
+        TMeasurementErrorCode::meLatencySkipsRecording,
+        "The total latency (" + std::to_string(FTotalLatency) +
+            " samples) skips the whole recording (at most " + std::to_string(capacity) +
+            " samples): check the additional latency, or measure the round trip "
+            "with the latency measurement.");
   // As far the other way: the recording would begin only after its last
   // sample, when the excitation has long been played.
   if (FTotalLatency >= capacity)
-    throw EMeasurementError("The total latency (" + std::to_string(FTotalLatency) +
-                            " samples) waits past the whole recording (at most " +
-                            std::to_string(capacity) +
-                            " samples): check the additional latency, raise the maximum length, "
-                            "or measure the round trip with the latency measurement.");
+    throw EMeasurementError(
+        TMeasurementErrorCode::meLatencyPastRecording,
+        "The total latency (" + std::to_string(FTotalLatency) +
+            " samples) waits past the whole recording (at most " + std::to_string(capacity) +
+            " samples): check the additional latency, raise the maximum length, "
+            "or measure the round trip with the latency measurement.");
   const int32_t noiseSeconds = FSettings.NoiseFloorSeconds.load(std::memory_order_relaxed);
   const TFrame noiseCalls =
       noiseSeconds > 0 ? static_cast<TFrame>(std::ceil(noiseSeconds * rate / bs)) : 0;
@@ -200,7 +215,8 @@ void TMeasurementEngine::StartMeasurement() {
     Enter(TMeasurementState::msStopping);
     ShowEvents();
     Complete();
-    throw EMeasurementError("The audio device did not start: check the device settings.");
+    throw EMeasurementError(TMeasurementErrorCode::meDeviceDidNotStart,
+                            "The audio device did not start: check the device settings.");
   }
 }
 
@@ -308,6 +324,8 @@ void TMeasurementEngine::RunFinishStep() {
         FFinishStep->SaveResult(input);
     } catch (const ESaveError& error) {
       if (FView) FView->ReportError(error.what(), error.Reason());
+    } catch (const EMeasurementError& error) {
+      if (FView) FView->ReportFailure(error);
     } catch (const std::exception& error) {
       if (FView) FView->ReportError(error.what(), {});
     }

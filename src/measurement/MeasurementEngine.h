@@ -34,6 +34,7 @@
 
 #include "measurement/DeviceFaultWatch.h"
 #include "measurement/InputPlan.h"
+#include "measurement/MeasurementError.h"
 #include "measurement/MeasurementHost.h"
 #include "measurement/MeasurementSettings.h"
 #include "measurement/MeasurementState.h"
@@ -45,11 +46,6 @@
 #include "signal/Frames.h"
 #include "signal/SampleArrays.h"
 
-// A measurement that cannot start; the message says why and what to do.
-class EMeasurementError : public std::runtime_error {
-public:
-  using std::runtime_error::runtime_error;
-};
 
 class TMeasurementEngine {
 public:

@@ -41,7 +41,9 @@ const std::string& TMeasurementRun::ResultFileName() const {
 }
 
 void TMeasurementRun::Start(TMeasurementRequest Request) {
-  if (Busy()) throw EMeasurementError("A measurement is already running: wait until it has ended.");
+  if (Busy())
+    throw EMeasurementError(TMeasurementErrorCode::meBusy,
+                            "A measurement is already running: wait until it has ended.");
   FClaim.reset();
   // Played or divided sample for sample: at another rate they would be
   // wrong, not just slow. A device without a rate is refused by the engine.
@@ -53,7 +55,7 @@ void TMeasurementRun::Start(TMeasurementRequest Request) {
       if (const auto& gear = Request.Finish.Gear)
         RequireDeviceRate("gear file", gear->FileName, gear->Rate, rate);
     } catch (const std::exception& failure) {
-      throw EMeasurementError(failure.what());
+      throw EMeasurementError(TMeasurementErrorCode::meFile, failure.what());
     }
   }
   std::unique_ptr<TResultNameReservation> claim;
@@ -66,7 +68,7 @@ void TMeasurementRun::Start(TMeasurementRequest Request) {
         RequireSavable(HarmonicFileName(name, Request.Finish.Harmonics));
       RequireSavable(name);
     } catch (const std::exception& failure) {
-      throw EMeasurementError(failure.what());
+      throw EMeasurementError(TMeasurementErrorCode::meFile, failure.what());
     }
     Request.Finish.Result->FileName = claim->FileName();
   }

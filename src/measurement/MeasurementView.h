@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "measurement/MeasurementError.h"
+#include "measurement/QualityGate.h"
 #include "signal/Domain.h"
 #include "signal/Frames.h"
 #include "signal/SampleArrays.h"
@@ -30,6 +32,10 @@ public:
   // The measurement failed. Message is what the user is shown; Reason, when
   // not empty, what went wrong underneath (a save's system error, say).
   virtual void ReportError(const std::string& Message, const std::string& Reason) = 0;
+  // The measurement failed with a kind of failure the engine knows: a front
+  // end renders it in its own terms (a setting it names). By default its
+  // neutral text, as ReportError.
+  virtual void ReportFailure(const EMeasurementError& Error) { ReportError(Error.what(), {}); }
   // The impulse response has a new content: its chart redraws and what is
   // computed from it (a spectrum) follows. Nothing by default.
   virtual void ResponseChanged() {}
@@ -37,6 +43,15 @@ public:
   // input, clipping, noise): one sentence each, with what to do; shown
   // after "Done!". Nothing by default.
   virtual void ReportWarnings(const std::vector<std::string>& /*Warnings*/) {}
+  // The same with the gate's warnings as they are, for a front end that
+  // words their advice itself; by default their neutral texts, as
+  // ReportWarnings.
+  virtual void ReportQualityWarnings(const std::vector<TQualityWarning>& Warnings) {
+    std::vector<std::string> texts;
+    for (const TQualityWarning& warning : Warnings)
+      texts.push_back(warning.Text);
+    ReportWarnings(texts);
+  }
 };
 
 // What the engine hands the finish step, once, after the last repetition:

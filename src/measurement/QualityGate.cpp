@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "analysis/RoomAcoustics.h"
-#include "measurement/ResponseEnd.h"
 #include "measurement/InputLabel.h"
+#include "measurement/ResponseEnd.h"
 #include "signal/NumberFormat.h"
 
 std::string Decibels(double Value) {
@@ -40,8 +40,11 @@ double MeanSquare(std::span<const float> Samples) {
 
 void CheckChannel(const TChannelQuality& C, TFrame ExcitationLength, double Rate, int32_t Output,
                   std::vector<TQualityWarning>& Warnings) {
+  const auto advise = [&](TQualityProblem Problem, TAdvisedText Text) {
+    Warnings.push_back({C.Input, Problem, Text.Rendered(), std::move(Text)});
+  };
   const auto warn = [&](TQualityProblem Problem, std::string Text) {
-    Warnings.push_back({C.Input, Problem, std::move(Text)});
+    advise(Problem, {std::move(Text), {}, {}});
   };
   if (C.Clipped > 0)
     warn(TQualityProblem::qpClipped,
@@ -80,12 +83,13 @@ void CheckChannel(const TChannelQuality& C, TFrame ExcitationLength, double Rate
     const double end = EndEnergy(C.Response, static_cast<TFrame>(C.Response.size()), Rate);
     const double quiet = DiedAwayEnergy(C.Response, C.ResponseNoise);
     if (end > quiet)
-      warn(TQualityProblem::qpUnfinished,
-           Input(C) + "'s response ends " +
-               Decibels(kFinishedMarginDb + 10.0 * std::log10(end / quiet)) + " above its noise (" +
-               Decibels(kFinishedMarginDb) +
-               " at most): it was cut before its sound had died away. Raise \"Max. Length\" (or "
-               "set it to 0) and measure again.");
+      advise(TQualityProblem::qpUnfinished,
+             {Input(C) + "'s response ends " +
+                  Decibels(kFinishedMarginDb + 10.0 * std::log10(end / quiet)) +
+                  " above its noise (" + Decibels(kFinishedMarginDb) +
+                  " at most): it was cut before its sound had died away. ",
+              {TMeasurementSetting::msMaximumLength, TSettingChange::scRaise},
+              " (or set it to 0) and measure again."});
   }
   const TResponseRatios ratios = ResponseRatios(C.Response, Rate);
   if (!(ratios.PnrDb >= kMinimumPnrDb)) {

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "measurement/MeasurementError.h"
 #include "signal/Frames.h"
 
 inline constexpr double kSilentPeakDb = -80.0;
@@ -51,7 +52,10 @@ const char* QualityProblemName(TQualityProblem Problem);
 struct TQualityWarning {
   int32_t Input = 0; // the driver's input index
   TQualityProblem Problem = TQualityProblem::qpClipped;
-  std::string Text;
+  std::string Text; // Advised in neutral words
+  // The sentence, with its advice on a setting (if any) for a front end to
+  // word (MeasurementError.h).
+  TAdvisedText Advised;
 };
 
 // What the gate looks at in one recorded channel.

@@ -28,7 +28,8 @@ std::string ResultFormatProblem(const TResultTarget& Target) {
 void WriteResultFile(const TResultTarget& Target, std::span<const float> Samples, int32_t Channels,
                      const std::vector<TInfoField>& Info) {
   if (const std::string problem = ResultFormatProblem(Target); !problem.empty())
-    throw EAudioFileError("Cannot save \"" + Target.FileName + "\": " + problem);
+    throw EAudioFileError(TAudioFileErrorCode::afCannotWrite,
+                          "Cannot save \"" + Target.FileName + "\": " + problem);
   const std::unique_ptr<TAudioFile> file = ResultFileClass(Target.FileName).Create();
   if (auto* wave = dynamic_cast<TWaveFile*>(file.get())) wave->SetInfo(Info);
   file->SetChannels(Channels);

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 #include "asio/AsioHost.h"
-#include "measurement/DeviceFaultWatch.h"
+#include "measurement/HostRun.h"
 #include "signal/DomainChannel.h"
 #include "signal/Generators.h"
 #include "signal/NumberFormat.h"
@@ -129,39 +128,26 @@ TRoundTripLatency MeasureRoundTripLatency(TASIOHost& Host,
   if (!Host.BuffersCreated()) {
     TRoundTripLatency result;
     result.Reported = reported;
-    result.Problem = "No audio device is ready: select a driver in the device settings.";
+    result.Problem = kNoDeviceReady;
     return result;
   }
   TRoundTripLatencyProbe probe(Host.SampleRate(), Settings);
-  const TBufferSwitchEvent saved = Host.OnBufferSwitch;
-  Host.SetActive(false);
-  Host.OnBufferSwitch = [&probe](TASIOHost* Sender, TArrayOfSingleArray& In,
-                                 TArrayOfSingleArray& Out) {
-    probe.BufferSwitch(In, Out, Sender->InputChannelOffset(), Sender->OutputChannelOffset(),
-                       Sender->BufferSize());
-  };
-  TDeviceFaultWatch faults;
-  faults.Start();
-  Host.SetActive(true);
-  const bool started = Host.Active();
   // The recording itself takes its length in real time; the budget is for
   // a device that stalls beyond that.
   const auto recording = std::chrono::duration<double>(
       static_cast<double>(probe.Recording().size()) / Host.SampleRate());
-  const auto giveUp = std::chrono::steady_clock::now() + Settings.Budget +
-                      std::chrono::duration_cast<std::chrono::milliseconds>(recording);
-  while (started && !probe.Done() && std::chrono::steady_clock::now() < giveUp)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  Host.SetActive(false);
-  Host.OnBufferSwitch = saved;
+  const THostRun run = RunPlayerOnHost(
+      Host, probe,
+      Settings.Budget + std::chrono::duration_cast<std::chrono::milliseconds>(recording));
 
   TRoundTripLatency result = probe.Analyse(reported);
-  if (!started) {
+  result.Xruns = run.Xruns;
+  if (!run.Started) {
     result.Found = false;
-    result.Problem = "The audio device did not start: check the device settings.";
-  } else if (faults.Spoiled()) {
+    result.Problem = kDeviceDidNotStart;
+  } else if (!run.Fault.empty()) {
     result.Found = false;
-    result.Problem = faults.Problem();
+    result.Problem = run.Fault;
   }
   return result;
 }

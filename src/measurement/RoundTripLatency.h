@@ -35,6 +35,8 @@ struct TRoundTripLatency {
   TFrame Reach = 0;
   double ReachSeconds = 0.0;
   std::string Problem;
+  // The device's xruns while it ran (one spoils the recording).
+  int64_t Xruns = 0;
 
   // The additional latency that makes the engine's alignment exact.
   TFrame Additional() const { return Measured - Reported; }

@@ -48,17 +48,33 @@ std::vector<TSingleArray> ReadOpen(TAudioFile& File, const std::string& FileName
 // FileName's opened file and its first Keep channels, the reader's errors
 // named after the file.
 template <typename TUse>
-auto ReadSignal(const std::string& FileName, TFrame MaximumFrames, int32_t Keep, TUse&& Use) {
-  TAudioFileOpening capped;
-  capped.MaximumFrames = std::max<TFrame>(MaximumFrames, 0);
-  const std::unique_ptr<TAudioFile> file = OpenAudioFile(FileName, capped);
+auto ReadSignal(const std::string& FileName, const TAudioFileOpening& How, int32_t Keep,
+                TUse&& Use) {
+  const std::unique_ptr<TAudioFile> file = OpenAudioFile(FileName, How);
   std::vector<TSingleArray> channels;
   try {
     channels = ReadOpen(*file, FileName, Keep);
   } catch (const EAudioFileError& error) {
-    throw std::runtime_error(NamedAudioFileMessage(FileName, error.what()));
+    throw EAudioFileError(error.Code(), NamedAudioFileMessage(FileName, error.what()), FileName);
   }
   return Use(*file, std::move(channels));
+}
+
+template <typename TUse>
+auto ReadSignal(const std::string& FileName, TFrame MaximumFrames, int32_t Keep, TUse&& Use) {
+  TAudioFileOpening capped;
+  capped.MaximumFrames = std::max<TFrame>(MaximumFrames, 0);
+  return ReadSignal(FileName, capped, Keep, std::forward<TUse>(Use));
+}
+
+TSignalFile AsSignalFile(const TAudioFile& File, std::vector<TSingleArray> Channels) {
+  TSignalFile signal;
+  signal.Rate = File.SampleRate();
+  signal.Channels = File.Channels();
+  signal.Take = TakeStampOf(File);
+  signal.Samples = std::move(Channels.front());
+  std::move(Channels.begin() + 1, Channels.end(), std::back_inserter(signal.MoreChannels));
+  return signal;
 }
 } // namespace
 
@@ -75,15 +91,9 @@ std::vector<TSingleArray> ReadChannels(const std::string& FileName, TFrame Maxim
 
 TSignalFile ReadSignalFile(const std::string& FileName, TFrame MaximumFrames,
                            int32_t MaximumChannels) {
-  return ReadSignal(FileName, MaximumFrames, std::max(MaximumChannels, 1),
-                    [](const TAudioFile& File, auto Channels) {
-                      TSignalFile signal;
-                      signal.Rate = File.SampleRate();
-                      signal.Channels = File.Channels();
-                      signal.Take = TakeStampOf(File);
-                      signal.Samples = std::move(Channels.front());
-                      std::move(Channels.begin() + 1, Channels.end(),
-                                std::back_inserter(signal.MoreChannels));
-                      return signal;
-                    });
+  return ReadSignal(FileName, MaximumFrames, std::max(MaximumChannels, 1), AsSignalFile);
+}
+
+TSignalFile ReadSignalFile(const std::string& FileName, const TAudioFileOpening& How) {
+  return ReadSignal(FileName, How, 1, AsSignalFile);
 }

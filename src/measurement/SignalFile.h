@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "audiofile/AudioFileOpener.h"
 #include "signal/Frames.h"
 #include "signal/SampleArrays.h"
 
@@ -45,3 +46,6 @@ struct TSignalFile {
 };
 TSignalFile ReadSignalFile(const std::string& FileName, TFrame MaximumFrames,
                            int32_t MaximumChannels = 1);
+// The first channel only, opened as How asks (its frame limit, its word
+// on a file cut short).
+TSignalFile ReadSignalFile(const std::string& FileName, const TAudioFileOpening& How);

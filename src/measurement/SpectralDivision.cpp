@@ -7,14 +7,17 @@
 
 #include "fft/VectorChoice.h"
 #include "measurement/BackgroundTask.h"
+#include "measurement/MeasurementError.h"
 #include "measurement/SpectralBins.h"
 
 int32_t DeconvolutionLength(TFrame E, TFrame R) {
   if (E <= 0) throw std::invalid_argument("The excitation is empty: nothing to deconvolve with.");
   const TFrame need = 2 * std::max(E, R);
   if (need > (TFrame{1} << 30))
-    throw std::invalid_argument("The recording is too long to deconvolve (" + std::to_string(R) +
-                                " samples): set a shorter \"Max. Length\".");
+    throw EMeasurementError(TMeasurementErrorCode::meRecordingTooLong,
+                            "The recording is too long to deconvolve (" + std::to_string(R) +
+                                " samples): ",
+                            {TMeasurementSetting::msMaximumLength, TSettingChange::scLower}, ".");
   return static_cast<int32_t>(std::bit_ceil(static_cast<uint64_t>(need)));
 }
 

@@ -11,7 +11,7 @@
 // the smallest power of two that is at least 2 max(E, R). For a power-of-two
 // excitation this is twice the excitation length times the smallest power of
 // two that makes it reach the recording. Throws std::invalid_argument for
-// E = 0 or a length beyond 2^30.
+// E = 0, EMeasurementError (meRecordingTooLong) for a length beyond 2^30.
 int32_t DeconvolutionLength(TFrame E, TFrame R);
 
 // From this many bins (N/2) on, DivideSpectra shares the bins with a worker

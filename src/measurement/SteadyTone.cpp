@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <thread>
 
 #include "asio/AsioHost.h"
-#include "measurement/DeviceFaultWatch.h"
+#include "measurement/HostRun.h"
 
 TSteadyTone::TSteadyTone(double SampleRate, const TSteadyToneSettings& Settings)
     : FStep(2 * std::numbers::pi * Settings.FrequencyHz / SampleRate),
@@ -38,37 +37,22 @@ TSteadyToneResult RunSteadyTone(TASIOHost& Host, const TSteadyToneSettings& Sett
                                 const std::function<bool()>& Stop) {
   TSteadyToneResult result;
   if (!Host.BuffersCreated()) {
-    result.Problem = "No audio device is ready: select a driver in the device settings.";
+    result.Problem = kNoDeviceReady;
     return result;
   }
   TSteadyTone tone(Host.SampleRate(), Settings);
-  const TBufferSwitchEvent saved = Host.OnBufferSwitch;
-  Host.SetActive(false);
-  Host.OnBufferSwitch = [&tone](TASIOHost* Sender, TArrayOfSingleArray& In,
-                                TArrayOfSingleArray& Out) {
-    tone.BufferSwitch(In, Out, Sender->InputChannelOffset(), Sender->OutputChannelOffset(),
-                      Sender->BufferSize());
-  };
-  TDeviceFaultWatch faults;
-  faults.Start();
-  Host.SetActive(true);
-  const bool started = Host.Active();
-  const auto giveUp = std::chrono::steady_clock::now() + Settings.Budget +
-                      std::chrono::milliseconds(static_cast<int64_t>(Settings.Seconds * 1000));
-  bool stopped = false;
-  while (started && !tone.Done() && std::chrono::steady_clock::now() < giveUp &&
-         !(stopped = Stop && Stop()))
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  Host.SetActive(false);
-  Host.OnBufferSwitch = saved;
+  const THostRun run = RunPlayerOnHost(
+      Host, tone,
+      Settings.Budget + std::chrono::milliseconds(static_cast<int64_t>(Settings.Seconds * 1000)),
+      Stop);
   result.Recording = tone.TakeRecording();
-  if (!started)
-    result.Problem = "The audio device did not start: check the device settings.";
-  else if (stopped)
+  if (!run.Started)
+    result.Problem = kDeviceDidNotStart;
+  else if (run.Stopped)
     result.Problem = "Interrupted: the tone was stopped.";
   else if (!tone.Done())
     result.Problem = "The audio device stopped delivering buffers: check it and try again.";
-  else if (faults.Spoiled())
-    result.Problem = faults.Problem();
+  else if (!run.Fault.empty())
+    result.Problem = run.Fault;
   return result;
 }

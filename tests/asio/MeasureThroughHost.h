@@ -27,7 +27,7 @@ inline TRoundTripLatency MeasureLatency(TASIOHost& Host) {
   TRoundTripLatency result;
   for (int take = 0; take < kTakes; ++take) {
     result = MeasureRoundTripLatency(Host);
-    if (result.Found || result.Problem.find("xrun") == std::string::npos) break;
+    if (result.Found || result.Xruns == 0) break;
   }
   return result;
 }

@@ -52,7 +52,9 @@ TEST(AtomicFile, FailedSaveLeavesTheEarlierFileAndNoTemporary) {
     const char* Message;
   };
   const Case cases[] = {
-      {"the writer throws", [](TAudioFile&) { throw EAudioFileError("Disk full."); }, "Disk full."},
+      {"the writer throws",
+       [](TAudioFile&) { throw EAudioFileError(TAudioFileErrorCode::afWriteFailed, "Disk full."); },
+       "Disk full."},
       {"a wrong-format write",
        [](TAudioFile& Open) {
          Open.Close();
@@ -87,7 +89,9 @@ TEST(AtomicFile, FailedSaveOfANewNameClaimsNoEarlierFile) {
   TWaveFile wave;
   PrepareMono16(wave, 4);
   try {
-    SaveAudioFileAtomically(wave, target, [](TAudioFile&) { throw EAudioFileError("Disk full."); });
+    SaveAudioFileAtomically(wave, target, [](TAudioFile&) {
+      throw EAudioFileError(TAudioFileErrorCode::afWriteFailed, "Disk full.");
+    });
     ADD_FAILURE() << "no error";
   } catch (const std::exception& error) {
     EXPECT_EQ(std::string(error.what()), "Disk full. The file was not saved.");

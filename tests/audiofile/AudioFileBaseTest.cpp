@@ -1,10 +1,13 @@
 #include <cmath>
 #include <limits>
+#include <set>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "audiofile/AIFFFile.h"
 #include "audiofile/AUFile.h"
+#include "audiofile/AudioFileError.h"
 #include "audiofile/AudioFileFormats.h"
 #include "audiofile/ByteOrder.h"
 #include "audiofile/ChunkId.h"
@@ -118,3 +121,17 @@ TEST(AudioFileBase, DurationIsZeroWithoutRateChannelsOrBits) {
   EXPECT_EQ(au.SampleFrames(), 0);
 }
 } // namespace
+
+// Every code has a text of its own; a fault thrown without details says it.
+TEST(AudioFileError, EachCodeHasItsOwnText) {
+  std::set<std::string> texts;
+  const auto last = static_cast<int>(TAudioFileErrorCode::afNotSaved);
+  for (int code = 0; code <= last; ++code) {
+    const auto c = static_cast<TAudioFileErrorCode>(code);
+    const std::string text = AudioFileErrorText(c);
+    EXPECT_EQ(text.find("Unknown"), std::string::npos) << code;
+    EXPECT_TRUE(texts.insert(text).second) << code << ": " << text;
+    EXPECT_EQ(EAudioFileError(c).what(), text);
+    EXPECT_EQ(EAudioFileError(c).Code(), c);
+  }
+}

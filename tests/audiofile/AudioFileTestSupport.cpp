@@ -170,7 +170,7 @@ TRiffBuilder& TRiffBuilder::Raw(const std::vector<uint8_t>& Contents) {
 std::vector<uint8_t> TRiffBuilder::Finish() {
   const uint32_t size = static_cast<uint32_t>(Bytes.size() - 8);
   for (int i = 0; i < 4; ++i)
-    Bytes[4 + i] = static_cast<uint8_t>(size >> (8 * i));
+    Bytes[4 + i] = static_cast<uint8_t>(size >> (BigEndian ? 24 - 8 * i : 8 * i));
   return Bytes;
 }
 

@@ -73,7 +73,7 @@ struct TRiffBuilder {
   TRiffBuilder& Chunk(const char* Id, const std::vector<uint8_t>& Contents, bool NoPad = false,
                       int64_t SizeField = -1);
   TRiffBuilder& Raw(const std::vector<uint8_t>& Contents);
-  std::vector<uint8_t> Finish(); // RIFF size = length - 8
+  std::vector<uint8_t> Finish(); // form size = length - 8, in the form's byte order
 };
 
 std::vector<uint8_t> PcmFormat(int Tag, int Channels, int Rate, int BitsPerSample,

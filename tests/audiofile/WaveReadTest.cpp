@@ -358,7 +358,9 @@ public:
       out[i] = FPosition < int64_t(FHead.size()) ? FHead[static_cast<size_t>(FPosition)] : 0xFE;
     return n;
   }
-  void Write(const void*, size_t) override { throw EAudioFileError("read-only"); }
+  void Write(const void*, size_t) override {
+    throw EAudioFileError(TAudioFileErrorCode::afWriteFailed, "read-only");
+  }
   void Seek(int64_t Position) override { FPosition = std::max<int64_t>(Position, 0); }
   int64_t Position() const override { return FPosition; }
   int64_t Size() const override { return FSize; }

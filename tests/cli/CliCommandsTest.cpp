@@ -60,7 +60,7 @@ TEST(CliExitCodes, EachFailureHasItsCodeAndMessage) {
        {"Wrong IR Size: 0", "raise --max-length"}},
       {{"measure", "--size", "65536", "--max-length", "1", "x.wav"},
        1,
-       {"maximum length", "--max-length"}},
+       {"maximum length", "(65536 samples): raise --max-length or set it to 0.\n"}},
       {{"measure", "--sim-room", "nodata.wav", "x.wav"}, 1, {"No DATA found!"}},
       {{"measure", "--sim-room", "missing.wav", "x.wav"}, 1, {"missing.wav"}},
       {{"measure", "--excitation", "nodata.wav", "x.wav"}, 1, {"No DATA found!"}},

@@ -30,8 +30,8 @@ bool HasFixedDecimals(const std::string& Text, std::size_t Decimals) {
   const std::size_t start = Text.starts_with('-') ? 1 : 0, point = Text.find('.');
   const auto digits = [&](std::size_t From, std::size_t To) {
     return To > From && std::all_of(Text.begin() + static_cast<std::ptrdiff_t>(From),
-                                     Text.begin() + static_cast<std::ptrdiff_t>(To),
-                                     [](char c) { return c >= '0' && c <= '9'; });
+                                    Text.begin() + static_cast<std::ptrdiff_t>(To),
+                                    [](char c) { return c >= '0' && c <= '9'; });
   };
   return point != std::string::npos && digits(start, point) &&
          Text.size() - point - 1 == Decimals && digits(point + 1, Text.size());
@@ -243,6 +243,19 @@ TEST(CliDistortion, MissingOrMismatchedFilesAreRefused) {
       EXPECT_THAT(run.Err, HasSubstr(message)) << what;
     EXPECT_EQ(run.Out, "") << what;
   }
+}
+
+// Each file of the set is opened as every sound file is: one cut short is
+// read as far as it goes, with the warning naming it.
+TEST(CliDistortion, AHarmonicFileCutShortIsWarnedOf) {
+  TScratchFolder folder;
+  WriteWithSndfile(folder / "set.wav", std::vector<float>(4096, 0.25f), 44100);
+  WriteWithSndfile(folder / "set-h2.wav", std::vector<float>(4096, 0.01f), 44100);
+  std::filesystem::resize_file(folder / "set-h2.wav", 44 + 2 * 4000);
+  const TCliRun run = RunCli({"distortion", "set.wav"}, folder.Path());
+  EXPECT_THAT(run.Err, ::testing::HasSubstr("zezavo-cli: warning: \"set-h2.wav\" is shorter "
+                                            "than its header says"));
+  EXPECT_THAT(run.Err, ::testing::Not(::testing::HasSubstr("\"set.wav\" is shorter")));
 }
 
 TEST(HarmonicFiles, NamesBesideTheResult) {

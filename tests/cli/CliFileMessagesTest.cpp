@@ -249,3 +249,29 @@ TEST(CliFileMessages, InfoOfAnMpegWaveNeedsNoMemoryForItsSamples) {
   EXPECT_LT(double(longer.PeakKiB), 1.25 * double(brief.PeakKiB))
       << longer.PeakKiB << " KiB against " << brief.PeakKiB << " KiB";
 }
+
+// A file the reader had to repair reads all the same; --verbose lists each
+// repair on a line of its own, and without it nothing is said of them.
+TEST(CliFileMessages, InfoVerboseListsTheRepairs) {
+  TScratchFolder folder;
+  const std::string format =
+      LE(3, 2) + LE(1, 2) + LE(8000, 4) + LE(32000, 4) + LE(4, 2) + LE(32, 2);
+  std::string image = Wave(format); // float without "fact": two samples
+  image.replace(4, 4, LE(7, 4));    // and a RIFF size that is wrong
+  WriteBytes(folder / "repaired.wav", image);
+  WriteBytes(folder / "sound.wav", Wave(PcmFormat(1, 8000)));
+  for (const char* flag : {"--verbose", "-v"}) {
+    const TCliRun run = RunCli({"info", flag, "repaired.wav"}, folder.Path());
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_THAT(run.Out, HasSubstr("Repaired:    the RIFF size field says 7 bytes follow it, "
+                                   "but " +
+                                   std::to_string(image.size() - 8) +
+                                   " do: the file's own length is used.\n"));
+    EXPECT_THAT(run.Out, HasSubstr("Repaired:    the file holds float samples but no \"fact\" "
+                                   "chunk"));
+    EXPECT_THAT(run.Out, HasSubstr("Frames:      2\n"));
+  }
+  EXPECT_THAT(RunCli({"info", "repaired.wav"}, folder.Path()).Out, Not(HasSubstr("Repaired")));
+  EXPECT_THAT(RunCli({"info", "--verbose", "sound.wav"}, folder.Path()).Out,
+              Not(HasSubstr("Repaired")));
+}

@@ -151,8 +151,7 @@ TEST(FinishStepHarmonics, ASetThatCannotBeWrittenWholeIsNotLeft) {
 TEST(FinishStepHarmonics, ASetOfTwoTakesIsRefusedByTheReader) {
   const fs::path dir = Folder("mixed");
   const auto read = [](const fs::path& Result) {
-    return ReadHarmonicResponses(
-        Result.string(), [](const std::string& Name) { return ReadSignalFile(Name, 1 << 20); });
+    return ReadHarmonicResponses(Result.string(), 1 << 20);
   };
   TFinishRig rig;
   ASSERT_EQ(rig.Run(dir / "a.wav", 4), "");
@@ -206,5 +205,40 @@ TEST(FinishStepHarmonics, RefusalsKeepTheResult) {
     EXPECT_FALSE(ReadWithSndfile(dir / "ir.wav").Samples.empty());
     EXPECT_FALSE(fs::exists(dir / "ir-h2.wav"));
     EXPECT_EQ(rig.Finish.Harmonics(), nullptr);
+  }
+}
+
+// A refusal of the harmonics advises setting them to 0 as a setting and a
+// change, for each front end to word; its own text names no caption.
+TEST(FinishStepHarmonics, RefusalsAdviseTurningTheHarmonicsOff) {
+  const fs::path dir = Folder("advice");
+  const struct {
+    std::optional<TExcitationType> Type;
+    bool Deconvolved;
+    const char* Text;
+  } cases[] = {
+      {std::nullopt, true,
+       "Harmonic responses need a log or sync sweep as the excitation: choose one, or set the "
+       "harmonics to 0. \""},
+      {TExcitationType::etLogSweep, false,
+       "Harmonic responses need the deconvolution: switch it on, or set the harmonics to 0. \""},
+  };
+  for (const auto& c : cases) {
+    TFinishRig rig(false, 4096);
+    rig.Options.ExcitationType = c.Type;
+    rig.Options.Harmonics = 3;
+    rig.Options.Result = TResultTarget{(dir / "ir.wav").string(), kRate, 32, true};
+    const TFinishInput input{rig.Chain.Excitation, rig.Recording, 50, c.Deconvolved};
+    if (c.Deconvolved) rig.Finish.Deconvolve(input);
+    try {
+      rig.Finish.SaveResult(input);
+      ADD_FAILURE() << c.Text << ": nothing refused";
+    } catch (const EMeasurementError& error) {
+      EXPECT_EQ(error.Code(), TMeasurementErrorCode::meHarmonics);
+      EXPECT_EQ(error.Advice().Setting, TMeasurementSetting::msHarmonics);
+      EXPECT_EQ(error.Advice().Change, TSettingChange::scOff);
+      EXPECT_THAT(error.what(), HasSubstr(c.Text));
+      EXPECT_THAT(error.what(), HasSubstr("is saved without harmonic files."));
+    }
   }
 }

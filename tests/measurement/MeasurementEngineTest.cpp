@@ -333,8 +333,10 @@ TEST(MeasurementEngine, MaximumShorterThanTheExcitationIsRefused) {
     rig.Engine.StartMeasurement();
     FAIL() << "expected a refusal";
   } catch (const EMeasurementError& error) {
+    // Each front end names the setting in its terms (MeasurementErrorTest).
+    EXPECT_EQ(error.Code(), TMeasurementErrorCode::meLimitBelowExcitation);
     EXPECT_STREQ(error.what(), "The maximum length (44100 samples) is shorter than the excitation "
-                               "(65536 samples): raise \"Max. Length\" or set it to 0.");
+                               "(65536 samples): raise the maximum length or set it to 0.");
   }
   EXPECT_FALSE(rig.Host.Active());
   EXPECT_FALSE(rig.Engine.Busy());

@@ -25,8 +25,8 @@ TEST(ProvenanceItems, ReadsBackWhatTheRecordWrote) {
   record.InputLatency = 288;
   record.Gear = "/gear/a; b: c.wav";
   record.NormalizationFactor = 2.5;
-  record.Warnings = {{0, TQualityProblem::qpClipped, "Input 0 clipped; lower the level."},
-                     {1, TQualityProblem::qpLowInr, "Input 1: INR 20 dB."}};
+  record.Warnings = {{0, TQualityProblem::qpClipped, "Input 0 clipped; lower the level.", {}},
+                     {1, TQualityProblem::qpLowInr, "Input 1: INR 20 dB.", {}}};
   const std::map<std::string, std::string> items = ItemsOf(ProvenanceComment(record));
   const std::map<std::string, std::string> expected{
       {"Repetitions", "4"},
