@@ -21,6 +21,7 @@
 #include "cli/MeasurementLoop.h"
 #include "cli/MicrophoneCalibrationOption.h"
 #include "cli/NumberChecks.h"
+#include "cli/OutputsMeasurement.h"
 #include "cli/ResultFormat.h"
 #include "cli/StipaResult.h"
 #include "measurement/AsioMeasurementHost.h"
@@ -69,6 +70,9 @@ struct TMeasureOptions {
   bool Json = false;
   // H2 ... H<Harmonics> beside the result; 0 and 1 keep none.
   int32_t Harmonics = 0;
+  // Several outputs in one run.
+  TOutputsOptions Outputs;
+  bool OutputGiven = false;
   // Set while parsing: whether --type, --size and --input were given.
   bool TypeGiven = false;
   bool SizeGiven = false;
@@ -254,6 +258,12 @@ void NoteSetUp(TCommandLineView& View, const TASIOHost& Host, const TMeasureOpti
 void Measure(const TMeasureOptions& Options) {
   const TExcitationType type = CheckedType(Options);
   CheckInputOptions(Options);
+  CheckOutputsOptions(Options.Outputs, Options.OutputGiven, Options.Reference,
+                      Options.Device.Simulated.Rooms.size());
+  const bool outputs = !Options.Outputs.Outputs.empty();
+  if (outputs && (Options.NoDeconvolve || type == TExcitationType::etStipa))
+    throw EUsageError("--outputs deconvolves each output's response: drop --no-deconvolve, and "
+                      "choose an excitation other than --type stipa.");
   CheckHarmonics(Options, type);
   CheckOutput(Options);
   CheckFiles(Options);
@@ -273,6 +283,10 @@ void Measure(const TMeasureOptions& Options) {
   TDeviceOptions device = Options.Device;
   // The first input is the host's input channel (and JACK's --connect-in).
   device.Input = ChosenInputs(Options).front();
+  if (outputs) {
+    device.Output = Options.Outputs.Outputs.front();
+    if (device.Simulated.Rooms.size() > 1) device.Simulated.RoomOutputs = Options.Outputs.Outputs;
+  }
   OpenDevice(host, device);
   CheckInputsExist(Options, host);
   const double rate = host.SampleRate();
@@ -335,7 +349,10 @@ void Measure(const TMeasureOptions& Options) {
     TASIOHost& Host;
     ~TStopHost() { Host.SetActive(false); }
   } stopHost{host};
+  std::atomic<int64_t> measuredBuffers{0};
   host.OnBufferSwitch = [&](TASIOHost* sender, TArrayOfSingleArray& in, TArrayOfSingleArray& out) {
+    if (engine.State() != TMeasurementState::msIdle)
+      measuredBuffers.fetch_add(1, std::memory_order_relaxed);
     engine.ASIOHostBufferSwitch(sender, in, out);
   };
 
@@ -344,6 +361,23 @@ void Measure(const TMeasureOptions& Options) {
     view.Note("Harmonics: H2 ... H" + std::to_string(finishOptions.Harmonics) + " of input " +
               Named(host.InputChannelDetails(), ChosenInputs(Options).front()) +
               ", the result's first channel");
+
+  if (outputs) {
+    const TOverlapRequest overlap{type,
+                                  containers.SweepTime.MaximumTime(),
+                                  rate,
+                                  sweep,
+                                  Options.MaxLength,
+                                  Options.Harmonics};
+    const std::size_t warnings = MeasureOutputs(
+        {Options.Outputs, overlap, Options.Output, Options.Json, host, engine,
+         containers.TimeDomain, containers.IRTime, finishOptions, view, measuredBuffers});
+    if (Options.Strict && warnings > 0)
+      throw EStrictWarnings("the quality gate gave " + std::to_string(warnings) +
+                            (warnings == 1 ? " warning" : " warnings") +
+                            " and --strict was given; the results are saved all the same.");
+    return;
+  }
 
   // The number behind "?" is chosen now, as the start button does, and
   // claimed at once, so that runs started together get numbers of their own.
@@ -398,6 +432,8 @@ TCliCommand MeasureCommand() {
             ->required();
         AddDeviceOptions(Command, o.Device);
         CLI::Option* input = Command.get_option("--input");
+        CLI::Option* output = Command.get_option("--output");
+        AddOutputsOptions(Command, o.Outputs);
         Command
             .add_option("--inputs", o.Inputs,
                         "several inputs recorded from the one excitation, in the result's channel "
@@ -525,7 +561,8 @@ TCliCommand MeasureCommand() {
             ->group(result);
         Command.add_flag("-q,--quiet", o.Quiet, "no progress on stderr (warnings still)");
 
-        return [options, type, size, input] {
+        return [options, type, size, input, output] {
+          options->OutputGiven = output->count() > 0;
           options->TypeGiven = type->count() > 0;
           options->SizeGiven = size->count() > 0;
           options->InputGiven = input->count() > 0;

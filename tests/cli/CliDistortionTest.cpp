@@ -30,8 +30,8 @@ bool HasFixedDecimals(const std::string& Text, std::size_t Decimals) {
   const std::size_t start = Text.starts_with('-') ? 1 : 0, point = Text.find('.');
   const auto digits = [&](std::size_t From, std::size_t To) {
     return To > From && std::all_of(Text.begin() + static_cast<std::ptrdiff_t>(From),
-                                     Text.begin() + static_cast<std::ptrdiff_t>(To),
-                                     [](char c) { return c >= '0' && c <= '9'; });
+                                    Text.begin() + static_cast<std::ptrdiff_t>(To),
+                                    [](char c) { return c >= '0' && c <= '9'; });
   };
   return point != std::string::npos && digits(start, point) &&
          Text.size() - point - 1 == Decimals && digits(point + 1, Text.size());

@@ -1,0 +1,272 @@
+#include "cli/OutputsMeasurement.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+#include "audiofile/AtomicFile.h"
+#include "audiofile/NameLock.h"
+#include "cli/CliErrors.h"
+#include "cli/MeasurementJson.h"
+#include "cli/MeasurementLoop.h"
+#include "measurement/HarmonicFiles.h"
+#include "measurement/HostSetup.h"
+#include "measurement/OutputsRun.h"
+#include "measurement/ResultFileName.h"
+#include "signal/JsonText.h"
+
+void AddOutputsOptions(CLI::App& Command, TOutputsOptions& Options) {
+  Command
+      .add_option("--outputs", Options.Outputs,
+                  "several outputs measured in one run, in turn (\"0,1,2\"; instead of "
+                  "--output): a result per output, OUTPUT-o<N>, all scaled by one factor")
+      ->delimiter(',')
+      ->check(CLI::Range(0, 1023))
+      ->group("Device");
+  Command
+      .add_option("--reference-output", Options.ReferenceOutput,
+                  "an output that plays the excitation with every output of --outputs, wired "
+                  "back to the --reference input: every response is timed by the same loop-back")
+      ->check(CLI::Range(0, 1023))
+      ->group("Device");
+  Command
+      .add_flag("--overlap", Options.Overlap,
+                "with --outputs: start each output's log or sync sweep before the previous one "
+                "has ended (each response keeps --max-length less the sweep)")
+      ->group("Device");
+}
+
+void CheckOutputsOptions(const TOutputsOptions& Options, bool OutputGiven,
+                         std::optional<int32_t> Reference, std::size_t RoomFiles) {
+  const std::vector<int32_t>& outputs = Options.Outputs;
+  if (outputs.empty()) {
+    if (Options.ReferenceOutput)
+      throw EUsageError("--reference-output plays beside the outputs of --outputs: give them "
+                        "with --outputs N,N,...");
+    if (Options.Overlap)
+      throw EUsageError("--overlap overlaps the sweeps of several outputs: give them with "
+                        "--outputs N,N,...");
+    if (RoomFiles > 1)
+      throw EUsageError("--sim-room is given " + std::to_string(RoomFiles) +
+                        " times: give it once, or once per output of --outputs.");
+    return;
+  }
+  if (OutputGiven)
+    throw EUsageError("--output and --outputs both choose the output: give one of them.");
+  for (std::size_t k = 0; k < outputs.size(); ++k)
+    if (std::find(outputs.begin(), outputs.begin() + static_cast<std::ptrdiff_t>(k), outputs[k]) !=
+        outputs.begin() + static_cast<std::ptrdiff_t>(k))
+      throw EUsageError("--outputs names output " + std::to_string(outputs[k]) +
+                        " twice: give each output once.");
+  if (Options.ReferenceOutput) {
+    if (std::find(outputs.begin(), outputs.end(), *Options.ReferenceOutput) != outputs.end())
+      throw EUsageError("The reference output " + std::to_string(*Options.ReferenceOutput) +
+                        " is also one of --outputs: a loop-back output is not measured.");
+    if (!Reference)
+      throw EUsageError("--reference-output is wired back to a timing reference's input: give "
+                        "that input with --reference N.");
+  }
+  if (RoomFiles > 1 && RoomFiles != outputs.size())
+    throw EUsageError("--sim-room is given " + std::to_string(RoomFiles) + " times for " +
+                      std::to_string(outputs.size()) +
+                      " outputs: give it once, or once per output of --outputs, in their order.");
+}
+
+std::string OutputResultName(const std::string& Name, int32_t Output) {
+  const std::filesystem::path path(Name);
+  const std::string extension = path.extension().string();
+  return Name.substr(0, Name.size() - extension.size()) + "-o" + std::to_string(Output) + extension;
+}
+
+namespace {
+using TClock = std::chrono::steady_clock;
+
+// The names of every output's result, one number behind "?" for the whole
+// set: the first name is claimed (ResultFileName.h) at a number for which
+// no other name of the set exists either.
+class TOutputNames {
+public:
+  TOutputNames(const std::string& Text, const std::vector<int32_t>& Outputs) {
+    std::vector<std::string> patterns;
+    for (int32_t output : Outputs)
+      patterns.push_back(OutputResultName(Text, output));
+    if (Text.find('?') == std::string::npos) {
+      Names = patterns;
+      return;
+    }
+    // Numbers passed over stay claimed until one fits, so that each try
+    // gets a new one.
+    std::vector<std::unique_ptr<TResultNameReservation>> passed;
+    for (int tries = 0; tries < 1000; ++tries) {
+      auto claim = std::make_unique<TResultNameReservation>(patterns.front());
+      const std::string& first = claim->FileName();
+      const std::size_t at = patterns.front().find('?');
+      const std::string number = first.substr(at, first.size() - (patterns.front().size() - 1));
+      Names.clear();
+      bool free = true;
+      for (const std::string& pattern : patterns) {
+        const std::size_t q = pattern.find('?');
+        Names.push_back(pattern.substr(0, q) + number + pattern.substr(q + 1));
+        if (Names.size() > 1)
+          free = free && !std::filesystem::exists(Names.back()) &&
+                 !TNameLock::Held(ResultClaimFileName(Names.back()));
+      }
+      if (free) {
+        FClaim = std::move(claim);
+        return;
+      }
+      passed.push_back(std::move(claim));
+    }
+    throw ECommandError("No number behind \"?\" in \"" + Text +
+                        "\" is free for every output's result: choose another name.");
+  }
+  std::vector<std::string> Names;
+
+private:
+  std::unique_ptr<TResultNameReservation> FClaim;
+};
+
+TOverlapPlan PlanFor(const TOutputsOptions& Options, const TOverlapRequest& Request) {
+  if (!IsLogarithmicSweep(Request.Type))
+    throw EUsageError("--overlap needs a log or sync sweep (--type log or --type sync): only "
+                      "their deconvolution puts each output's response at its own start.");
+  if (Request.MaxLengthSeconds <= 0)
+    throw EUsageError("--overlap keeps each output's response for the maximum length less the "
+                      "sweep: give --max-length S (not 0).");
+  const std::optional<TSweepParameters> sweep =
+      ExcitationSweep(Request.Type, Request.ExcitationLength, Request.SampleRate, Request.Sweep);
+  if (!sweep) throw EUsageError("--overlap needs a log or sync sweep.");
+  const TFrame decay =
+      std::llround(Request.MaxLengthSeconds * Request.SampleRate) - Request.ExcitationLength;
+  if (decay < 1)
+    throw EUsageError("--max-length " + std::to_string(Request.MaxLengthSeconds) +
+                      " leaves no time after the sweep for each output's decay with --overlap: "
+                      "raise it.");
+  try {
+    return PlanOverlap(*sweep, static_cast<int32_t>(Options.Outputs.size()), decay,
+                       Request.Harmonics >= 2 ? Request.Harmonics : 2);
+  } catch (const std::invalid_argument& refusal) {
+    throw EUsageError(std::string("--overlap: ") + refusal.what());
+  }
+}
+
+std::string Named(const TASIOHost& Host, int32_t Output) {
+  const auto& details = Host.OutputChannelDetails();
+  return std::to_string(Output) + " (" + ChannelName(details[static_cast<std::size_t>(Output)]) +
+         ")";
+}
+
+std::string NumberList(const std::vector<TFrame>& Values) {
+  std::string text;
+  for (TFrame value : Values)
+    text += (text.empty() ? "" : ", ") + std::to_string(value);
+  return "[" + text + "]";
+}
+
+std::string RunJson(const std::vector<TOutputResult>& Results, const TOutputsRun& Run,
+                    TFrame Samples, double Rate, double WallSeconds) {
+  std::string files;
+  for (const TOutputResult& result : Results)
+    files += (files.empty() ? "" : ", ") + MeasurementJson(result.Record);
+  const TOutputsRequest& request = Run.Request();
+  const std::vector<TFrame> outputs(request.Outputs.begin(), request.Outputs.end());
+  const auto& plan = request.Overlap;
+  return "{\"files\": [" + files + "], \"normalization_factor\": " +
+         (Run.NormalizationFactor() ? JsonNumber(*Run.NormalizationFactor(), "%.9g") : "null") +
+         ", \"run\": {\"outputs\": " + NumberList(outputs) + ", \"reference_output\": " +
+         (request.ReferenceOutput >= 0 ? std::to_string(request.ReferenceOutput) : "null") +
+         ", \"overlap\": " + (plan ? "true" : "false") +
+         ", \"offsets_samples\": " + (plan ? NumberList(plan->Starts) : "null") +
+         ", \"decay_samples\": " + (plan ? std::to_string(plan->Decay) : "null") +
+         ", \"samples\": " + std::to_string(Samples) +
+         ", \"seconds\": " + JsonNumber(static_cast<double>(Samples) / Rate, "%.6g") +
+         ", \"wall_seconds\": " + JsonNumber(WallSeconds, "%.4g") + "}}";
+}
+} // namespace
+
+std::size_t MeasureOutputs(const TOutputsMeasurement& Run) {
+  const TOutputsOptions& options = Run.Options;
+  TASIOHost& host = Run.Host;
+  for (int32_t output : options.Outputs)
+    if (output >= host.OutputChannels())
+      throw ECommandError("\"" + host.DriverName() + "\" has " +
+                          std::to_string(host.OutputChannels()) + " output channels, not output " +
+                          std::to_string(output) +
+                          ": choose them with --outputs and --reference-output.");
+  if (options.ReferenceOutput && *options.ReferenceOutput >= host.OutputChannels())
+    throw ECommandError("\"" + host.DriverName() + "\" has " +
+                        std::to_string(host.OutputChannels()) + " output channels, not output " +
+                        std::to_string(*options.ReferenceOutput) +
+                        ": choose the reference output among them.");
+
+  TOutputsRequest request;
+  request.Outputs = options.Outputs;
+  request.ReferenceOutput = options.ReferenceOutput.value_or(-1);
+  for (const ASIOChannelInfo& channel : host.OutputChannelDetails())
+    request.OutputNames.push_back(ChannelName(channel));
+  if (options.Overlap) request.Overlap = PlanFor(options, Run.Overlap);
+
+  const TOutputNames names(Run.ResultName, options.Outputs);
+  for (const std::string& name : names.Names) {
+    RequireSavable(name);
+    if (Run.FinishOptions.Harmonics >= 2)
+      RequireSavable(HarmonicFileName(name, Run.FinishOptions.Harmonics));
+  }
+
+  std::string listed;
+  for (int32_t output : options.Outputs)
+    listed += (listed.empty() ? "" : ", ") + Named(host, output);
+  Run.View.Note("Outputs: " + listed +
+                (options.ReferenceOutput
+                     ? "; reference output " + Named(host, *options.ReferenceOutput)
+                     : std::string()));
+  if (const auto& plan = request.Overlap)
+    Run.View.Note("Overlap: sweeps " + std::to_string(plan->Gap) +
+                  " samples apart, each response " + std::to_string(plan->Decay) +
+                  " samples, harmonics up to H" + std::to_string(plan->HighestOrder) +
+                  " kept apart");
+
+  // The takes only record; the run deconvolves and saves once all are in.
+  Run.Engine.SetFinishStep(nullptr);
+  TOutputsRun run(Run.Engine, Run.Recording, request);
+  const TClock::time_point start = TClock::now();
+  const int64_t buffersBefore = Run.MeasuredBuffers.load();
+  for (int32_t take = 0; take < run.Takes(); ++take) {
+    if (!request.Overlap)
+      Run.View.Note("Output: " + Named(host, request.Outputs[static_cast<std::size_t>(take)]));
+    run.PrepareTake(take);
+    Run.Engine.StartMeasurement();
+    RunMeasurementLoop(Run.Engine, host, [&Run](double Elapsed, double Expected) {
+      Run.View.SetTimes(Elapsed, Expected);
+    });
+    host.SetActive(false);
+    if (Run.View.Error()) throw ECommandError(*Run.View.Error());
+    run.KeepTake(take);
+  }
+  const double wall = std::chrono::duration<double>(TClock::now() - start).count();
+  const TFrame samples = (Run.MeasuredBuffers.load() - buffersBefore) * host.BufferSize();
+
+  std::vector<TOutputResult> results;
+  try {
+    results = run.Finish(Run.FinishOptions, names.Names, Run.IRTime, Run.View);
+  } catch (const std::exception& error) {
+    throw ECommandError(error.what());
+  }
+  std::size_t warnings = 0;
+  for (const TOutputResult& result : results) {
+    warnings += result.Record.Warnings.size();
+    for (int k = 2; k <= Run.FinishOptions.Harmonics; ++k)
+      Run.View.Note("Harmonic: " + HarmonicFileName(result.Record.File, k));
+  }
+  if (Run.Json) {
+    std::cout << RunJson(results, run, samples, host.SampleRate(), wall) << std::endl;
+  } else {
+    for (const TOutputResult& result : results)
+      std::cout << result.Record.File << std::endl;
+  }
+  return warnings;
+}
