@@ -167,7 +167,14 @@ std::vector<TOutputResult> TOutputsRun::Finish(const TFinishOptions& Options,
       if (failure.empty())
         failure = "Output " + std::to_string(FRequest.Outputs[k]) + ": " + error.what();
     }
-    if (!step.Record().File.empty()) results.push_back({FRequest.Outputs[k], step.Record()});
+    if (step.Record().File.empty()) continue;
+    TOutputResult result{FRequest.Outputs[k], step.Record(), {}};
+    for (int32_t c = 0; c < IRTime.Channels().Count(); ++c) {
+      const TSingleArray& samples = IRTime.Channels().Items(c).ChannelData;
+      result.Response.emplace_back(
+          samples.begin(), samples.begin() + std::min(IRTime.MaximumTime(), Length(samples)));
+    }
+    results.push_back(std::move(result));
   }
   if (!failure.empty()) throw std::runtime_error(failure);
   return results;

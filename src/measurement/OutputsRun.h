@@ -38,10 +38,13 @@ struct TOutputsRequest {
   std::vector<std::string> OutputNames;
 };
 
-// One output's saved result.
+// One output's saved result: what a writer of the whole set (an emitter
+// per output) needs.
 struct TOutputResult {
   int32_t Output = 0;
   TMeasurementRecord Record;
+  // The response as saved, one array per result channel.
+  std::vector<TSingleArray> Response;
 };
 
 class TOutputsRun {

@@ -164,8 +164,8 @@ TEST(CliOutputs, EachOutputEqualsItsRoomWithTheLevelsBetweenThemKept) {
 
 // A device that reports no latency at all: without a reference every
 // response would start 576 samples late. The reference output plays the
-// sweep with each output, a cable into the reference input, so both
-// responses start at their own flight time.
+// sweep with each output (overlapped too), a cable into the reference
+// input, so both responses start at their own flight time.
 TEST(CliOutputs, AReferenceOutputTimesEveryLoudspeakerAtItsTrueDelay) {
   TScratchFolder folder;
   const int flights[2] = {13, 40};
@@ -174,19 +174,33 @@ TEST(CliOutputs, AReferenceOutputTimesEveryLoudspeakerAtItsTrueDelay) {
     truth[k] = Room(flights[k], 0.12, 0.08 / (k + 1), static_cast<uint32_t>(21 + k));
     WriteWithSndfile(folder / ("room" + std::to_string(k) + ".wav"), truth[k], kRate);
   }
-  const TCliRun run = RunCli(
-      {"measure",   "--outputs",      "0,1",       "--reference-output",   "2",    "--reference",
-       "2",         "--sim-channels", "3",         "--sim-report-latency", "0",    "--sim-room",
-       "room0.wav", "--sim-room",     "room1.wav", "--sim-noise",          "-200", "--bits",
-       "32",        "--json",         "timed.wav"},
-      folder.Path());
-  ASSERT_EQ(run.ExitCode, 0) << run.Err;
-  EXPECT_EQ(RunFields(run.Out, folder.Path()).at("delays"), "576,576");
-  for (int k = 0; k < 2; ++k) {
-    const std::vector<float> result =
-        ReadWithSndfile(folder / ("timed-o" + std::to_string(k) + ".wav")).Samples;
-    EXPECT_EQ(PeakAt(result), static_cast<std::size_t>(flights[k])) << "output " << k;
-    EXPECT_LT(Fit(result, truth[k]).ErrorDb, -60) << "output " << k;
+  for (const bool overlap : {false, true}) {
+    std::vector<std::string> args{"measure",   "--outputs",
+                                  "0,1",       "--reference-output",
+                                  "2",         "--reference",
+                                  "2",         "--sim-channels",
+                                  "3",         "--sim-report-latency",
+                                  "0",         "--sim-room",
+                                  "room0.wav", "--sim-room",
+                                  "room1.wav", "--sim-noise",
+                                  "-200",      "--max-length",
+                                  "2",         "--bits",
+                                  "32",        "--json",
+                                  "timed.wav"};
+    if (overlap) args.push_back("--overlap");
+    const TCliRun run = RunCli(args, folder.Path());
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const auto fields = RunFields(run.Out, folder.Path());
+    EXPECT_EQ(fields.at("overlap"), overlap ? "True" : "False");
+    EXPECT_EQ(fields.at("delays"), "576,576");
+    for (int k = 0; k < 2; ++k) {
+      const std::vector<float> result =
+          ReadWithSndfile(folder / ("timed-o" + std::to_string(k) + ".wav")).Samples;
+      EXPECT_EQ(PeakAt(result), static_cast<std::size_t>(flights[k]))
+          << "output " << k << (overlap ? ", overlapped" : "");
+      EXPECT_LT(Fit(result, truth[k]).ErrorDb, -60)
+          << "output " << k << (overlap ? ", overlapped" : "");
+    }
   }
 }
 
