@@ -584,6 +584,7 @@ void TMeasurementEngine::Output(TArrayOfSingleArray& OutBuffer, int32_t BS) {
   for (const TPlayedOutput& played : FPlayback) {
     const TFrame from = std::max<TFrame>(FExcitationPosition - played.Start, 0);
     const TFrame to = std::min<TFrame>(FExcitationPosition + BS - played.Start, e);
+    if (from >= to) continue;
     float* y = OutBuffer[static_cast<std::size_t>(played.Output)].data() +
                (played.Start + from - FExcitationPosition);
     for (TFrame i = from; i < to; ++i)
