@@ -369,9 +369,11 @@ void Measure(const TMeasureOptions& Options) {
                                   sweep,
                                   Options.MaxLength,
                                   Options.Harmonics};
-    const std::size_t warnings = MeasureOutputs(
-        {Options.Outputs, overlap, Options.Output, Options.Json, host, engine,
-         containers.TimeDomain, containers.IRTime, finishOptions, view, measuredBuffers});
+    const std::size_t warnings =
+        MeasureOutputs({Options.Outputs, overlap, Options.Output, Options.Json, host, engine,
+                        containers.TimeDomain, containers.IRTime, finishOptions, view,
+                        measuredBuffers})
+            .Warnings;
     if (Options.Strict && warnings > 0)
       throw EStrictWarnings("the quality gate gave " + std::to_string(warnings) +
                             (warnings == 1 ? " warning" : " warnings") +

@@ -188,7 +188,7 @@ std::string RunJson(const std::vector<TOutputResult>& Results, const TOutputsRun
 }
 } // namespace
 
-std::size_t MeasureOutputs(const TOutputsMeasurement& Run) {
+TOutputsOutcome MeasureOutputs(const TOutputsMeasurement& Run) {
   const TOutputsOptions& options = Run.Options;
   TASIOHost& host = Run.Host;
   for (int32_t output : options.Outputs)
@@ -256,9 +256,9 @@ std::size_t MeasureOutputs(const TOutputsMeasurement& Run) {
   } catch (const std::exception& error) {
     throw ECommandError(error.what());
   }
-  std::size_t warnings = 0;
+  TOutputsOutcome outcome;
   for (const TOutputResult& result : results) {
-    warnings += result.Record.Warnings.size();
+    outcome.Warnings += result.Record.Warnings.size();
     for (int k = 2; k <= Run.FinishOptions.Harmonics; ++k)
       Run.View.Note("Harmonic: " + HarmonicFileName(result.Record.File, k));
   }
@@ -268,5 +268,6 @@ std::size_t MeasureOutputs(const TOutputsMeasurement& Run) {
     for (const TOutputResult& result : results)
       std::cout << result.Record.File << std::endl;
   }
-  return warnings;
+  outcome.Results = std::move(results);
+  return outcome;
 }

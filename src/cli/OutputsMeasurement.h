@@ -14,6 +14,7 @@
 #include "measurement/Excitation.h"
 #include "measurement/FinishStep.h"
 #include "measurement/MeasurementEngine.h"
+#include "measurement/OutputsRun.h"
 
 namespace CLI {
 class App;
@@ -65,8 +66,15 @@ struct TOutputsMeasurement {
   const std::atomic<int64_t>& MeasuredBuffers;
 };
 
+// What a run of outputs saved: each output's record and response, and the
+// quality gate's warnings counted over all.
+struct TOutputsOutcome {
+  std::vector<TOutputResult> Results;
+  std::size_t Warnings = 0;
+};
+
 // Runs the takes, saves a result per output and prints their names (or,
 // with --json, one object that lists every record, the shared factor, the
 // run's length and the offsets). Throws ECommandError when a take or a
-// result fails. Returns the quality gate's warnings counted over all.
-std::size_t MeasureOutputs(const TOutputsMeasurement& Run);
+// result fails.
+TOutputsOutcome MeasureOutputs(const TOutputsMeasurement& Run);
