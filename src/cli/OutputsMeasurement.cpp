@@ -238,6 +238,8 @@ TOutputsOutcome MeasureOutputs(const TOutputsMeasurement& Run) {
   for (int32_t take = 0; take < run.Takes(); ++take) {
     if (!request.Overlap)
       Run.View.Note("Output: " + Named(host, request.Outputs[static_cast<std::size_t>(take)]));
+    // Each take's texts show in full, though they repeat the last take's.
+    Run.View.SetStatus("");
     run.PrepareTake(take);
     Run.Engine.StartMeasurement();
     RunMeasurementLoop(Run.Engine, host, [&Run](double Elapsed, double Expected) {
