@@ -731,9 +731,11 @@ void TFmMain::BtGoClick() {
   FInputGain.store(FDevice ? FDevice->InputGainFactor() : 1.0f, std::memory_order_relaxed);
   FOutputAttenuation.store(FDevice ? FDevice->OutputAttenuationFactor() : 1.0f,
                            std::memory_order_relaxed);
+  BeginOutputsRun();
   try {
     FEngine->StartMeasurement();
   } catch (...) {
+    EndOutputsRun();
     FResultName.reset();
     throw;
   }
@@ -752,6 +754,7 @@ void TFmMain::BtGoClick() {
 }
 
 void TFmMain::StopClick() {
+  FOutputsFailed = true;
   FEngine->Stop();
 }
 
@@ -770,15 +773,16 @@ void TFmMain::PollEngine() {
 }
 
 void TFmMain::ASIOHostBufferSwitch(TArrayOfSingleArray& InBuffer, TArrayOfSingleArray& OutBuffer) {
-  const auto out = static_cast<std::size_t>(FHost.OutputChannelOffset());
-  // The engine's inputs are set before the host starts.
+  // The engine's inputs and outputs are set before the host starts.
   const float gain = FInputGain.load(std::memory_order_relaxed);
   for (const int32_t input : FEngine->RecordedInputs())
     if (static_cast<std::size_t>(input) < InBuffer.size())
       Scale(InBuffer[static_cast<std::size_t>(input)], gain);
   FEngine->ASIOHostBufferSwitch(this, InBuffer, OutBuffer);
-  if (out < OutBuffer.size())
-    Scale(OutBuffer[out], FOutputAttenuation.load(std::memory_order_relaxed));
+  for (const int32_t played : FPlayedOutputs)
+    if (static_cast<std::size_t>(played) < OutBuffer.size())
+      Scale(OutBuffer[static_cast<std::size_t>(played)],
+            FOutputAttenuation.load(std::memory_order_relaxed));
 }
 
 TFinishOptions TFmMain::FinishOptions() const {
@@ -858,6 +862,13 @@ void TFmMain::ShowProgressWithinStep() {
 }
 
 void TFmMain::SetGoEnabled(bool Enabled) {
+  // A take of a run of outputs has ended: the run goes on once the engine
+  // has returned.
+  if (Enabled && FOutputsRun) {
+    QMetaObject::invokeMethod(
+        this, [this] { Guarded([this] { ContinueOutputsRun(); }); }, Qt::QueuedConnection);
+    return;
+  }
   // Over: a name claimed but not saved under is given back.
   if (Enabled) FResultName.reset();
   FMeasuring = !Enabled;
@@ -887,6 +898,7 @@ void TFmMain::ReportError(const std::string& Message, const std::string& Reason)
   QString failure = QString::fromStdString(Message);
   if (!Reason.empty()) failure += QStringLiteral(" ") + QString::fromStdString(Reason);
   SetStatus(QStringLiteral("Failed: %1").arg(failure.simplified()).toStdString());
+  FOutputsFailed = true;
   if (FKeepingFinishStep->SaveFailed()) {
     // The result is still in memory: say where it could not go and why,
     // and offer another name.

@@ -32,6 +32,7 @@
 #include "app/WindowChart.h"
 #include "measurement/FinishStep.h"
 #include "measurement/MeasurementEngine.h"
+#include "measurement/OutputsRun.h"
 #include "measurement/ResultTarget.h"
 #include "signal/Domain.h"
 
@@ -269,6 +270,17 @@ private:
   void RedrawRecordingChart() override;
   void RepetitionEnded(TFrame RecordingLength) override;
   void ReportError(const std::string& Message, const std::string& Reason) override;
+  // Several outputs in one run (MainWindowOutputs.cpp): the device dialog's
+  // further outputs are measured after the output list's, a take each; the
+  // pages then show the last output's take, and CBIROutput chooses the
+  // output whose response is shown.
+  void CreateOutputChooser();
+  // Sets a run up when further outputs are chosen, before the first take.
+  void BeginOutputsRun();
+  // After a take of the run: the next take, or the results.
+  void ContinueOutputsRun();
+  void EndOutputsRun();
+  void ShowOutputResult(int Index);
   void ResponseChanged() override;
   void ReportWarnings(const std::vector<std::string>& Warnings) override;
 
@@ -372,6 +384,15 @@ private:
   // Which channel of a response of several the tools and the Analysis page
   // show (the Impulse Response page's chart shows every one).
   QComboBox* CBIRChannel = nullptr;
+  QComboBox* CBIROutput = nullptr;
+  std::unique_ptr<TOutputsRun> FOutputsRun;
+  int32_t FOutputsTake = 0;
+  // A take of the run was stopped or failed: the run ends with it.
+  bool FOutputsFailed = false;
+  std::vector<TOutputResult> FOutputResults;
+  // The outputs the running take plays, for the attenuation (set while the
+  // host is inactive).
+  std::vector<int32_t> FPlayedOutputs;
   // Its right edge at the window's first size.
   int FIRChannelRight = 0;
   TAnchoredLayout* FAnchors = nullptr;

@@ -76,12 +76,6 @@ void CheckOutputsOptions(const TOutputsOptions& Options, bool OutputGiven,
                       " outputs: give it once, or once per output of --outputs, in their order.");
 }
 
-std::string OutputResultName(const std::string& Name, int32_t Output) {
-  const std::filesystem::path path(Name);
-  const std::string extension = path.extension().string();
-  return Name.substr(0, Name.size() - extension.size()) + "-o" + std::to_string(Output) + extension;
-}
-
 namespace {
 using TClock = std::chrono::steady_clock;
 

@@ -34,10 +34,6 @@ void AddOutputsOptions(CLI::App& Command, TOutputsOptions& Options);
 void CheckOutputsOptions(const TOutputsOptions& Options, bool OutputGiven,
                          std::optional<int32_t> Reference, std::size_t RoomFiles);
 
-// "room-o2.wav" of "room.wav" and output 2: the output's number before the
-// extension ("?" and all kept).
-std::string OutputResultName(const std::string& Name, int32_t Output);
-
 // The sweep's overlap plan for the options (none without --overlap). Type
 // and Length make the excitation; MaxLengthSeconds bounds each response.
 struct TOverlapRequest {

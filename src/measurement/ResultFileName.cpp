@@ -73,3 +73,9 @@ TResultNameReservation::TResultNameReservation(const std::string& Text) {
 }
 
 TResultNameReservation::~TResultNameReservation() = default;
+
+std::string OutputResultName(const std::string& Name, int32_t Output) {
+  const std::string extension = std::filesystem::path(Name).extension().string();
+  return Name.substr(0, Name.size() - extension.size()) + "-o" + std::to_string(Output) +
+         extension;
+}

@@ -4,6 +4,7 @@
 // ir1.wav and ir2.wav exist). Only the first "?" is replaced; a name without
 // one is used as typed. Counted afresh at every call; with the file
 // system, a name another measurement has claimed counts as taken.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,6 +16,11 @@ std::string ResolveResultFileName(const std::string& Text,
 
 // The same against the file system.
 std::string ResolveResultFileName(const std::string& Text);
+
+// "room-o2.wav" of "room.wav" and output 2: the name of one output's result
+// in a run of several, the output's number before the extension ("?" and
+// all kept).
+std::string OutputResultName(const std::string& Name, int32_t Output);
 
 // The hidden file beside FileName whose lock claims it: ".NAME.claim".
 std::string ResultClaimFileName(const std::string& FileName);

@@ -101,8 +101,8 @@ private slots:
                qPrintable(widget->objectName()));
     }
     // The settings page's own 13, the Harmonics setting's, the Analysis page's three,
-    // the Impulse Response page's tools' three and its channel choice.
-    QCOMPARE(hints, 21);
+    // the Impulse Response page's tools' three, its channel and output choices.
+    QCOMPARE(hints, 22);
   }
 
   void doubleClickResetsTheExcitationChart() {

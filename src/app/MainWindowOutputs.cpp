@@ -1,0 +1,106 @@
+// The main window's run of several outputs: the output list's output, then
+// the device dialog's further ones, a take each (measurement/OutputsRun.h),
+// their results scaled by one factor and saved as NAME-o<output>; the
+// Impulse Response page then shows the last output's response, and the list
+// beside the channel list chooses the output shown.
+#include <QComboBox>
+
+#include "app/Anchors.h"
+#include "app/FormControls.h"
+#include "app/MainWindow.h"
+#include "measurement/ContainerChannels.h"
+#include "measurement/HostSetup.h"
+#include "measurement/ResultFileName.h"
+
+void TFmMain::CreateOutputChooser() {
+  // Left of the channel list's widest place, over the chart's top right.
+  CBIROutput = new QComboBox(CBIRChannel->parentWidget());
+  CBIROutput->setObjectName(QStringLiteral("CBIROutput"));
+  CBIROutput->setGeometry(FIRChannelRight - 152 - 4 - 110, 1, 110, CBIRChannel->height());
+  CBIROutput->setFont(CBIRChannel->font());
+  CBIROutput->hide();
+  Hint(CBIROutput, QStringLiteral("The output whose response the charts and the Analysis\n"
+                                  "page show, of a run of several outputs"));
+  connect(CBIROutput, &QComboBox::currentIndexChanged, this,
+          [this](int Index) { Guarded([this, Index] { ShowOutputResult(Index); }); });
+}
+
+void TFmMain::BeginOutputsRun() {
+  FOutputsRun.reset();
+  FOutputsFailed = false;
+  FPlayedOutputs = {FHost.OutputChannelOffset()};
+  const std::vector<int32_t> further = FDevice ? FDevice->ExtraOutputs() : std::vector<int32_t>();
+  if (further.empty() || !FASIOHost) return;
+  TOutputsRequest request;
+  request.Outputs.push_back(FHost.OutputChannelOffset());
+  for (int32_t output : further)
+    if (output != request.Outputs.front()) request.Outputs.push_back(output);
+  for (const ASIOChannelInfo& channel : FASIOHost->OutputChannelDetails())
+    request.OutputNames.push_back(ChannelName(channel));
+  FOutputsRun = std::make_unique<TOutputsRun>(*FEngine, FTimeDomain, request);
+  FOutputsTake = 0;
+  // The takes only record; the run deconvolves and saves once all are in.
+  FEngine->SetFinishStep(nullptr);
+  FOutputsRun->PrepareTake(0);
+}
+
+void TFmMain::EndOutputsRun() {
+  FOutputsRun.reset();
+  FEngine->SetFinishStep(FKeepingFinishStep.get());
+}
+
+void TFmMain::ContinueOutputsRun() {
+  if (!FOutputsRun) return;
+  if (FOutputsFailed) {
+    EndOutputsRun();
+    SetGoEnabled(true);
+    return;
+  }
+  FOutputsRun->KeepTake(FOutputsTake);
+  const std::vector<int32_t> outputs = FOutputsRun->Request().Outputs;
+  if (++FOutputsTake < FOutputsRun->Takes()) {
+    FOutputsRun->PrepareTake(FOutputsTake);
+    FPlayedOutputs = FOutputsRun->OutputsOf(FOutputsTake);
+    try {
+      FEngine->StartMeasurement();
+    } catch (const std::exception& failure) {
+      EndOutputsRun();
+      SetGoEnabled(true);
+      ReportError(failure.what(), {});
+    }
+    return;
+  }
+  std::vector<std::string> names;
+  const TFinishOptions options = FinishOptions();
+  for (int32_t output : outputs)
+    names.push_back(OutputResultName(options.Result ? options.Result->FileName : "", output));
+  FOutputResults.clear();
+  try {
+    FOutputResults = FOutputsRun->Finish(options, names, FIRTime, *this);
+  } catch (const std::exception& failure) {
+    ReportError(failure.what(), {});
+  }
+  EndOutputsRun();
+  {
+    const QSignalBlocker blocker(CBIROutput);
+    CBIROutput->clear();
+    for (const TOutputResult& result : FOutputResults)
+      CBIROutput->addItem(QStringLiteral("output %1").arg(result.Output));
+    CBIROutput->setCurrentIndex(CBIROutput->count() - 1);
+  }
+  CBIROutput->setVisible(CBIROutput->count() > 1);
+  CBIROutput->raise();
+  SetGoEnabled(true);
+}
+
+void TFmMain::ShowOutputResult(int Index) {
+  if (Index < 0 || static_cast<std::size_t>(Index) >= FOutputResults.size()) return;
+  const std::vector<TSingleArray>& response =
+      FOutputResults[static_cast<std::size_t>(Index)].Response;
+  MatchChannelCount(FIRTime, static_cast<int32_t>(response.size()));
+  FIRTime.SetMaximumTime(response.empty() ? 0 : Length(response.front()));
+  for (std::size_t c = 0; c < response.size(); ++c)
+    std::copy(response[c].begin(), response[c].end(),
+              FIRTime.Channels().Items(static_cast<int32_t>(c)).ChannelData.begin());
+  ResponseChanged();
+}
