@@ -33,6 +33,7 @@
 #include "measurement/FinishStep.h"
 #include "measurement/MeasurementEngine.h"
 #include "measurement/OutputsRun.h"
+#include "measurement/ResultFileName.h"
 #include "measurement/ResultTarget.h"
 #include "signal/Domain.h"
 
@@ -390,6 +391,8 @@ private:
   // A take of the run was stopped or failed: the run ends with it.
   bool FOutputsFailed = false;
   std::vector<TOutputResult> FOutputResults;
+  // The run's result names, claimed under one number for the whole set.
+  std::unique_ptr<TOutputNamesReservation> FOutputNames;
   // The outputs the running take plays, for the attenuation (set while the
   // host is inactive).
   std::vector<int32_t> FPlayedOutputs;

@@ -4,13 +4,13 @@
 // Impulse Response page then shows the last output's response, and the list
 // beside the channel list chooses the output shown.
 #include <QComboBox>
+#include <QLineEdit>
 
 #include "app/Anchors.h"
 #include "app/FormControls.h"
 #include "app/MainWindow.h"
 #include "measurement/ContainerChannels.h"
 #include "measurement/HostSetup.h"
-#include "measurement/ResultFileName.h"
 
 void TFmMain::CreateOutputChooser() {
   // Left of the channel list's widest place, over the chart's top right.
@@ -37,6 +37,12 @@ void TFmMain::BeginOutputsRun() {
     if (output != request.Outputs.front()) request.Outputs.push_back(output);
   for (const ASIOChannelInfo& channel : FASIOHost->OutputChannelDetails())
     request.OutputNames.push_back(ChannelName(channel));
+  // The results are NAME-o<output>, one number behind "?" for all.
+  if (FResultName) {
+    FResultName.reset();
+    FOutputNames =
+        std::make_unique<TOutputNamesReservation>(FE_Result->text().toStdString(), request.Outputs);
+  }
   FOutputsRun = std::make_unique<TOutputsRun>(*FEngine, FTimeDomain, request);
   FOutputsTake = 0;
   // The takes only record; the run deconvolves and saves once all are in.
@@ -46,6 +52,7 @@ void TFmMain::BeginOutputsRun() {
 
 void TFmMain::EndOutputsRun() {
   FOutputsRun.reset();
+  FOutputNames.reset();
   FEngine->SetFinishStep(FKeepingFinishStep.get());
 }
 
@@ -70,10 +77,9 @@ void TFmMain::ContinueOutputsRun() {
     }
     return;
   }
-  std::vector<std::string> names;
+  const std::vector<std::string> names =
+      FOutputNames ? FOutputNames->FileNames() : std::vector<std::string>(outputs.size());
   const TFinishOptions options = FinishOptions();
-  for (int32_t output : outputs)
-    names.push_back(OutputResultName(options.Result ? options.Result->FileName : "", output));
   FOutputResults.clear();
   try {
     FOutputResults = FOutputsRun->Finish(options, names, FIRTime, *this);

@@ -9,7 +9,6 @@
 #include <memory>
 
 #include "audiofile/AtomicFile.h"
-#include "audiofile/NameLock.h"
 #include "cli/CliErrors.h"
 #include "cli/MeasurementJson.h"
 #include "cli/MeasurementLoop.h"
@@ -78,51 +77,6 @@ void CheckOutputsOptions(const TOutputsOptions& Options, bool OutputGiven,
 
 namespace {
 using TClock = std::chrono::steady_clock;
-
-// The names of every output's result, one number behind "?" for the whole
-// set: the first name is claimed (ResultFileName.h) at a number for which
-// no other name of the set exists either.
-class TOutputNames {
-public:
-  TOutputNames(const std::string& Text, const std::vector<int32_t>& Outputs) {
-    std::vector<std::string> patterns;
-    for (int32_t output : Outputs)
-      patterns.push_back(OutputResultName(Text, output));
-    if (Text.find('?') == std::string::npos) {
-      Names = patterns;
-      return;
-    }
-    // Numbers passed over stay claimed until one fits, so that each try
-    // gets a new one.
-    std::vector<std::unique_ptr<TResultNameReservation>> passed;
-    for (int tries = 0; tries < 1000; ++tries) {
-      auto claim = std::make_unique<TResultNameReservation>(patterns.front());
-      const std::string& first = claim->FileName();
-      const std::size_t at = patterns.front().find('?');
-      const std::string number = first.substr(at, first.size() - (patterns.front().size() - 1));
-      Names.clear();
-      bool free = true;
-      for (const std::string& pattern : patterns) {
-        const std::size_t q = pattern.find('?');
-        Names.push_back(pattern.substr(0, q) + number + pattern.substr(q + 1));
-        if (Names.size() > 1)
-          free = free && !std::filesystem::exists(Names.back()) &&
-                 !TNameLock::Held(ResultClaimFileName(Names.back()));
-      }
-      if (free) {
-        FClaim = std::move(claim);
-        return;
-      }
-      passed.push_back(std::move(claim));
-    }
-    throw ECommandError("No number behind \"?\" in \"" + Text +
-                        "\" is free for every output's result: choose another name.");
-  }
-  std::vector<std::string> Names;
-
-private:
-  std::unique_ptr<TResultNameReservation> FClaim;
-};
 
 TOverlapPlan PlanFor(const TOutputsOptions& Options, const TOverlapRequest& Request) {
   if (!IsLogarithmicSweep(Request.Type))
@@ -204,8 +158,8 @@ TOutputsOutcome MeasureOutputs(const TOutputsMeasurement& Run) {
     request.OutputNames.push_back(ChannelName(channel));
   if (options.Overlap) request.Overlap = PlanFor(options, Run.Overlap);
 
-  const TOutputNames names(Run.ResultName, options.Outputs);
-  for (const std::string& name : names.Names) {
+  const TOutputNamesReservation names(Run.ResultName, options.Outputs);
+  for (const std::string& name : names.FileNames()) {
     RequireSavable(name);
     if (Run.FinishOptions.Harmonics >= 2)
       RequireSavable(HarmonicFileName(name, Run.FinishOptions.Harmonics));
@@ -248,7 +202,7 @@ TOutputsOutcome MeasureOutputs(const TOutputsMeasurement& Run) {
 
   std::vector<TOutputResult> results;
   try {
-    results = run.Finish(Run.FinishOptions, names.Names, Run.IRTime, Run.View);
+    results = run.Finish(Run.FinishOptions, names.FileNames(), Run.IRTime, Run.View);
   } catch (const std::exception& error) {
     throw ECommandError(error.what());
   }

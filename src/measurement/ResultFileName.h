@@ -6,8 +6,10 @@
 // system, a name another measurement has claimed counts as taken.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "audiofile/NameLock.h"
 
@@ -47,4 +49,19 @@ public:
 private:
   std::string FFileName;
   std::optional<TNameLock> FClaim;
+};
+
+// The names of every output's result in a run of several
+// (OutputResultName), one number behind "?" for the whole set: the first
+// name is claimed as TResultNameReservation claims one, at a number for
+// which no other name of the set exists or is claimed either. Throws
+// std::runtime_error when the folder cannot be written or no number is free.
+class TOutputNamesReservation {
+public:
+  TOutputNamesReservation(const std::string& Text, const std::vector<int32_t>& Outputs);
+  const std::vector<std::string>& FileNames() const { return FNames; }
+
+private:
+  std::vector<std::string> FNames;
+  std::unique_ptr<TResultNameReservation> FClaim;
 };

@@ -416,6 +416,11 @@ private slots:
     QCOMPARE(louder(), 1);
     shown->setCurrentIndex(0);
     QCOMPARE(louder(), 0);
+    // The next run takes the next number for the whole set.
+    QTest::mouseClick(go, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(OffersStart(go), kWait);
+    QVERIFY(QFileInfo::exists(rig.InFolder("pair2-o0.wav")));
+    QVERIFY(QFileInfo::exists(rig.InFolder("pair2-o1.wav")));
     // Closing the dialog stores the further output.
     rig.Windows.reset();
     std::ifstream settings(rig.InFolder("RUR.INI").toStdString());

@@ -157,6 +157,16 @@ TEST(CliOutputs, EachOutputEqualsItsRoomWithTheLevelsBetweenThemKept) {
   // The loudest of all, and only it, reaches -0.1 dBFS.
   EXPECT_NEAR(20 * std::log10(loudest), -0.1, 0.001);
 
+  // The next run takes the next number for the whole set, even where only
+  // one of its names is taken.
+  std::filesystem::rename(folder / "survey1-o0.wav", folder / "survey2-o1.wav");
+  const TCliRun again = RunCli({"measure", "--quiet", "--outputs", "0,1", "--sim-room", "room0.wav",
+                                "--sim-room", "room1.wav", "survey?.wav"},
+                               folder.Path());
+  ASSERT_EQ(again.ExitCode, 0) << again.Err;
+  EXPECT_EQ(again.Out, "survey3-o0.wav\nsurvey3-o1.wav\n");
+  std::filesystem::rename(folder / "survey2-o1.wav", folder / "survey1-o0.wav");
+
   const TCliRun info = RunCli({"info", "survey1-o1.wav"}, folder.Path());
   EXPECT_THAT(info.Out, HasSubstr("Output: 1 (Loopback Out 2)"));
   EXPECT_THAT(info.Out, HasSubstr("(shared by outputs 0, 1)"));
