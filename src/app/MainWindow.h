@@ -282,6 +282,7 @@ private:
   void ContinueOutputsRun();
   void EndOutputsRun();
   void ShowOutputResult(int Index);
+  void PlaceOutputChooser();
   void ResponseChanged() override;
   void ReportWarnings(const std::vector<std::string>& Warnings) override;
 

@@ -7,13 +7,14 @@
 #include <QLineEdit>
 
 #include "app/Anchors.h"
+#include "app/ComboWidth.h"
 #include "app/FormControls.h"
 #include "app/MainWindow.h"
 #include "measurement/ContainerChannels.h"
 #include "measurement/HostSetup.h"
 
 void TFmMain::CreateOutputChooser() {
-  // Left of the channel list's widest place, over the chart's top right.
+  // Over the chart's top right, left of the channel list (PlaceOutputChooser).
   CBIROutput = new QComboBox(CBIRChannel->parentWidget());
   CBIROutput->setObjectName(QStringLiteral("CBIROutput"));
   CBIROutput->setGeometry(FIRChannelRight - 152 - 4 - 110, 1, 110, CBIRChannel->height());
@@ -94,9 +95,20 @@ void TFmMain::ContinueOutputsRun() {
       CBIROutput->addItem(QStringLiteral("output %1").arg(result.Output));
     CBIROutput->setCurrentIndex(CBIROutput->count() - 1);
   }
+  PlaceOutputChooser();
+  SetGoEnabled(true);
+}
+
+void TFmMain::PlaceOutputChooser() {
+  // Left of the channel list, as wide as its longest entry.
+  int right = FIRChannelRight;
+  if (!CBIRChannel->isHidden())
+    right -= std::min(ComboWidthFor(CBIRChannel), FIRChannelRight - 4) + 4;
+  const int width = ComboWidthFor(CBIROutput);
+  if (FAnchors)
+    FAnchors->SetDesignGeometry(CBIROutput, QRect(right - width, 1, width, CBIROutput->height()));
   CBIROutput->setVisible(CBIROutput->count() > 1);
   CBIROutput->raise();
-  SetGoEnabled(true);
 }
 
 void TFmMain::ShowOutputResult(int Index) {
@@ -109,4 +121,5 @@ void TFmMain::ShowOutputResult(int Index) {
     std::copy(response[c].begin(), response[c].end(),
               FIRTime.Channels().Items(static_cast<int32_t>(c)).ChannelData.begin());
   ResponseChanged();
+  PlaceOutputChooser();
 }
