@@ -405,6 +405,10 @@ private slots:
     QVERIFY(!shown->isHidden());
     QCOMPARE(Lines(shown), QStringList({"output 0", "output 1"}));
     QCOMPARE(shown->currentIndex(), 1);
+    // Beside the channel list, not over it.
+    auto* channel = Find<QComboBox>(&window, "CBIRChannel");
+    QVERIFY(!channel->isHidden());
+    QVERIFY(shown->geometry().right() < channel->geometry().left());
     const auto louder = [&window] {
       const TTimeDomain& ir = window.IRTime();
       float peaks[2] = {0, 0};
