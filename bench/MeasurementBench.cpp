@@ -9,6 +9,7 @@
 // second measurement on), and where the time of each went:
 //   measurement-warm size=<n> reps=<r> audio_s=<A> wall_s=<W> speed=<A/W>
 //   measurement-phases run=<cold|warm> record_s=<t> finish_s=<t>
+// and the gain of overlapped sweeps for four outputs (OutputsRunBench.h).
 // audio_s is the sound the device delivered while the engine measured.
 // The target is a speed well over 100.
 #include <algorithm>
@@ -19,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "BenchRig.h"
+#include "OutputsRunBench.h"
 #include "asio/AsioHost.h"
 #include "asio/drivers/CompiledBackends.h"
 #include "asio/drivers/SimulatedLoopback.h"
@@ -35,18 +38,6 @@ using TClock = std::chrono::steady_clock;
 constexpr TFrame kSize = TFrame{1} << 20;
 constexpr int32_t kRepetitions = 4;
 
-// The command line's view, silent: it keeps the error.
-class TBenchView final : public IMeasurementView {
-public:
-  void SetStatus(const std::string&) override {}
-  void SetProgress(int32_t) override {}
-  void RunStateChanged(bool) override {}
-  void RecordingChanged() override {}
-  void RepetitionEnded(TFrame) override {}
-  void ReportError(const std::string& Message, const std::string&) override { Error = Message; }
-  std::string Error;
-};
-
 struct TOutcome {
   double AudioSeconds, WallSeconds, RecordSeconds, FinishSeconds;
 };
@@ -60,22 +51,12 @@ TOutcome Measure(const std::filesystem::path& Result) {
   device.RealTime = false;
   SetSimulatedLoopbackSettings(device);
 
-  TASIOHost host;
-  host.SetPreventClipping(TPreventClipping::pcDigital);
-  host.SetPreFillOutBuffer(TBufferPreFill::bpfZero);
-  host.SetDriverName(kSimulatedLoopbackName);
+  TBenchRig rig(kSize);
+  TASIOHost& host = rig.Host;
+  TTimeDomain& response = rig.Response;
+  TMeasurementEngine& engine = *rig.Engine;
   const double rate = host.SampleRate();
 
-  TTimeDomain sweep, recording, noise, response;
-  for (TTimeDomain* d : {&sweep, &recording, &noise, &response}) {
-    d->SetMaximumTime(8192);
-    d->Channels().Add();
-  }
-  sweep.SetMaximumTime(kSize);
-  GenerateLogSweep(sweep.Channels().Items(0), static_cast<float>(20.0 / rate), 0.5f);
-
-  TAsioMeasurementHost measurementHost(host);
-  TMeasurementEngine engine(measurementHost, sweep, recording, noise);
   engine.Settings().NoiseFloorSeconds = 2;
   engine.Settings().MaximumLengthSeconds = 0; // 20 s would not hold the sweep
   engine.Settings().Repetitions = kRepetitions;
@@ -135,5 +116,6 @@ int main() {
   for (const auto& [name, outcome] : {std::pair{"cold", cold}, std::pair{"warm", median}})
     std::printf("measurement-phases run=%s record_s=%.3f finish_s=%.3f\n", name,
                 outcome.RecordSeconds, outcome.FinishSeconds);
+  PrintOutputsSpeedup();
   return 0;
 }

@@ -19,6 +19,7 @@
 #include "app/InputChannelsButton.h"
 #include "app/InterfaceStyle.h"
 #include "app/NumberEdits.h"
+#include "app/OutputChannelsButton.h"
 #include "asio/AsioHost.h"
 #include "asio/Diagnostics.h"
 #include "asio/drivers/SimulatedLoopback.h"
@@ -66,6 +67,14 @@ QString DriverProblem(const std::string& Name) {
   return QStringLiteral("The driver \"%1\" could not be loaded: %2")
       .arg(QString::fromStdString(Name), QString::fromStdString(why));
 }
+// A button of further channels shows its whole caption ("+2 R"): it widens
+// to the left, and its list beside it gives up the room.
+void WidenLeftward(QToolButton* Button, QWidget* List) {
+  constexpr int kRight = 220, kLeast = 30, kGap = 2;
+  const int width = std::max(kLeast, Button->sizeHint().width());
+  Button->setGeometry(kRight - width, Button->y(), width, Button->height());
+  List->resize(kRight - width - kGap - List->x(), List->height());
+}
 } // namespace
 
 TFmASIO::TFmASIO(TASIOHost& Host, std::filesystem::path SettingsPath, QWidget* Parent)
@@ -85,6 +94,7 @@ TFmASIO::~TFmASIO() {
   FHost.OnReset = nullptr;
   FHost.OnLatencyChanged = nullptr;
   BtInputs->OnCaptionChanged = nullptr;
+  BtOutputs->OnCaptionChanged = nullptr;
   FormDestroy();
   for (QObject* child : findChildren<QObject*>())
     child->blockSignals(true);
@@ -111,18 +121,16 @@ void TFmASIO::CreateControls() {
   BtInputs = new TInputChannelsButton(this);
   BtInputs->setObjectName(QStringLiteral("BtInputs"));
   BtInputs->setGeometry(190, 34, 30, 21);
-  // Its caption whole ("+2 R"): the button widens to the left, the list
-  // gives up the room.
-  BtInputs->OnCaptionChanged = [this] {
-    constexpr int kRight = 220, kLeast = 30, kGap = 2;
-    const int width = std::max(kLeast, BtInputs->sizeHint().width());
-    BtInputs->setGeometry(kRight - width, BtInputs->y(), width, BtInputs->height());
-    CBInput->resize(kRight - width - kGap - CBInput->x(), CBInput->height());
-  };
+  BtInputs->OnCaptionChanged = [this] { WidenLeftward(BtInputs, CBInput); };
   BtInputs->OnCaptionChanged();
   QLabel* outputCaption = Caption(this, QStringLiteral("Output:"), 4, 61, true);
-  CBOutput = Make<QComboBox>(this, "CBOutput", 56, 58, 164, 21);
+  CBOutput = Make<QComboBox>(this, "CBOutput", 56, 58, 132, 21);
   Hint(CBOutput, QStringLiteral("Input channel for excitation signal"));
+  BtOutputs = new TOutputChannelsButton(this);
+  BtOutputs->setObjectName(QStringLiteral("BtOutputs"));
+  BtOutputs->setGeometry(190, 58, 30, 21);
+  BtOutputs->OnCaptionChanged = [this] { WidenLeftward(BtOutputs, CBOutput); };
+  BtOutputs->OnCaptionChanged();
   BtControlPanel = Make<QPushButton>(this, "BtControlPanel", 227, 2, 102, 20);
   BtControlPanel->setText(QStringLiteral("Control Panel"));
   Hint(BtControlPanel, QStringLiteral("Control Panel"));
@@ -184,7 +192,7 @@ void TFmASIO::CreateControls() {
   FitCaption(inputCaption, CBInput, 0);
   FitCaption(outputCaption, CBOutput, 0);
   FitCaption(gainCaption, SEGain, BtInputs->geometry().right() + 3);
-  FitCaption(attenuationCaption, SEAttn, CBOutput->geometry().right() + 3);
+  FitCaption(attenuationCaption, SEAttn, BtOutputs->geometry().right() + 3);
   FitCaption(latencyCaption, SEAddLatency, 0);
   FitCaption(totalCaption, LbLatencySamples, SEAddLatency->geometry().right() + 3);
   FitCaption(rateCaption, SESampleRate, 0);
@@ -230,6 +238,9 @@ void TFmASIO::FormCreate() {
       QString::fromStdString(FSettings.ReadString(kSetup, "Further Inputs", ""))));
   BtInputs->SetReference(FSettings.ReadInteger(kSetup, "Reference Input", -1));
   BtInputs->SetKeepReference(FSettings.ReadBool(kSetup, "Keep Reference", false));
+  BtOutputs->SetChannels(ChannelNames(FHost.OutputChannelDetails()), CBOutput->currentIndex());
+  BtOutputs->SetExtra(TInputChannelsButton::ParseList(
+      QString::fromStdString(FSettings.ReadString(kSetup, "Further Outputs", ""))));
   // A list left without a selection hands no channel, and the host keeps the
   // one the driver change chose.
   CBChange();
@@ -250,6 +261,8 @@ void TFmASIO::FormDestroy() {
                         TInputChannelsButton::ListText(BtInputs->Extra()).toStdString());
   FSettings.WriteInteger(kSetup, "Reference Input", BtInputs->Reference());
   FSettings.WriteBool(kSetup, "Keep Reference", BtInputs->KeepReference());
+  FSettings.WriteString(kSetup, "Further Outputs",
+                        TInputChannelsButton::ListText(BtOutputs->Extra()).toStdString());
 }
 
 void TFmASIO::PlaceAt(int Left, int Top) {
@@ -295,6 +308,10 @@ std::vector<int32_t> TFmASIO::ExtraInputs() const {
   return BtInputs->Extra();
 }
 
+std::vector<int32_t> TFmASIO::ExtraOutputs() const {
+  return BtOutputs->Extra();
+}
+
 int32_t TFmASIO::ReferenceInput() const {
   return BtInputs->Reference();
 }
@@ -321,6 +338,7 @@ void TFmASIO::CBDriversChange() {
     // Another driver's inputs are others: the choice starts afresh.
     BtInputs->SetExtra({});
     BtInputs->SetReference(-1);
+    BtOutputs->SetExtra({});
     if (FHost.OnReset) FHost.OnReset(&FHost);
   }
   CBChange();
@@ -384,6 +402,7 @@ void TFmASIO::CBChange() {
   FHost.SetInputChannelOffset(static_cast<uint16_t>(CBInput->currentIndex()));
   BtInputs->SetChannels(ChannelNames(FHost.InputChannelDetails()), CBInput->currentIndex());
   FHost.SetOutputChannelOffset(static_cast<uint16_t>(CBOutput->currentIndex()));
+  BtOutputs->SetChannels(ChannelNames(FHost.OutputChannelDetails()), CBOutput->currentIndex());
   OfferReferences();
   ShowTotalLatency();
 }

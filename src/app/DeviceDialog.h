@@ -26,6 +26,7 @@ class QPushButton;
 class QSpinBox;
 class TASIOHost;
 class TInputChannelsButton;
+class TOutputChannelsButton;
 
 class TFmASIO : public QDialog, public IDeviceSelection {
   Q_OBJECT
@@ -45,6 +46,7 @@ public:
   float OutputAttenuationFactor() const override { return FOutputAttenuationFactor; }
   void ShowModal() override;
   std::vector<int32_t> ExtraInputs() const override;
+  std::vector<int32_t> ExtraOutputs() const override;
   int32_t ReferenceInput() const override;
   bool KeepReference() const override;
 
@@ -109,4 +111,5 @@ private:
   QSpinBox *SEAddLatency = nullptr, *SESampleRate = nullptr;
   QLabel* LbLatencySamples = nullptr;
   TInputChannelsButton* BtInputs = nullptr;
+  TOutputChannelsButton* BtOutputs = nullptr;
 };

@@ -23,6 +23,9 @@ public:
   virtual void ShowModal() = 0;
   // Inputs recorded besides the input list's, ascending; none by default.
   virtual std::vector<int32_t> ExtraInputs() const { return {}; }
+  // Outputs measured after the output list's in the same run, ascending;
+  // none by default.
+  virtual std::vector<int32_t> ExtraOutputs() const { return {}; }
   // An input wired straight from the output, whose response gives the real
   // delay; -1 for none.
   virtual int32_t ReferenceInput() const { return -1; }

@@ -8,15 +8,11 @@
 // recorded ("+3", "+3 R").
 //
 // Threads: window thread only.
-#include <QToolButton>
+#include <QString>
 
-#include <cstdint>
-#include <functional>
-#include <vector>
+#include "app/ChannelChoiceButton.h"
 
-class QMenu;
-
-class TInputChannelsButton : public QToolButton {
+class TInputChannelsButton : public TChannelChoiceButton {
   Q_OBJECT
 
 public:
@@ -27,9 +23,6 @@ public:
   // that no longer exist are dropped.
   void SetChannels(const QStringList& Names, int32_t First);
 
-  // The further inputs, ascending, the first never among them.
-  std::vector<int32_t> Extra() const;
-  void SetExtra(const std::vector<int32_t>& Inputs);
   // Which inputs can be the reference (the first never is), and what a
   // reference needs, shown under the choices. A reference that cannot be
   // one is dropped. Every input but the first until this is called.
@@ -40,26 +33,12 @@ public:
   bool KeepReference() const { return FKeep; }
   void SetKeepReference(bool Keep);
 
-  // "1,3": the further inputs as the settings file keeps them; unreadable
-  // items are skipped.
-  static QString ListText(const std::vector<int32_t>& Inputs);
-  static std::vector<int32_t> ParseList(const QString& Text);
-
-  // The menu as it stands (tests trigger its actions by their text).
-  QMenu* ChoiceMenu() const { return FMenu; }
-
-  // After the caption ("+2 R") changed: its width may need to follow.
-  std::function<void()> OnCaptionChanged;
-
 private:
-  void Rebuild();
+  void Rebuild() override;
+  // " R" with a reference.
+  QString CountSuffix() const override;
   bool CanBeReference(int32_t Input) const;
-  void ShowCount();
 
-  QMenu* FMenu = nullptr;
-  QStringList FNames;
-  int32_t FFirst = -1;
-  std::vector<bool> FExtra;
   // Empty: every input but the first.
   std::vector<bool> FPossibleReferences;
   QString FReferenceNote;

@@ -683,7 +683,17 @@ void TFmMain::BtGoClick() {
   CheckFiles();
   // The number behind "?" is claimed for this measurement, so that another
   // program measuring into the same folder takes the next one.
-  FRun->Start(MeasurementRequest());
+  const TMeasurementRequest request = MeasurementRequest();
+  if (BeginOutputsRun(request)) {
+    try {
+      FRun->Engine().StartMeasurement();
+    } catch (...) {
+      EndOutputsRun();
+      throw;
+    }
+  } else {
+    FRun->Start(request);
+  }
   // The live charts show the new recording from its start, whatever part
   // of the last one was zoomed into, and follow it as it grows.
   for (IWindowChart* chart : {FACTime.get(), FACNF.get()}) {
@@ -699,6 +709,7 @@ void TFmMain::BtGoClick() {
 }
 
 void TFmMain::StopClick() {
+  FOutputsFailed = true;
   FRun->Engine().Stop();
 }
 
@@ -829,6 +840,13 @@ void TFmMain::ShowProgressWithinStep() {
 }
 
 void TFmMain::RunStateChanged(bool Running) {
+  // A take of a run of outputs has ended: the run goes on once the engine
+  // has returned.
+  if (!Running && FOutputsRun) {
+    QMetaObject::invokeMethod(
+        this, [this] { Guarded([this] { ContinueOutputsRun(); }); }, Qt::QueuedConnection);
+    return;
+  }
   // Over: a name claimed but not saved under is given back.
   if (!Running) FRun->ReleaseResultName();
   FMeasuring = Running;
@@ -862,6 +880,7 @@ void TFmMain::ReportError(const std::string& Message, const std::string& Reason)
   QString failure = QString::fromStdString(Message);
   if (!Reason.empty()) failure += QStringLiteral(" ") + QString::fromStdString(Reason);
   SetStatus(QStringLiteral("Failed: %1").arg(failure.simplified()).toStdString());
+  FOutputsFailed = true;
   if (FKeepingFinishStep->SaveFailed()) {
     // The result is still in memory: say where it could not go and why,
     // and offer another name.

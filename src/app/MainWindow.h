@@ -32,6 +32,8 @@
 #include "measurement/FinishStep.h"
 #include "measurement/MeasurementEngine.h"
 #include "measurement/MeasurementRun.h"
+#include "measurement/OutputsRun.h"
+#include "measurement/ResultFileName.h"
 #include "measurement/ResultTarget.h"
 #include "signal/Domain.h"
 
@@ -283,6 +285,19 @@ private:
   void RepetitionEnded(TFrame RecordingLength) override;
   void ReportError(const std::string& Message, const std::string& Reason) override;
   void ReportFailure(const EMeasurementError& Error) override;
+  // Several outputs in one run (MainWindowOutputs.cpp): the device dialog's
+  // further outputs are measured after the output list's, a take each; the
+  // pages then show the last output's take, and CBIROutput chooses the
+  // output whose response is shown.
+  void CreateOutputChooser();
+  // Sets a run of Request's take up when further outputs are chosen,
+  // before the first take, and tells whether it did.
+  bool BeginOutputsRun(const TMeasurementRequest& Request);
+  // After a take of the run: the next take, or the results.
+  void ContinueOutputsRun();
+  void EndOutputsRun();
+  void ShowOutputResult(int Index);
+  void PlaceOutputChooser();
   void ResponseChanged() override;
   // The excitation chosen is STIPA: its own length, recorded, not
   // deconvolved (MainWindowStipa.cpp).
@@ -393,6 +408,18 @@ private:
   // Which channel of a response of several the tools and the Analysis page
   // show (the Impulse Response page's chart shows every one).
   QComboBox* CBIRChannel = nullptr;
+  QComboBox* CBIROutput = nullptr;
+  std::unique_ptr<TOutputsRun> FOutputsRun;
+  // The finish options of the run's request, used once all takes are in.
+  TFinishOptions FOutputsOptions;
+  int32_t FOutputsTake = 0;
+  // A take of the run was stopped or failed: the run ends with it.
+  bool FOutputsFailed = false;
+  std::vector<TOutputResult> FOutputResults;
+  // The run's result names, claimed under one number for the whole set.
+  std::unique_ptr<TOutputNamesReservation> FOutputNames;
+  // The outputs the running take plays, for the attenuation (set while the
+  // host is inactive).
   // Its right edge at the window's first size.
   int FIRChannelRight = 0;
   TAnchoredLayout* FAnchors = nullptr;

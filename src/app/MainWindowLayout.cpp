@@ -126,7 +126,7 @@ void TFmMain::CreateAnchors() {
   anchor(akRight | akTop, {BtHelp, BtMinimize, BtExit, BtExFile});
   anchor(akLeft | akRight | akTop, {EdExFile});
   anchor(akRight | akBottom, {BtGear, BtASIO, BtSelect, BtGo});
-  anchor(akRight | akTop, {CBIRChannel});
+  anchor(akRight | akTop, {CBIRChannel, CBIROutput});
   // Below the excitation: the rows keep their place at the bottom.
   for (QWidget* child : TSSettings->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
     if (child != GBExcitation && child != FE_Gear && child != FE_Result && child != BtGear &&
@@ -422,6 +422,7 @@ void TFmMain::CreateChartPages() {
                                    "and the Analysis page show"));
   connect(CBIRChannel, &QComboBox::currentIndexChanged, this,
           [this] { Guarded([this] { ShowCurrentResponse(); }); });
+  CreateOutputChooser();
 
   TSAnalysis = new TAnalysisPage(PC->width() - 2);
   PC->addTab(TSAnalysis, QStringLiteral("Analysis"));

@@ -21,6 +21,7 @@
 #include "cli/MeasurementLoop.h"
 #include "cli/MicrophoneCalibrationOption.h"
 #include "cli/NumberChecks.h"
+#include "cli/OutputsMeasurement.h"
 #include "cli/ResultFormat.h"
 #include "cli/SofaOutput.h"
 #include "cli/StipaResult.h"
@@ -74,6 +75,9 @@ struct TMeasureOptions {
   bool Json = false;
   // H2 ... H<Harmonics> beside the result; 0 and 1 keep none.
   int32_t Harmonics = 0;
+  // Several outputs in one run.
+  TOutputsOptions Outputs;
+  bool OutputGiven = false;
   // Set while parsing: whether --type, --size and --input were given.
   bool TypeGiven = false;
   bool SizeGiven = false;
@@ -278,6 +282,12 @@ void Measure(const TMeasureOptions& Given) {
   const TMeasureOptions& Options = asWav;
   const TExcitationType type = CheckedType(Options);
   CheckInputOptions(Options);
+  CheckOutputsOptions(Options.Outputs, Options.OutputGiven, Options.Reference,
+                      Options.Device.Simulated.Rooms.size());
+  const bool outputs = !Options.Outputs.Outputs.empty();
+  if (outputs && (Options.NoDeconvolve || type == TExcitationType::etStipa))
+    throw EUsageError("--outputs deconvolves each output's response: drop --no-deconvolve, and "
+                      "choose an excitation other than --type stipa.");
   CheckHarmonics(Options, type);
   CheckOutput(Options);
   CheckFiles(Options);
@@ -298,6 +308,10 @@ void Measure(const TMeasureOptions& Given) {
   TDeviceOptions device = Options.Device;
   // The first input is the host's input channel (and JACK's --connect-in).
   device.Input = ChosenInputs(Options).front();
+  if (outputs) {
+    device.Output = Options.Outputs.Outputs.front();
+    if (device.Simulated.Rooms.size() > 1) device.Simulated.RoomOutputs = Options.Outputs.Outputs;
+  }
   OpenDevice(host, device);
   CheckInputsExist(Options, host);
   const double rate = host.SampleRate();
@@ -358,7 +372,10 @@ void Measure(const TMeasureOptions& Given) {
     TASIOHost& Host;
     ~TStopHost() { Host.SetActive(false); }
   } stopHost{host};
+  std::atomic<int64_t> measuredBuffers{0};
   host.OnBufferSwitch = [&](TASIOHost* sender, TArrayOfSingleArray& in, TArrayOfSingleArray& out) {
+    if (RecordsBuffers(run.Engine().State()))
+      measuredBuffers.fetch_add(1, std::memory_order_relaxed);
     run.Engine().ASIOHostBufferSwitch(sender, in, out);
   };
 
@@ -368,6 +385,30 @@ void Measure(const TMeasureOptions& Given) {
               Named(host.InputChannelDetails(), ChosenInputs(Options).front()) +
               ", the result's first channel");
 
+  if (outputs) {
+    run.Configure(request);
+    const TOverlapRequest overlap{type,
+                                  containers.SweepTime.MaximumTime(),
+                                  rate,
+                                  sweep,
+                                  Options.MaxLength,
+                                  Options.Harmonics};
+    const TOutputsOutcome outcome =
+        MeasureOutputs({Options.Outputs, overlap, Options.Output, Options.Json, host, run,
+                        containers.TimeDomain, containers.IRTime, finish, view, measuredBuffers});
+    if (sofa) {
+      std::vector<std::string> files;
+      for (const TOutputResult& result : outcome.Results)
+        files.push_back(result.Record.File);
+      WriteSofaFromFiles(files, Given.Output);
+      view.Note("SOFA: " + Given.Output + ", an emitter per output");
+    }
+    if (Options.Strict && outcome.Warnings > 0)
+      throw EStrictWarnings("the quality gate gave " + std::to_string(outcome.Warnings) +
+                            (outcome.Warnings == 1 ? " warning" : " warnings") +
+                            " and --strict was given; the results are saved all the same.");
+    return;
+  }
   run.Start(std::move(request));
   const std::string resultName = run.ResultFileName();
   RunMeasurementLoop(
@@ -414,6 +455,8 @@ TCliCommand MeasureCommand() {
             ->required();
         AddDeviceOptions(Command, o.Device);
         CLI::Option* input = Command.get_option("--input");
+        CLI::Option* output = Command.get_option("--output");
+        AddOutputsOptions(Command, o.Outputs);
         Command
             .add_option("--inputs", o.Inputs,
                         "several inputs recorded from the one excitation, in the result's channel "
@@ -553,7 +596,8 @@ TCliCommand MeasureCommand() {
             ->group(result);
         Command.add_flag("-q,--quiet", o.Quiet, "no progress on stderr (warnings still)");
 
-        return [options, type, size, input] {
+        return [options, type, size, input, output] {
+          options->OutputGiven = output->count() > 0;
           options->TypeGiven = type->count() > 0;
           options->SizeGiven = size->count() > 0;
           options->InputGiven = input->count() > 0;

@@ -58,10 +58,12 @@ TSimulatedLoopbackSettings::TInputTone InputToneFrom(const std::string& Text,
 void AddSimulatedDeviceOptions(CLI::App& Command, TSimulatedDeviceOptions& Options) {
   const std::string group = "Simulated device";
   Command
-      .add_option("--sim-room", Options.Room,
+      .add_option("--sim-room", Options.Rooms,
                   "WAV, AIFF or AU file with the simulated room's impulse response; its channel i "
-                  "plays the "
-                  "first output into input i (default: a built-in mono room)")
+                  "plays the first output into input i (default: a built-in mono room); given "
+                  "once per output of --outputs, file k plays the k-th output")
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
       ->group(group);
   Command
       .add_option("--sim-delay", Options.Delay,
@@ -139,15 +141,29 @@ void ApplySimulatedDeviceOptions(const TSimulatedDeviceOptions& Options) {
     settings.InputTone = InputToneFrom(Options.InputTone, problem);
     if (!problem.empty()) throw EUsageError("--sim-input-tone: " + problem);
   }
-  if (!Options.Room.empty()) {
-    // Refused when silent or empty, which would otherwise become the
-    // built-in room; each channel routes the first output to its input.
+  // Refused when silent or empty, which would otherwise become the built-in
+  // room.
+  const auto read = [](const std::string& File) {
     std::vector<TSingleArray> channels =
-        ReadChannels(Options.Room, kSimulatedMaxRoomLength, kSimulatedMaxChannels);
-    WarnIfCutShort(Options.Room);
+        ReadChannels(File, kSimulatedMaxRoomLength, kSimulatedMaxChannels);
+    WarnIfCutShort(File);
+    return channels;
+  };
+  if (Options.Rooms.size() == 1 && Options.RoomOutputs.empty()) {
+    // Each channel routes the first output to its input.
+    std::vector<TSingleArray> channels = read(Options.Rooms.front());
     settings.Room = std::move(channels.front());
     settings.FurtherRoomChannels.assign(std::make_move_iterator(channels.begin() + 1),
                                         std::make_move_iterator(channels.end()));
+  } else if (!Options.Rooms.empty()) {
+    if (Options.RoomOutputs.size() != Options.Rooms.size())
+      throw EUsageError("--sim-room is given " + std::to_string(Options.Rooms.size()) +
+                        " times: give it once, or once per output of --outputs.");
+    for (std::size_t k = 0; k < Options.Rooms.size(); ++k)
+      settings.OutputRooms.push_back({Options.RoomOutputs[k], read(Options.Rooms[k])});
+    // The device offers every output a room is given for.
+    for (int32_t output : Options.RoomOutputs)
+      settings.OutputChannels = std::max(settings.OutputChannels, output + 1);
   }
   try {
     SetSimulatedLoopbackSettings(settings);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace CLI {
 class App;
@@ -13,9 +14,12 @@ class App;
 inline constexpr int32_t kSimulatedOptionChannels = 32;
 
 struct TSimulatedDeviceOptions {
-  // A WAV file with the room's impulse response; each of its channels
-  // routes the first output to the input of its index.
-  std::string Room;
+  // WAV files with rooms' impulse responses. One: each of its channels
+  // routes the first output to the input of its index. Several, with
+  // RoomOutputs: file k routes output RoomOutputs[k], its channel i into
+  // input i.
+  std::vector<std::string> Rooms;
+  std::vector<int32_t> RoomOutputs;
   // Samples the device adds beyond its buffers, split between its input and
   // output side and reported through its latencies.
   std::optional<int32_t> Delay;
@@ -38,7 +42,7 @@ struct TSimulatedDeviceOptions {
 
   // True when any option was given on the command line.
   bool Given() const {
-    return !Room.empty() || Delay || ReportLatency || Channels || Buffer || !Nonlinear.empty() ||
+    return !Rooms.empty() || Delay || ReportLatency || Channels || Buffer || !Nonlinear.empty() ||
            Noise || RealTime || !InputTone.empty();
   }
 };

@@ -51,10 +51,10 @@ std::span<const float> Samples(const TTimeDomain& Domain, int32_t Channel) {
       static_cast<std::size_t>(std::min<TFrame>(Domain.MaximumTime(), Length(data))));
 }
 
-// The position of the largest magnitude among the first Count samples.
-TFrame PeakPosition(const std::vector<float>& Block, TFrame Count) {
-  const auto end = Block.begin() + static_cast<std::ptrdiff_t>(Count);
-  return std::max_element(Block.begin(), end,
+// The position of the largest magnitude among the Count samples from From.
+TFrame PeakPosition(const std::vector<float>& Block, TFrame From, TFrame Count) {
+  const auto begin = Block.begin() + static_cast<std::ptrdiff_t>(From);
+  return std::max_element(begin, begin + static_cast<std::ptrdiff_t>(Count),
                           [](float a, float b) { return std::fabs(a) < std::fabs(b); }) -
          Block.begin();
 }
@@ -114,6 +114,14 @@ void TFinishStep::Deconvolve(const TFinishInput& Input) {
     throw EMeasurementError(TMeasurementErrorCode::meWrongIrSize,
                             "Wrong IR Size: " + std::to_string(length));
 
+  // This result's lags: from the window's start, as far as the window
+  // reaches within the response.
+  const TFrame from = options.WindowStart;
+  if (from < 0 || from >= length)
+    throw EMeasurementError(TMeasurementErrorCode::meWrongIrSize,
+                            "Wrong IR Size: " + std::to_string(length - from));
+  const TFrame window = std::min(length - from, options.WindowLength.value_or(length));
+
   // The reference's peak is where a sound played at time 0 really arrives.
   FReferenceDelay = 0;
   TFrame shift = 0;
@@ -122,7 +130,9 @@ void TFinishStep::Deconvolve(const TFinishInput& Input) {
     referenceBlock.resize(static_cast<std::size_t>(n));
     respond(reference, false, referenceBlock);
     const TResponseRatios ratios = ResponseRatios(
-        std::span<const float>(referenceBlock).first(static_cast<std::size_t>(length)), rate);
+        std::span<const float>(referenceBlock)
+            .subspan(static_cast<std::size_t>(from), static_cast<std::size_t>(window)),
+        rate);
     if (!(ratios.PnrDb >= kMinimumReferencePnrDb))
       throw std::runtime_error(
           "The timing reference (input " +
@@ -132,15 +142,19 @@ void TFinishStep::Deconvolve(const TFinishInput& Input) {
                                     : "PNR " + Decibels(ratios.PnrDb)) +
           ", " + Decibels(kMinimumReferencePnrDb) +
           " needed): wire it straight from the output, or choose no reference.");
-    shift = PeakPosition(referenceBlock, length);
+    shift = PeakPosition(referenceBlock, from, window) - from;
   }
-  const TFrame kept = length - shift;
+  const TFrame begin = from + shift;
+  // The lags up to R hold what the recording does; N >= 2R keeps them clear
+  // of the lags before the start, which wrap to the block's end.
+  TFrame kept = length - begin, longest = r - begin;
+  if (options.WindowLength) {
+    kept = std::min(kept, *options.WindowLength);
+    longest = std::min(longest, *options.WindowLength);
+  }
   if (kept < 1)
     throw EMeasurementError(TMeasurementErrorCode::meWrongIrSize,
                             "Wrong IR Size: " + std::to_string(kept));
-  // The lags up to R hold what the recording does; N >= 2R keeps them clear
-  // of the lags before the start, which wrap to the block's end.
-  const TFrame longest = r - shift;
 
   MatchChannelCount(FIRTime, static_cast<int32_t>(results.size()));
   FIRTime.SetMaximumTime(longest);
@@ -157,8 +171,8 @@ void TFinishStep::Deconvolve(const TFinishInput& Input) {
       respond(results[k], true, block);
       response = &block;
     }
-    FResponseNoise[k] = PreStartNoiseEnergy(*response, shift, e);
-    const std::span<const float> candidate(response->data() + shift,
+    FResponseNoise[k] = PreStartNoiseEnergy(*response, begin, e);
+    const std::span<const float> candidate(response->data() + begin,
                                            static_cast<std::size_t>(longest));
     const TFrame own = KeptResponseLength(candidate, kept, FResponseNoise[k], rate);
     keep = std::max(keep, own);
@@ -173,7 +187,7 @@ void TFinishStep::Deconvolve(const TFinishInput& Input) {
     }
   }
   FIRTime.SetMaximumTime(keep);
-  if (first) KeepHarmonics(*first, shift, keep, options, Input);
+  if (first) KeepHarmonics(*first, begin, keep, options, Input);
   FReferenceDelay = shift;
   DivideOutMicrophone(options.MicCalFileName, results, reference, rate);
 
@@ -186,8 +200,8 @@ void TFinishStep::Deconvolve(const TFinishInput& Input) {
         peak = std::max(peak, std::fabs(v));
     // An all-zero response stays zero. One factor for every channel keeps
     // their levels' relation.
-    if (peak > 0.0f) {
-      const float factor = DecibelToAmplitude(-0.1f) / peak;
+    if (peak > 0.0f || options.NormalizationFactor) {
+      const float factor = options.NormalizationFactor.value_or(DecibelToAmplitude(-0.1f) / peak);
       for (int32_t k = 0; k < FIRTime.Channels().Count(); ++k)
         for (float& v : FIRTime.Channels().Items(k).ChannelData)
           v *= factor;

@@ -79,6 +79,16 @@ struct TFinishOptions {
   std::optional<double> OutputFullScaleVolts = std::nullopt;
   // The sweep's range, which its harmonics' positions follow.
   TSweepRange Sweep = TSweepRange();
+  // Set (with Normalize): every channel is multiplied by this instead of
+  // the factor that brings its peak to -0.1 dBFS, so that the results of
+  // several outputs measured in one run keep their levels' relation.
+  std::optional<float> NormalizationFactor = std::nullopt;
+  // The part of the deconvolution that is this result: the lags from
+  // WindowStart on, at most WindowLength of them (when set). Overlapped
+  // sweeps leave one output's response in each such window; a timing
+  // reference's peak is looked for within it.
+  TFrame WindowStart = 0;
+  std::optional<TFrame> WindowLength = std::nullopt;
 };
 
 // A timing reference's response must peak this far above its noise.

@@ -116,19 +116,32 @@ void TMeasurementEngine::StartMeasurement() {
                                 ": set it to the round trip the latency measurement finds.");
   FTotalLatency = TFrame{inputLatency} + TFrame{outputLatency} + additional;
 
+  std::vector<TPlayedOutput> playback = FSettings.Playback;
+  if (playback.empty()) playback.push_back({FHost.OutputChannelOffset(), 0});
+  TFrame span = 0;
+  for (const TPlayedOutput& played : playback) {
+    if (played.Output < 0 || played.Start < 0)
+      throw EMeasurementError(TMeasurementErrorCode::meInputs,
+                              "The excitation cannot play on output " +
+                                  std::to_string(played.Output) + " from sample " +
+                                  std::to_string(played.Start) +
+                                  ": choose outputs the device has, from sample 0 on.");
+    span = std::max(span, played.Start + e);
+  }
+
   const TFrame limit = RecordingLimit(rate);
-  if (limit > 0 && limit < e)
+  if (limit > 0 && limit < span)
     throw EMeasurementError(
         TMeasurementErrorCode::meLimitBelowExcitation,
         "The maximum length (" + std::to_string(limit) +
-            " samples) is shorter than the excitation (" + std::to_string(e) + " samples): ",
+            " samples) is shorter than the excitation (" + std::to_string(span) + " samples): ",
         {TMeasurementSetting::msMaximumLength, TSettingChange::scRaise}, " or set it to 0.");
 
   // Reserve everything the buffer calls will need, so that they never
   // allocate and never move storage a chart may be painting.
   TFrame capacity = limit;
   if (capacity == 0)
-    capacity = e + std::max<TFrame>(FTotalLatency, 0) + bs +
+    capacity = span + std::max<TFrame>(FTotalLatency, 0) + bs +
                static_cast<TFrame>(std::ceil(
                    std::max(FSettings.UnlimitedHeadroomSeconds.load(std::memory_order_relaxed), 0) *
                    rate));
@@ -169,6 +182,7 @@ void TMeasurementEngine::StartMeasurement() {
     if (FInputGain != 1.0f)
       for (TChannelState& channel : FChannels)
         channel.Scaled.assign(static_cast<std::size_t>(bs), 0.0f);
+    FPlayback = std::move(playback);
   } catch (const std::bad_alloc&) {
     throw NotEnoughMemory(capacity);
   } catch (const std::length_error&) {
@@ -181,11 +195,17 @@ void TMeasurementEngine::StartMeasurement() {
     TChannelState& channel = FChannels[static_cast<std::size_t>(c)];
     channel.Take.Input = plan.Recorded[static_cast<std::size_t>(c)];
     channel.Take.NoisePeak = kDefaultNoisePeak;
+    // A run's later takes keep the noise its first one measured.
+    if (noiseSeconds <= 0 && FSettings.CarriedNoise.size() == FChannels.size()) {
+      channel.Take.NoiseMean = FSettings.CarriedNoise[static_cast<std::size_t>(c)].NoiseMean;
+      channel.Take.NoisePeak = FSettings.CarriedNoise[static_cast<std::size_t>(c)].NoisePeak;
+    }
   }
+  FExcitationSpan = span;
   FAlignedBy = plan.Reference >= 0 ? 0 : FTotalLatency;
   FTake = TTake{};
   FTake.SampleRate = rate;
-  FTake.Output = FHost.OutputChannelOffset();
+  FTake.Output = FPlayback.front().Output;
   FTake.InputLatency = inputLatency;
   FTake.OutputLatency = outputLatency;
   FTake.AdditionalLatency = additional;
@@ -433,12 +453,14 @@ void TMeasurementEngine::ASIOHostBufferSwitch(const void* /*Sender*/,
                                               TArrayOfSingleArray& OutBuffer) {
   FBufferCalls.fetch_add(1, std::memory_order_relaxed);
   const int32_t bs = FHost.BufferSize();
-  const auto out = static_cast<std::size_t>(FHost.OutputChannelOffset());
   const auto size = static_cast<std::size_t>(bs);
   // Buffers of another size than the measurement started with come after a
   // change that spoils it (Poll ends it): they are not recorded.
-  if (bs != FStartBufferSize || bs <= 0 || out >= OutBuffer.size() || OutBuffer[out].size() < size)
-    return;
+  if (bs != FStartBufferSize || bs <= 0) return;
+  for (const TPlayedOutput& played : FPlayback) {
+    const auto out = static_cast<std::size_t>(played.Output);
+    if (out >= OutBuffer.size() || OutBuffer[out].size() < size) return;
+  }
   for (TChannelState& channel : FChannels) {
     const auto in = static_cast<std::size_t>(channel.Take.Input);
     if (in >= InBuffer.size() || InBuffer[in].size() < size) return;
@@ -450,7 +472,6 @@ void TMeasurementEngine::ASIOHostBufferSwitch(const void* /*Sender*/,
       channel.Input = channel.Scaled.data();
     }
   }
-  float* y = OutBuffer[out].data();
 
   switch (FState.load(std::memory_order_acquire)) {
   case TMeasurementState::msNoiseFloor:
@@ -465,7 +486,7 @@ void TMeasurementEngine::ASIOHostBufferSwitch(const void* /*Sender*/,
     // stays as the host pre-filled it.
     return;
   }
-  Output(y, bs);
+  Output(OutBuffer, bs);
 }
 
 bool TMeasurementEngine::NoiseFloorInput(int32_t BS) {
@@ -564,7 +585,7 @@ void TMeasurementEngine::MeasuringInput(int32_t BS) {
 
   // An excitation longer than the limit counts as covered at the limit, so
   // that the repetition ends there instead of never.
-  const TFrame covered = std::min(Length(FExcitation), limit);
+  const TFrame covered = std::min(FExcitationSpan, limit);
   if ((loud && end != start) || covered > end) {
     FPosition = end;
     return;
@@ -579,17 +600,28 @@ void TMeasurementEngine::MeasuringInput(int32_t BS) {
     FinishMeasurement();
 }
 
-void TMeasurementEngine::Output(float* Y, int32_t BS) {
+void TMeasurementEngine::Output(TArrayOfSingleArray& OutBuffer, int32_t BS) {
   const TMeasurementState state = FState.load(std::memory_order_relaxed);
   if (!RecordsBuffers(state)) return;
-  std::fill_n(Y, BS, 0.0f);
-  if (state != TMeasurementState::msMeasuring) return;
+  for (const TPlayedOutput& played : FPlayback)
+    std::fill_n(OutBuffer[static_cast<std::size_t>(played.Output)].data(), BS, 0.0f);
+  if (state != TMeasurementState::msMeasuring || FExcitationPosition >= FExcitationSpan) return;
   const TFrame e = Length(FExcitation);
-  if (FExcitationPosition >= e) return;
-  const TFrame n = std::min<TFrame>(BS, e - FExcitationPosition);
-  std::copy_n(FExcitation.data() + FExcitationPosition, n, Y);
-  if (FOutputAttenuation != 1.0f)
-    std::transform(Y, Y + n, Y,
-                   [attenuation = FOutputAttenuation](float y) { return y * attenuation; });
-  FExcitationPosition += n;
+  const float attenuation = FOutputAttenuation;
+  // Each output plays the part of its excitation that falls in this buffer;
+  // outputs named twice hear the sum.
+  for (const TPlayedOutput& played : FPlayback) {
+    const TFrame from = std::max<TFrame>(FExcitationPosition - played.Start, 0);
+    const TFrame to = std::min<TFrame>(FExcitationPosition + BS - played.Start, e);
+    if (from >= to) continue;
+    float* y = OutBuffer[static_cast<std::size_t>(played.Output)].data() +
+               (played.Start + from - FExcitationPosition);
+    if (attenuation != 1.0f)
+      for (TFrame i = from; i < to; ++i)
+        *y++ += FExcitation[static_cast<std::size_t>(i)] * attenuation;
+    else
+      for (TFrame i = from; i < to; ++i)
+        *y++ += FExcitation[static_cast<std::size_t>(i)];
+  }
+  FExcitationPosition += BS;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The measurement engine: plays the excitation on one output, records one
+// The measurement engine: plays the excitation on one output (or on several,
+// each from its own position, Settings().Playback), records one
 // input or several from the same buffer calls, optionally measures the noise
 // floor first, averages repetitions and ends each when the sound has died
 // away in every channel (or the maximum length is reached).
@@ -158,7 +159,7 @@ private:
   // True when the noise phase ended in this call.
   bool NoiseFloorInput(int32_t BS);
   void MeasuringInput(int32_t BS);
-  void Output(float* Y, int32_t BS);
+  void Output(TArrayOfSingleArray& OutBuffer, int32_t BS);
 
   // Hands what the buffer calls posted to the view.
   void ShowEvents();
@@ -224,6 +225,10 @@ private:
   // The device's factors as they were when the measurement started.
   float FInputGain = 1.0f;
   float FOutputAttenuation = 1.0f;
+  // Where it plays (never empty while measuring), and the position at which
+  // the last of its outputs has played it.
+  std::vector<TPlayedOutput> FPlayback;
+  TFrame FExcitationSpan = 0;
   // Storage reserved before the host starts; growth never passes it.
   TFrame FRecordingCapacity = 0;
   TFrame FNoiseFloorCapacity = 0;

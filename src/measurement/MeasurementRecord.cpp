@@ -49,6 +49,20 @@ std::string NoiseFloorText(const TMeasurementRecord& R) {
             " Hz " + (octave.LeqDB ? level(*octave.LeqDB) : "-");
   return text;
 }
+
+// Which outputs share the normalisation, and the reference output.
+std::string RunText(const TMeasurementRecord& R) {
+  std::string text;
+  if (R.Setup.RunOutputs.size() > 1) {
+    std::string outputs;
+    for (int32_t output : R.Setup.RunOutputs)
+      outputs += (outputs.empty() ? "" : ", ") + std::to_string(output);
+    text = " (shared by outputs " + outputs + ")";
+  }
+  if (R.Setup.ReferenceOutput >= 0)
+    text += "; Reference output: " + std::to_string(R.Setup.ReferenceOutput);
+  return text;
+}
 } // namespace
 
 std::string ProvenanceComment(const TMeasurementRecord& R) {
@@ -77,6 +91,7 @@ std::string ProvenanceComment(const TMeasurementRecord& R) {
          " samples; Result: " + (R.Deconvolved ? "impulse response" : "averaged recording") +
          "; Gear: " + (R.Gear.empty() ? "none" : R.Gear) + "; Normalization: " +
          (R.NormalizationFactor ? FloatToStrGeneral(*R.NormalizationFactor, 7) : "none") +
+         RunText(R) +
          "; Mic cal: " + (R.MicCal.empty() ? "none" : R.MicCal + " (" + R.MicCalSummary + ")") +
          "; Input full scale: " +
          (R.InputFullScaleDbSpl ? FloatToStrGeneral(*R.InputFullScaleDbSpl, 7) + " dB SPL"

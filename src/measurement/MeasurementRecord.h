@@ -21,6 +21,11 @@ struct TMeasurementSetup {
   std::string Device;     // the driver's name
   std::string OutputName;
   std::vector<std::string> InputNames; // by the driver's input index
+  // Every output of the run this result is one of, when it measured
+  // several: their results share one normalisation factor.
+  std::vector<int32_t> RunOutputs = {};
+  // The output played with each take for a timing reference; -1 for none.
+  int32_t ReferenceOutput = -1;
 };
 
 struct TMeasurementRecord {

@@ -80,6 +80,13 @@ void TMeasurementRun::Start(TMeasurementRequest Request) {
   FClaim = std::move(claim);
 }
 
+void TMeasurementRun::Configure(const TMeasurementRequest& Request) {
+  if (Busy())
+    throw EMeasurementError(TMeasurementErrorCode::meBusy,
+                            "A measurement is already running: wait until it has ended.");
+  Apply(Request.Take, FEngine.Settings(), false);
+}
+
 void TMeasurementRun::Poll() {
   FEngine.Poll();
   if (!Busy()) ReleaseResultName();

@@ -65,6 +65,10 @@ public:
   // finish step. Throws EMeasurementError, with nothing started and nothing
   // claimed, when one of those fails or the engine refuses the take.
   void Start(TMeasurementRequest Request);
+  // Hands Request's take settings to the engine, saving nothing and
+  // starting nothing: for a front end that drives several takes of one run
+  // through the engine itself (OutputsRun.h), and saves their results.
+  void Configure(const TMeasurementRequest& Request);
   // At least every PollInterval while Busy (TMeasurementEngine::Poll); gives
   // the claimed number back once the take is over.
   void Poll();

@@ -8,7 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "measurement/Take.h"
 #include "signal/Frames.h"
+
+// One output the excitation plays on, from this position of the take on
+// (samples after the start of the excitation's first output).
+struct TPlayedOutput {
+  int32_t Output = 0;
+  TFrame Start = 0;
+};
 
 // The additional latency's range, samples either way: ample for any chain
 // (2^30 samples are over 6 hours at 48 kHz), and far from overflowing the
@@ -51,4 +59,14 @@ struct TMeasurementSettings {
   int32_t ReferenceInput = -1;
   // The reference stays in the result, as its last channel. Window thread only.
   bool KeepReference = false;
+  // Where the excitation plays: several outputs at once (a loudspeaker and
+  // the loop-back of a timing reference), or one after another within one
+  // take (overlapped sweeps); the take lasts until the last has played.
+  // Empty plays it once on the host's OutputChannelOffset. Window thread
+  // only; read when a measurement starts.
+  std::vector<TPlayedOutput> Playback;
+  // The noise of an earlier take of the same run, one per recorded channel:
+  // its noise mean and peak stand for a noise phase when NoiseFloorSeconds
+  // is 0, so that a run measures the noise once. Window thread only.
+  std::vector<TChannelTake> CarriedNoise;
 };

@@ -73,3 +73,44 @@ TResultNameReservation::TResultNameReservation(const std::string& Text) {
 }
 
 TResultNameReservation::~TResultNameReservation() = default;
+
+std::string OutputResultName(const std::string& Name, int32_t Output) {
+  const std::string extension = std::filesystem::path(Name).extension().string();
+  return Name.substr(0, Name.size() - extension.size()) + "-o" + std::to_string(Output) + extension;
+}
+
+TOutputNamesReservation::TOutputNamesReservation(const std::string& Text,
+                                                 const std::vector<int32_t>& Outputs) {
+  std::vector<std::string> patterns;
+  for (int32_t output : Outputs)
+    patterns.push_back(OutputResultName(Text, output));
+  if (patterns.empty() || Text.find('?') == std::string::npos) {
+    FNames = patterns;
+    return;
+  }
+  // Numbers passed over stay claimed until one fits, so that each try gets
+  // a new one.
+  std::vector<std::unique_ptr<TResultNameReservation>> passed;
+  for (int tries = 0; tries < 1000; ++tries) {
+    auto claim = std::make_unique<TResultNameReservation>(patterns.front());
+    const std::string& first = claim->FileName();
+    const std::size_t at = patterns.front().find('?');
+    const std::string number = first.substr(at, first.size() - (patterns.front().size() - 1));
+    FNames.clear();
+    bool free = true;
+    for (const std::string& pattern : patterns) {
+      const std::size_t q = pattern.find('?');
+      FNames.push_back(pattern.substr(0, q) + number + pattern.substr(q + 1));
+      if (FNames.size() > 1)
+        free = free && !std::filesystem::exists(FNames.back()) &&
+               !TNameLock::Held(ResultClaimFileName(FNames.back()));
+    }
+    if (free) {
+      FClaim = std::move(claim);
+      return;
+    }
+    passed.push_back(std::move(claim));
+  }
+  throw std::runtime_error("No number behind \"?\" in \"" + Text +
+                           "\" is free for every output's result: choose another name.");
+}

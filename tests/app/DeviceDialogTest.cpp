@@ -280,9 +280,10 @@ private slots:
     rig.Dialog->move(300, 120);
     rig.Close();
     QCOMPARE(rig.Section("Setup"),
-             QStringList({"ASIO Driver=2", "Additionl Latency=-64", "Further Inputs=",
-                          "Input Channel=0", "Input Gain=-3.5", "Keep Reference=0",
-                          "Output Attenuation=-12.5", "Output Channel=1", "Reference Input=-1"}));
+             QStringList({"ASIO Driver=2", "Additionl Latency=-64",
+                          "Further Inputs=", "Further Outputs=", "Input Channel=0",
+                          "Input Gain=-3.5", "Keep Reference=0", "Output Attenuation=-12.5",
+                          "Output Channel=1", "Reference Input=-1"}));
     QCOMPARE(rig.Section("Layout"), QStringList({"Setup Left=300", "Setup Top=120"}));
     QCOMPARE(rig.Section("Program"), QStringList({"Repetitions=3"}));
 

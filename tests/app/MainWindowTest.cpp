@@ -101,8 +101,8 @@ private slots:
                qPrintable(widget->objectName()));
     }
     // The settings page's own 13, the Harmonics setting's, the Analysis page's four,
-    // the Impulse Response page's tools' four and its channel choice.
-    QCOMPARE(hints, 23);
+    // the Impulse Response page's tools' four, its channel and output choices.
+    QCOMPARE(hints, 24);
   }
 
   void doubleClickResetsTheExcitationChart() {

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -28,6 +29,7 @@
 #include "app/AnalysisPage.h"
 #include "app/ApplicationWindows.h"
 #include "app/InputChannelsButton.h"
+#include "app/OutputChannelsButton.h"
 #include "asio/AsioHost.h"
 #include "asio/drivers/SimulatedLoopbackSettings.h"
 #include "signal/LevelConversions.h"
@@ -370,6 +372,64 @@ private slots:
                DecayFigureLegend(window).c_str());
     }
     QCOMPARE(onsets[1] - onsets[0], TFrame{3});
+  }
+
+  // Two outputs in one run, chosen beside the output list and kept in the
+  // settings file: output k plays into input k, so each result holds its
+  // response in its own channel. Both are saved, under one number, and the
+  // list beside the channel list shows the last, then the first.
+  void severalOutputsInOneRun() {
+    TProgramRig rig;
+    rig.Store("[Setup]\nASIO Driver=0\nFurther Inputs=1\nFurther Outputs=1\n");
+    TFmMain& window = rig.Start();
+    TFmASIO& dialog = rig.Windows->Device();
+    QCOMPARE(dialog.ExtraOutputs(), (std::vector<int32_t>{1}));
+    QMenu* menu = Find<TOutputChannelsButton>(&dialog, "BtOutputs")->ChoiceMenu();
+    QVERIFY(MenuItem(menu, QStringLiteral("Loopback Out 2"))->isChecked());
+    QVERIFY(!MenuItem(menu, QStringLiteral("Loopback Out 1"))->isEnabled());
+
+    auto* size = Find<QComboBox>(&window, "CBSize");
+    size->setCurrentIndex(size->findText(QStringLiteral("16384")));
+    Find<QSpinBox>(&window, "SENoiseFloor")->setValue(0);
+    Find<QComboBox>(&window, "CBType")->setCurrentIndex(0);
+    Type(Find<QLineEdit>(&window, "FE_Result"), rig.InFolder("pair?.wav"));
+    auto* go = Find<QPushButton>(&window, "BtGo");
+    QTest::mouseClick(go, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(OffersStart(go), kWait);
+    QVERIFY2(rig.Errors.isEmpty(), qPrintable(rig.Errors.join("; ")));
+    for (const char* name : {"pair1-o0.wav", "pair1-o1.wav"})
+      QCOMPARE(ReadWithSndfile(rig.InFolder(name).toStdString()).Info.channels, 2);
+    QVERIFY(!QFileInfo::exists(rig.InFolder("pair1.wav")));
+
+    auto* shown = Find<QComboBox>(&window, "CBIROutput");
+    QVERIFY(!shown->isHidden());
+    QCOMPARE(Lines(shown), QStringList({"output 0", "output 1"}));
+    QCOMPARE(shown->currentIndex(), 1);
+    // Beside the channel list, not over it.
+    auto* channel = Find<QComboBox>(&window, "CBIRChannel");
+    QVERIFY(!channel->isHidden());
+    QVERIFY(shown->geometry().right() < channel->geometry().left());
+    const auto louder = [&window] {
+      const TTimeDomain& ir = window.IRTime();
+      float peaks[2] = {0, 0};
+      for (int c = 0; c < 2; ++c)
+        for (float v : ir.Channels().Items(c).ChannelData)
+          peaks[c] = std::max(peaks[c], std::fabs(v));
+      return peaks[0] > 100 * peaks[1] ? 0 : peaks[1] > 100 * peaks[0] ? 1 : -1;
+    };
+    QCOMPARE(louder(), 1);
+    shown->setCurrentIndex(0);
+    QCOMPARE(louder(), 0);
+    // The next run takes the next number for the whole set.
+    QTest::mouseClick(go, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(OffersStart(go), kWait);
+    QVERIFY(QFileInfo::exists(rig.InFolder("pair2-o0.wav")));
+    QVERIFY(QFileInfo::exists(rig.InFolder("pair2-o1.wav")));
+    // Closing the dialog stores the further output.
+    rig.Windows.reset();
+    std::ifstream settings(rig.InFolder("RUR.INI").toStdString());
+    const std::string text((std::istreambuf_iterator<char>(settings)), {});
+    QVERIFY(text.find("Further Outputs=1") != std::string::npos);
   }
 };
 

@@ -116,6 +116,22 @@ TEST(SimulatedLoopbackSettings, UnusableSettingsAreRefusedWithAReason) {
       {[](auto& s) { s.FurtherRoomChannels.assign(kSimulatedMaxChannels, TSingleArray{1.0f}); },
        "65 channels"},
       {[](auto& s) { s.ReportedLatency = -1; }, "reported latency"},
+      {[](auto& s) {
+         s.OutputRooms = {{2, {TSingleArray{1.0f}}}};
+       },
+       "does not have (2 outputs)"},
+      {[](auto& s) {
+         s.OutputRooms = {{1, {TSingleArray{1.0f}}}, {1, {TSingleArray{0.5f}}}};
+       },
+       "Output 1 has two rooms"},
+      {[](auto& s) {
+         s.OutputRooms = {{0, {}}};
+       },
+       "has 0 channels"},
+      {[](auto& s) {
+         s.OutputRooms = {{0, {TSingleArray(kSimulatedMaxRoomLength + 1, 0.0f)}}};
+       },
+       "shorten it"},
       {[](auto& s) { s.Nonlinearity.assign(9, 0.1); }, "at most 8 coefficients"},
       {[](auto& s) {
          s.Nonlinearity = {0.1, std::nan("")};

@@ -49,26 +49,6 @@ std::vector<std::vector<float>> Rooms() {
   return rooms;
 }
 
-// Channels side by side, the shorter ones padded with zeros.
-std::vector<float> Interleave(const std::vector<std::vector<float>>& Channels) {
-  std::size_t frames = 0;
-  for (const auto& channel : Channels)
-    frames = std::max(frames, channel.size());
-  std::vector<float> interleaved;
-  for (std::size_t i = 0; i < frames; ++i)
-    for (const auto& channel : Channels)
-      interleaved.push_back(i < channel.size() ? channel[i] : 0.0f);
-  return interleaved;
-}
-
-std::vector<float> Channel(const TSound& Sound, int C) {
-  std::vector<float> samples;
-  for (std::size_t i = static_cast<std::size_t>(C); i < Sound.Samples.size();
-       i += static_cast<std::size_t>(Sound.Channels))
-    samples.push_back(Sound.Samples[i]);
-  return samples;
-}
-
 // Truth moved Shift samples later.
 std::vector<float> Delayed(const std::vector<float>& Truth, int Shift) {
   std::vector<float> moved(static_cast<std::size_t>(Shift), 0.0f);
@@ -145,7 +125,7 @@ protected:
   void SetUp() override {
     std::vector<std::vector<float>> channels = FRooms;
     channels.push_back({0.5f});
-    WriteWithSndfile(Folder / "rooms.wav", Interleave(channels), kRate, kRooms + 1);
+    WriteWithSndfile(Folder / "rooms.wav", Interleaved(channels), kRate, kRooms + 1);
   }
   // A quiet device playing the rooms; the raw response as floats.
   std::vector<std::string> Args(std::vector<std::string> Extra, const std::string& Output) {
@@ -178,7 +158,7 @@ TEST_F(CliMulti, FourInputsRecoverTheirOwnRoomsAndKeepTheirLevels) {
     EXPECT_EQ(sound.Format, SF_FORMAT_WAVEX | SF_FORMAT_FLOAT) << "the extensible form";
     for (int k = 0; k < kRooms; ++k) {
       const std::vector<float>& room = FRooms[static_cast<std::size_t>(c.Order[k])];
-      const std::vector<float> recovered = Channel(sound, k);
+      const std::vector<float> recovered = SoundChannel(sound, k);
       const double error = accuracy::ErrorDb(recovered, room);
       std::printf("inputs %s, channel %d: %.1f dB\n", c.Inputs.c_str(), k, error);
       EXPECT_LT(error, -100) << c.Inputs << ", channel " << k;
@@ -195,15 +175,17 @@ TEST_F(CliMulti, FourInputsRecoverTheirOwnRoomsAndKeepTheirLevels) {
     ASSERT_EQ(scaled.Channels, kRooms);
     float loudest = 0;
     for (int k = 0; k < kRooms; ++k)
-      loudest = std::max(loudest, Peak(Channel(scaled, k)));
+      loudest = std::max(loudest, Peak(SoundChannel(scaled, k)));
     EXPECT_NEAR(loudest, std::pow(10.0, -0.1 / 20), 1e-6);
-    const double factor = Peak(Channel(scaled, 0)) / Peak(Channel(sound, 0));
+    const double factor = Peak(SoundChannel(scaled, 0)) / Peak(SoundChannel(sound, 0));
     for (int k = 1; k < kRooms; ++k)
-      EXPECT_NEAR(Peak(Channel(scaled, k)) / Peak(Channel(sound, k)), factor, factor * 1e-5)
+      EXPECT_NEAR(Peak(SoundChannel(scaled, k)) / Peak(SoundChannel(sound, k)), factor,
+                  factor * 1e-5)
           << c.Inputs << ", channel " << k;
     // The rooms' own 6 dB steps, through the measurement.
     for (int k = 0; k < kRooms; ++k)
-      EXPECT_NEAR(20 * std::log10(Peak(Channel(scaled, k)) / loudest), -6.0206 * c.Order[k], 1e-3)
+      EXPECT_NEAR(20 * std::log10(Peak(SoundChannel(scaled, k)) / loudest), -6.0206 * c.Order[k],
+                  1e-3)
           << c.Inputs << ", channel " << k;
   }
 }
@@ -242,14 +224,14 @@ TEST_F(CliMulti, ReferencePutsEveryResponseAtItsTrueDelay) {
     ASSERT_EQ(sound.Channels, kRooms + (c.Kept ? 1 : 0)) << what;
     for (int k = 0; k < kRooms; ++k) {
       const std::vector<float> truth = Delayed(FRooms[static_cast<std::size_t>(k)], c.Shift);
-      const std::vector<float> recovered = Channel(sound, k);
+      const std::vector<float> recovered = SoundChannel(sound, k);
       EXPECT_EQ(PeakAt(recovered), static_cast<std::size_t>(kFlight[k] + c.Shift)) << what;
       const double error = accuracy::ErrorDb(recovered, truth);
       std::printf("%s, channel %d: %.1f dB\n", what.c_str(), k, error);
       EXPECT_LT(error, -100) << what << ", channel " << k;
     }
     if (c.Kept) {
-      const std::vector<float> cable = Channel(sound, kRooms);
+      const std::vector<float> cable = SoundChannel(sound, kRooms);
       EXPECT_EQ(PeakAt(cable), 0u);
       EXPECT_NEAR(cable[0], 0.5f, 1e-5);
     }

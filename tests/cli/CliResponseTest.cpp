@@ -310,7 +310,8 @@ TEST(CliResponse, EachFailureHasItsCodeAndMessage) {
   }
   for (const auto& [file, message] :
        {std::pair{"missing.wav", "Cannot open \"missing.wav\""}, std::pair{"silent.wav", "silent"},
-        std::pair{"damaged.wav", "\"damaged.wav\" holds the sample value NaN at frame 20 (channel 0)"}}) {
+        std::pair{"damaged.wav",
+                  "\"damaged.wav\" holds the sample value NaN at frame 20 (channel 0)"}}) {
     const TCliRun run = RunCli({"response", file}, folder.Path());
     EXPECT_EQ(run.ExitCode, 1) << file;
     EXPECT_THAT(run.Err, HasSubstr(message)) << file;

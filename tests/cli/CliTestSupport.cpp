@@ -184,6 +184,25 @@ std::vector<float> Interleaved(const std::vector<float>& Left, const std::vector
   return both;
 }
 
+std::vector<float> Interleaved(const std::vector<std::vector<float>>& Channels) {
+  std::size_t frames = 0;
+  for (const auto& channel : Channels)
+    frames = std::max(frames, channel.size());
+  std::vector<float> interleaved;
+  for (std::size_t i = 0; i < frames; ++i)
+    for (const auto& channel : Channels)
+      interleaved.push_back(i < channel.size() ? channel[i] : 0.0f);
+  return interleaved;
+}
+
+std::vector<float> SoundChannel(const TSound& Sound, int C) {
+  std::vector<float> samples;
+  for (std::size_t i = static_cast<std::size_t>(C); i < Sound.Samples.size();
+       i += static_cast<std::size_t>(Sound.Channels))
+    samples.push_back(Sound.Samples[i]);
+  return samples;
+}
+
 void WriteBytes(const fs::path& File, const std::string& Bytes) {
   std::ofstream(File, std::ios::binary) << Bytes;
 }

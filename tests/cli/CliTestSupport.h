@@ -84,3 +84,8 @@ std::vector<std::string> Lines(const std::string& Text);
 std::vector<double> FrdLevels(const std::string& Listing);
 // Two channels' samples as the frames of a stereo file.
 std::vector<float> Interleaved(const std::vector<float>& Left, const std::vector<float>& Right);
+// Channels side by side as the frames of one file, the shorter ones padded
+// with zeros.
+std::vector<float> Interleaved(const std::vector<std::vector<float>>& Channels);
+// Channel C of a sound's frames.
+std::vector<float> SoundChannel(const TSound& Sound, int C);

@@ -78,8 +78,8 @@ TEST(MeasurementEngineRealtime, BufferCallsDoNotAllocate) {
 }
 
 // The same for every channel count a driver may offer: each recorded input
-// has its own noise floor, envelope and statistics, all sized before the
-// host starts.
+// has its own noise floor, envelope and statistics, and each output of the
+// playback its part of the excitation, all sized before the host starts.
 TEST(MeasurementEngineRealtime, BufferCallsDoNotAllocateForManyInputs) {
   for (int32_t channels : {8, 32}) {
     TContainers c;
@@ -90,6 +90,13 @@ TEST(MeasurementEngineRealtime, BufferCallsDoNotAllocateForManyInputs) {
       inputs.push_back(channels - 1 - c);
     }
     paths.front().Source = [](int64_t t) { return t % 7 == 0 ? 1e-4f : 0.0f; };
+    // Each input hears an output of its own; the excitation plays on
+    // every one, each from its own start, as overlapped sweeps do.
+    std::vector<TPlayedOutput> playback;
+    for (int32_t c = 0; c < channels; ++c) {
+      paths[static_cast<std::size_t>(c)].Output = c;
+      playback.push_back({c, 1000 * c});
+    }
     TMultiInputTestHost host(128, 44100, 64, 64, paths);
     TRecordingView view;
     TRecordingFinish finish(view);
@@ -102,6 +109,7 @@ TEST(MeasurementEngineRealtime, BufferCallsDoNotAllocateForManyInputs) {
     engine.Settings().Inputs = inputs;
     // The last input is the reference: it records like the others.
     engine.Settings().ReferenceInput = 0;
+    engine.Settings().Playback = playback;
     engine.SetClock([&host] { return host.Now(); });
     engine.StartMeasurement();
     const long calls = RunCounting(engine, host);

@@ -299,3 +299,63 @@ TEST(MultiInputEngine, ContainersHoldAChannelPerRecordedInput) {
   EXPECT_EQ(rig.TimeDomain.Channels().Items(0).DisplayName(), "Time");
   EXPECT_THAT(rig.Engine.RecordedInputs(), ElementsAre(3));
 }
+
+// Several outputs in one take, each from its own start: input c hears
+// output c, so channel c holds the excitation from output c's start on,
+// and the take lasts until the last output has played it. An output named
+// twice hears the sum.
+TEST(MultiInputEngine, ThePlaybackPlaysEachOutputFromItsOwnStart) {
+  const std::vector<TInputPath> paths{
+      {1.0f, kLatency, {}, 0}, {1.0f, kLatency, {}, 1}, {1.0f, kLatency, {}, 2}};
+  Rig rig(paths, 2048);
+  const TFrame starts[3] = {0, 700, 1500};
+  // Output 2 plays the excitation twice, 37 samples apart.
+  rig.Engine.Settings().Playback = {{0, starts[0]}, {1, starts[1]}, {2, starts[2]}, {2, 1537}};
+  rig.Run({0, 1, 2});
+  const TSingleArray& e = rig.Excitation();
+  ASSERT_GE(rig.TimeDomain.MaximumTime(), 1537 + 2048);
+  for (int32_t c = 0; c < 3; ++c) {
+    const TSingleArray& recording = rig.Recording(c);
+    for (TFrame i = 0; i < 1537 + 2048; ++i) {
+      const TFrame at = i - starts[c];
+      float expected = at >= 0 && at < 2048 ? e[static_cast<std::size_t>(at)] : 0.0f;
+      if (c == 2 && i >= 1537 && i < 1537 + 2048) expected += e[static_cast<std::size_t>(i - 1537)];
+      ASSERT_EQ(recording[static_cast<std::size_t>(i)], expected)
+          << "channel " << c << ", sample " << i;
+    }
+  }
+  EXPECT_EQ(rig.Engine.Take().Output, 0);
+}
+
+// A playback with a negative output or start is refused before the take.
+TEST(MultiInputEngine, APlaybackRefusesNegativeOutputsAndStarts) {
+  Rig rig({{1.0f, kLatency, {}, 0}});
+  for (const TPlayedOutput& played : {TPlayedOutput{-1, 0}, TPlayedOutput{0, -5}}) {
+    rig.Engine.Settings().Playback = {played};
+    EXPECT_THROW(rig.Engine.StartMeasurement(), EMeasurementError);
+    EXPECT_FALSE(rig.Engine.Busy());
+  }
+}
+
+// A later take of a run measures no noise: it keeps the noise peak (the
+// level its repetitions end at) and mean its first take measured.
+TEST(MultiInputEngine, ALaterTakeCarriesTheNoiseOfTheFirst) {
+  Rig rig({{1.0f, kLatency, {}, 0}, {0.5f, kLatency, {}, 0}});
+  TChannelTake first, second;
+  first.NoisePeak = 0.01f;
+  first.NoiseMean = 0.002f;
+  second.NoisePeak = 0.003f;
+  second.NoiseMean = 0.0005f;
+  rig.Engine.Settings().CarriedNoise = {first, second};
+  rig.Run({0, 1});
+  ASSERT_EQ(rig.Engine.Take().Channels.size(), 2u);
+  EXPECT_EQ(rig.Engine.Take().Channels[0].NoisePeak, 0.01f);
+  EXPECT_EQ(rig.Engine.Take().Channels[0].NoiseMean, 0.002f);
+  EXPECT_EQ(rig.Engine.Take().Channels[1].NoisePeak, 0.003f);
+  // A carried peak 40 dB above the default ends the take sooner than the
+  // default -80 dBFS would.
+  const TFrame carried = rig.TimeDomain.MaximumTime();
+  rig.Engine.Settings().CarriedNoise.clear();
+  rig.Run({0, 1});
+  EXPECT_LT(carried, rig.TimeDomain.MaximumTime());
+}

@@ -1,9 +1,9 @@
 #pragma once
 // Stands in for an audio host with several inputs: calls the engine's
-// buffer handler with one output array and Paths.size() input arrays of BS
-// floats; input c hears the output through its own path (a gain and a
-// delay) plus its own source. Polled as the test loop host is (on the
-// clock its buffer calls advance). Allocates nothing per call.
+// buffer handler with as many output arrays as the paths name and
+// Paths.size() input arrays of BS floats; input c hears its path's output
+// through its own path (a gain and a delay) plus its own source. Polled as the test loop host is
+// (on the clock its buffer calls advance). Allocates nothing per call.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -15,6 +15,7 @@ struct TInputPath {
   float Gain = 1.0f;
   int32_t Delay = 0;                    // samples, at least one buffer
   std::function<float(int64_t)> Source; // added; none for silence
+  int32_t Output = 0;                   // the output it hears
 };
 
 class TMultiInputTestHost : public IMeasurementHost {
@@ -26,9 +27,13 @@ public:
         In(this->Paths.size(), TSingleArray(static_cast<std::size_t>(BufferSize))),
         Out(1, TSingleArray(static_cast<std::size_t>(BufferSize))) {
     int32_t longest = 0;
-    for (const TInputPath& path : this->Paths)
+    for (const TInputPath& path : this->Paths) {
       longest = std::max(longest, path.Delay);
-    FRing.assign(static_cast<std::size_t>(longest + BufferSize), 0.0f);
+      if (static_cast<std::size_t>(path.Output) >= Out.size())
+        Out.resize(static_cast<std::size_t>(path.Output) + 1,
+                   TSingleArray(static_cast<std::size_t>(BufferSize)));
+    }
+    FRings.assign(Out.size(), std::vector<float>(static_cast<std::size_t>(longest + BufferSize)));
   }
 
   int32_t BufferSize() const override { return FBufferSize; }
@@ -41,21 +46,25 @@ public:
   void SetActive(bool Value) override { FActive = Value; }
 
   void Call(TMeasurementEngine& Engine) {
-    const auto ring = static_cast<int64_t>(FRing.size());
+    const auto ring = static_cast<int64_t>(FRings[0].size());
     for (std::size_t c = 0; c < Paths.size(); ++c) {
       const TInputPath& path = Paths[c];
+      const std::vector<float>& played = FRings[static_cast<std::size_t>(path.Output)];
       for (int32_t j = 0; j < FBufferSize; ++j) {
         const int64_t t = Time + j;
         const float delayed =
-            t >= path.Delay ? FRing[static_cast<std::size_t>((t - path.Delay) % ring)] : 0.0f;
+            t >= path.Delay ? played[static_cast<std::size_t>((t - path.Delay) % ring)] : 0.0f;
         In[c][static_cast<std::size_t>(j)] =
             path.Gain * delayed + (path.Source ? path.Source(t) : 0.0f);
       }
     }
-    std::fill(Out[0].begin(), Out[0].end(), 0.0f);
+    for (TSingleArray& out : Out)
+      std::fill(out.begin(), out.end(), 0.0f);
     Engine.ASIOHostBufferSwitch(this, In, Out);
-    for (int32_t j = 0; j < FBufferSize; ++j)
-      FRing[static_cast<std::size_t>((Time + j) % ring)] = Out[0][static_cast<std::size_t>(j)];
+    for (std::size_t o = 0; o < Out.size(); ++o)
+      for (int32_t j = 0; j < FBufferSize; ++j)
+        FRings[o][static_cast<std::size_t>((Time + j) % ring)] =
+            Out[o][static_cast<std::size_t>(j)];
     Time += FBufferSize;
     ++Calls;
   }
@@ -74,7 +83,7 @@ private:
   double FSampleRate;
   int32_t FInputLatency, FOutputLatency;
   bool FActive = false;
-  std::vector<float> FRing;
+  std::vector<std::vector<float>> FRings; // what each output played
 
 public:
   std::vector<TInputPath> Paths;

@@ -193,6 +193,7 @@ ASIOError TSimulatedLoopbackDriver::createBuffers(ASIOBufferInfo* bufferInfos, i
   FEncode = OutputConversionFor(FSettings.SampleType);
   FDecode = InputConversionFor(FSettings.SampleType);
   FBlock.assign(static_cast<std::size_t>(FBufferSize), 0.0f);
+  FHeardBlock.assign(static_cast<std::size_t>(FBufferSize), 0.0f);
   FRaw.assign(half, 0);
   FNoiseAmplitude = DecibelToAmplitude(FSettings.NoiseLevel);
   if (FSettings.InputTone) {
@@ -303,17 +304,21 @@ void TSimulatedLoopbackDriver::Run() {
 }
 
 void TSimulatedLoopbackDriver::PrepareLoops() {
+  const int32_t delay =
+      2 * FBufferSize + FSettings.ExtraInputLatency + FSettings.ExtraOutputLatency;
+  FLoops.clear();
+  FLoopOutputs.clear();
+  FRoutes.assign(static_cast<std::size_t>(FInputCount), {});
+  if (!FSettings.OutputRooms.empty()) {
+    PrepareOutputRooms(delay);
+    return;
+  }
   // Room channel 0 first, then the further ones.
   std::vector<TSingleArray> rooms{FSettings.Room.empty() ? SyntheticRoom(FSettings.SampleRate)
                                                          : FSettings.Room};
   rooms.insert(rooms.end(), FSettings.FurtherRoomChannels.begin(),
                FSettings.FurtherRoomChannels.end());
   const auto roomChannels = static_cast<int32_t>(rooms.size());
-  const int32_t delay =
-      2 * FBufferSize + FSettings.ExtraInputLatency + FSettings.ExtraOutputLatency;
-  FLoops.clear();
-  FLoopOutputs.clear();
-  FRoutes.assign(static_cast<std::size_t>(FInputCount), TRoute{});
   // The first output plays into the inputs of every room channel; an output
   // beyond them into the input of its index through room channel 0. A mono
   // room is the case of one room channel: each output into its own input.
@@ -330,9 +335,30 @@ void TSimulatedLoopbackDriver::PrepareLoops() {
     FLoopOutputs.push_back(output);
     if (first)
       for (int32_t c = 0; c < roomChannels; ++c)
-        FRoutes[static_cast<std::size_t>(c)] = {loop, c};
+        FRoutes[static_cast<std::size_t>(c)] = {{loop, c}};
     else
-      FRoutes[static_cast<std::size_t>(output)] = {loop, 0};
+      FRoutes[static_cast<std::size_t>(output)] = {{loop, 0}};
+  }
+}
+
+void TSimulatedLoopbackDriver::PrepareOutputRooms(int32_t Delay) {
+  const std::vector<TSingleArray> cable{TSingleArray{1.0f}};
+  for (int32_t output = 0; output < FSettings.OutputChannels; ++output) {
+    const auto own = std::find_if(FSettings.OutputRooms.begin(), FSettings.OutputRooms.end(),
+                                  [output](const auto& Room) { return Room.Output == output; });
+    if (own == FSettings.OutputRooms.end() && output >= FInputCount) continue;
+    const std::vector<TSingleArray>& rooms =
+        own == FSettings.OutputRooms.end() ? cable : own->Channels;
+    const auto loop = static_cast<int32_t>(FLoops.size());
+    FLoops.emplace_back();
+    FLoops.back().Prepare(rooms, Delay, FBufferSize);
+    FLoopOutputs.push_back(output);
+    if (own == FSettings.OutputRooms.end()) {
+      FRoutes[static_cast<std::size_t>(output)].push_back({loop, 0});
+    } else {
+      for (std::size_t c = 0; c < rooms.size(); ++c)
+        FRoutes[c].push_back({loop, static_cast<TFrame>(c)});
+    }
   }
 }
 
@@ -341,12 +367,19 @@ void TSimulatedLoopbackDriver::RenderInputs(int Index) {
   for (int32_t c = 0; c < FInputCount; ++c) {
     void* half = FInputHalves[static_cast<std::size_t>(c) * 2 + Index];
     if (!half) continue;
-    const TRoute& route = FRoutes[static_cast<std::size_t>(c)];
+    const std::vector<TRoute>& routes = FRoutes[static_cast<std::size_t>(c)];
     if (FSettings.InputTone) {
       for (int32_t j = 0; j < FBufferSize; ++j)
         block[j] = FToneAmplitude * static_cast<float>(std::sin(FTonePhase + FToneStep * j));
-    } else if (route.Loop >= 0) {
-      FLoops[static_cast<std::size_t>(route.Loop)].Render(block, route.RoomChannel);
+    } else if (!routes.empty()) {
+      FLoops[static_cast<std::size_t>(routes.front().Loop)].Render(block,
+                                                                   routes.front().RoomChannel);
+      for (std::size_t r = 1; r < routes.size(); ++r) {
+        FLoops[static_cast<std::size_t>(routes[r].Loop)].Render(FHeardBlock.data(),
+                                                                routes[r].RoomChannel);
+        for (int32_t j = 0; j < FBufferSize; ++j)
+          block[j] += FHeardBlock[static_cast<std::size_t>(j)];
+      }
       FNonlinearity.Apply(block, FBufferSize);
     } else {
       std::fill_n(block, FBufferSize, 0.0f);

@@ -70,6 +70,8 @@ private:
   void JoinThread();
   // The loops and routes for the created buffers' size (window thread).
   void PrepareLoops();
+  // Each output through its own room, or a cable into its own input.
+  void PrepareOutputRooms(int32_t Delay);
   void Run();
   void RenderInputs(int Index);
   void Deliver(int Index, int64_t Position);
@@ -94,13 +96,14 @@ private:
     TFrame RoomChannel = 0;
   };
   int32_t FInputCount = 0;
-  std::vector<TLoopbackConvolver> FLoops; // one per output that plays into an input
-  std::vector<int32_t> FLoopOutputs;      // the output of each loop
-  std::vector<TRoute> FRoutes;            // per input
+  std::vector<TLoopbackConvolver> FLoops;   // one per output that plays into an input
+  std::vector<int32_t> FLoopOutputs;        // the output of each loop
+  std::vector<std::vector<TRoute>> FRoutes; // per input: every loop it hears
   TMemorylessNonlinearity FNonlinearity;
   TOutConvert FEncode = nullptr; // what the hardware delivers
   TInConvert FDecode = nullptr;  // what the hardware plays
   TSingleArray FBlock;
+  TSingleArray FHeardBlock; // one loop's part of an input that hears several
   std::vector<unsigned char> FRaw;
   float FNoiseAmplitude = 0.0f;
   uint32_t FNoiseState = 1;

@@ -38,8 +38,12 @@ const std::vector<double>& SimulatedLoopbackSampleRates() {
 }
 
 int32_t SimulatedInputChannels(const TSimulatedLoopbackSettings& Settings) {
-  return std::max<int32_t>(Settings.InputChannels,
-                           1 + static_cast<int32_t>(Settings.FurtherRoomChannels.size()));
+  int32_t inputs = Settings.InputChannels;
+  if (Settings.OutputRooms.empty())
+    inputs = std::max(inputs, 1 + static_cast<int32_t>(Settings.FurtherRoomChannels.size()));
+  for (const auto& room : Settings.OutputRooms)
+    inputs = std::max(inputs, static_cast<int32_t>(room.Channels.size()));
+  return inputs;
 }
 
 std::string CheckSimulatedLoopbackSettings(const TSimulatedLoopbackSettings& Settings) {
@@ -77,6 +81,24 @@ std::string CheckSimulatedLoopbackSettings(const TSimulatedLoopbackSettings& Set
                                             Settings.FurtherRoomChannels.end(), tooLong))
     return "The room's impulse response is longer than " + std::to_string(kSimulatedMaxRoomLength) +
            " samples: shorten it.";
+  for (std::size_t k = 0; k < Settings.OutputRooms.size(); ++k) {
+    const auto& room = Settings.OutputRooms[k];
+    if (room.Output < 0 || room.Output >= Settings.OutputChannels)
+      return "A room is given for output " + std::to_string(room.Output) +
+             ", which the simulated device does not have (" +
+             std::to_string(Settings.OutputChannels) + " outputs): give it more outputs.";
+    for (std::size_t j = 0; j < k; ++j)
+      if (Settings.OutputRooms[j].Output == room.Output)
+        return "Output " + std::to_string(room.Output) + " has two rooms: give it one.";
+    if (room.Channels.empty() ||
+        room.Channels.size() > static_cast<std::size_t>(kSimulatedMaxChannels))
+      return "The room of output " + std::to_string(room.Output) + " has " +
+             std::to_string(room.Channels.size()) + " channels; the simulated device takes 1 to " +
+             limit + ".";
+    if (std::any_of(room.Channels.begin(), room.Channels.end(), tooLong))
+      return "The room of output " + std::to_string(room.Output) + " is longer than " +
+             std::to_string(kSimulatedMaxRoomLength) + " samples: shorten it.";
+  }
   if (Settings.Nonlinearity.size() > static_cast<std::size_t>(kMemorylessMaxCoefficients))
     return "The nonlinearity takes at most " + std::to_string(kMemorylessMaxCoefficients) +
            " coefficients (a2 ... a" + std::to_string(kMemorylessMaxCoefficients + 1) + "), not " +

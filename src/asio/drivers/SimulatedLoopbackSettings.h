@@ -49,6 +49,17 @@ struct TSimulatedLoopbackSettings {
   // Empty for a room of one channel. Each at most kSimulatedMaxRoomLength
   // samples, C at most kSimulatedMaxChannels.
   std::vector<TSingleArray> FurtherRoomChannels;
+  // Rooms of their own for some outputs (several loudspeakers in one room):
+  // output Output plays into input i through Channels[i], and the inputs
+  // hear the sum of every output that reaches them. When any is given,
+  // Room and FurtherRoomChannels go unused, and an output without a room of
+  // its own plays into the input of its index unchanged (a loop-back
+  // cable). The device has at least as many inputs as the widest room.
+  struct TOutputRoom {
+    int32_t Output = 0;
+    std::vector<TSingleArray> Channels;
+  };
+  std::vector<TOutputRoom> OutputRooms;
   // a2, a3, ... of y = u + a2 u^2 + a3 u^3 + ..., applied to each sample
   // after the room and before the noise; empty for a linear device. At most
   // kMemorylessMaxCoefficients, all finite.
