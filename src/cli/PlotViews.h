@@ -9,6 +9,7 @@
 
 #include "analysis/MicrophoneCalibration.h"
 #include "cli/ResponseOptions.h"
+#include "cli/SplOption.h"
 #include "figures/PlotFigure.h"
 
 enum class TPlotView : uint8_t {
@@ -34,6 +35,8 @@ struct TPlotRequest {
   int32_t Columns = 0;
   // Divided out of every file read (all but distortion).
   std::optional<TMicrophoneCalibration> Calibration;
+  // Magnitude: levels in dB SPL from each file's record, the axis so labelled.
+  TSplOptions Spl;
 };
 
 // Time and power: the chart's time renderer over samples, the files at one rate.
