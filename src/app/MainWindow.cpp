@@ -732,6 +732,14 @@ void TFmMain::BtGoClick() {
   FOutputAttenuation.store(FDevice ? FDevice->OutputAttenuationFactor() : 1.0f,
                            std::memory_order_relaxed);
   try {
+    // One calibration for every input but the reference, its file readable.
+    std::vector<int32_t> measured =
+        inputs.empty() ? std::vector{FHost.InputChannelOffset()} : inputs;
+    std::erase(measured, FEngine->Settings().ReferenceInput);
+    FCalibration =
+        FDevice ? MeasurementCalibration(
+                      [this](int32_t Input) { return FDevice->InputCalibration(Input); }, measured)
+                : TInputCalibration{};
     FEngine->StartMeasurement();
   } catch (...) {
     FResultName.reset();
@@ -795,13 +803,16 @@ TFinishOptions TFmMain::FinishOptions() const {
   if (type >= 0 && type < kExcitationTypeCount) played = static_cast<TExcitationType>(type);
   // The gear read at the start, while the box still names it.
   const std::string gear = GearFileName();
-  return {gear,
-          Normalize(),
-          FSaveElsewhere ? FSaveElsewhere : FResultFile,
-          std::move(setup),
-          SEHarmonics->isEnabled() ? SEHarmonics->value() : 0,
-          played,
-          FGear && FGear->FileName == gear ? FGear : nullptr};
+  TFinishOptions options{gear,
+                         Normalize(),
+                         FSaveElsewhere ? FSaveElsewhere : FResultFile,
+                         std::move(setup),
+                         SEHarmonics->isEnabled() ? SEHarmonics->value() : 0,
+                         played,
+                         FGear && FGear->FileName == gear ? FGear : nullptr};
+  options.MicCalFileName = FCalibration.MicCalFile;
+  options.InputFullScaleDbSpl = FCalibration.FullScaleDbSpl;
+  return options;
 }
 
 void TFmMain::TKeepingFinishStep::SaveResult(const TFinishInput& Input) {

@@ -318,6 +318,8 @@ private:
   std::unique_ptr<TResultNameReservation> FResultName;
   // The gear as read when the measurement started.
   std::shared_ptr<const TGearResponse> FGear;
+  // The inputs' calibration as the measurement started (the device dialog's).
+  TInputCalibration FCalibration;
   // Where a result that could not be saved goes instead, while it is saved.
   std::optional<TResultTarget> FSaveElsewhere;
   // No settings file existed when the window was created.
