@@ -29,6 +29,7 @@
 #include "app/FirstStart.h"
 #include "app/FormControls.h"
 #include "app/ResponseTools.h"
+#include "app/SweepRangeButton.h"
 #include "asio/AsioHost.h"
 #include "audiofile/AtomicFile.h"
 #include "fft/FFTRealSD.h"
@@ -218,6 +219,7 @@ void TFmMain::FormShow() {
   }
   // A typed size is restored as typed.
   if (sweepSize > 0) ShowSize(QString::number(sweepSize));
+  BtSweepRange->ReadSettings();
   Guarded([this] { CBSizeChange(); });
   UpdateResultFile();
   FollowSampleRate();
@@ -343,9 +345,15 @@ void TFmMain::GenerateExcitation() {
   const int type = CBType->currentIndex();
   if (type == static_cast<int>(TExcitationType::etFile))
     EdExFileChange();
-  else if (type >= 0 && type < kExcitationTypeCount)
-    ::GenerateExcitation(FSweepTime, static_cast<TExcitationType>(type), FSweepTime.MaximumTime(),
-                         {}, HostSampleRate());
+  else if (type >= 0 && type < kExcitationTypeCount) {
+    const auto played = static_cast<TExcitationType>(type);
+    // A range that does not suit (a rate changed since) plays the default;
+    // the start says why it is refused.
+    const bool suits =
+        BtSweepRange->Problem(played, HostSampleRate(), FSweepTime.MaximumTime()).empty();
+    ::GenerateExcitation(FSweepTime, played, FSweepTime.MaximumTime(), {}, HostSampleRate(),
+                         suits ? BtSweepRange->RangeFor(played) : TSweepRange{});
+  }
   FSweepRate = HostSampleRate();
 }
 
@@ -699,6 +707,11 @@ void TFmMain::BtGoClick() {
   if (FSweepTime.MaximumTime() == 0)
     throw EMeasurementError("The excitation holds no samples: choose a size or another file.");
   CheckFiles();
+  if (const int type = CBType->currentIndex(); type >= 0 && type < kExcitationTypeCount)
+    if (const std::string problem = BtSweepRange->Problem(
+            static_cast<TExcitationType>(type), HostSampleRate(), FSweepTime.MaximumTime());
+        !problem.empty())
+      throw EMeasurementError(problem);
   // The number behind "?" is claimed for this measurement, so that another
   // program measuring into the same folder takes the next one.
   FResultName.reset();
@@ -812,6 +825,7 @@ TFinishOptions TFmMain::FinishOptions() const {
                          FGear && FGear->FileName == gear ? FGear : nullptr};
   options.MicCalFileName = FCalibration.MicCalFile;
   options.InputFullScaleDbSpl = FCalibration.FullScaleDbSpl;
+  if (played) options.Sweep = BtSweepRange->RangeFor(*played);
   return options;
 }
 

@@ -38,6 +38,7 @@
 class TASIOHost;
 class TAnalysisPage;
 class TResponseTools;
+class TSweepRangeButton;
 class TAsioMeasurementHost;
 class TResultNameReservation;
 struct TGearResponse;
@@ -365,6 +366,7 @@ private:
   QGroupBox* GBExcitation = nullptr;
   QLabel *LbType = nullptr, *LbSweep = nullptr, *LbSamples = nullptr, *LbExFile = nullptr;
   QComboBox *CBType = nullptr, *CBSize = nullptr;
+  TSweepRangeButton* BtSweepRange = nullptr;
   QLineEdit* EdExFile = nullptr;
   QPushButton* BtExFile = nullptr;
   QSpinBox *SENoiseFloor = nullptr, *SEMaxLength = nullptr, *SEReps = nullptr;

@@ -27,6 +27,7 @@
 #include "app/MainWindow.h"
 #include "app/NumberEdits.h"
 #include "app/ResponseTools.h"
+#include "app/SweepRangeButton.h"
 #include "measurement/Excitation.h"
 
 namespace {
@@ -208,6 +209,11 @@ void TFmMain::CreateSettingsPage() {
   for (int type = 0; type < kExcitationTypeCount; ++type)
     CBType->addItem(QString::fromUtf8(ExcitationTypeCaption(static_cast<TExcitationType>(type))));
   CBType->setCurrentIndex(0);
+  BtSweepRange = new TSweepRangeButton(GBExcitation, CBType, FSettings);
+  BtSweepRange->setGeometry(CBType->geometry().right() + 4, 15, 62, 21);
+  BtSweepRange->SampleRate = [this] { return HostSampleRate(); };
+  BtSweepRange->Length = [this] { return FSweepTime.MaximumTime(); };
+  BtSweepRange->OnChanged = [this] { Guarded([this] { CBSizeChange(); }); };
   LbSweep = Label(GBExcitation, "LbSweep", QStringLiteral("Size:"), 242, 19);
   CBSize = Make<QComboBox>(GBExcitation, "CBSize", 279, 15, 71, 21);
   CBSize->setEditable(true);
@@ -306,7 +312,7 @@ void TFmMain::CreateSettingsPage() {
 
   // Captions clear of their fields in whatever face stands in for Verdana.
   FitCaption(LbType, CBType, 2);
-  FitCaption(LbSweep, CBSize, CBType->geometry().right() + 4);
+  FitCaption(LbSweep, CBSize, BtSweepRange->geometry().right() + 4);
   FitCaption(LbExFile, EdExFile, CBType->geometry().right() + 4);
   FitCaption(noiseCaption, SENoiseFloor, 0);
   FitCaption(lengthCaption, SEMaxLength, noiseUnit->geometry().right() + 4);

@@ -100,9 +100,9 @@ private slots:
       QVERIFY2(widget->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, widget) == 1000,
                qPrintable(widget->objectName()));
     }
-    // The settings page's own 13, the Harmonics setting's, the Analysis page's three,
-    // the Impulse Response page's tools' three and its channel choice.
-    QCOMPARE(hints, 21);
+    // The settings page's own 13, the Harmonics setting's, the sweep range's, the Analysis
+    // page's three, the Impulse Response page's tools' three and its channel choice.
+    QCOMPARE(hints, 22);
   }
 
   void doubleClickResetsTheExcitationChart() {
