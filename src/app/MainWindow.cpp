@@ -28,6 +28,7 @@
 #include "app/ComboWidth.h"
 #include "app/FirstStart.h"
 #include "app/FormControls.h"
+#include "app/NoiseLevelsTable.h"
 #include "app/ResponseTools.h"
 #include "app/SweepRangeButton.h"
 #include "asio/AsioHost.h"
@@ -42,6 +43,7 @@
 #include "measurement/HarmonicFiles.h"
 #include "measurement/HostSetup.h"
 #include "measurement/InputLabel.h"
+#include "measurement/NoiseFloorLevels.h"
 #include "measurement/ResultFileName.h"
 #include "measurement/SaveError.h"
 #include "measurement/SignalFile.h"
@@ -754,6 +756,7 @@ void TFmMain::BtGoClick() {
                       [this](int32_t Input) { return FDevice->InputCalibration(Input); }, measured)
                 : TInputCalibration{};
     FEngine->StartMeasurement();
+    FNoiseLevels->Show(std::nullopt, {});
   } catch (...) {
     FResultName.reset();
     throw;
@@ -959,6 +962,9 @@ void TFmMain::OfferToSaveElsewhere(const QString& Problem) {
 }
 
 void TFmMain::ResponseChanged() {
+  // The take's noise floor, as the result's record has it.
+  FNoiseLevels->Show(NoiseFloorLevels(FEngine->Take(), FCalibration.FullScaleDbSpl),
+                     FCalibration.FullScaleDbSpl ? "dB SPL" : "dBFS");
   FACIR->Refresh();
   FACIR->Invalidate();
   SpectrumStale(FIRSpectrum);

@@ -37,6 +37,7 @@
 
 class TASIOHost;
 class TAnalysisPage;
+class TNoiseLevelsTable;
 class TResponseTools;
 class TSweepRangeButton;
 class TAsioMeasurementHost;
@@ -373,6 +374,8 @@ private:
   QLabel* LbHarmonics = nullptr;
   QSpinBox* SEHarmonics = nullptr;
   TAnalysisPage* TSAnalysis = nullptr;
+  // The Noisefloor page's "Levels".
+  TNoiseLevelsTable* FNoiseLevels = nullptr;
   // Which channel of a response of several the tools and the Analysis page
   // show (the Impulse Response page's chart shows every one).
   QComboBox* CBIRChannel = nullptr;

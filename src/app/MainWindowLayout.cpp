@@ -25,6 +25,7 @@
 #include "app/FormControls.h"
 #include "app/InterfaceStyle.h"
 #include "app/MainWindow.h"
+#include "app/NoiseLevelsTable.h"
 #include "app/NumberEdits.h"
 #include "app/ResponseTools.h"
 #include "app/SweepRangeButton.h"
@@ -118,7 +119,7 @@ void TFmMain::CreateAnchors() {
   FResponseTools->FitControls();
   TSAnalysis->FitBandLists();
   anchor(kAnchorAll, {PC, GBExcitation, FACSweep->Widget(), FACNF->Widget(), FACTime->Widget(),
-                      FACIR->Widget(), &FResponseTools->Figure()});
+                      FACIR->Widget(), &FResponseTools->Figure(), FNoiseLevels});
   for (QWidget* content : TSAnalysis->Contents())
     anchor(kAnchorAll, {content});
   for (QWidget* control : TSAnalysis->ButtonRow() + FResponseTools->Controls())
@@ -395,8 +396,11 @@ void TFmMain::CreateChartPages() {
                             {{"RbNFTime", "Time"},
                              {"RbNFPower", "Power"},
                              {"RbNFMagnitude", "Magnitude"},
-                             {"RbNFPhase", "Phase"}});
+                             {"RbNFPhase", "Phase"},
+                             {"RbNFLevels", "Levels"}});
   FACNF->Widget()->setObjectName(QStringLiteral("ACNF"));
+  FNoiseLevels = new TNoiseLevelsTable(TSNoise, FACNF->Widget(),
+                                       TSNoise->findChild<QRadioButton*>("RbNFLevels"));
   FACNF->SetTimeDomain(&FNoiseFloorTime);
   FACNF->SetFrequencyDomain(&FNoiseFloorFreq);
 

@@ -9,7 +9,9 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -126,6 +128,15 @@ struct TProgramCalibrationRig {
   std::unique_ptr<TApplicationWindows> Windows;
   QStringList Errors;
 };
+
+// The A-weighting of IEC 61672-1 at Hz, dB, from its poles.
+double AWeighting(double Hz) {
+  const double f2 = Hz * Hz;
+  const double ra = 12194.0 * 12194.0 * f2 * f2 /
+                    ((f2 + 20.6 * 20.6) * std::sqrt((f2 + 107.7 * 107.7) * (f2 + 737.9 * 737.9)) *
+                     (f2 + 12194.0 * 12194.0));
+  return 20 * std::log10(ra) + 2.0;
+}
 
 // What "zezavo-cli info" says of File.
 QString InfoOf(const QString& File) {
@@ -308,6 +319,87 @@ private slots:
         ReadIniWithPython(rig.InFolder("RUR.INI"), QStringLiteral("Calibration"));
     QCOMPARE(keys.size(), 1);
     QVERIFY2(keys[0].startsWith("Simulated Loopback Input 0 Full Scale=1"), qPrintable(keys[0]));
+  }
+
+  // The Noisefloor page's "Levels" list the noise floor of the take: the
+  // simulated device's uniform noise of peak p (power p^2/3, white) gives,
+  // re a full-scale sine and plus the input's full scale, 10 lg(2 p^2/3 B /
+  // (fs/2)) in an octave of bandwidth B = fc / sqrt 2 and the A-weighted
+  // integral over the band for LAeq; within the spread of a noise estimate
+  // (4.34 / sqrt(B T) dB) and the filters' own 0.3 dB. The result's record
+  // holds the same.
+  void theNoisefloorPageListsTheLevels_data() {
+    QTest::addColumn<QString>("fullScale"); // "" for none
+    QTest::newRow("calibrated") << "120";
+    QTest::newRow("uncalibrated") << "";
+  }
+  void theNoisefloorPageListsTheLevels() {
+    QFETCH(QString, fullScale);
+    TProgramCalibrationRig rig;
+    const QString room = rig.InFolder("room.wav");
+    std::vector<float> impulse(64, 0.0f);
+    impulse[0] = 0.5f;
+    QVERIFY(WriteWithSndfile(room.toStdString(), impulse, 1, 44100));
+    const double peakDBFS = -60;
+    TFmMain& window = rig.Start(
+        "[Setup]\nASIO Driver=0\n[Simulated Loopback]\nRoom File=" + room.toStdString() +
+        "\nRoom Delay=0\nNoise Level=-60\n[Calibration]\nSimulated Loopback Input 0 Full Scale=" +
+        fullScale.toStdString() + "\n");
+    auto* table = Find<QTableWidget>(&window, "TbNoiseLevels");
+    QCOMPARE(table->rowCount(), 1);
+    QVERIFY(table->item(0, 0)->text().startsWith("no noise floor measured"));
+    const int seconds = 2;
+    rig.Measure("noise.wav", seconds);
+    QVERIFY2(rig.Errors.isEmpty(), qPrintable(rig.Errors.join("; ")));
+
+    QVERIFY(table->isHidden());
+    QTest::mouseClick(Find<QRadioButton>(&window, "RbNFLevels"), Qt::LeftButton);
+    QVERIFY(!table->isHidden());
+    QVERIFY(Find<QWidget>(&window, "ACNF")->isHidden());
+    const double offset = fullScale.isEmpty() ? 0 : fullScale.toDouble();
+    QCOMPARE(table->horizontalHeaderItem(0)->text(),
+             fullScale.isEmpty() ? QStringLiteral("Leq (dBFS)") : QStringLiteral("Leq (dB SPL)"));
+    const QStringList bands{"31.5 Hz", "63 Hz", "125 Hz", "250 Hz", "500 Hz", "1 kHz",
+                            "2 kHz",   "4 kHz", "8 kHz",  "16 kHz", "LAeq"};
+    QCOMPARE(table->rowCount(), bands.size());
+    const double rate = 44100, power = 2 * std::pow(10.0, peakDBFS / 10) / 3;
+    for (int row = 0; row < 10; ++row) {
+      QCOMPARE(table->verticalHeaderItem(row)->text(), bands[row]);
+      // The 16 kHz octave reaches past half of 44.1 kHz: no filter there.
+      if (row == 9) {
+        QCOMPARE(table->item(row, 0)->text(), QStringLiteral("-"));
+        continue;
+      }
+      const double centre = 1000 * std::pow(2.0, row - 5), bandwidth = centre / std::sqrt(2.0);
+      const double expected = offset + 10 * std::log10(power * bandwidth / (rate / 2));
+      const double shown = table->item(row, 0)->text().toDouble();
+      const double tolerance = 0.3 + 4 * 4.34 / std::sqrt(bandwidth * seconds);
+      QVERIFY2(std::fabs(shown - expected) < tolerance,
+               qPrintable(QStringLiteral("%1: %2, not %3 within %4")
+                              .arg(bands[row])
+                              .arg(shown)
+                              .arg(expected)
+                              .arg(tolerance)));
+    }
+    double weighted = 0;
+    for (double f = 0.5; f < rate / 2; f += 1)
+      weighted += std::pow(10.0, AWeighting(f) / 10);
+    const double laeq = offset + 10 * std::log10(power * weighted / (rate / 2));
+    const double shownA = table->item(10, 0)->text().toDouble();
+    QVERIFY2(std::fabs(shownA - laeq) < 0.3,
+             qPrintable(QStringLiteral("LAeq %1, not %2").arg(shownA).arg(laeq)));
+    const QString info = InfoOf(rig.InFolder("noise.wav"));
+    const QString recorded =
+        QStringLiteral("Noise floor: LAeq %1 %2")
+            .arg(QString::number(shownA), fullScale.isEmpty() ? "dBFS" : "dB SPL");
+    QVERIFY2(info.contains(recorded), qPrintable(info + " lacks " + recorded));
+
+    // A take without a noise phase has none to list or record, whatever
+    // the last one left in the container.
+    rig.Measure("quiet.wav", 0);
+    QCOMPARE(table->rowCount(), 1);
+    QVERIFY(table->item(0, 0)->text().startsWith("no noise floor measured"));
+    QVERIFY(InfoOf(rig.InFolder("quiet.wav")).contains("Noise floor: none"));
   }
 
   // A measurement divides the input's microphone out (a flat +6 dB file
