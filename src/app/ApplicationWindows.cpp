@@ -5,9 +5,11 @@
 
 #include "app/JackConnectionsPanel.h"
 #include "app/SimulatedDevicePanel.h"
+#include "asio/AsioHost.h"
 #include "asio/drivers/JackSettings.h"
 #include "asio/drivers/SimulatedLoopbackSettings.h"
 #include "measurement/RoundTripLatency.h"
+#include "measurement/SteadyTone.h"
 
 TApplicationWindows::TApplicationWindows(std::filesystem::path SettingsPath)
     : FSettings(std::move(SettingsPath)) {
@@ -19,6 +21,7 @@ TApplicationWindows::TApplicationWindows(std::filesystem::path SettingsPath)
   SetJackControlPanel([this] { OpenJackConnectionsPanel(); });
   FDevice = std::make_unique<TFmASIO>(*FMain->ASIOHost(), FSettings.Path());
   FDevice->SetRoundTripMeasurement([this] { return MeasureAdditionalLatency(); });
+  FDevice->SetCalibratorRecorder([this](double Seconds) { return RecordCalibrator(Seconds); });
   FMain->SetDeviceSelection(FDevice.get());
   FAbout = std::make_unique<TFmAbout>(FMain.get());
   FMain->SetAboutBox(FAbout.get());
@@ -55,4 +58,17 @@ int32_t TApplicationWindows::MeasureAdditionalLatency() {
                                  : result.Problem);
   // The spin box it goes to holds an int and clamps to its own range anyway.
   return static_cast<int32_t>(std::clamp<TFrame>(result.Additional(), INT32_MIN, INT32_MAX));
+}
+
+TCalibratorRecording TApplicationWindows::RecordCalibrator(double Seconds) {
+  // The recording takes the host over for its own buffer handler.
+  if (FMain->Engine().Busy())
+    throw std::runtime_error("A measurement is running: calibrate once it has ended.");
+  TASIOHost& host = *FMain->ASIOHost();
+  TSteadyToneSettings settings;
+  settings.Seconds = Seconds;
+  TSteadyToneResult recorded = RunSteadyTone(host, settings);
+  host.ServiceDriverRequests();
+  if (!recorded.Problem.empty()) throw std::runtime_error(recorded.Problem);
+  return {std::move(recorded.Recording), host.SampleRate()};
 }

@@ -36,6 +36,8 @@ private:
   // The device dialog's "Measure": the round trip through the selected
   // channels less the driver's reported latencies.
   int32_t MeasureAdditionalLatency();
+  // The device dialog's "Calibrate...": Seconds of the chosen input.
+  TCalibratorRecording RecordCalibrator(double Seconds);
 
   TSettingsFile FSettings;
   std::unique_ptr<TFmMain> FMain;

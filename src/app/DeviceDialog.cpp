@@ -106,7 +106,8 @@ void TFmASIO::CreateControls() {
   setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint |
                  Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setModal(true);
-  setFixedSize(336, 130);
+  // The rows of the input's calibration below the device's.
+  setFixedSize(336, 130 + 74);
   setFont(InterfaceFont(11));
   InstallHintTiming();
   setStyleSheet(FlatStyleSheet());
@@ -186,6 +187,12 @@ void TFmASIO::CreateControls() {
 
   for (QPushButton* button : {BtControlPanel, BtMeasure})
     button->setAutoDefault(false);
+
+  FCalibration = new TInputCalibrationPanel(this, FSettings, 0, 130);
+  FCalibration->ErrorBox = [this](const QString& Message) { ErrorBox(Message); };
+  FCalibration->InfoBox = [this](const QString& Message) {
+    QMessageBox::information(this, windowTitle(), Message);
+  };
 
   // Captions clear of their fields in whatever face stands in for Verdana.
   FitCaption(deviceCaption, CBDrivers, 0);
@@ -325,6 +332,15 @@ void TFmASIO::SetRoundTripMeasurement(TRoundTripMeasurement Measurement) {
   BtMeasure->setVisible(static_cast<bool>(FRoundTripMeasurement));
 }
 
+void TFmASIO::SetCalibratorRecorder(TCalibratorRecorder Recorder) {
+  FCalibration->SetRecorder(std::move(Recorder));
+}
+
+TInputCalibration TFmASIO::InputCalibration(int32_t Input) const {
+  if (CBDrivers->currentIndex() < 0) return {};
+  return ReadInputCalibration(FSettings, CBDrivers->currentText().toStdString(), Input);
+}
+
 void TFmASIO::CBDriversChange() {
   if (CBDrivers->currentIndex() >= 0) {
     FHost.SetActive(false);
@@ -403,6 +419,9 @@ void TFmASIO::CBChange() {
   BtInputs->SetChannels(ChannelNames(FHost.InputChannelDetails()), CBInput->currentIndex());
   FHost.SetOutputChannelOffset(static_cast<uint16_t>(CBOutput->currentIndex()));
   BtOutputs->SetChannels(ChannelNames(FHost.OutputChannelDetails()), CBOutput->currentIndex());
+  FCalibration->SetInput(CBDrivers->currentIndex() >= 0 ? CBDrivers->currentText().toStdString()
+                                                        : std::string(),
+                         CBInput->currentIndex(), CBInput->currentText());
   OfferReferences();
   ShowTotalLatency();
 }
@@ -450,6 +469,7 @@ void TFmASIO::BtMeasureClick() {
 
 void TFmASIO::SEGainChange() {
   FInputGainFactor = DecibelToAmplitude(static_cast<float>(SEGain->value()));
+  FCalibration->SetInputGainFactor(FInputGainFactor);
 }
 
 void TFmASIO::SEAttnChange() {

@@ -2,9 +2,9 @@
 // TFmASIO, the device settings dialog "ASIO Settings": the driver, the input
 // channel that records (and, from the button beside it, more inputs and a
 // timing reference) and the output channel that plays, a digital gain and
-// attenuation, an additional latency, the sample rate, and the driver's own
-// control panel. It works directly on the main window's host and keeps the
-// sections "Setup" and "Layout" of the settings file.
+// attenuation, an additional latency, the sample rate, the driver's own
+// control panel, and each input's calibration (InputCalibrationPanel.h). It works directly on the
+// main window's host and keeps the sections "Setup" and "Layout" of the settings file.
 //
 // Threads: window thread only. The host's OnReset and OnLatencyChanged,
 // which the dialog sets, fire there too (from the host's
@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "app/DeviceSelection.h"
+#include "app/InputCalibrationPanel.h"
 #include "app/SettingsFile.h"
 
 class QComboBox;
@@ -49,6 +50,7 @@ public:
   std::vector<int32_t> ExtraOutputs() const override;
   int32_t ReferenceInput() const override;
   bool KeepReference() const override;
+  TInputCalibration InputCalibration(int32_t Input) const override;
 
   // Measures the round trip through the selected channels and answers the
   // samples by which it exceeds the driver's reported latencies; throws
@@ -57,6 +59,10 @@ public:
   // agrees, puts the answer into the additional latency.
   using TRoundTripMeasurement = std::function<int32_t()>;
   void SetRoundTripMeasurement(TRoundTripMeasurement Measurement);
+  // While one is set, "Calibrate..." records the calibrator with it.
+  void SetCalibratorRecorder(TCalibratorRecorder Recorder);
+  // The rows of the chosen input's calibration, for their dialog boxes.
+  TInputCalibrationPanel& CalibrationPanel() { return *FCalibration; }
 
   // Shows why a measurement of the round trip failed; a message box by
   // default.
@@ -112,4 +118,5 @@ private:
   QLabel* LbLatencySamples = nullptr;
   TInputChannelsButton* BtInputs = nullptr;
   TOutputChannelsButton* BtOutputs = nullptr;
+  TInputCalibrationPanel* FCalibration = nullptr;
 };

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/InputCalibration.h"
+
 class IDeviceSelection {
 public:
   virtual ~IDeviceSelection() = default;
@@ -31,4 +33,7 @@ public:
   virtual int32_t ReferenceInput() const { return -1; }
   // The reference stays in the result as its last channel.
   virtual bool KeepReference() const { return false; }
+  // The microphone file and full-scale level stored for the selected
+  // driver's input Input; none by default.
+  virtual TInputCalibration InputCalibration(int32_t /*Input*/) const { return {}; }
 };

@@ -29,7 +29,9 @@
 #include "app/ComboWidth.h"
 #include "app/FirstStart.h"
 #include "app/FormControls.h"
+#include "app/NoiseLevelsTable.h"
 #include "app/ResponseTools.h"
+#include "app/SweepRangeButton.h"
 #include "app/WindowErrorText.h"
 #include "asio/AsioHost.h"
 #include "audiofile/AtomicFile.h"
@@ -42,6 +44,7 @@
 #include "measurement/HarmonicFiles.h"
 #include "measurement/HostSetup.h"
 #include "measurement/InputLabel.h"
+#include "measurement/NoiseFloorLevels.h"
 #include "measurement/ResultFileName.h"
 #include "measurement/SaveError.h"
 #include "measurement/SignalFile.h"
@@ -212,6 +215,7 @@ void TFmMain::FormShow() {
   }
   // A typed size is restored as typed.
   if (sweepSize > 0) ShowSize(QString::number(sweepSize));
+  BtSweepRange->ReadSettings();
   Guarded([this] { CBSizeChange(); });
   UpdateResultFile();
   FollowSampleRate();
@@ -337,10 +341,16 @@ void TFmMain::GenerateExcitation() {
   const int type = CBType->currentIndex();
   if (type == static_cast<int>(TExcitationType::etFile))
     EdExFileChange();
-  else if (type >= 0 && type < kExcitationTypeCount)
-    ::GenerateExcitation(FSweepTime, static_cast<TExcitationType>(type),
+  else if (type >= 0 && type < kExcitationTypeCount) {
+    const auto played = static_cast<TExcitationType>(type);
+    // A range that does not suit (a rate changed since) plays the default;
+    // the start says why it is refused.
+    const bool suits =
+        BtSweepRange->Problem(played, HostSampleRate(), FSweepTime.MaximumTime()).empty();
+    ::GenerateExcitation(FSweepTime, played,
                          IsStipa() ? StipaLength(HostSampleRate()) : FSweepTime.MaximumTime(), {},
-                         HostSampleRate());
+                         HostSampleRate(), suits ? BtSweepRange->RangeFor(played) : TSweepRange{});
+  }
   FSweepRate = HostSampleRate();
 }
 
@@ -681,9 +691,24 @@ void TFmMain::BtGoClick() {
     throw EMeasurementError(TMeasurementErrorCode::meEmptyExcitation,
                             "The excitation holds no samples: choose a size or another file.");
   CheckFiles();
+  if (const int type = CBType->currentIndex(); type >= 0 && type < kExcitationTypeCount)
+    if (const std::string problem = BtSweepRange->Problem(
+            static_cast<TExcitationType>(type), HostSampleRate(), FSweepTime.MaximumTime());
+        !problem.empty())
+      throw EMeasurementError(TMeasurementErrorCode::meSweepRange, problem);
   // The number behind "?" is claimed for this measurement, so that another
   // program measuring into the same folder takes the next one.
-  const TMeasurementRequest request = MeasurementRequest();
+  TMeasurementRequest request = MeasurementRequest();
+  // One calibration for every input but the reference, its file readable.
+  std::vector<int32_t> measured =
+      request.Take.Inputs.empty() ? std::vector{FHost.InputChannelOffset()} : request.Take.Inputs;
+  std::erase(measured, request.Take.ReferenceInput);
+  FCalibration =
+      FDevice ? MeasurementCalibration(
+                    [this](int32_t Input) { return FDevice->InputCalibration(Input); }, measured)
+              : TInputCalibration{};
+  request.Finish.MicCalFileName = FCalibration.MicCalFile;
+  request.Finish.InputFullScaleDbSpl = FCalibration.FullScaleDbSpl;
   if (BeginOutputsRun(request)) {
     try {
       FRun->Engine().StartMeasurement();
@@ -694,6 +719,7 @@ void TFmMain::BtGoClick() {
   } else {
     FRun->Start(request);
   }
+  FNoiseLevels->Show(std::nullopt, {});
   // The live charts show the new recording from its start, whatever part
   // of the last one was zoomed into, and follow it as it grows.
   for (IWindowChart* chart : {FACTime.get(), FACNF.get()}) {
@@ -745,13 +771,15 @@ TFinishOptions TFmMain::FinishOptions() const {
   if (type >= 0 && type < kExcitationTypeCount) played = static_cast<TExcitationType>(type);
   // The gear read at the start, while the box still names it.
   const std::string gear = GearFileName();
-  return {gear,
-          Normalize(),
-          FResultFile,
-          std::move(setup),
-          SEHarmonics->isEnabled() ? SEHarmonics->value() : 0,
-          played,
-          FGear && FGear->FileName == gear ? FGear : nullptr};
+  TFinishOptions options{gear,
+                         Normalize(),
+                         FResultFile,
+                         std::move(setup),
+                         SEHarmonics->isEnabled() ? SEHarmonics->value() : 0,
+                         played,
+                         FGear && FGear->FileName == gear ? FGear : nullptr};
+  if (played) options.Sweep = BtSweepRange->RangeFor(*played);
+  return options;
 }
 
 TMeasurementRequest TFmMain::MeasurementRequest() const {
@@ -930,6 +958,9 @@ void TFmMain::OfferToSaveElsewhere(const QString& Problem) {
 }
 
 void TFmMain::ResponseChanged() {
+  // The take's noise floor, as the result's record has it.
+  FNoiseLevels->Show(NoiseFloorLevels(FRun->Engine().Take(), FCalibration.FullScaleDbSpl),
+                     FCalibration.FullScaleDbSpl ? "dB SPL" : "dBFS");
   FACIR->Refresh();
   FACIR->Invalidate();
   SpectrumStale(FIRSpectrum);

@@ -39,7 +39,9 @@
 
 class TASIOHost;
 class TAnalysisPage;
+class TNoiseLevelsTable;
 class TResponseTools;
+class TSweepRangeButton;
 class TAsioMeasurementHost;
 struct TGearResponse;
 class TFFTRealSD;
@@ -352,6 +354,8 @@ private:
   std::optional<TResultTarget> FResultFile;
   // The gear as read when the measurement started.
   std::shared_ptr<const TGearResponse> FGear;
+  // The inputs' calibration as the measurement started (the device dialog's).
+  TInputCalibration FCalibration;
   // No settings file existed when the window was created.
   bool FFirstStart = false;
   // The size text the excitation was last made for.
@@ -399,12 +403,15 @@ private:
   QGroupBox* GBExcitation = nullptr;
   QLabel *LbType = nullptr, *LbSweep = nullptr, *LbSamples = nullptr, *LbExFile = nullptr;
   QComboBox *CBType = nullptr, *CBSize = nullptr;
+  TSweepRangeButton* BtSweepRange = nullptr;
   QLineEdit* EdExFile = nullptr;
   QPushButton* BtExFile = nullptr;
   QSpinBox *SENoiseFloor = nullptr, *SEMaxLength = nullptr, *SEReps = nullptr;
   QLabel* LbHarmonics = nullptr;
   QSpinBox* SEHarmonics = nullptr;
   TAnalysisPage* TSAnalysis = nullptr;
+  // The Noisefloor page's "Levels".
+  TNoiseLevelsTable* FNoiseLevels = nullptr;
   // Which channel of a response of several the tools and the Analysis page
   // show (the Impulse Response page's chart shows every one).
   QComboBox* CBIRChannel = nullptr;

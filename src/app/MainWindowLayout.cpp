@@ -25,8 +25,10 @@
 #include "app/FormControls.h"
 #include "app/InterfaceStyle.h"
 #include "app/MainWindow.h"
+#include "app/NoiseLevelsTable.h"
 #include "app/NumberEdits.h"
 #include "app/ResponseTools.h"
+#include "app/SweepRangeButton.h"
 #include "measurement/Excitation.h"
 
 namespace {
@@ -116,8 +118,9 @@ void TFmMain::CreateAnchors() {
   // Measured in the window's font before their places are taken as designed.
   FResponseTools->FitControls();
   TSAnalysis->FitBandLists();
-  anchor(kAnchorAll, {PC, GBExcitation, FACSweep->Widget(), FACNF->Widget(), FACTime->Widget(),
-                      FACIR->Widget(), &FResponseTools->Figure(), &FResponseTools->DecayViews()});
+  anchor(kAnchorAll,
+         {PC, GBExcitation, FACSweep->Widget(), FACNF->Widget(), FACTime->Widget(), FACIR->Widget(),
+          &FResponseTools->Figure(), &FResponseTools->DecayViews(), FNoiseLevels});
   for (QWidget* content : TSAnalysis->Contents())
     anchor(kAnchorAll, {content});
   for (QWidget* control : TSAnalysis->ButtonRow() + FResponseTools->Controls())
@@ -208,6 +211,11 @@ void TFmMain::CreateSettingsPage() {
   for (int type = 0; type < kExcitationTypeCount; ++type)
     CBType->addItem(QString::fromUtf8(ExcitationTypeCaption(static_cast<TExcitationType>(type))));
   CBType->setCurrentIndex(0);
+  BtSweepRange = new TSweepRangeButton(GBExcitation, CBType, FSettings);
+  BtSweepRange->setGeometry(CBType->geometry().right() + 4, 15, 62, 21);
+  BtSweepRange->SampleRate = [this] { return HostSampleRate(); };
+  BtSweepRange->Length = [this] { return FSweepTime.MaximumTime(); };
+  BtSweepRange->OnChanged = [this] { Guarded([this] { CBSizeChange(); }); };
   LbSweep = Label(GBExcitation, "LbSweep", QStringLiteral("Size:"), 242, 19);
   CBSize = Make<QComboBox>(GBExcitation, "CBSize", 279, 15, 71, 21);
   CBSize->setEditable(true);
@@ -306,7 +314,7 @@ void TFmMain::CreateSettingsPage() {
 
   // Captions clear of their fields in whatever face stands in for Verdana.
   FitCaption(LbType, CBType, 2);
-  FitCaption(LbSweep, CBSize, CBType->geometry().right() + 4);
+  FitCaption(LbSweep, CBSize, BtSweepRange->geometry().right() + 4);
   FitCaption(LbExFile, EdExFile, CBType->geometry().right() + 4);
   FitCaption(noiseCaption, SENoiseFloor, 0);
   FitCaption(lengthCaption, SEMaxLength, noiseUnit->geometry().right() + 4);
@@ -377,8 +385,11 @@ void TFmMain::CreateChartPages() {
                             {{"RbNFTime", "Time"},
                              {"RbNFPower", "Power"},
                              {"RbNFMagnitude", "Magnitude"},
-                             {"RbNFPhase", "Phase"}});
+                             {"RbNFPhase", "Phase"},
+                             {"RbNFLevels", "Levels"}});
   FACNF->Widget()->setObjectName(QStringLiteral("ACNF"));
+  FNoiseLevels = new TNoiseLevelsTable(TSNoise, FACNF->Widget(),
+                                       TSNoise->findChild<QRadioButton*>("RbNFLevels"));
   FACNF->SetTimeDomain(&FNoiseFloorTime);
   FACNF->SetFrequencyDomain(&FNoiseFloorFreq);
 

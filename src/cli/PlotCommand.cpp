@@ -10,6 +10,7 @@
 #include "cli/PlotViews.h"
 #include "cli/ResponseAverageFiles.h"
 #include "cli/SofaOptions.h"
+#include "cli/SplOption.h"
 #include "plot/PlotPicture.h"
 
 namespace {
@@ -85,6 +86,9 @@ void Plot(const TPlotOptions& Options) {
     throw EUsageError("-o names no file: give the picture's name, ending in .png or .svg.");
   if (!PictureFormatOf(Options.Output))
     throw EUsageError("-o " + Options.Output + " names no picture format: end it in .png or .svg.");
+  if ((Options.Request.Spl.Spl || Options.Request.Spl.Volts) && view != TPlotView::pvMagnitude)
+    throw EUsageError("--spl and --volts give the magnitude view's levels in dB SPL, not --view " +
+                      Options.View + "'s: use --view magnitude or leave them out.");
   if (!Options.MicCal.empty() && view == TPlotView::pvDistortion)
     throw EUsageError("--mic-cal is not applied to --view distortion, which reads the harmonic "
                       "files as they were saved: leave it out.");
@@ -155,6 +159,7 @@ TCliCommand PlotCommand() {
         AddResponseShapeOptions(Command, r.Shape);
         AddMicCalOption(Command, o.MicCal);
         AddSofaOptions(Command);
+        AddSplOptions(Command, r.Spl);
         AddPhaseOptions(Command, r.Shape,
                         "raw in the phase view, none (the response's own) in the group-delay "
                         "view");
@@ -172,7 +177,10 @@ TCliCommand PlotCommand() {
         Command.footer(
             "Several files are drawn over each other in the charts' channel colours, with a "
             "legend. Levels are in dB re a unit impulse (magnitude), re full scale (power), re "
-            "the band's start (decay) or re H1 (distortion). The picture's name goes to stdout.");
+            "the band's start (decay) or re H1 (distortion); with --spl the magnitude is in dB "
+            "SPL, "
+            "from the input's (and with --volts the output's) full scale the file records. The "
+            "picture's name goes to stdout.");
         return [options] { Plot(*options); };
       }};
 }

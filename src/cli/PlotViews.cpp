@@ -124,8 +124,14 @@ TPlotFigure ResponseFigure(const TPlotRequest& Request) {
   const TResponseSettings settings = ViewSettings(Request);
   std::vector<TFrequencyResponse> responses;
   for (const std::string& file : Request.Files) {
-    const TChannelSamples samples =
-        ReadCalibratedChannel(file, Request.Channel, Request.Calibration);
+    TChannelSamples samples = ReadCalibratedChannel(file, Request.Channel, Request.Calibration);
+    // The levels scale with the samples, as "response --spl" scales them.
+    if (const std::optional<TSplLevel> spl = SplLevelOf(file, Request.Spl)) {
+      const auto factor = static_cast<float>(std::pow(10.0, spl->OffsetDB / 20));
+      for (float& v : samples.Samples)
+        v *= factor;
+      std::cerr << "\"" << file << "\": " << spl->Note << '\n';
+    }
     responses.push_back(ResponseOf(samples.Samples, samples.Rate, settings, file));
     const TFrequencyResponse& response = responses.back();
     if (response.MinimumPhaseDeviationDB > kMinimumPhaseToleranceDB)
@@ -157,7 +163,9 @@ TPlotFigure ResponseFigure(const TPlotRequest& Request) {
                                          ? TResponseQuantity::rqGroupDelay
                                          : TResponseQuantity::rqMagnitude;
   try {
-    return ResponseCurvesFigure(named, quantity, settings.View.UnwrapPhase);
+    TPlotFigure figure = ResponseCurvesFigure(named, quantity, settings.View.UnwrapPhase);
+    if (Request.Spl.Spl) figure.YUnit = "dB SPL";
+    return figure;
   } catch (const std::invalid_argument& error) {
     throw EUsageError(error.what());
   }

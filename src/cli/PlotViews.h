@@ -9,6 +9,7 @@
 
 #include "analysis/MicrophoneCalibration.h"
 #include "cli/ResponseOptions.h"
+#include "cli/SplOption.h"
 #include "figures/PlotFigure.h"
 
 enum class TPlotView : uint8_t {
@@ -37,6 +38,8 @@ struct TPlotRequest {
   // Magnitude, phase, group delay: the files' average drawn as one more
   // curve (power, vector or db; empty: none).
   std::string Average;
+  // Magnitude: levels in dB SPL from each file's record, the axis so labelled.
+  TSplOptions Spl;
 };
 
 // Time and power: the chart's time renderer over samples, the files at one rate.

@@ -29,7 +29,8 @@ TReportFigure Picture(const TPlotFigure& Figure, const std::string& Title,
   return {PlotPictureSvg(Figure, kPictureSize, Title), Caption};
 #else
   (void)Figure, (void)Title, (void)Caption;
-  throw ECommandError("This zezavo-cli was built without the charts (ZEZAVO_BUILD_GUI=OFF), so "
+  throw ECommandError(TCommandErrorCode::ceNotBuilt,
+                      "This zezavo-cli was built without the charts (ZEZAVO_BUILD_GUI=OFF), so "
                       "it cannot draw: build it with them for the report's pictures.");
 #endif
 }

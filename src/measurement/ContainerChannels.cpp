@@ -52,3 +52,10 @@ void MatchChannelCount(TTimeDomain& Domain, int32_t Count) {
   }
   Domain.NotifyContentChanged();
 }
+
+std::span<const float> Samples(const TTimeDomain& Domain, int32_t Channel) {
+  if (Channel < 0 || Channel >= Domain.Channels().Count()) return {};
+  const TSingleArray& data = Domain.Channels().Items(Channel).ChannelData;
+  return std::span<const float>(data).first(
+      static_cast<std::size_t>(std::min<TFrame>(Domain.MaximumTime(), Length(data))));
+}

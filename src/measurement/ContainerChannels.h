@@ -3,6 +3,7 @@
 // recording, the noise floor) or per result channel (the impulse
 // response). Window thread, while no other thread uses the container.
 #include <cstdint>
+#include <span>
 
 #include "signal/Domain.h"
 
@@ -12,3 +13,7 @@
 // containers leave without a colour), a colour of their own, so that a
 // chart shows every channel.
 void MatchChannelCount(TTimeDomain& Domain, int32_t Count);
+
+// Channel's samples, MaximumTime long at most; none for a channel Domain
+// lacks.
+std::span<const float> Samples(const TTimeDomain& Domain, int32_t Channel);

@@ -91,15 +91,18 @@ void Fade(TSingleArray& Samples, TFrame Length, const TSweepRange& Range, double
 }
 } // namespace
 
-std::string SweepRangeProblem(const TSweepRange& Range, double SampleRate, TFrame Length) {
+std::string SweepRangeProblem(const TSweepRange& Range, double SampleRate, TFrame Length,
+                              const TSweepRangeNames& Names) {
   const double to = Range.ToHz.value_or(SampleRate / 2);
   const std::string half = std::to_string(static_cast<int64_t>(SampleRate / 2));
   if (!(Range.FromHz >= 1 && Range.FromHz <= SampleRate / 2) || !(to >= 1 && to <= SampleRate / 2))
-    return "The sweep's range must lie within 1 Hz and half the rate (" + half +
-           " Hz): choose --sweep-from and --sweep-to within it.";
-  if (!(Range.FromHz < to)) return "The sweep must rise: give --sweep-from below --sweep-to.";
+    return "The sweep's range must lie within 1 Hz and half the rate (" + half + " Hz): choose " +
+           Names.From + " and " + Names.To + " within it.";
+  if (!(Range.FromHz < to))
+    return "The sweep must rise: give " + Names.From + " below " + Names.To + ".";
   if (!(Range.FadeInMs >= 0 && Range.FadeOutMs >= 0))
-    return "A fade lasts 0 ms or more: give --fade-in and --fade-out as milliseconds.";
+    return "A fade lasts 0 ms or more: give " + Names.FadeIn + " and " + Names.FadeOut +
+           " as milliseconds.";
   if ((Range.FadeInMs + Range.FadeOutMs) * SampleRate / 1000 > static_cast<double>(Length))
     return "The fades (" + std::to_string(Range.FadeInMs + Range.FadeOutMs) +
            " ms together) are longer than the sweep: shorten them or lengthen the sweep.";

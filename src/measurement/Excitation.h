@@ -79,10 +79,17 @@ struct TSweepRange {
   double FadeInMs = 0, FadeOutMs = 0;
   bool operator==(const TSweepRange&) const = default;
 };
+// What the messages call the four settings: the command line's options by
+// default, the window's fields there.
+struct TSweepRangeNames {
+  std::string From = "--sweep-from", To = "--sweep-to";
+  std::string FadeIn = "--fade-in", FadeOut = "--fade-out";
+};
 // Empty when Range suits a sweep of Length samples at SampleRate: 1 Hz <=
 // from < to <= half the rate, fades of 0 ms or more that fit the sweep;
-// otherwise what is wrong and what to do.
-std::string SweepRangeProblem(const TSweepRange& Range, double SampleRate, TFrame Length);
+// otherwise what is wrong and what to do, naming the settings as Names says.
+std::string SweepRangeProblem(const TSweepRange& Range, double SampleRate, TFrame Length,
+                              const TSweepRangeNames& Names = {});
 // The same as the three above for a sweep over Range; the other types
 // ignore it. The fades are half-cosine, over the sweep's first and last
 // samples.

@@ -16,6 +16,7 @@
 #include "measurement/HarmonicFiles.h"
 #include "measurement/InputLabel.h"
 #include "measurement/MeasurementError.h"
+#include "measurement/NoiseFloorLevels.h"
 #include "measurement/ResponseEnd.h"
 #include "measurement/ResultFile.h"
 #include "measurement/SignalChecks.h"
@@ -42,13 +43,6 @@ int32_t InputOf(const TFinishInput& Input, int32_t Channel) {
   return Input.Take && static_cast<std::size_t>(Channel) < Input.Take->Channels.size()
              ? Input.Take->Channels[static_cast<std::size_t>(Channel)].Input
              : Channel;
-}
-
-std::span<const float> Samples(const TTimeDomain& Domain, int32_t Channel) {
-  if (Channel < 0 || Channel >= Domain.Channels().Count()) return {};
-  const TSingleArray& data = Domain.Channels().Items(Channel).ChannelData;
-  return std::span<const float>(data).first(
-      static_cast<std::size_t>(std::min<TFrame>(Domain.MaximumTime(), Length(data))));
 }
 
 // The position of the largest magnitude among the Count samples from From.
@@ -296,25 +290,6 @@ void TFinishStep::Review(const TFinishInput& Input, bool WithResponses) {
   FWarnings = CheckQuality(channels, Length(Input.Excitation), take.SampleRate, take.Output);
 }
 
-namespace {
-// The levels of the first result channel's noise floor, when there is one.
-std::optional<TNoiseLevels> NoiseFloorLevels(const TFinishInput& Input,
-                                             const TFinishOptions& Options) {
-  const TTake* take = Input.Take;
-  const std::vector<int32_t> results = ResultChannels(Input);
-  if (!take || !take->NoiseFloor || results.empty() ||
-      results.front() >= take->NoiseFloor->Channels().Count() ||
-      take->NoiseFloor->MaximumTime() < 1 || !(take->SampleRate > 0))
-    return std::nullopt;
-  try {
-    return NoiseLevelsOf(Samples(*take->NoiseFloor, results.front()), take->SampleRate,
-                         Options.InputFullScaleDbSpl.value_or(0));
-  } catch (const std::invalid_argument&) {
-    return std::nullopt; // a silent noise floor has no level
-  }
-}
-} // namespace
-
 TMeasurementRecord TFinishStep::MakeRecord(const TFinishInput& Input, const TFinishOptions& Options,
                                            const TResultTarget& Target, TFrame Frames) const {
   TMeasurementRecord record;
@@ -324,7 +299,7 @@ TMeasurementRecord TFinishStep::MakeRecord(const TFinishInput& Input, const TFin
   record.Setup = Options.Setup;
   record.InputFullScaleDbSpl = Options.InputFullScaleDbSpl;
   record.OutputFullScaleVolts = Options.OutputFullScaleVolts;
-  record.NoiseFloor = NoiseFloorLevels(Input, Options);
+  if (Input.Take) record.NoiseFloor = NoiseFloorLevels(*Input.Take, Options.InputFullScaleDbSpl);
   record.ExcitationLength = Length(Input.Excitation);
   record.SampleRate = Target.SampleRate;
   for (int32_t channel : ResultChannels(Input))

@@ -212,7 +212,8 @@ void TMeasurementEngine::StartMeasurement() {
   FTake.AlignedBy = FAlignedBy;
   FTake.Results = plan.Results;
   FTake.Reference = plan.Reference;
-  FTake.NoiseFloor = &FNoiseFloorTime;
+  // Without a noise phase the container still holds the last take's.
+  FTake.NoiseFloor = noiseSeconds > 0 ? &FNoiseFloorTime : nullptr;
   FPlan = std::move(plan);
 
   SetAllVisible(FTimeDomain, false);

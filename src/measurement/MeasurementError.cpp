@@ -55,6 +55,8 @@ const char* MeasurementErrorText(TMeasurementErrorCode Code) {
     return "A file the measurement needs cannot be used.";
   case meHarmonics:
     return "The harmonic responses cannot be had.";
+  case meSweepRange:
+    return "The sweep's range or fades do not suit the sample rate.";
   }
   return "Unknown measurement error.";
 }

@@ -28,6 +28,7 @@ enum class TMeasurementErrorCode : uint8_t {
   meWrongIrSize,                 // the recording not longer than the excitation
   meFile,                        // a file the measurement needs cannot be used
   meHarmonics,                   // the harmonic responses cannot be had
+  meSweepRange,                  // the sweep's range or fades do not suit the rate
 };
 
 // The settings a message may advise changing.

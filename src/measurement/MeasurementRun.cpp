@@ -85,6 +85,8 @@ void TMeasurementRun::Configure(const TMeasurementRequest& Request) {
     throw EMeasurementError(TMeasurementErrorCode::meBusy,
                             "A measurement is already running: wait until it has ended.");
   Apply(Request.Take, FEngine.Settings(), false);
+  FClaim.reset();
+  FRequest = Request;
 }
 
 void TMeasurementRun::Poll() {

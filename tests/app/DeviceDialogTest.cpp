@@ -142,7 +142,8 @@ private slots:
     TFmASIO& dialog = rig.Open();
     QCOMPARE(dialog.windowTitle(), QStringLiteral("ASIO Settings"));
     QVERIFY(dialog.windowFlags() & Qt::WindowStaysOnTopHint);
-    QCOMPARE(dialog.size(), QSize(336, 130));
+    // The device's rows, then the input's calibration.
+    QCOMPARE(dialog.size(), QSize(336, 130 + 74));
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
     QCOMPARE(dialog.pos(), QPoint(625, 214));
     auto* gain = rig.Find<QDoubleSpinBox>("SEGain");

@@ -100,9 +100,9 @@ private slots:
       QVERIFY2(widget->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, widget) == 1000,
                qPrintable(widget->objectName()));
     }
-    // The settings page's own 13, the Harmonics setting's, the Analysis page's four,
-    // the Impulse Response page's tools' four, its channel and output choices.
-    QCOMPARE(hints, 24);
+    // The settings page's own 13, the Harmonics setting's, the sweep range's, the Analysis
+    // page's four, the Impulse Response page's tools' four, its channel and output choices.
+    QCOMPARE(hints, 25);
   }
 
   void doubleClickResetsTheExcitationChart() {

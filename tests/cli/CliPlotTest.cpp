@@ -3,6 +3,7 @@
 // of the channel table (red, blue, dark cyan over white, alpha 192), and the
 // exit code of every kind of failure. The probes find the plot from its
 // grid: the dark horizontal line is the zero line and runs across the plot.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <fstream>
@@ -451,6 +452,83 @@ TEST(Plot, SvgCurvesLieOnTheirLevels) {
     ASSERT_GE(svg.ZeroRow, 0) << c.View;
     // The grid line is drawn through its pixel's middle, which holds level 0.
     EXPECT_NEAR(svg.ZeroRow, rows[0] + k * c.Levels[0], 1.0) << c.View;
+  }
+}
+
+// --spl: a unit room of gain 0.5 measured with the input's full scale at
+// 120 dB SPL (and 100 dB SPL) and a 1 V output lies at 120 + 20 lg 0.5 dB
+// SPL (and 20 dB lower) for 1 V on an axis labelled in dB SPL; the rows
+// map to levels through the axis's own labels. Without --spl the axis says
+// dB alone; the other views and a file without a full scale refuse it.
+TEST(Plot, MagnitudeInDBSplFromTheRecordedFullScale) {
+  TScratchFolder folder;
+  std::vector<float> room(2048, 0.0f);
+  room[0] = 0.5f;
+  WriteWithSndfile(folder / "half.wav", room, 44100);
+  for (const auto& [name, fullScale] : {std::pair{"loud.wav", "120"}, {"quiet.wav", "100"}}) {
+    const TCliRun run = RunCli({"measure", "--quiet", "--sim-room", "half.wav", "--sim-noise",
+                                "-200", "--noise-floor", "0", "--bits", "32", "--input-full-scale",
+                                fullScale, "--output-full-scale", "1", name},
+                               folder.Path());
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  }
+  const TCliRun run = RunCli({"plot", "loud.wav", "quiet.wav", "--view", "magnitude", "--spl",
+                              "--volts", "1", "--from", "50", "--to", "10000", "-o", "spl.svg"},
+                             folder.Path());
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_THAT(run.Err, HasSubstr("dB SPL (re 20 uPa) for 1 V RMS"));
+  const TSvg svg = ParseSvg(folder / "spl.svg");
+  ASSERT_TRUE(svg.Parsed);
+  ASSERT_EQ(svg.Curves.size(), 2u);
+  // The value labels: "+110dB SPL" at its row (the baseline sits a constant
+  // few pixels below the row it names).
+  std::vector<std::pair<double, double>> labels; // level, baseline
+  for (const TSvgLabel& label : svg.Labels)
+    if (label.Text.size() > 6 && label.Text.ends_with("dB SPL"))
+      labels.emplace_back(std::stod(label.Text), label.Y);
+  ASSERT_GE(labels.size(), 4u);
+  std::sort(labels.begin(), labels.end());
+  // The range's end labels may be moved inside the plot: the inner ones
+  // give the scale.
+  labels = {labels.begin() + 1, labels.end() - 1};
+  const double perDB =
+      (labels.front().second - labels.back().second) / (labels.back().first - labels.front().first);
+  ASSERT_GT(perDB, 0.5);
+  const auto level = [&](double Row) {
+    return labels.front().first + (labels.front().second - Row) / perDB;
+  };
+  const auto middle = [](const TSvgCurve& Curve) {
+    return Curve.Points[Curve.Points.size() / 2].second;
+  };
+  const double expected = 120 + 20 * std::log10(0.5);
+  // Within the baseline's offset, about half a text height.
+  EXPECT_NEAR(level(middle(svg.Curves[0])), expected, 6 / perDB + 0.05);
+  EXPECT_NEAR(level(middle(svg.Curves[0])) - level(middle(svg.Curves[1])), 20, 0.05);
+
+  ASSERT_EQ(
+      RunCli({"plot", "loud.wav", "--view", "magnitude", "-o", "db.svg"}, folder.Path()).ExitCode,
+      0);
+  const TSvg plain = ParseSvg(folder / "db.svg");
+  ASSERT_TRUE(plain.Parsed);
+  EXPECT_TRUE(std::none_of(plain.Labels.begin(), plain.Labels.end(),
+                           [](const TSvgLabel& L) { return L.Text.ends_with("SPL"); }));
+  EXPECT_TRUE(std::any_of(plain.Labels.begin(), plain.Labels.end(),
+                          [](const TSvgLabel& L) { return L.Text.ends_with("dB"); }));
+
+  const struct {
+    std::vector<std::string> Args;
+    int Exit;
+    const char* Says;
+  } refusals[] = {
+      {{"plot", "loud.wav", "--view", "phase", "--spl", "-o", "x.svg"}, 2, "--view magnitude"},
+      {{"plot", "loud.wav", "--view", "magnitude", "--volts", "1", "-o", "x.svg"}, 2, "--spl"},
+      {{"plot", "half.wav", "--view", "magnitude", "--spl", "-o", "x.svg"}, 1, "full scale"},
+  };
+  for (const auto& r : refusals) {
+    const TCliRun refused = RunCli(r.Args, folder.Path());
+    EXPECT_EQ(refused.ExitCode, r.Exit) << r.Says << refused.Err;
+    EXPECT_THAT(refused.Err, HasSubstr(r.Says));
+    EXPECT_FALSE(std::filesystem::exists(folder / "x.svg"));
   }
 }
 

@@ -67,7 +67,7 @@ TEST(MeasurementError, AMessageWithoutAdviceStaysAsItIs) {
 // Every code has a text of its own.
 TEST(MeasurementError, EachCodeHasItsOwnText) {
   std::set<std::string> texts;
-  const auto last = static_cast<int>(TMeasurementErrorCode::meHarmonics);
+  const auto last = static_cast<int>(TMeasurementErrorCode::meSweepRange);
   for (int code = 0; code <= last; ++code) {
     const std::string text = MeasurementErrorText(static_cast<TMeasurementErrorCode>(code));
     EXPECT_EQ(text.find("Unknown"), std::string::npos) << code;

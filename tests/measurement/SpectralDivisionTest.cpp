@@ -9,6 +9,7 @@
 #include <complex>
 #include <cstring>
 #include <limits>
+#include <numbers>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -20,6 +21,7 @@
 #include "fft/VectorFeatures.h"
 #include "measurement/BackgroundTask.h"
 #include "measurement/Deconvolver.h"
+#include "measurement/Excitation.h"
 #include "measurement/SpectralBins.h"
 #include "measurement/SpectralDivision.h"
 
@@ -178,4 +180,56 @@ TEST(Deconvolver, RecoversAKnownResponseAsTheStepsInTurnDo) {
     fft.RescaleByLength(padded);
     EXPECT_TRUE(SameBits(block, padded)) << "N=" << n;
   }
+}
+
+// A sweep faded in and out over 100 Hz ... 10 kHz, recorded through a unit
+// loopback with noise 180 dB down: the circular deconvolution is causal
+// (the lags before 0, at the block's end, hold less than -60 dB of its
+// energy), and its magnitude is 1 within 0.01 dB where the sweep played at
+// full level, by a naive double-precision DFT. Without the band limit the
+// noise, divided by the sweep's empty bands, swamps it. A broadband
+// excitation (noise) keeps its spectrum bit for bit.
+TEST(Deconvolver, ABandLimitedExcitationGivesACausalResponseWithItsBandIntact) {
+  constexpr double kRate = 44100;
+  TTimeDomain sweep;
+  sweep.Channels().Add();
+  GenerateExcitation(sweep, TExcitationType::etLogSweep, 65536, "", kRate,
+                     TSweepRange{100, 10000, 50, 50});
+  const TSingleArray& played = sweep.Channels().Items(0).ChannelData;
+  const std::vector<float> excitation(played.begin(), played.begin() + 65536);
+  std::vector<float> recording = Random(excitation.size() + 8192, 7, 1e-9f);
+  for (std::size_t i = 0; i < excitation.size(); ++i)
+    recording[i] += excitation[i];
+  const int32_t n = DeconvolutionLength(65536, static_cast<TFrame>(recording.size()));
+  TDeconvolutionWorkspace workspace;
+  workspace.Prepare(n);
+  std::vector<float> block(static_cast<std::size_t>(n));
+  TDeconvolver(workspace, excitation).Respond(recording, false, block);
+
+  double total = 0, before = 0;
+  for (std::size_t i = 0; i < block.size(); ++i) {
+    total += double{block[i]} * block[i];
+    if (i >= block.size() / 2) before += double{block[i]} * block[i];
+  }
+  EXPECT_LT(10 * std::log10(before / total), -60);
+  // The fades end where the sweep reaches 100 (10000/100)^(0.05 s / T) Hz.
+  const double share = 0.05 / (65536 / kRate);
+  const double low = 100 * std::pow(100.0, share) * 1.1,
+               high = 10000 * std::pow(100.0, -share) / 1.1;
+  for (int k = 0; k <= 10; ++k) {
+    const double hz = low * std::pow(high / low, k / 10.0);
+    std::complex<double> sum = 0;
+    for (std::size_t i = 0; i < block.size() / 2; ++i)
+      sum += double{block[i]} * std::polar(1.0, -2 * std::numbers::pi * hz * i / kRate);
+    EXPECT_NEAR(20 * std::log10(std::abs(sum)), 0, 0.01) << hz << " Hz";
+  }
+
+  const std::vector<float> noise = Random(1 << 15, 9);
+  std::vector<float> padded(1 << 16, 0.0f), spectrum(padded.size());
+  std::copy(noise.begin(), noise.end(), padded.begin());
+  TFFTRealSingle fft(1 << 16);
+  fft.ForwardTransform(spectrum, padded);
+  std::vector<float> limited = spectrum;
+  BandLimitExcitation(limited);
+  EXPECT_TRUE(SameBits(limited, spectrum));
 }
