@@ -2,6 +2,7 @@
 // netCDF4 module (python3-netcdf4, an independent reader of netCDF-4/HDF5):
 // the convention's attributes and variables, shapes, and samples equal to
 // the WAV files they came from, read by libsndfile.
+#include <cmath>
 #include <random>
 
 #include <gmock/gmock.h>
@@ -162,6 +163,37 @@ TEST(CliSofaWrite, MeasureIntoSofaKeepsTheWavResultBesideIt) {
   EXPECT_THAT(json.Out, HasSubstr("\"ir2.wav\""));
   EXPECT_THAT(json.Out, HasSubstr("\"sofa\": \"ir2.sofa\"}"));
   EXPECT_TRUE(std::filesystem::exists(folder / "ir2.sofa"));
+}
+
+// A survey of four loudspeakers into two microphones on the simulated
+// device: one SingleRoomMIMOSRIR file, an emitter per output, Data.IR
+// [1, 2, N, 4] holding the four WAV results of the same run sample for
+// sample.
+TEST(CliSofaWrite, FourOutputsTwoInputsRunIntoOneMimoFile) {
+  TScratchFolder folder;
+  std::vector<std::string> args{"measure", "--quiet",     "--outputs", "0,1,2,3",       "--inputs",
+                                "0,1",     "--sim-noise", "-200",      "--noise-floor", "0",
+                                "--rate",  "48000",       "--size",    "8192"};
+  for (int k = 0; k < 4; ++k) {
+    std::vector<float> room = RandomSamples(2 * 300, 20 + static_cast<uint32_t>(k));
+    for (std::size_t i = 0; i < room.size(); ++i)
+      room[i] *= 0.05f * std::exp(-static_cast<float>(i) / 200.0f) / static_cast<float>(k + 1);
+    const std::string name = "room" + std::to_string(k) + ".wav";
+    WriteWithSndfile(folder / name, room, kRate, 2);
+    args.insert(args.end(), {"--sim-room", name});
+  }
+  args.push_back("survey.sofa");
+  const TCliRun run = RunCli(args, folder.Path());
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Out, "survey-o0.wav\nsurvey-o1.wav\nsurvey-o2.wav\nsurvey-o3.wav\n");
+  const std::vector<std::string> lines =
+      CheckSofa(folder, "survey.sofa", "SingleRoomMIMOSRIR", 2,
+                {"survey-o0.wav", "survey-o1.wav", "survey-o2.wav", "survey-o3.wav"});
+  ASSERT_GE(lines.size(), 5u);
+  EXPECT_EQ(lines[0], "ok");
+  EXPECT_THAT(lines[1], HasSubstr("Emitter 0: From \"survey-o0.wav\": "));
+  EXPECT_THAT(lines[4], HasSubstr("Emitter 3: From \"survey-o3.wav\": "));
+  EXPECT_THAT(lines[4], HasSubstr("(shared by outputs 0, 1, 2, 3)"));
 }
 
 TEST(CliSofaWrite, Refusals) {
