@@ -175,6 +175,8 @@ void TMeasurementEngine::StartMeasurement() {
   FTake.OutputLatency = outputLatency;
   FTake.AdditionalLatency = additional;
   FTake.AlignedBy = FAlignedBy;
+  FTake.InputGainFactor = FInputGain;
+  FTake.OutputAttenuationFactor = FOutputAttenuation;
   FTake.Results = plan.Results;
   FTake.Reference = plan.Reference;
   FTake.NoiseFloor = &FNoiseFloorTime;
