@@ -257,7 +257,8 @@ TCliCommand StiCommand() {
       "sti", "Speech Transmission Index (IEC 60268-16) of impulse responses",
       [](CLI::App& Command) -> TCommandRun {
         auto options = std::make_shared<TStiOptions>();
-        Command.add_option("FILE", options->Files, "impulse responses (WAV, AIFF, AU)")->required();
+        Command.add_option("FILE", options->Files, "impulse responses (WAV, AIFF, AU or SOFA)")
+            ->required();
         AddSofaOptions(Command);
         Command
             .add_option("--channel", options->Channel,
