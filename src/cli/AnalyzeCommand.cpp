@@ -187,7 +187,8 @@ TCliCommand AnalyzeCommand() {
       "analyze", "Room-acoustic figures (ISO 3382-1) of impulse responses, per band",
       [](CLI::App& Command) -> TCommandRun {
         auto options = std::make_shared<TAnalyzeOptions>();
-        Command.add_option("FILE", options->Files, "impulse responses (WAV, AIFF, AU)")->required();
+        Command.add_option("FILE", options->Files, "impulse responses (WAV, AIFF, AU or SOFA)")
+            ->required();
         Command.add_option("--bands", options->Bands, "none (broadband only), octave, third")
             ->check(CLI::IsMember({"none", "octave", "third"}))
             ->capture_default_str();

@@ -40,6 +40,7 @@
 #include "measurement/ResultFileName.h"
 #include "measurement/SignalFile.h"
 #include "signal/LevelConversions.h"
+#include "signal/NumberFormat.h"
 
 namespace {
 constexpr double kDefaultStipaSeconds = 18;
@@ -242,8 +243,8 @@ std::string Named(const std::vector<ASIOChannelInfo>& Channels, int32_t Index) {
   return InputLabel(Index, ChannelName(Channels[static_cast<std::size_t>(Index)]));
 }
 
-// The device, the channels, the latency and the excitation, before the
-// engine's own texts.
+// The device, the channels, the latency, the excitation and the digital
+// levels, before the engine's own texts.
 void NoteSetUp(TCommandLineView& View, const TASIOHost& Host, const TMeasureOptions& Options,
                TExcitationType Type, TFrame ExcitationLength) {
   const std::vector<int32_t> inputs = ChosenInputs(Options);
@@ -267,6 +268,10 @@ void NoteSetUp(TCommandLineView& View, const TASIOHost& Host, const TMeasureOpti
   }
   View.Note("Excitation: " + std::string(ExcitationTypeCaption(Type)) + ", " +
             std::to_string(ExcitationLength) + " samples");
+  // Only when set, as the reference: digital levels are the exception.
+  if (Options.GainDb != 0 || Options.AttenuationDb != 0)
+    View.Note("Levels: input gain " + FloatToStrGeneral(Options.GainDb, 7) +
+              " dB, output attenuation " + FloatToStrGeneral(Options.AttenuationDb, 7) + " dB");
 }
 
 void Measure(const TMeasureOptions& Given) {

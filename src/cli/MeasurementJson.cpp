@@ -56,7 +56,9 @@ std::string MeasurementJson(const TMeasurementRecord& R) {
          ", \"latency\": {\"input\": " + std::to_string(R.InputLatency) +
          ", \"output\": " + std::to_string(R.OutputLatency) +
          ", \"additional\": " + std::to_string(R.AdditionalLatency) +
-         ", \"aligned_by\": " + std::to_string(R.AlignedBy) + "}, \"result\": \"" +
+         ", \"aligned_by\": " + std::to_string(R.AlignedBy) +
+         "}, \"input_gain_db\": " + JsonNumber(R.InputGainDb) +
+         ", \"output_attenuation_db\": " + JsonNumber(R.OutputAttenuationDb) + ", \"result\": \"" +
          (R.Deconvolved ? "impulse_response" : "averaged_recording") +
          "\", \"gear\": " + OrNull(R.Gear) + ", \"normalization_factor\": " +
          (R.NormalizationFactor ? JsonNumber(*R.NormalizationFactor, "%.9g") : "null") +

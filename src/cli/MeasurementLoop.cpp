@@ -27,10 +27,12 @@ void RunMeasurementLoop(TMeasurementRun& Run, TASIOHost& Host,
       std::max(take.NoiseFloorSeconds, 0) + std::max(take.Repetitions, 0) * repetition;
 
   while (Run.Busy()) {
-    Run.Poll();
+    // The time first: what this poll shows (a take that ended before the
+    // first poll shows all its progress at once) then carries it.
     if (OnTime)
       OnTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
              expected);
+    Run.Poll();
     Host.ServiceDriverRequests();
 
     // Once the last repetition has ended, the result is on its way: let the

@@ -13,7 +13,7 @@
 // step, stops the host, and ends a measurement whose device stalled) and
 // services the host's deferred driver requests.
 //
-// OnTime, when set, hears at each poll the seconds since the start and the
+// OnTime, when set, hears before each poll the seconds since the start and the
 // seconds the take is expected to last (the noise phase and each
 // repetition's excitation with the latency; the decays come on top).
 //

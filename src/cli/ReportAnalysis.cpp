@@ -13,6 +13,7 @@
 #include "cli/PlotViews.h"
 #include "cli/ReportSections.h"
 #include "cli/SampleRefusal.h"
+#include "cli/StiNoise.h"
 #include "figures/ResponseFigure.h"
 #include "measurement/HarmonicFiles.h"
 #include "plot/PlotPicture.h"
@@ -127,13 +128,17 @@ TReportPart RoomPart(const TResult& R) {
 
 TReportPart StiPart(const TResult& R) {
   TReportPart part{"Speech transmission index", {}};
+  // As "sti FILE" without options: corrected for level when the record
+  // holds a calibrated noise floor.
+  std::string why;
+  const std::optional<TStiLevels> recorded = RecordedNoiseStiLevels(R.File, why);
+  const TStiLevels levels = recorded.value_or(TStiLevels{});
   TReportTable table;
   table.Header = {"channel", "STI", "category"};
   std::vector<TReportBlock> problems;
   for (std::size_t c = 0; c < R.Channels(); ++c)
     Add(problems, "The STI of " + R.Name(c), [&](std::vector<TReportBlock>& Blocks) {
-      const TSpeechTransmission sti =
-          AnalyzeSpeechTransmission(R.Channel(c), R.Audio.Rate, TStiLevels{});
+      const TSpeechTransmission sti = AnalyzeSpeechTransmission(R.Channel(c), R.Audio.Rate, levels);
       if (table.Header.size() == 3)
         for (const TStiBand& band : sti.Figures.Bands)
           table.Header.push_back("MTI " + band.Label);
@@ -148,9 +153,15 @@ TReportPart StiPart(const TResult& R) {
   if (!table.Rows.empty()) {
     part.Blocks.push_back(std::move(table));
     part.Blocks.push_back(TReportRemark{
-        TRemarkKind::rkNote, "From the response alone (IEC 60268-16, indirect method): "
-                             "uncorrected for speech and noise levels (\"zezavo-cli sti\" takes "
-                             "them)."});
+        TRemarkKind::rkNote,
+        recorded ? "From the response (IEC 60268-16, indirect method), corrected for level: "
+                   "speech " +
+                       FloatToStrGeneral(kDefaultSpeechDbA, 6) +
+                       " dB(A) (the default), noise the result's own noise floor (its record), "
+                       "as \"zezavo-cli sti\" takes them."
+                 : "From the response alone (IEC 60268-16, indirect method): uncorrected for "
+                   "speech and noise levels (\"zezavo-cli sti\" takes them)" +
+                       (why.empty() ? std::string(".") : "; " + why + ".")});
   }
   for (TReportBlock& block : problems)
     part.Blocks.push_back(std::move(block));

@@ -25,11 +25,8 @@
 #include "cli/SofaOptions.h"
 #include "cli/StiNoise.h"
 #include "cli/StiOutput.h"
-#include "measurement/RecordedNoiseFloor.h"
 
 namespace {
-constexpr double kDefaultSpeechDbA = 60;
-
 struct TStiOptions {
   std::vector<std::string> Files;
   std::optional<int32_t> Channel;
@@ -147,15 +144,15 @@ TLevelChoice ForFile(const TLevelChoice& Chosen, const TStiOptions& Options,
   if (Chosen.Noise == TStiNoiseSource::nsLevels || Chosen.Noise == TStiNoiseSource::nsFile)
     return Chosen;
   std::string why;
-  const std::optional<TStiBandValues> own = RecordedNoiseBands(File, why);
+  const std::optional<TStiLevels> own = RecordedNoiseStiLevels(File, why);
   if (!own) {
     TLevelChoice choice = Chosen;
     if (!why.empty()) choice.Text += "; " + why;
     return choice;
   }
   TLevelChoice choice;
+  choice.Levels = *own;
   const std::string speech = ChooseSpeech(Options, choice.Levels);
-  choice.Levels.NoiseDb = own;
   choice.Noise = TStiNoiseSource::nsNoiseFloor;
   choice.Text =
       speech + ", noise the result's own noise floor (its record)" + kCorrected +
@@ -261,7 +258,8 @@ TCliCommand StiCommand() {
       "sti", "Speech Transmission Index (IEC 60268-16) of impulse responses",
       [](CLI::App& Command) -> TCommandRun {
         auto options = std::make_shared<TStiOptions>();
-        Command.add_option("FILE", options->Files, "impulse responses (WAV, AIFF, AU)")->required();
+        Command.add_option("FILE", options->Files, "impulse responses (WAV, AIFF, AU or SOFA)")
+            ->required();
         AddSofaOptions(Command);
         Command
             .add_option("--channel", options->Channel,

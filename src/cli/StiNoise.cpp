@@ -24,6 +24,15 @@ const char* StiNoiseSourceName(TStiNoiseSource Source) {
   return "none";
 }
 
+std::optional<TStiLevels> RecordedNoiseStiLevels(const std::string& File, std::string& Why) {
+  const std::optional<TStiBandValues> noise = RecordedNoiseBands(File, Why);
+  if (!noise) return std::nullopt;
+  TStiLevels levels;
+  levels.SpeechDb = SpeechBandLevels(kDefaultSpeechDbA);
+  levels.NoiseDb = noise;
+  return levels;
+}
+
 TNoiseFileLevels NoiseFileLevels(const std::string& FileName,
                                  std::optional<double> InputFullScaleDb) {
   TRecordedLevels recorded = RecordedLevelsOf(RecordedComment(FileName));

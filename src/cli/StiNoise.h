@@ -10,10 +10,19 @@
 
 #include "analysis/StiLevels.h"
 
+// The speech level "sti" takes when none is given, dB(A).
+inline constexpr double kDefaultSpeechDbA = 60;
+
 enum class TStiNoiseSource { nsNone, nsLevels, nsFile, nsNoiseFloor, nsSnr };
 
 // "none", "noise-levels", "noise-file", "noise-floor", "snr": the JSON's words.
 const char* StiNoiseSourceName(TStiNoiseSource Source);
+
+// What "sti File" takes when no option gives levels: speech at
+// kDefaultSpeechDbA and File's own noise floor, when its record holds it in
+// dB SPL; else none, and Why (when not empty) says why the record's cannot
+// be used. Throws EAudioFileError when File cannot be opened. Any thread.
+std::optional<TStiLevels> RecordedNoiseStiLevels(const std::string& File, std::string& Why);
 
 // A noise recording's levels in the STI's bands, dB SPL, and how they were
 // made absolute.

@@ -45,6 +45,12 @@ int32_t InputOf(const TFinishInput& Input, int32_t Channel) {
              : Channel;
 }
 
+// A level factor back in the decibels it was made from: a float's factor
+// carries some millionths of a dB, which a thousandth's rounding takes off.
+double FactorInDecibels(float Factor) {
+  return std::round(static_cast<double>(AmplitudeToDecibel(Factor)) * 1000) / 1000;
+}
+
 // The position of the largest magnitude among the Count samples from From.
 TFrame PeakPosition(const std::vector<float>& Block, TFrame From, TFrame Count) {
   const auto begin = Block.begin() + static_cast<std::ptrdiff_t>(From);
@@ -312,6 +318,8 @@ TMeasurementRecord TFinishStep::MakeRecord(const TFinishInput& Input, const TFin
     record.OutputLatency = take->OutputLatency;
     record.AdditionalLatency = take->AdditionalLatency;
     record.AlignedBy = take->AlignedBy;
+    record.InputGainDb = FactorInDecibels(take->InputGainFactor);
+    record.OutputAttenuationDb = FactorInDecibels(take->OutputAttenuationFactor);
     if (take->Reference >= 0) {
       record.ReferenceInput = InputOf(Input, take->Reference);
       const std::vector<int32_t> results = ResultChannels(Input);

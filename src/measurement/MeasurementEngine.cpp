@@ -210,6 +210,8 @@ void TMeasurementEngine::StartMeasurement() {
   FTake.OutputLatency = outputLatency;
   FTake.AdditionalLatency = additional;
   FTake.AlignedBy = FAlignedBy;
+  FTake.InputGainFactor = FInputGain;
+  FTake.OutputAttenuationFactor = FOutputAttenuation;
   FTake.Results = plan.Results;
   FTake.Reference = plan.Reference;
   // Without a noise phase the container still holds the last take's.

@@ -88,7 +88,9 @@ std::string ProvenanceComment(const TMeasurementRecord& R) {
          "; Latency: input " + std::to_string(R.InputLatency) + ", output " +
          std::to_string(R.OutputLatency) + ", additional " + std::to_string(R.AdditionalLatency) +
          ", aligned by " + std::to_string(R.AlignedBy) +
-         " samples; Result: " + (R.Deconvolved ? "impulse response" : "averaged recording") +
+         " samples; Input gain: " + FloatToStrGeneral(R.InputGainDb, 7) +
+         " dB; Output attenuation: " + FloatToStrGeneral(R.OutputAttenuationDb, 7) +
+         " dB; Result: " + (R.Deconvolved ? "impulse response" : "averaged recording") +
          "; Gear: " + (R.Gear.empty() ? "none" : R.Gear) + "; Normalization: " +
          (R.NormalizationFactor ? FloatToStrGeneral(*R.NormalizationFactor, 7) : "none") +
          RunText(R) +

@@ -1,9 +1,9 @@
 #pragma once
 // How a result was made: the program, the date, the excitation, the
 // repetitions, the rate, the device and its channels, the latencies used,
-// the gear file, the normalisation factor and the quality gate's warnings.
-// Every result file carries it in a LIST/INFO chunk (ISFT, ICRD, ICMT); the
-// command line also prints it as JSON.
+// the digital gain and attenuation, the gear file, the normalisation factor
+// and the quality gate's warnings. Every result file carries it in a LIST/INFO
+// chunk (ISFT, ICRD, ICMT); the command line also prints it as JSON.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -49,6 +49,8 @@ struct TMeasurementRecord {
   TFrame AdditionalLatency = 0;
   // What the recording was aligned by (0 with a timing reference).
   TFrame AlignedBy = 0;
+  // The input gain and the output attenuation the take ran with, in dB.
+  double InputGainDb = 0.0, OutputAttenuationDb = 0.0;
   bool Deconvolved = false;
   // The gear file divided out; empty when none was.
   std::string Gear;

@@ -40,6 +40,9 @@ struct TTake {
   int32_t OutputLatency = 0;
   TFrame AdditionalLatency = 0;
   TFrame AlignedBy = 0;
+  // The factors the recorded inputs and the played excitation were scaled by.
+  float InputGainFactor = 1.0f;
+  float OutputAttenuationFactor = 1.0f;
   // One per channel of the recording, in its order.
   std::vector<TChannelTake> Channels;
   // The recording channel of each result channel, in the result's order.

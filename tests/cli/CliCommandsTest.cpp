@@ -147,7 +147,9 @@ TEST(CliHelp, EveryCommandHasHelpOnStdout) {
     std::vector<std::string> Mentions;
   };
   const Case cases[] = {
-      {"", {"drivers", "measure", "info", "convert", "latency", "distortion"}},
+      {"",
+       {"drivers", "measure", "info", "convert", "latency", "response", "distortion", "analyze",
+        "sti", "waterfall", "spectrogram", "plot", "calibrate", "tone", "report"}},
       {"drivers", {}},
       {"measure",
        {"OUTPUT",          "--driver",     "--input",      "--output",        "--rate",
@@ -159,6 +161,10 @@ TEST(CliHelp, EveryCommandHasHelpOnStdout) {
       {"info", {"FILE"}},
       {"convert", {"IN", "OUT", "--bits"}},
       {"distortion", {"OUT", "--format"}},
+      // The readers behind them read SOFA files as well.
+      {"analyze", {"FILE", "(WAV, AIFF, AU or SOFA)", "--measurement"}},
+      {"sti", {"FILE", "(WAV, AIFF, AU or SOFA)", "--measurement"}},
+      {"response", {"IR", "(WAV, AIFF, AU or SOFA)", "--measurement"}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args{"--help"};

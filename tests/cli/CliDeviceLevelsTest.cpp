@@ -5,13 +5,19 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sndfile.h>
+
 #include "CliTestSupport.h"
+#include "StrictJson.h"
+#include "support/PythonScript.h"
 
 using ::testing::HasSubstr;
 
@@ -114,6 +120,57 @@ TEST_F(CliDeviceLevels, GainScalesTheRecording) {
     for (std::size_t i = 0; i < frames; ++i)
       ASSERT_NEAR(gained.Samples[i], plain.Samples[i] * Factor(c.Decibels), 1e-6)
           << c.Decibels << " dB, sample " << i;
+  }
+}
+
+// The take's gain and attenuation are part of its record: the comment in
+// the file's INFO chunk (read by libsndfile), the JSON (read strictly by
+// Python) and a setup line, shown only when either is set.
+TEST_F(CliDeviceLevels, TheRecordSaysTheGainAndTheAttenuation) {
+  struct Case {
+    std::vector<std::string> Args;
+    const char *Gain, *Attenuation;
+    bool Line;
+  };
+  for (const Case& c :
+       {Case{{"--attenuation", "-20", "--gain", "6"}, "6", "-20", true},
+        Case{{"--gain", "-12.5"}, "-12.5", "0", true},
+        Case{{"--attenuation", "-0.5"}, "0", "-0.5", true}, Case{{}, "0", "0", false}}) {
+    const std::string what = testing::PrintToString(c.Args);
+    std::vector<std::string> args{"measure", "--sim-room",    "room.wav", "--size",
+                                  "16384",   "--noise-floor", "0",        "--json"};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    args.push_back("ir.wav");
+    std::filesystem::remove(Folder / "ir.wav");
+    const TCliRun run = RunCli(args, Folder.Path());
+    ASSERT_EQ(run.ExitCode, 0) << what << run.Err;
+
+    SF_INFO info{};
+    SNDFILE* file = sf_open((Folder / "ir.wav").c_str(), SFM_READ, &info);
+    ASSERT_NE(file, nullptr) << what;
+    const char* comment = sf_get_string(file, SF_STR_COMMENT);
+    const std::string text = comment ? comment : "";
+    sf_close(file);
+    EXPECT_THAT(text, HasSubstr(std::string("; Input gain: ") + c.Gain + " dB; ")) << what;
+    EXPECT_THAT(text, HasSubstr(std::string("; Output attenuation: ") + c.Attenuation + " dB; "))
+        << what;
+
+    const std::filesystem::path json = Folder / "record.json";
+    std::ofstream(json) << run.Out;
+    const std::optional<std::string> read = RunPythonScript(std::string(kStrictJsonPython) + R"(
+o = strict_load(sys.argv[1])
+print("%g %g" % (o["input_gain_db"], o["output_attenuation_db"]))
+)",
+                                                            {json.string()});
+    ASSERT_TRUE(read) << what << run.Out;
+    EXPECT_EQ(*read, std::string(c.Gain) + " " + c.Attenuation + "\n") << what;
+
+    const std::string line = std::string("Levels: input gain ") + c.Gain +
+                             " dB, output attenuation " + c.Attenuation + " dB\n";
+    if (c.Line)
+      EXPECT_THAT(run.Err, HasSubstr(line)) << what;
+    else
+      EXPECT_THAT(run.Err, ::testing::Not(HasSubstr("Levels: "))) << what;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <poll.h>
 #include <pty.h>
 #include <random>
 #include <sstream>
@@ -63,23 +64,47 @@ TCliRun Run(const std::vector<std::string>& Args, const fs::path& Folder, int Te
     line.Exec();
   }
   TCliRun run;
+  int status = 0;
+  rusage usage{};
+  bool ended = false;
+  if (child < 0) {
+    ADD_FAILURE() << "could not run " << ZEZAVO_CLI;
+    return run;
+  }
   if (Terminal >= 0) {
-    close(Terminal);
-    // The terminal ends (EIO) when the child has gone.
-    char buffer[4096];
+    // The terminal stays open on this side too: a terminal whose last
+    // writer closed may drop what the reader has not taken yet (under load
+    // the program's last lines went missing). Once the program has ended, a
+    // mark written after all it wrote shows where its output ends.
+    const std::string mark = "<end of the program's output>";
     bool interrupted = false;
-    for (ssize_t n; (n = read(Master, buffer, sizeof buffer)) > 0;) {
-      run.Err.append(buffer, static_cast<std::size_t>(n));
-      if (!interrupted && !InterruptAt.empty() && run.Err.find(InterruptAt) != std::string::npos) {
+    char buffer[4096];
+    for (;;) {
+      if (!ended && wait4(child, &status, WNOHANG, &usage) == child) {
+        ended = true;
+        if (write(Terminal, mark.data(), mark.size()) != static_cast<ssize_t>(mark.size()))
+          ADD_FAILURE() << "cannot write to the pseudo-terminal";
+      }
+      pollfd ready{Master, POLLIN, 0};
+      if (poll(&ready, 1, 20) > 0) {
+        const ssize_t n = read(Master, buffer, sizeof buffer);
+        if (n <= 0) break;
+        run.Err.append(buffer, static_cast<std::size_t>(n));
+      }
+      if (!interrupted && !ended && !InterruptAt.empty() &&
+          run.Err.find(InterruptAt) != std::string::npos) {
         kill(child, SIGINT);
         interrupted = true;
       }
+      if (const std::size_t at = run.Err.find(mark); ended && at != std::string::npos) {
+        run.Err.erase(at);
+        break;
+      }
     }
+    close(Terminal);
   }
-  int status = 0;
-  rusage usage{};
-  if (child < 0 || wait4(child, &status, 0, &usage) != child) {
-    ADD_FAILURE() << "could not run " << ZEZAVO_CLI;
+  if (!ended && wait4(child, &status, 0, &usage) != child) {
+    ADD_FAILURE() << "could not wait for " << ZEZAVO_CLI;
     return run;
   }
   run.PeakKiB = usage.ru_maxrss;
