@@ -173,7 +173,9 @@ private slots:
     TLoopbackTestHost host(256, 44100, 0, 512, 512);
     TWindowRig rig(host);
     TFmMain& window = rig.Open();
-    const std::vector<float> samples = Noise(4096, 1e-5f);
+    // Its loudest bins lie near -140 dB: well below the fixed range's floor,
+    // whatever the random samples.
+    const std::vector<float> samples = Noise(4096, 4e-6f);
     window.NoiseFloorTime().SetMaximumTime(4096);
     std::copy(samples.begin(), samples.end(),
               window.NoiseFloorTime().Channels().Items(0).ChannelData.begin());
