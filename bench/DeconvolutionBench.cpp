@@ -4,11 +4,13 @@
 // table of the synthetic-room harness. Repetitions run interleaved and the
 // medians count (both can be overridden on the command line). FFTW plans
 // by measurement and keeps what it found beside the program
-// (<program>.wisdom), so that only a first run plans: at 2^22 that takes
-// over a minute per thread count, most of the suite's time. A time limit
-// or estimated plans would not do: their transforms ran twice as long.
-// Ends by
-// printing one line per figure:
+// (<program>.wisdom), so that only a first run plans. At 2^22 that takes 45
+// s for one thread and 75 s for two, and plans made one after the other
+// share nothing (neither the sizes' order nor the thread counts'), so a
+// first run makes each size's and thread count's plans in a child process
+// of its own, all at once. A time limit or estimated plans would not do:
+// their transforms ran 2.6 times as long. Ends by printing one line per
+// figure:
 //   finish E=<e> R=<r> N=<n> ours_ms=<t> fftw_ms=<t> ratio=<ours/fftw>
 //          fftw_mt_ms=<t> ratio_mt=<ours/fftw_mt> threads=<t>
 //   finish peak_extra_bytes=<b> blocks_of_N_floats=<b/4N> E=<e> R=<r> N=<n>
@@ -16,6 +18,8 @@
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 #include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -75,8 +79,7 @@ constexpr int kOurThreads = 2;
 struct Finish {
   TTimeDomain Sweep, Recording, IR;
   TRecordingView View;
-  TFinishOptions Options;
-  TFinishStep Step{IR, View, [this] { return Options; }};
+  TFinishStep Step{IR, View};
   Finish(uint32_t E, uint32_t R) {
     for (TTimeDomain* d : {&Sweep, &Recording, &IR})
       d->Channels().Add();
@@ -111,6 +114,49 @@ void BM_FinishStep(benchmark::State& state) {
     if (first) gPeakExtra[n] = gPeak.load() - before;
     first = false;
     benchmark::ClobberMemory();
+  }
+}
+
+// The pipeline's plans for N points and Threads, found by measurement;
+// with FFTW_WISDOM_ONLY, whether they are known already.
+bool PlanFftw(int N, int Threads, unsigned Flags) {
+  fftwf_plan_with_nthreads(Threads);
+  float* block = fftwf_alloc_real(static_cast<std::size_t>(N));
+  fftwf_complex* spectrum = fftwf_alloc_complex(static_cast<std::size_t>(N / 2 + 1));
+  fftwf_plan forward = fftwf_plan_dft_r2c_1d(N, block, spectrum, FFTW_MEASURE | Flags);
+  fftwf_plan inverse = fftwf_plan_dft_c2r_1d(N, spectrum, block, FFTW_MEASURE | Flags);
+  const bool planned = forward && inverse;
+  for (fftwf_plan plan : {forward, inverse})
+    if (plan) fftwf_destroy_plan(plan);
+  fftwf_free(block);
+  fftwf_free(spectrum);
+  return planned;
+}
+
+// Plans what Wisdom lacks for every size and thread count, each in a child
+// process, and takes in what they found.
+void PlanAtOnce(const std::string& Wisdom) {
+  std::vector<std::pair<pid_t, std::string>> children;
+  for (const TSize& size : kSizes)
+    for (int threads : {1, kOurThreads}) {
+      const int n = DeconvolutionLength(size.E, size.R);
+      if (PlanFftw(n, threads, FFTW_WISDOM_ONLY)) continue;
+      const std::string part = Wisdom + "." + std::to_string(n) + "." + std::to_string(threads);
+      const pid_t child = fork();
+      if (child == 0) {
+        PlanFftw(n, threads, 0);
+        _exit(fftwf_export_wisdom_to_filename(part.c_str()) ? 0 : 1);
+      }
+      if (child > 0) children.emplace_back(child, part);
+    }
+  for (const auto& [child, part] : children) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+        !fftwf_import_wisdom_from_filename(part.c_str()))
+      std::fprintf(stderr, "FFTW's plans from %s could not be read: the run plans them itself.\n",
+                   part.c_str());
+    std::remove(part.c_str());
   }
 }
 
@@ -202,6 +248,7 @@ int main(int argc, char** argv) {
   fftwf_init_threads();
   const std::string wisdom = std::string(argv[0]) + ".wisdom";
   fftwf_import_wisdom_from_filename(wisdom.c_str()); // none on a first run
+  PlanAtOnce(wisdom);
   std::vector<char*> args = WithDefaults(argc, argv);
   int count = static_cast<int>(args.size());
   TBenchSummary summary;
@@ -227,9 +274,9 @@ int main(int argc, char** argv) {
     const TSize& size = kSizes[0];
     const int32_t n = DeconvolutionLength(size.E, size.R);
     Finish finish(size.E, size.R);
-    finish.Options.Harmonics = 5;
-    finish.Options.ExcitationType = TExcitationType::etLogSweep;
-    finish.Options.Result = TResultTarget{"", 44100.0, 32, true};
+    finish.Step.Options().Harmonics = 5;
+    finish.Step.Options().ExcitationType = TExcitationType::etLogSweep;
+    finish.Step.Options().Result = TResultTarget{"", 44100.0, 32, true};
     const long long before = gInUse.load();
     gPeak = before;
     finish.Deconvolve();
