@@ -27,7 +27,6 @@ void TDeconvolutionWorkspace::Prepare(int32_t Length) {
     Spectrum = std::make_unique_for_overwrite<float[]>(Length);
     N = Length;
   }
-  Block.resize(static_cast<std::size_t>(Length));
 }
 
 TDeconvolver::TDeconvolver(TDeconvolutionWorkspace& Workspace, std::span<const float> Excitation)

@@ -24,13 +24,15 @@
 
 // The transforms and blocks of one deconvolution length N.
 struct TDeconvolutionWorkspace {
-  // Sizes everything for N (a power of two), keeping what is of that size
-  // already and releasing the rest first. Block is N floats of any content.
+  // Sizes everything but Block for N (a power of two), keeping what is of
+  // that size already and releasing the rest first.
   void Prepare(int32_t N);
 
   int32_t N = 0;
   std::unique_ptr<TFFTRealSingle> FFT;
   std::unique_ptr<float[]> ExcitationSpectrum, Spectrum;
+  // The caller's response block, sized by it: a result may take its
+  // storage instead of a copy.
   std::vector<float> Block;
 };
 

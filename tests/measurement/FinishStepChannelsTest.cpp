@@ -146,3 +146,36 @@ TEST(FinishStepChannels, WarningsComeAfterDone) {
   EXPECT_EQ(rig.Finish.Record().Warnings.size(), 1u);
   fs::remove(TempFile("warned.wav"));
 }
+
+// One step for takes of one result channel and of several, with and without
+// a timing reference: a single result is computed in the result's storage,
+// which must hold each take's response alone, as long as the result says.
+TEST(FinishStepChannels, EachTakeHoldsItsOwnResponsesWhateverCameBefore) {
+  struct TCase {
+    std::vector<int32_t> Inputs;
+    int32_t Reference;
+    std::vector<std::pair<TFrame, float>> Direct; // per result: where, how loud
+  };
+  Rig rig({{0.5f, kLatency + 3, {}}, {0.25f, kLatency + 7, {}}, {1.0f, kLatency + 1, {}}});
+  const TCase cases[] = {
+      {{0}, -1, {{3, 0.5f}}},  {{0, 1}, -1, {{3, 0.5f}, {7, 0.25f}}},
+      {{1}, -1, {{7, 0.25f}}}, {{0}, 2, {{2, 0.5f}}},
+      {{1}, -1, {{7, 0.25f}}}, {{1, 0}, 2, {{6, 0.25f}, {2, 0.5f}}},
+      {{0}, -1, {{3, 0.5f}}},
+  };
+  int take = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE("take " + std::to_string(take++));
+    rig.Measure(c.Inputs, c.Reference);
+    ASSERT_TRUE(rig.View.Errors.empty()) << rig.View.Errors.front();
+    ASSERT_EQ(rig.IRTime.Channels().Count(), static_cast<int32_t>(c.Direct.size()));
+    for (std::size_t k = 0; k < c.Direct.size(); ++k) {
+      const TSingleArray& ir = rig.IR(static_cast<int32_t>(k));
+      ASSERT_EQ(static_cast<TFrame>(ir.size()), rig.IRTime.MaximumTime()) << "result " << k;
+      const auto [at, level] = c.Direct[k];
+      for (TFrame i = 0; i < 64; ++i)
+        EXPECT_NEAR(ir[static_cast<std::size_t>(i)], i == at ? level : 0.0f, 1e-4)
+            << "result " << k << " at " << i;
+    }
+  }
+}
