@@ -16,6 +16,7 @@
 //
 // Threads: use from one thread (the window thread's finish step), never the
 // audio thread (it allocates and starts threads).
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <vector>
@@ -48,8 +49,9 @@ public:
 
   // Block (N entries) := the circular deconvolution of Recording (at most N
   // samples, zero past them) by the excitation, and by the gear when Gear
-  // and one was set, scaled by 1/N.
-  void Respond(std::span<const float> Recording, bool Gear, std::span<float> Block);
+  // and one was set, scaled by 1/N. Block is zero from ZeroFrom on already.
+  void Respond(std::span<const float> Recording, bool Gear, std::span<float> Block,
+               std::size_t ZeroFrom = SIZE_MAX);
 
 private:
   TDeconvolutionWorkspace& FWorkspace;
@@ -57,5 +59,7 @@ private:
   std::vector<float> FGearSpectrum;
 };
 
-// Block := Samples, then zeros to the end of Block (no larger than it).
-void PadBlock(std::span<float> Block, std::span<const float> Samples);
+// Block := Samples, then zeros to the end of Block (no larger than it),
+// which is zero from ZeroFrom on already.
+void PadBlock(std::span<float> Block, std::span<const float> Samples,
+              std::size_t ZeroFrom = SIZE_MAX);

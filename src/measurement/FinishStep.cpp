@@ -101,9 +101,11 @@ void TFinishStep::Deconvolve(const TFinishInput& Input) {
     deconvolver.SetGear(block);
     FGearUsed = gear->FileName;
   }
-  // Block := the response of recording channel Channel.
-  const auto respond = [&](int32_t Channel, bool Gear, std::vector<float>& Block) {
-    deconvolver.Respond(Samples(Input.Recording, Channel), Gear, Block);
+  // Block := the response of recording channel Channel; Block is zero from
+  // ZeroFrom on already.
+  const auto respond = [&](int32_t Channel, bool Gear, std::vector<float>& Block,
+                           std::size_t ZeroFrom = SIZE_MAX) {
+    deconvolver.Respond(Samples(Input.Recording, Channel), Gear, Block, ZeroFrom);
   };
 
   const double rate = Input.Take && Input.Take->SampleRate > 0 ? Input.Take->SampleRate : 44100.0;
@@ -154,13 +156,15 @@ void TFinishStep::Deconvolve(const TFinishInput& Input) {
   std::vector<float> firstCopy;
   for (std::size_t k = 0; k < results.size(); ++k) {
     TSingleArray& result = FIRTime.Channels().Items(static_cast<int32_t>(k)).ChannelData;
+    std::size_t zeroFrom = SIZE_MAX;
     if (inPlace) {
       block.swap(result);
+      zeroFrom = block.size(); // what the resize zeroes need not be zeroed again
       block.resize(static_cast<std::size_t>(n));
     }
     std::vector<float>* response = &referenceBlock;
     if (results[k] != reference) {
-      respond(results[k], true, block);
+      respond(results[k], true, block, zeroFrom);
       response = &block;
     }
     FResponseNoise[k] = PreStartNoiseEnergy(*response, shift, e);
