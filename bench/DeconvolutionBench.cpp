@@ -7,8 +7,8 @@
 // (<program>.wisdom), so that only a first run plans. At 2^22 that takes 45
 // s for one thread and 75 s for two, and plans made one after the other
 // share nothing (neither the sizes' order nor the thread counts'), so a
-// first run makes each size's and thread count's plans in a child process
-// of its own, all at once. A time limit or estimated plans would not do:
+// first run makes them in child processes at once (PlanAtOnce): about 2 m
+// 45 s in all. A time limit or estimated plans would not do:
 // their transforms ran 2.6 times as long. Ends by printing one line per
 // figure:
 //   finish E=<e> R=<r> N=<n> ours_ms=<t> fftw_ms=<t> ratio=<ours/fftw>
@@ -21,10 +21,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <new>
 #include <string>
@@ -133,22 +135,33 @@ bool PlanFftw(int N, int Threads, unsigned Flags) {
   return planned;
 }
 
-// Plans what Wisdom lacks for every size and thread count, each in a child
-// process, and takes in what they found.
+// Plans what Wisdom lacks in child processes: one per size for one thread,
+// all at once, and one for the two-thread plans of every size in turn, whose
+// measurements came out up to 1.6 times slower when made beside each other.
 void PlanAtOnce(const std::string& Wisdom) {
   std::vector<std::pair<pid_t, std::string>> children;
-  for (const TSize& size : kSizes)
-    for (int threads : {1, kOurThreads}) {
-      const int n = DeconvolutionLength(size.E, size.R);
-      if (PlanFftw(n, threads, FFTW_WISDOM_ONLY)) continue;
-      const std::string part = Wisdom + "." + std::to_string(n) + "." + std::to_string(threads);
-      const pid_t child = fork();
-      if (child == 0) {
-        PlanFftw(n, threads, 0);
-        _exit(fftwf_export_wisdom_to_filename(part.c_str()) ? 0 : 1);
-      }
-      if (child > 0) children.emplace_back(child, part);
+  const auto plan = [&](const std::vector<int>& Sizes, int Threads) {
+    std::vector<int> missing;
+    for (int n : Sizes)
+      if (!PlanFftw(n, Threads, FFTW_WISDOM_ONLY)) missing.push_back(n);
+    if (missing.empty()) return;
+    const std::string part =
+        Wisdom + "." + std::to_string(missing.front()) + "." + std::to_string(Threads);
+    const pid_t child = fork();
+    if (child == 0) {
+      for (int n : missing)
+        PlanFftw(n, Threads, 0);
+      _exit(fftwf_export_wisdom_to_filename(part.c_str()) ? 0 : 1);
     }
+    if (child > 0) children.emplace_back(child, part);
+  };
+  std::vector<int> sizes;
+  for (const TSize& size : kSizes)
+    sizes.push_back(DeconvolutionLength(size.E, size.R));
+  std::sort(sizes.begin(), sizes.end(), std::greater<>());
+  for (int n : sizes)
+    plan({n}, 1);
+  plan(sizes, kOurThreads);
   for (const auto& [child, part] : children) {
     int status = 0;
     waitpid(child, &status, 0);
