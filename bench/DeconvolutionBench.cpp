@@ -4,11 +4,13 @@
 // table of the synthetic-room harness. Repetitions run interleaved and the
 // medians count (both can be overridden on the command line). FFTW plans
 // by measurement and keeps what it found beside the program
-// (<program>.wisdom), so that only a first run plans: at 2^22 that takes
-// over a minute per thread count, most of the suite's time. A time limit
-// or estimated plans would not do: their transforms ran twice as long.
-// Ends by
-// printing one line per figure:
+// (<program>.wisdom), so that only a first run plans. At 2^22 that takes 45
+// s for one thread and 75 s for two, and plans made one after the other
+// share nothing (neither the sizes' order nor the thread counts'), so a
+// first run makes them in child processes at once (PlanAtOnce): about 2 m
+// 45 s in all. A time limit or estimated plans would not do:
+// their transforms ran 2.6 times as long. Ends by printing one line per
+// figure:
 //   finish E=<e> R=<r> N=<n> ours_ms=<t> fftw_ms=<t> ratio=<ours/fftw>
 //          fftw_mt_ms=<t> ratio_mt=<ours/fftw_mt> threads=<t>
 //   finish peak_extra_bytes=<b> blocks_of_N_floats=<b/4N> E=<e> R=<r> N=<n>
@@ -16,11 +18,15 @@
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 #include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <new>
 #include <string>
@@ -113,6 +119,60 @@ void BM_FinishStep(benchmark::State& state) {
   }
 }
 
+// The pipeline's plans for N points and Threads, found by measurement;
+// with FFTW_WISDOM_ONLY, whether they are known already.
+bool PlanFftw(int N, int Threads, unsigned Flags) {
+  fftwf_plan_with_nthreads(Threads);
+  float* block = fftwf_alloc_real(static_cast<std::size_t>(N));
+  fftwf_complex* spectrum = fftwf_alloc_complex(static_cast<std::size_t>(N / 2 + 1));
+  fftwf_plan forward = fftwf_plan_dft_r2c_1d(N, block, spectrum, FFTW_MEASURE | Flags);
+  fftwf_plan inverse = fftwf_plan_dft_c2r_1d(N, spectrum, block, FFTW_MEASURE | Flags);
+  const bool planned = forward && inverse;
+  for (fftwf_plan plan : {forward, inverse})
+    if (plan) fftwf_destroy_plan(plan);
+  fftwf_free(block);
+  fftwf_free(spectrum);
+  return planned;
+}
+
+// Plans what Wisdom lacks in child processes: one per size for one thread,
+// all at once, and one for the two-thread plans of every size in turn, whose
+// measurements came out up to 1.6 times slower when made beside each other.
+void PlanAtOnce(const std::string& Wisdom) {
+  std::vector<std::pair<pid_t, std::string>> children;
+  const auto plan = [&](const std::vector<int>& Sizes, int Threads) {
+    std::vector<int> missing;
+    for (int n : Sizes)
+      if (!PlanFftw(n, Threads, FFTW_WISDOM_ONLY)) missing.push_back(n);
+    if (missing.empty()) return;
+    const std::string part =
+        Wisdom + "." + std::to_string(missing.front()) + "." + std::to_string(Threads);
+    const pid_t child = fork();
+    if (child == 0) {
+      for (int n : missing)
+        PlanFftw(n, Threads, 0);
+      _exit(fftwf_export_wisdom_to_filename(part.c_str()) ? 0 : 1);
+    }
+    if (child > 0) children.emplace_back(child, part);
+  };
+  std::vector<int> sizes;
+  for (const TSize& size : kSizes)
+    sizes.push_back(DeconvolutionLength(size.E, size.R));
+  std::sort(sizes.begin(), sizes.end(), std::greater<>());
+  for (int n : sizes)
+    plan({n}, 1);
+  plan(sizes, kOurThreads);
+  for (const auto& [child, part] : children) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+        !fftwf_import_wisdom_from_filename(part.c_str()))
+      std::fprintf(stderr, "FFTW's plans from %s could not be read: the run plans them itself.\n",
+                   part.c_str());
+    std::remove(part.c_str());
+  }
+}
+
 // The same pipeline in FFTW's single precision, its plans made for Threads.
 void FftwPipeline(benchmark::State& state, int Threads) {
   const auto kE = static_cast<uint32_t>(state.range(0)), kR = static_cast<uint32_t>(state.range(1));
@@ -201,6 +261,7 @@ int main(int argc, char** argv) {
   fftwf_init_threads();
   const std::string wisdom = std::string(argv[0]) + ".wisdom";
   fftwf_import_wisdom_from_filename(wisdom.c_str()); // none on a first run
+  PlanAtOnce(wisdom);
   std::vector<char*> args = WithDefaults(argc, argv);
   int count = static_cast<int>(args.size());
   TBenchSummary summary;

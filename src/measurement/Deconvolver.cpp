@@ -15,11 +15,13 @@ std::span<float> Span(const std::unique_ptr<float[]>& Block, int32_t N) {
 }
 } // namespace
 
-void PadBlock(std::span<float> Block, std::span<const float> Samples) {
+void PadBlock(std::span<float> Block, std::span<const float> Samples, std::size_t ZeroFrom) {
   if (Samples.size() > Block.size())
     throw std::invalid_argument("a signal longer than its transform block");
   std::copy(Samples.begin(), Samples.end(), Block.begin());
-  std::fill(Block.begin() + static_cast<std::ptrdiff_t>(Samples.size()), Block.end(), 0.0f);
+  const std::size_t end = std::clamp(ZeroFrom, Samples.size(), Block.size());
+  std::fill(Block.begin() + static_cast<std::ptrdiff_t>(Samples.size()),
+            Block.begin() + static_cast<std::ptrdiff_t>(end), 0.0f);
 }
 
 void TDeconvolutionWorkspace::Prepare(int32_t Length) {
@@ -31,7 +33,6 @@ void TDeconvolutionWorkspace::Prepare(int32_t Length) {
     Spectrum = std::make_unique_for_overwrite<float[]>(Length);
     N = Length;
   }
-  Block.resize(static_cast<std::size_t>(Length));
 }
 
 namespace {
@@ -119,10 +120,11 @@ void TDeconvolver::SetGear(std::span<const float> GearBlock) {
   FFFT.ForwardTransform(FGearSpectrum, GearBlock);
 }
 
-void TDeconvolver::Respond(std::span<const float> Recording, bool Gear, std::span<float> Block) {
+void TDeconvolver::Respond(std::span<const float> Recording, bool Gear, std::span<float> Block,
+                           std::size_t ZeroFrom) {
   const int32_t n = FWorkspace.N;
   const std::span<float> y = Span(FWorkspace.Spectrum, n);
-  PadBlock(Block.first(static_cast<std::size_t>(n)), Recording);
+  PadBlock(Block.first(static_cast<std::size_t>(n)), Recording, ZeroFrom);
   FFFT.ForwardTransform(y, Block);
   DivideSpectra(y, Span(FWorkspace.ExcitationSpectrum, n));
   if (Gear && !FGearSpectrum.empty()) DivideSpectra(y, FGearSpectrum);

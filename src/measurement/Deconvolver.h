@@ -17,6 +17,7 @@
 // Threads: use from one thread (the window thread's finish step), never the
 // audio thread (it allocates and starts threads).
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <vector>
@@ -25,13 +26,15 @@
 
 // The transforms and blocks of one deconvolution length N.
 struct TDeconvolutionWorkspace {
-  // Sizes everything for N (a power of two), keeping what is of that size
-  // already and releasing the rest first. Block is N floats of any content.
+  // Sizes everything but Block for N (a power of two), keeping what is of
+  // that size already and releasing the rest first.
   void Prepare(int32_t N);
 
   int32_t N = 0;
   std::unique_ptr<TFFTRealSingle> FFT;
   std::unique_ptr<float[]> ExcitationSpectrum, Spectrum;
+  // The caller's response block, sized by it: a result may take its
+  // storage instead of a copy.
   std::vector<float> Block;
 };
 
@@ -47,8 +50,9 @@ public:
 
   // Block (N entries) := the circular deconvolution of Recording (at most N
   // samples, zero past them) by the excitation, and by the gear when Gear
-  // and one was set, scaled by 1/N.
-  void Respond(std::span<const float> Recording, bool Gear, std::span<float> Block);
+  // and one was set, scaled by 1/N. Block is zero from ZeroFrom on already.
+  void Respond(std::span<const float> Recording, bool Gear, std::span<float> Block,
+               std::size_t ZeroFrom = SIZE_MAX);
 
 private:
   TDeconvolutionWorkspace& FWorkspace;
@@ -88,5 +92,7 @@ inline constexpr double kBandLimitLeast = 1e-5;
 // so that dividing by it gives the band-limited, causal estimate above.
 void BandLimitExcitation(std::span<float> X);
 
-// Block := Samples, then zeros to the end of Block (no larger than it).
-void PadBlock(std::span<float> Block, std::span<const float> Samples);
+// Block := Samples, then zeros to the end of Block (no larger than it),
+// which is zero from ZeroFrom on already.
+void PadBlock(std::span<float> Block, std::span<const float> Samples,
+              std::size_t ZeroFrom = SIZE_MAX);

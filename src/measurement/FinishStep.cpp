@@ -98,14 +98,16 @@ void TFinishStep::Deconvolve(const TFinishInput& Input) {
     // Only its first half transform counts.
     const auto frames = std::min(gear->Samples.size(), static_cast<std::size_t>(h));
     RequireGearSound(*gear, frames);
-    std::fill(block.begin(), block.end(), 0.0f);
+    block.assign(static_cast<std::size_t>(n), 0.0f);
     std::copy_n(gear->Samples.begin(), frames, block.begin());
     deconvolver.SetGear(block);
     FGearUsed = gear->FileName;
   }
-  // Block := the response of recording channel Channel.
-  const auto respond = [&](int32_t Channel, bool Gear, std::vector<float>& Block) {
-    deconvolver.Respond(Samples(Input.Recording, Channel), Gear, Block);
+  // Block := the response of recording channel Channel; Block is zero from
+  // ZeroFrom on already.
+  const auto respond = [&](int32_t Channel, bool Gear, std::vector<float>& Block,
+                           std::size_t ZeroFrom = SIZE_MAX) {
+    deconvolver.Respond(Samples(Input.Recording, Channel), Gear, Block, ZeroFrom);
   };
 
   const double rate = Input.Take && Input.Take->SampleRate > 0 ? Input.Take->SampleRate : 44100.0;
@@ -157,7 +159,14 @@ void TFinishStep::Deconvolve(const TFinishInput& Input) {
                             "Wrong IR Size: " + std::to_string(kept));
 
   MatchChannelCount(FIRTime, static_cast<int32_t>(results.size()));
-  FIRTime.SetMaximumTime(longest);
+  // A single result channel is computed in the result's own storage, which
+  // then keeps the block's capacity: no block beside it, and no copy, at the
+  // peak. Harmonics need the whole block after the loop.
+  const bool inPlace = results.size() == 1 && results.front() != reference && options.Harmonics < 2;
+  if (!inPlace) {
+    block.resize(static_cast<std::size_t>(n));
+    FIRTime.SetMaximumTime(longest);
+  }
   FResponseNoise.assign(results.size(), 0.0);
   TFrame keep = kept;
   // The first channel's whole deconvolution, for its harmonics, which wait
@@ -166,9 +175,16 @@ void TFinishStep::Deconvolve(const TFinishInput& Input) {
   std::vector<float>* first = nullptr;
   std::vector<float> firstCopy;
   for (std::size_t k = 0; k < results.size(); ++k) {
+    TSingleArray& result = FIRTime.Channels().Items(static_cast<int32_t>(k)).ChannelData;
+    std::size_t zeroFrom = SIZE_MAX;
+    if (inPlace) {
+      block.swap(result);
+      zeroFrom = block.size(); // what the resize zeroes need not be zeroed again
+      block.resize(static_cast<std::size_t>(n));
+    }
     std::vector<float>* response = &referenceBlock;
     if (results[k] != reference) {
-      respond(results[k], true, block);
+      respond(results[k], true, block, zeroFrom);
       response = &block;
     }
     FResponseNoise[k] = PreStartNoiseEnergy(*response, begin, e);
@@ -176,8 +192,15 @@ void TFinishStep::Deconvolve(const TFinishInput& Input) {
                                            static_cast<std::size_t>(longest));
     const TFrame own = KeptResponseLength(candidate, kept, FResponseNoise[k], rate);
     keep = std::max(keep, own);
-    std::copy(candidate.begin(), candidate.end(),
-              FIRTime.Channels().Items(static_cast<int32_t>(k)).ChannelData.begin());
+    if (inPlace) {
+      // Moved to the block's start, which the result channel takes back.
+      if (shift > 0) std::copy(candidate.begin(), candidate.end(), block.begin());
+      block.resize(static_cast<std::size_t>(longest));
+      block.swap(result);
+      FIRTime.SetMaximumTime(longest);
+    } else {
+      std::copy(candidate.begin(), candidate.end(), result.begin());
+    }
     if (k == 0 && options.Harmonics >= 2) {
       first = response;
       if (response == &block && results.size() > 1) {

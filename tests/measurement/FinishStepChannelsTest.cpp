@@ -146,3 +146,77 @@ TEST(FinishStepChannels, WarningsComeAfterDone) {
   EXPECT_EQ(rig.Finish.Record().Warnings.size(), 1u);
   fs::remove(TempFile("warned.wav"));
 }
+
+// One step for takes of one result channel and of several, with and without
+// a timing reference: a single result is computed in the result's storage,
+// which must hold each take's response alone, as long as the result says.
+TEST(FinishStepChannels, EachTakeHoldsItsOwnResponsesWhateverCameBefore) {
+  struct TCase {
+    std::vector<int32_t> Inputs;
+    int32_t Reference;
+    std::vector<std::pair<TFrame, float>> Direct; // per result: where, how loud
+  };
+  Rig rig({{0.5f, kLatency + 3, {}}, {0.25f, kLatency + 7, {}}, {1.0f, kLatency + 1, {}}});
+  const TCase cases[] = {
+      {{0}, -1, {{3, 0.5f}}},  {{0, 1}, -1, {{3, 0.5f}, {7, 0.25f}}},
+      {{1}, -1, {{7, 0.25f}}}, {{0}, 2, {{2, 0.5f}}},
+      {{1}, -1, {{7, 0.25f}}}, {{1, 0}, 2, {{6, 0.25f}, {2, 0.5f}}},
+      {{0}, -1, {{3, 0.5f}}},
+  };
+  int take = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE("take " + std::to_string(take++));
+    rig.Measure(c.Inputs, c.Reference);
+    ASSERT_TRUE(rig.View.Errors.empty()) << rig.View.Errors.front();
+    ASSERT_EQ(rig.IRTime.Channels().Count(), static_cast<int32_t>(c.Direct.size()));
+    for (std::size_t k = 0; k < c.Direct.size(); ++k) {
+      const TSingleArray& ir = rig.IR(static_cast<int32_t>(k));
+      ASSERT_EQ(static_cast<TFrame>(ir.size()), rig.IRTime.MaximumTime()) << "result " << k;
+      const auto [at, level] = c.Direct[k];
+      for (TFrame i = 0; i < 64; ++i)
+        EXPECT_NEAR(ir[static_cast<std::size_t>(i)], i == at ? level : 0.0f, 1e-4)
+            << "result " << k << " at " << i;
+    }
+  }
+}
+
+// Takes of one result channel, the recording longer or shorter than the one
+// before, whose response had an echo where the next recording has ended:
+// each response, as long as the result is, is its own recording's (a direct
+// sound at 100 samples and, where the recording reaches it, an echo at
+// 7000); what was left of the echo would spread over thousands of samples.
+TEST(FinishStepChannels, AShorterTakeLeavesNothingOfALongerOne) {
+  constexpr TFrame kE = 4096;
+  TTimeDomain sweep, recording, ir;
+  for (TTimeDomain* d : {&sweep, &recording, &ir})
+    d->Channels().Add();
+  sweep.SetMaximumTime(kE);
+  GenerateLogSweep(sweep.Channels().Items(0), 20.0f / 44100.0f, 0.5f);
+  const TSingleArray& x = sweep.Channels().Items(0).ChannelData;
+  TRecordingView view;
+  TFinishStep step(ir, view);
+  step.Options().Normalize = false;
+  for (const TFrame r : {TFrame{16000}, TFrame{6000}, TFrame{16000}, TFrame{9000}}) {
+    SCOPED_TRACE("R=" + std::to_string(r));
+    const bool echo = r - kE > 7000;
+    recording.SetMaximumTime(r);
+    TSingleArray& y = recording.Channels().Items(0).ChannelData;
+    for (TFrame i = 0; i < r; ++i)
+      y[static_cast<std::size_t>(i)] =
+          (i >= 100 && i - 100 < kE ? 0.5f * x[static_cast<std::size_t>(i - 100)] : 0.0f) +
+          (echo && i >= 7000 && i - 7000 < kE ? 0.25f * x[static_cast<std::size_t>(i - 7000)]
+                                              : 0.0f);
+    step.Deconvolve({x, recording, 0, true});
+    const TSingleArray& h = ir.Channels().Items(0).ChannelData;
+    ASSERT_EQ(static_cast<TFrame>(h.size()), ir.MaximumTime());
+    ASSERT_GE(ir.MaximumTime(), r - kE);
+    double worst = 0;
+    TFrame where = 0;
+    for (TFrame i = 0; i < ir.MaximumTime(); ++i) {
+      const float want = i == 100 ? 0.5f : echo && i == 7000 ? 0.25f : 0.0f;
+      const double off = std::fabs(h[static_cast<std::size_t>(i)] - want);
+      if (off > worst) worst = off, where = i;
+    }
+    EXPECT_LT(worst, 1e-5) << "at " << where;
+  }
+}
