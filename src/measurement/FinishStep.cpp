@@ -194,7 +194,7 @@ void TFinishStep::Deconvolve(const TFinishInput& Input) {
     keep = std::max(keep, own);
     if (inPlace) {
       // Moved to the block's start, which the result channel takes back.
-      if (shift > 0) std::copy(candidate.begin(), candidate.end(), block.begin());
+      if (begin > 0) std::copy(candidate.begin(), candidate.end(), block.begin());
       block.resize(static_cast<std::size_t>(longest));
       block.swap(result);
       FIRTime.SetMaximumTime(longest);
