@@ -130,8 +130,14 @@ void AddDeviceOptions(CLI::App& Command, TDeviceOptions& Options) {
 namespace {
 // Checks Port against the server's ports before the driver connects to it.
 void CheckJackPort(const std::string& Port, bool Source, const std::string& Option) {
-  const std::vector<std::string> ports = ListJackPorts(Source);
+  std::string noAnswer;
+  const std::vector<std::string> ports = ListJackPorts(Source, &noAnswer);
   if (std::find(ports.begin(), ports.end(), Port) != ports.end()) return;
+  // A busy server is not a missing one.
+  if (!noAnswer.empty())
+    throw ECommandError(TCommandErrorCode::ceDevice,
+                        noAnswer + " when asked for its ports, to check " + Option + " " +
+                            Quoted(Port) + ": try again once the JACK server answers.");
   std::string known;
   for (const std::string& p : ports)
     known += "\n  " + p;

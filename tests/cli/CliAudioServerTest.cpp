@@ -58,6 +58,14 @@ TEST(CliFrozenServer, WhatDoesNotAnswerIsLeftOutAndTheRestWorks) {
        0,
        {"0  Simulated Loopback", "cannot be opened now: JACK did not answer within 6 s"},
        {"warning: PortAudio did not answer within 4 s while listing its devices"}},
+      // A port to connect to is looked for on the server: one that does not
+      // answer is said to, not to be missing.
+      {{"measure", "--driver", "JACK", "--connect-out", "loopback:playback_1", "--noise-floor", "0",
+        "j.wav"},
+       1,
+       {},
+       {"JACK did not answer within 3 s when asked for its ports, to check --connect-out "
+        "\"loopback:playback_1\""}},
       // A measurement on the simulated device needs no server.
       {{"measure", "--quiet", "--noise-floor", "0", "--size", "4096", "sim.wav"},
        0,

@@ -100,7 +100,7 @@ void SetJackChannels(int32_t Channels) {
   SetJackSettings(settings);
 }
 
-std::vector<std::string> ListJackPorts(bool Sources) {
+std::vector<std::string> ListJackPorts(bool Sources, std::string* NoAnswer) {
   auto ports = std::make_shared<std::vector<std::string>>();
   const std::string server = Current().ServerName, client = Current().ClientName + "-ports";
   const bool answered = JackLibrary().Call("listing the ports", kJackListTimeout, [=] {
@@ -116,6 +116,7 @@ std::vector<std::string> ListJackPorts(bool Sources) {
     }
     jack_client_close(handle);
   });
+  if (NoAnswer) *NoAnswer = answered ? std::string() : JackLibrary().NoAnswer(kJackListTimeout);
   return answered ? *ports : std::vector<std::string>{};
 }
 

@@ -45,8 +45,10 @@ void SetJackChannels(int32_t Channels);
 // The audio ports of the server named by the settings, as full names:
 // Sources produce sound (what an input channel can record from), otherwise
 // the ports that take sound (what an output channel can play into). Empty
-// when no server runs, or none answers within a few seconds.
-std::vector<std::string> ListJackPorts(bool Sources);
+// when no server runs, or none answers within a few seconds; NoAnswer, when
+// given, then says the latter ("JACK did not answer within 3 s"), and is
+// cleared otherwise.
+std::vector<std::string> ListJackPorts(bool Sources, std::string* NoAnswer = nullptr);
 
 // The live drivers, so that a settings change can ask them to reset.
 class TJackDriver;
