@@ -12,16 +12,8 @@
 #include "measurement/MeasurementEngine.h"
 #include "signal/Generators.h"
 
-class TBenchView final : public IMeasurementView {
-public:
-  void SetStatus(const std::string&) override {}
-  void SetProgress(int32_t) override {}
-  void RunStateChanged(bool) override {}
-  void RecordingChanged() override {}
-  void RepetitionEnded(TFrame) override {}
-  void ReportError(const std::string& Message, const std::string&) override { Error = Message; }
-  std::string Error;
-};
+// The command line's view, silent but for the error it keeps.
+using TBenchView = TSilentMeasurementView;
 
 struct TBenchRig {
   TASIOHost Host;

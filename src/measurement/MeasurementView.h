@@ -54,6 +54,19 @@ public:
   }
 };
 
+// A view that shows nothing and keeps the last error's message: for takes
+// and finish steps no one watches (benchmarks, a run's first pass).
+class TSilentMeasurementView final : public IMeasurementView {
+public:
+  void SetStatus(const std::string&) override {}
+  void SetProgress(int32_t) override {}
+  void RunStateChanged(bool) override {}
+  void RecordingChanged() override {}
+  void RepetitionEnded(TFrame) override {}
+  void ReportError(const std::string& Message, const std::string&) override { Error = Message; }
+  std::string Error;
+};
+
 // What the engine hands the finish step, once, after the last repetition:
 // the recording is complete and the audio thread no longer touches it.
 struct TFinishInput {

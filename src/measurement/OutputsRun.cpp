@@ -7,16 +7,6 @@
 #include "signal/LevelConversions.h"
 
 namespace {
-// The first pass only looks for the loudest response: it shows nothing.
-class TSilentView final : public IMeasurementView {
-public:
-  void SetStatus(const std::string&) override {}
-  void SetProgress(int32_t) override {}
-  void RunStateChanged(bool) override {}
-  void RecordingChanged() override {}
-  void RepetitionEnded(TFrame) override {}
-  void ReportError(const std::string&, const std::string&) override {}
-};
 
 std::unique_ptr<TTimeDomain> CopyOf(const TTimeDomain& Domain) {
   auto copy = std::make_unique<TTimeDomain>();
@@ -138,7 +128,8 @@ std::vector<TOutputResult> TOutputsRun::Finish(const TFinishOptions& Options,
   // to -0.1 dBFS.
   FFactor.reset();
   if (Options.Normalize) {
-    TSilentView silent;
+    // The first pass only looks for the loudest response: it shows nothing.
+    TSilentMeasurementView silent;
     float loudest = 0.0f;
     for (std::size_t k = 0; k < FRequest.Outputs.size(); ++k) {
       TFinishOptions options = OptionsFor(k, Options);
